@@ -1,0 +1,60 @@
+#pragma once
+// JSON writers: compact text (command answers, response bodies, JSON columns), the
+// two-blank indented text (graph files, workspace files) and the key-ordered hash form.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/value.hpp"
+
+namespace tes::json {
+
+enum class Style { Compact, Pretty };
+
+// Appends the number text of a float; a value that is not finite is written as null.
+void append_f64(std::string& out, double value);
+void append_i64(std::string& out, std::int64_t value);
+void append_u64(std::string& out, std::uint64_t value);
+// Appends a quoted, escaped string.
+void append_string(std::string& out, std::string_view text);
+
+// Streaming writer into one growing buffer; record writers drive it field by field.
+class Writer {
+ public:
+  explicit Writer(std::string& out, Style style = Style::Compact);
+
+  void begin_object();
+  void key(std::string_view key);
+  void end_object();
+  void begin_array();
+  void end_array();
+
+  void null();
+  void boolean(bool value);
+  void u64(std::uint64_t value);
+  void i64(std::int64_t value);
+  void f64(double value);
+  void string(std::string_view value);
+  // A free value as held (members in their held order).
+  void value(const Value& value);
+
+  Style style() const { return style_; }
+
+ private:
+  void before_value();
+  std::string& out_;
+  Style style_;
+  // One entry per open container: how many members or elements it has so far.
+  std::vector<std::size_t> counts_;
+  bool after_key_ = false;
+};
+
+std::string to_compact(const Value& value);
+std::string to_pretty(const Value& value);
+
+// The hash form: every object becomes a map ordered by key (bytes, a prefix first; the
+// last of repeated keys kept) and every non-finite float becomes null.
+Value to_hash_form(Value value);
+
+}  // namespace tes::json
