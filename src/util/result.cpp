@@ -1,0 +1,1 @@
+// The core library starts here; Result itself is header-only.
