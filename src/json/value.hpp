@@ -32,6 +32,7 @@ struct Value {
     if (i >= 0) data = static_cast<std::uint64_t>(i); else data = i;
   }
   Value(int i) : Value(static_cast<std::int64_t>(i)) {}
+  Value(unsigned u) : data(static_cast<std::uint64_t>(u)) {}
   Value(double d) : data(d) {}
   Value(std::string s) : data(std::move(s)) {}
   Value(std::string_view s) : data(std::string(s)) {}

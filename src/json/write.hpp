@@ -43,6 +43,8 @@ class Writer {
 
  private:
   void before_value();
+  void newline_indent(std::size_t depth);
+  void close(char bracket);
   std::string& out_;
   Style style_;
   // One entry per open container: how many members or elements it has so far.
@@ -50,11 +52,17 @@ class Writer {
   bool after_key_ = false;
 };
 
+// Compact text: no white space between tokens.
 std::string to_compact(const Value& value);
+// The two-blank indented text of graph files and workspace files: each member or
+// element on its own line, "key": value, empty containers as {} / [], LF line breaks,
+// no line break after the final bracket.
 std::string to_pretty(const Value& value);
 
 // The hash form: every object becomes a map ordered by key (bytes, a prefix first; the
 // last of repeated keys kept) and every non-finite float becomes null.
 Value to_hash_form(Value value);
+// Compact text of the hash form (the text that content hashes and sorting compare).
+std::string to_hash_text(const Value& value);
 
 }  // namespace tes::json

@@ -1,0 +1,255 @@
+// JSON writers: number and string texts, the streaming writer (compact and two-blank
+// indented) and the key-ordered hash form.
+#include "json/write.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+namespace tes::json {
+
+void append_f64(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  if (value == 0.0) {
+    out += std::signbit(value) ? "-0.0" : "0.0";
+    return;
+  }
+  // Shortest round-trip digits in scientific form, e.g. "1.2345e+20"; laid out below.
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<std::size_t>(end - buf));
+  if (sci.front() == '-') {
+    out += '-';
+    sci.remove_prefix(1);
+  }
+  const std::size_t e_pos = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e_pos))
+    if (c != '.') digits += c;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  int exp = 0;
+  std::string_view exp_text = sci.substr(e_pos + 1);
+  if (exp_text.front() == '+') exp_text.remove_prefix(1);
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exp);
+
+  const int n = static_cast<int>(digits.size());
+  if (exp >= -5 && exp <= 15) {
+    if (exp < 0) {
+      out += "0.";
+      out.append(static_cast<std::size_t>(-exp - 1), '0');
+      out += digits;
+    } else if (n <= exp + 1) {
+      out += digits;
+      out.append(static_cast<std::size_t>(exp + 1 - n), '0');
+      out += ".0";
+    } else {
+      out.append(digits, 0, static_cast<std::size_t>(exp + 1));
+      out += '.';
+      out.append(digits, static_cast<std::size_t>(exp + 1));
+    }
+    return;
+  }
+  out += digits[0];
+  if (n > 1) {
+    out += '.';
+    out.append(digits, 1);
+  }
+  out += 'e';
+  out += exp < 0 ? '-' : '+';
+  out += std::to_string(std::abs(exp));
+}
+
+void append_i64(std::string& out, std::int64_t value) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, end);
+}
+
+void append_u64(std::string& out, std::uint64_t value) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, end);
+}
+
+void append_string(std::string& out, std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;  // start of the bytes not yet copied
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text, run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 0xF];
+    }
+  }
+  out.append(text, run);
+  out += '"';
+}
+
+Writer::Writer(std::string& out, Style style) : out_(out), style_(style) {}
+
+void Writer::newline_indent(std::size_t depth) {
+  out_ += '\n';
+  out_.append(depth * 2, ' ');
+}
+
+void Writer::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (counts_.empty()) return;  // the top value
+  if (counts_.back()++ > 0) out_ += ',';
+  if (style_ == Style::Pretty) newline_indent(counts_.size());
+}
+
+void Writer::begin_object() {
+  before_value();
+  out_ += '{';
+  counts_.push_back(0);
+}
+
+void Writer::key(std::string_view key) {
+  if (counts_.back()++ > 0) out_ += ',';
+  if (style_ == Style::Pretty) newline_indent(counts_.size());
+  append_string(out_, key);
+  out_ += style_ == Style::Pretty ? ": " : ":";
+  after_key_ = true;
+}
+
+void Writer::close(char bracket) {
+  const std::size_t count = counts_.back();
+  counts_.pop_back();
+  if (style_ == Style::Pretty && count > 0) newline_indent(counts_.size());
+  out_ += bracket;
+}
+
+void Writer::end_object() { close('}'); }
+
+void Writer::begin_array() {
+  before_value();
+  out_ += '[';
+  counts_.push_back(0);
+}
+
+void Writer::end_array() { close(']'); }
+
+void Writer::null() {
+  before_value();
+  out_ += "null";
+}
+
+void Writer::boolean(bool value) {
+  before_value();
+  out_ += value ? "true" : "false";
+}
+
+void Writer::u64(std::uint64_t value) {
+  before_value();
+  append_u64(out_, value);
+}
+
+void Writer::i64(std::int64_t value) {
+  before_value();
+  append_i64(out_, value);
+}
+
+void Writer::f64(double value) {
+  before_value();
+  append_f64(out_, value);
+}
+
+void Writer::string(std::string_view value) {
+  before_value();
+  append_string(out_, value);
+}
+
+void Writer::value(const Value& value) {
+  switch (value.kind()) {
+    case Kind::Null: null(); break;
+    case Kind::Bool: boolean(std::get<bool>(value.data)); break;
+    case Kind::UInt: u64(std::get<std::uint64_t>(value.data)); break;
+    case Kind::Int: i64(std::get<std::int64_t>(value.data)); break;
+    case Kind::Float: f64(std::get<double>(value.data)); break;
+    case Kind::String: string(std::get<std::string>(value.data)); break;
+    case Kind::Array:
+      begin_array();
+      for (const Value& element : std::get<Array>(value.data)) this->value(element);
+      end_array();
+      break;
+    case Kind::Object:
+      begin_object();
+      for (const auto& [k, v] : std::get<Object>(value.data)) {
+        key(k);
+        this->value(v);
+      }
+      end_object();
+      break;
+  }
+}
+
+namespace {
+
+std::string write_value(const Value& value, Style style) {
+  std::string out;
+  out.reserve(128);
+  Writer writer(out, style);
+  writer.value(value);
+  return out;
+}
+
+}  // namespace
+
+std::string to_compact(const Value& value) { return write_value(value, Style::Compact); }
+
+std::string to_pretty(const Value& value) { return write_value(value, Style::Pretty); }
+
+Value to_hash_form(Value value) {
+  switch (value.kind()) {
+    case Kind::Float:
+      if (!std::isfinite(std::get<double>(value.data))) return Value(nullptr);
+      return value;
+    case Kind::Array:
+      for (Value& element : std::get<Array>(value.data)) element = to_hash_form(std::move(element));
+      return value;
+    case Kind::Object: {
+      Object& members = std::get<Object>(value.data);
+      // Stable sort by key bytes, then keep the last of each run of equal keys.
+      std::stable_sort(members.begin(), members.end(),
+                       [](const Member& a, const Member& b) { return a.first < b.first; });
+      Object sorted;
+      sorted.reserve(members.size());
+      for (Member& member : members) {
+        if (!sorted.empty() && sorted.back().first == member.first)
+          sorted.back().second = std::move(member.second);
+        else
+          sorted.push_back(std::move(member));
+      }
+      for (Member& member : sorted) member.second = to_hash_form(std::move(member.second));
+      return Value(std::move(sorted));
+    }
+    default:
+      return value;
+  }
+}
+
+std::string to_hash_text(const Value& value) { return to_compact(to_hash_form(value)); }
+
+}  // namespace tes::json
