@@ -1,0 +1,28 @@
+#pragma once
+// Whole-file replacement that never leaves a half-written file, and the text form of
+// operating-system errors.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/result.hpp"
+
+namespace tes {
+
+// "{system message} (os error {N})", e.g. "No such file or directory (os error 2)".
+std::string os_error_text(int error_number);
+// The same for a std::error_code of the system category (other categories: its message).
+std::string os_error_text(const std::error_code& error);
+
+// Writes the bytes to a temporary file in the target's folder, flushes it to disk and
+// renames it over the target. `mode` sets the file's permission bits (0600 for secrets);
+// without it a replaced file keeps its bits and a new file gets 0666 less the umask.
+// On failure the old file is untouched, the temporary file is removed and the error is
+// answered as an os_error_text.
+Status write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
+                         std::optional<mode_t> mode = std::nullopt);
+
+}  // namespace tes
