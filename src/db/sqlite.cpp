@@ -1,0 +1,180 @@
+#include "db/sqlite.hpp"
+
+namespace tes::db {
+
+namespace {
+
+const char* type_name(int type) {
+  switch (type) {
+    case SQLITE_INTEGER: return "Integer";
+    case SQLITE_FLOAT: return "Real";
+    case SQLITE_TEXT: return "Text";
+    case SQLITE_BLOB: return "Blob";
+    default: return "Null";
+  }
+}
+
+}  // namespace
+
+// ---- Statement ----
+
+std::string Statement::engine_message() const {
+  return sqlite3_errmsg(sqlite3_db_handle(stmt_.get()));
+}
+
+Statement& Statement::bind_result(int rc) {
+  if (rc != SQLITE_OK && !bind_error_) bind_error_ = engine_message();
+  return *this;
+}
+
+Statement& Statement::bind_error(std::string message) {
+  if (!bind_error_) bind_error_ = std::move(message);
+  return *this;
+}
+
+Statement& Statement::bind(int index, std::nullptr_t) {
+  return bind_result(sqlite3_bind_null(stmt_.get(), index));
+}
+
+Statement& Statement::bind(int index, bool value) {
+  return bind_int64(index, value ? 1 : 0);
+}
+
+Statement& Statement::bind_int64(int index, std::int64_t value) {
+  return bind_result(sqlite3_bind_int64(stmt_.get(), index, value));
+}
+
+Statement& Statement::bind(int index, double value) {
+  return bind_result(sqlite3_bind_double(stmt_.get(), index, value));
+}
+
+Statement& Statement::bind(int index, std::string_view value) {
+  return bind_result(sqlite3_bind_text64(stmt_.get(), index, value.data(), value.size(),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+
+Statement& Statement::bind(int index, Blob value) {
+  return bind_result(sqlite3_bind_blob64(stmt_.get(), index, value.bytes.data(),
+                                         value.bytes.size(), SQLITE_TRANSIENT));
+}
+
+Result<bool> Statement::step() {
+  if (bind_error_) return fail(*bind_error_);
+  int rc = sqlite3_step(stmt_.get());
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  std::string message = engine_message();
+  sqlite3_reset(stmt_.get());
+  return fail(std::move(message));
+}
+
+Result<std::int64_t> Statement::run() {
+  while (TRY(step())) {
+  }
+  return sqlite3_changes64(sqlite3_db_handle(stmt_.get()));
+}
+
+void Statement::reset() {
+  sqlite3_reset(stmt_.get());
+  sqlite3_clear_bindings(stmt_.get());
+  bind_error_.reset();
+}
+
+std::string Statement::column_name(int column) const {
+  const char* name = sqlite3_column_name(stmt_.get(), column);
+  return name ? name : "";
+}
+
+Status Statement::expect_type(int column, std::initializer_list<int> accepted) const {
+  if (column < 0 || column >= column_count())
+    return fail("Invalid column index: " + std::to_string(column));
+  int type = column_type(column);
+  for (int ok : accepted)
+    if (type == ok) return {};
+  return fail(std::string("Invalid column type ") + type_name(type) + " at index: " +
+              std::to_string(column) + ", name: " + column_name(column));
+}
+
+Result<std::int64_t> Statement::read_int64(int column) const {
+  TRY(expect_type(column, {SQLITE_INTEGER}));
+  return sqlite3_column_int64(stmt_.get(), column);
+}
+
+Result<double> Statement::read_double(int column) const {
+  TRY(expect_type(column, {SQLITE_FLOAT, SQLITE_INTEGER}));
+  return sqlite3_column_double(stmt_.get(), column);
+}
+
+Result<std::string> Statement::read_text(int column) const {
+  TRY(expect_type(column, {SQLITE_TEXT}));
+  auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_.get(), column));
+  int size = sqlite3_column_bytes(stmt_.get(), column);
+  return std::string(text ? text : "", static_cast<std::size_t>(size));
+}
+
+Result<std::vector<std::uint8_t>> Statement::read_blob(int column) const {
+  TRY(expect_type(column, {SQLITE_BLOB}));
+  auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_.get(), column));
+  int size = sqlite3_column_bytes(stmt_.get(), column);
+  if (!bytes) return std::vector<std::uint8_t>{};
+  return std::vector<std::uint8_t>(bytes, bytes + size);
+}
+
+// ---- Connection ----
+
+Result<Connection> Connection::open(const std::filesystem::path& path, int flags) {
+  const std::string& native = path.native();
+  if (native.find('\0') != std::string::npos) return fail("path contains a NUL byte");
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(native.c_str(), &raw, flags, nullptr);
+  Connection conn(raw);
+  if (rc != SQLITE_OK) return fail(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+  TRY(conn.exec("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL;"));
+  return conn;
+}
+
+std::string Connection::error_message() const { return sqlite3_errmsg(db_.get()); }
+
+Result<Statement> Connection::prepare(std::string_view sql) {
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(raw);
+    return fail(error_message());
+  }
+  if (!raw) return fail("not a statement: the text holds no SQL");
+  return Statement(raw);
+}
+
+Result<Statement*> Connection::prepare_cached(std::string_view sql) {
+  auto found = cache_.find(std::string(sql));
+  if (found != cache_.end()) {
+    found->second->reset();
+    return found->second.get();
+  }
+  auto stmt = std::make_unique<Statement>(TRY(prepare(sql)));
+  Statement* out = stmt.get();
+  cache_.emplace(std::string(sql), std::move(stmt));
+  return out;
+}
+
+Status Connection::exec(std::string_view sql) {
+  const char* next = sql.data();
+  const char* end = sql.data() + sql.size();
+  while (next < end) {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db_.get(), next, static_cast<int>(end - next), &raw, &tail);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(raw);
+      return fail(error_message());
+    }
+    next = tail ? tail : end;
+    if (!raw) continue;  // blanks or a comment
+    Statement stmt(raw);
+    TRY(stmt.run());
+  }
+  return {};
+}
+
+}  // namespace tes::db
