@@ -1,0 +1,156 @@
+#include "commands/files.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <array>
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+
+#include "util/file_write.hpp"
+
+namespace tes {
+namespace {
+
+// Closes a descriptor when the read is done.
+struct Fd {
+  int fd = -1;
+  ~Fd() { if (fd >= 0) ::close(fd); }
+};
+
+Result<int> open_for_reading(const std::string& path, Fd& holder) {
+  holder.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (holder.fd < 0) return fail(os_error_text(errno));
+  return holder.fd;
+}
+
+// One read(2), retried only when a signal interrupted it before any byte came.
+Result<std::size_t> read_once(int fd, std::uint8_t* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return fail(os_error_text(errno));
+  }
+}
+
+struct ZipCloser {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct ZipFileCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+// The entry's bytes, read to its end; nothing when missing, unreadable or empty.
+std::optional<std::vector<std::uint8_t>> read_zip_entry(zip_t* archive, const char* name) {
+  std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen(archive, name, 0));
+  if (!file) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  std::array<std::uint8_t, 64 * 1024> chunk;
+  for (;;) {
+    zip_int64_t got = zip_fread(file.get(), chunk.data(), chunk.size());
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    bytes.insert(bytes.end(), chunk.data(), chunk.data() + got);
+  }
+  if (bytes.empty()) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+std::string utf8_lossy(std::string_view in) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(in.size());
+  std::size_t i = 0;
+  const std::size_t n = in.size();
+  while (i < n) {
+    const auto lead = static_cast<unsigned char>(in[i]);
+    if (lead < 0x80) {
+      out.push_back(static_cast<char>(lead));
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead == 0xE0) { length = 3; low = 0xA0; }
+    else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) length = 3;
+    else if (lead == 0xED) { length = 3; high = 0x9F; }
+    else if (lead == 0xF0) { length = 4; low = 0x90; }
+    else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
+    else if (lead == 0xF4) { length = 4; high = 0x8F; }
+    std::size_t j = i + 1;
+    for (std::size_t k = 1; k < length && j < n; ++k, ++j) {
+      const auto c = static_cast<unsigned char>(in[j]);
+      if (k == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF)) break;
+    }
+    if (length != 0 && j - i == length) out.append(in.substr(i, length));
+    else out.append(kReplacement);
+    i = j;
+  }
+  return out;
+}
+
+std::expected<std::string, int> read_file_contents(const std::string& path) {
+  Fd holder;
+  holder.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (holder.fd < 0) return std::unexpected(errno);
+  std::string bytes;
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(holder.fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(errno);
+    }
+    if (got == 0) return bytes;
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+Result<std::vector<std::uint8_t>> read_local_file(const std::string& path) {
+  auto bytes = read_file_contents(path);
+  if (!bytes) return fail(os_error_text(bytes.error()));
+  return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+}
+
+Status write_binary_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+  const std::filesystem::path target(path);
+  if (target.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    if (ec) return fail(os_error_text(ec.value()));
+  }
+  // A new file renamed over the old one: a reader never sees a half-written file.
+  return write_file_atomic(target, std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                                    bytes.size()));
+}
+
+Status write_text_file(const std::string& path, std::string_view content) {
+  return write_binary_file(
+      path, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+}
+
+Result<std::string> read_text_file_head(const std::string& path, std::uint64_t max_bytes) {
+  Fd holder;
+  const int fd = TRY(open_for_reading(path, holder));
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(max_bytes, kTextHeadLimit)));
+  const std::size_t got = TRY(read_once(fd, buffer.data(), buffer.size()));
+  return utf8_lossy(std::string_view(reinterpret_cast<const char*>(buffer.data()), got));
+}
+
+std::optional<std::vector<std::uint8_t>> extract_office_thumbnail(const std::string& path) {
+  int error = 0;
+  std::unique_ptr<zip_t, ZipCloser> archive(zip_open(path.c_str(), ZIP_RDONLY, &error));
+  if (!archive) return std::nullopt;
+  for (const char* name :
+       {"docProps/thumbnail.jpeg", "docProps/thumbnail.jpg", "docProps/thumbnail.png"}) {
+    if (auto bytes = read_zip_entry(archive.get(), name)) return bytes;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tes
