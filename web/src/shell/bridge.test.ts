@@ -1,0 +1,75 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { installBridge, type FakeBridge } from "../test/fakeBridge";
+import { BRIDGE_MISSING, invoke, listen } from "./bridge";
+
+describe("invoke", () => {
+  let bridge: FakeBridge | undefined;
+  afterEach(() => {
+    bridge?.uninstall();
+    delete window.webkit;
+  });
+
+  it("posts {cmd, args} with {} by default and resolves with the value", async () => {
+    bridge = installBridge(() => [1, 2]);
+    await expect(invoke("get_all_nodes")).resolves.toEqual([1, 2]);
+    expect(bridge.calls).toEqual([{ cmd: "get_all_nodes", args: {} }]);
+  });
+
+  it("rejects with the bare error text of the envelope", async () => {
+    bridge = installBridge(() => {
+      throw "Command nope not found";
+    });
+    await expect(invoke("nope", {})).rejects.toBe("Command nope not found");
+  });
+
+  it.each([
+    ["an Error from the handler", () => Promise.reject(new Error("script message failed")), "script message failed"],
+    ["a reply that is no envelope", () => Promise.resolve(42), "Malformed answer from the desktop bridge for x"],
+  ])("rejects with a text for %s", async (_label, postMessage, text) => {
+    window.webkit = { messageHandlers: { tessarin: { postMessage } } };
+    await expect(invoke("x", {})).rejects.toBe(text);
+  });
+
+  it("rejects when the page runs without the desktop bridge", async () => {
+    await expect(invoke("get_build_info")).rejects.toBe(BRIDGE_MISSING);
+  });
+});
+
+describe("listen", () => {
+  it("delivers the parsed payload of a native event until unlistened", async () => {
+    const got: unknown[] = [];
+    const unlisten = await listen("tabs:changed", (p) => got.push(p));
+    window.__tessarinEmit!("tabs:changed", '[{"id":"t1"}]');
+    window.__tessarinEmit!("api:graph-changed", "null");
+    unlisten();
+    window.__tessarinEmit!("tabs:changed", "[]");
+    expect(got).toEqual([[{ id: "t1" }]]);
+  });
+
+  it("keeps each registration apart and survives a failing listener", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const cb = vi.fn();
+    const first = await listen("api:graph-changed", cb);
+    await listen("api:graph-changed", () => {
+      throw new Error("boom");
+    });
+    const second = await listen("api:graph-changed", cb);
+    window.__tessarinEmit!("api:graph-changed", "null");
+    expect(cb).toHaveBeenCalledTimes(2);
+    first();
+    first();
+    window.__tessarinEmit!("api:graph-changed", "null");
+    expect(cb).toHaveBeenCalledTimes(3);
+    second();
+  });
+
+  it("drops an event whose payload is not JSON", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    const cb = vi.fn();
+    const unlisten = await listen("shell:drag-drop", cb);
+    window.__tessarinEmit!("shell:drag-drop", "{paths:");
+    expect(cb).not.toHaveBeenCalled();
+    expect(error).toHaveBeenCalled();
+    unlisten();
+  });
+});

@@ -1,0 +1,91 @@
+// The page's end of the channel to the native shell: command calls with one
+// JSON argument object, and native events delivered to listeners of the page.
+
+type Reply = { ok: true; value: unknown } | { ok: false; error: string };
+
+interface MessageHandler {
+  postMessage(message: { cmd: string; args: object }): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: { tessarin?: MessageHandler } };
+    __tessarinEmit?: (name: string, payloadJson: string) => void;
+  }
+}
+
+export const BRIDGE_MISSING = "The desktop bridge is not available";
+
+function errorText(err: unknown): string {
+  if (typeof err === "string") return err;
+  if (err instanceof Error) return err.message;
+  return String(err);
+}
+
+/**
+ * Calls a native command (or a "shell:<op>" operation) with its argument object.
+ * Resolves with the command's answer or rejects with its bare error text.
+ */
+export async function invoke<T = unknown>(cmd: string, args: object = {}): Promise<T> {
+  const handler = window.webkit?.messageHandlers?.tessarin;
+  if (!handler) throw BRIDGE_MISSING;
+  let reply: Reply;
+  try {
+    reply = (await handler.postMessage({ cmd, args })) as Reply;
+  } catch (err) {
+    throw errorText(err);
+  }
+  if (reply === null || typeof reply !== "object" || typeof reply.ok !== "boolean") {
+    throw `Malformed answer from the desktop bridge for ${cmd}`;
+  }
+  if (reply.ok) return reply.value as T;
+  throw errorText(reply.error);
+}
+
+export type EventCallback<T = unknown> = (payload: T) => void;
+export type Unlisten = () => void;
+
+// name → live registrations; each registration is its own object so that the
+// same callback may be registered twice and removed once.
+const listeners = new Map<string, Set<{ cb: EventCallback<never> }>>();
+
+/** Subscribes to a native event; resolves to the function that stops it. */
+export async function listen<T = unknown>(name: string, cb: EventCallback<T>): Promise<Unlisten> {
+  const entry = { cb: cb as EventCallback<never> };
+  let set = listeners.get(name);
+  if (!set) {
+    set = new Set();
+    listeners.set(name, set);
+  }
+  set.add(entry);
+  return () => {
+    const current = listeners.get(name);
+    if (!current) return;
+    current.delete(entry);
+    if (current.size === 0) listeners.delete(name);
+  };
+}
+
+/** Delivers one native event to the page's listeners; called by the native side. */
+export function emit(name: string, payloadJson: string): void {
+  const set = listeners.get(name);
+  if (!set || set.size === 0) return;
+  let payload: unknown = null;
+  try {
+    payload = JSON.parse(payloadJson);
+  } catch {
+    console.error(`Dropped native event ${name}: its payload is not JSON`);
+    return;
+  }
+  // A snapshot, so that a listener that unlistens during delivery changes nothing here.
+  for (const entry of [...set]) {
+    try {
+      entry.cb(payload as never);
+    } catch (err) {
+      // One failing listener does not keep the event from the others.
+      console.error(`Listener of ${name} failed:`, err);
+    }
+  }
+}
+
+window.__tessarinEmit = emit;

@@ -1,0 +1,516 @@
+// The workspace's client-side copy of its graph. Every edit goes through an
+// operation here, which calls the graph API and brings the local copy in line.
+// Local mode waits for the native answer; guest mode applies most changes first,
+// marks the items as freshly touched, and confirms or corrects them afterwards.
+
+import type { GraphApi } from "../api/graphApi";
+import type {
+  AddLinkInput,
+  AddMediaInput,
+  CreateEdgeInput,
+  CreateNodeInput,
+  CreateRegionInput,
+  NodeLink,
+  NodeMedia,
+  NodeParamValue,
+  NodePosition,
+  TesEdge,
+  TesNode,
+  TesRegion,
+  UpdateEdgeInput,
+  UpdateNodeInput,
+  UpdateRegionInput,
+  WaypointPoint,
+} from "../api/types";
+import { mergeById, type HasId } from "./mergeById";
+import { stampMedia } from "./mediaRevision";
+
+/** How long a guest's local change is protected against reloads that predate it. */
+export const TOUCH_MS = 1500;
+
+export interface GraphSnapshot {
+  nodes: TesNode[];
+  edges: TesEdge[];
+  regions: TesRegion[];
+  loading: boolean;
+  loadError: string | null;
+  mutationSeq: number;
+}
+
+type Lists = Partial<Pick<GraphSnapshot, "nodes" | "edges" | "regions">>;
+
+function errorMessage(err: unknown): string {
+  if (err instanceof Error) return err.message;
+  return String(err);
+}
+
+function replaceById<T extends HasId>(list: T[], item: T): T[] | null {
+  // An answer without a record (an empty 2xx reply) leaves the copy as it is.
+  if (item == null || typeof item.id !== "string") return null;
+  const i = list.findIndex((x) => x.id === item.id);
+  if (i < 0) return null;
+  const out = list.slice();
+  out[i] = item;
+  return out;
+}
+
+function replaceOrAppend<T extends HasId>(list: T[], item: T): T[] {
+  if (item == null || typeof item.id !== "string") return list;
+  return replaceById(list, item) ?? [...list, item];
+}
+
+function patchById<T extends HasId>(list: T[], id: string, patch: (item: T) => T): T[] | null {
+  const i = list.findIndex((x) => x.id === id);
+  if (i < 0) return null;
+  const out = list.slice();
+  out[i] = patch(list[i]);
+  return out;
+}
+
+/** The fields a guest applies to its copy of a node before the host confirms an update. */
+function guestNodeUpdate(node: TesNode, input: UpdateNodeInput): TesNode {
+  const paramValues: NodeParamValue[] = (input.paramValues ?? []).map((v, i) => ({
+    id: `opt-${node.id}-${i}`,
+    nodeId: node.id,
+    paramDefId: v.paramDefId,
+    value: v.value ?? null,
+    isEnabled: v.isEnabled,
+    showOnCard: v.showOnCard,
+  }));
+  return {
+    ...node,
+    title: input.title,
+    x: input.x,
+    y: input.y,
+    description: input.description ?? null,
+    eventDate: input.eventDate ?? null,
+    color: input.color ?? null,
+    confidence: input.confidence ?? null,
+    impactMagnitude: input.impactMagnitude ?? null,
+    tags: input.tags ?? node.tags,
+    paramValues,
+  };
+}
+
+export class GraphStore {
+  private snapshot: GraphSnapshot = {
+    nodes: [],
+    edges: [],
+    regions: [],
+    loading: true,
+    loadError: null,
+    mutationSeq: 0,
+  };
+  private readonly subscribers = new Set<() => void>();
+  private readonly touched = new Map<string, number>();
+  private started = false;
+
+  constructor(
+    readonly api: GraphApi,
+    readonly guest: boolean,
+  ) {}
+
+  subscribe = (fn: () => void): (() => void) => {
+    this.subscribers.add(fn);
+    return () => {
+      this.subscribers.delete(fn);
+    };
+  };
+
+  getSnapshot = (): GraphSnapshot => this.snapshot;
+
+  private commit(next: Partial<GraphSnapshot>): void {
+    this.snapshot = { ...this.snapshot, ...next };
+    for (const fn of [...this.subscribers]) fn();
+  }
+
+  /** Replaces the given lists; an operation's change raises `mutationSeq` once per list. */
+  private change(lists: Lists): void {
+    const count = Object.values(lists).filter((l) => l !== undefined).length;
+    if (count === 0) return;
+    this.commit({ ...lists, mutationSeq: this.snapshot.mutationSeq + count });
+  }
+
+  private patchNode(id: string, patch: (n: TesNode) => TesNode): void {
+    const nodes = patchById(this.snapshot.nodes, id, patch);
+    if (nodes) this.change({ nodes });
+  }
+
+  private patchEdge(id: string, patch: (e: TesEdge) => TesEdge): void {
+    const edges = patchById(this.snapshot.edges, id, patch);
+    if (edges) this.change({ edges });
+  }
+
+  private patchRegion(id: string, patch: (r: TesRegion) => TesRegion): void {
+    const regions = patchById(this.snapshot.regions, id, patch);
+    if (regions) this.change({ regions });
+  }
+
+  private replaceNode(node: TesNode): void {
+    const nodes = replaceById(this.snapshot.nodes, node);
+    if (nodes) this.change({ nodes });
+  }
+
+  private replaceEdge(edge: TesEdge): void {
+    const edges = replaceById(this.snapshot.edges, edge);
+    if (edges) this.change({ edges });
+  }
+
+  private replaceRegion(region: TesRegion): void {
+    const regions = replaceById(this.snapshot.regions, region);
+    if (regions) this.change({ regions });
+  }
+
+  private removeNodeLocally(id: string): void {
+    const lists: Lists = {};
+    if (this.snapshot.nodes.some((n) => n.id === id)) {
+      lists.nodes = this.snapshot.nodes.filter((n) => n.id !== id);
+    }
+    if (this.snapshot.edges.some((e) => e.sourceId === id || e.targetId === id)) {
+      lists.edges = this.snapshot.edges.filter((e) => e.sourceId !== id && e.targetId !== id);
+    }
+    this.change(lists);
+  }
+
+  private removeEdgeLocally(id: string): void {
+    if (this.snapshot.edges.some((e) => e.id === id)) {
+      this.change({ edges: this.snapshot.edges.filter((e) => e.id !== id) });
+    }
+  }
+
+  private removeRegionLocally(id: string): void {
+    if (this.snapshot.regions.some((r) => r.id === id)) {
+      this.change({ regions: this.snapshot.regions.filter((r) => r.id !== id) });
+    }
+  }
+
+  private setPositions(positions: NodePosition[]): void {
+    const byId = new Map(positions.map((p) => [p.id, p]));
+    if (!this.snapshot.nodes.some((n) => byId.has(n.id))) return;
+    this.change({
+      nodes: this.snapshot.nodes.map((n) => {
+        const p = byId.get(n.id);
+        return p ? { ...n, x: p.x, y: p.y } : n;
+      }),
+    });
+  }
+
+  private touch(...ids: string[]): void {
+    const until = Date.now() + TOUCH_MS;
+    for (const id of ids) this.touched.set(id, until);
+  }
+
+  /** The touched ids still protected now; expired entries leave the map on the way. */
+  private keepSet(): Set<string> {
+    const keep = new Set<string>();
+    if (!this.guest) return keep;
+    const now = Date.now();
+    for (const [id, until] of this.touched) {
+      if (until > now) keep.add(id);
+      else this.touched.delete(id);
+    }
+    return keep;
+  }
+
+  /**
+   * Runs the API call of an operation. When an operation with a guest-mode step
+   * fails in guest mode, the store reloads first so the copy follows the host again.
+   */
+  private async call<T>(run: () => Promise<T>, guestStep: boolean): Promise<T> {
+    try {
+      return await run();
+    } catch (err) {
+      if (this.guest && guestStep) {
+        try {
+          await this.reload();
+        } catch (reloadErr) {
+          console.error("Reload after a failed change failed:", reloadErr);
+        }
+      }
+      throw err;
+    }
+  }
+
+  /** The first load; runs once per store. */
+  start = async (): Promise<void> => {
+    if (this.started) return;
+    this.started = true;
+    try {
+      const [nodes, edges, regions] = await Promise.all([
+        this.api.getAllNodes(),
+        this.api.getAllEdges(),
+        this.api.getAllRegions(),
+      ]);
+      this.commit({ nodes, edges, regions, loading: false });
+    } catch (err) {
+      console.error("Failed to load graph data:", err);
+      this.commit({ loading: false, loadError: errorMessage(err) });
+    }
+  };
+
+  reload = async (): Promise<void> => {
+    const [nodes, edges, regions] = await Promise.all([
+      this.api.getAllNodes(),
+      this.api.getAllEdges(),
+      this.api.getAllRegions(),
+    ]);
+    const keep = this.keepSet();
+    const s = this.snapshot;
+    this.commit({
+      nodes: mergeById(s.nodes, nodes, keep),
+      edges: mergeById(s.edges, edges, keep),
+      regions: mergeById(s.regions, regions, keep),
+    });
+  };
+
+  // Nodes
+
+  addNode = async (input: CreateNodeInput): Promise<TesNode> => {
+    const node = await this.call(() => this.api.createNode(input), false);
+    this.change({ nodes: [...this.snapshot.nodes, node] });
+    return node;
+  };
+
+  updateNode = async (input: UpdateNodeInput): Promise<TesNode> => {
+    if (this.guest) {
+      this.patchNode(input.id, (n) => guestNodeUpdate(n, input));
+      this.touch(input.id);
+    }
+    const node = await this.call(() => this.api.updateNode(input), true);
+    this.replaceNode(node);
+    return node;
+  };
+
+  deleteNode = async (id: string): Promise<void> => {
+    if (this.guest) {
+      this.removeNodeLocally(id);
+      this.touch(id);
+    }
+    await this.call(() => this.api.deleteNode(id), true);
+    if (!this.guest) this.removeNodeLocally(id);
+  };
+
+  updatePositions = async (positions: NodePosition[]): Promise<void> => {
+    if (this.guest) {
+      this.setPositions(positions);
+      this.touch(...positions.map((p) => p.id));
+    }
+    await this.call(() => this.api.updateNodePositions(positions), true);
+    if (!this.guest) this.setPositions(positions);
+  };
+
+  restoreNode = async (node: TesNode): Promise<TesNode> => {
+    const answer = await this.call(() => this.api.restoreNode(node), false);
+    this.change({ nodes: replaceOrAppend(this.snapshot.nodes, answer) });
+    return answer;
+  };
+
+  setNodeZOrder = async (id: string, z: number): Promise<TesNode> => {
+    if (this.guest) {
+      this.patchNode(id, (n) => ({ ...n, zOrder: z }));
+      this.touch(id);
+    }
+    const node = await this.call(() => this.api.setNodeZOrder(id, z), true);
+    this.replaceNode(node);
+    return node;
+  };
+
+  setNodeSize = async (id: string, width: number, height: number): Promise<TesNode> => {
+    if (this.guest) {
+      this.patchNode(id, (n) => ({ ...n, width, height }));
+      this.touch(id);
+    }
+    const node = await this.call(() => this.api.setNodeSize(id, width, height), true);
+    this.replaceNode(node);
+    return node;
+  };
+
+  setNodeRenderMarkdown = async (id: string, value: boolean): Promise<void> => {
+    this.patchNode(id, (n) => ({ ...n, renderMarkdown: value }));
+    if (this.guest) this.touch(id);
+    await this.call(() => this.api.setNodeRenderMarkdown(id, value), true);
+  };
+
+  setNodeShowThumbnail = async (id: string, value: boolean): Promise<void> => {
+    this.patchNode(id, (n) => ({ ...n, showThumbnail: value }));
+    if (this.guest) this.touch(id);
+    await this.call(() => this.api.setNodeShowThumbnail(id, value), true);
+  };
+
+  // Links and media
+
+  addLink = async (input: AddLinkInput): Promise<NodeLink> => {
+    const link = await this.call(() => this.api.addNodeLink(input), false);
+    this.patchNode(input.nodeId, (n) => ({ ...n, links: [...n.links, link] }));
+    return link;
+  };
+
+  removeLink = async (linkId: string, nodeId: string): Promise<void> => {
+    await this.call(() => this.api.deleteNodeLink(linkId), false);
+    this.patchNode(nodeId, (n) => ({ ...n, links: n.links.filter((l) => l.id !== linkId) }));
+  };
+
+  addMedia = async (input: AddMediaInput): Promise<NodeMedia> => {
+    const media = await this.call(() => this.api.addNodeMedia(input), false);
+    stampMedia(media.id);
+    this.patchNode(input.nodeId, (n) => ({ ...n, media: [...n.media, media] }));
+    return media;
+  };
+
+  updateMedia = async (
+    mediaId: string,
+    nodeId: string,
+    label: string | null | undefined,
+    src: string,
+    srcType: string,
+  ): Promise<NodeMedia> => {
+    const media = await this.call(() => this.api.updateNodeMedia(mediaId, label, src, srcType), false);
+    stampMedia(mediaId);
+    this.patchNode(nodeId, (n) => ({ ...n, media: n.media.map((m) => (m.id === mediaId ? media : m)) }));
+    return media;
+  };
+
+  updateMediaShowOnCard = async (mediaId: string, nodeId: string, value: boolean): Promise<void> => {
+    await this.call(() => this.api.updateNodeMediaShowOnCard(mediaId, value), false);
+    this.patchNode(nodeId, (n) => ({
+      ...n,
+      media: n.media.map((m) => (m.id === mediaId ? { ...m, showOnCard: value } : m)),
+    }));
+  };
+
+  /** Moves a media item one place up or down and renumbers the node's media from 0. */
+  reorderMedia = async (nodeId: string, mediaId: string, direction: string): Promise<void> => {
+    const node = this.snapshot.nodes.find((n) => n.id === nodeId);
+    if (!node) return;
+    const sorted = node.media.slice().sort((a, b) => a.sortOrder - b.sortOrder);
+    const i = sorted.findIndex((m) => m.id === mediaId);
+    if (i < 0) return;
+    const j = direction === "up" ? i - 1 : i + 1;
+    if (j < 0 || j >= sorted.length) return;
+    [sorted[i], sorted[j]] = [sorted[j], sorted[i]];
+    const numbered = sorted.map((m, k) => ({ ...m, sortOrder: k }));
+    const before = new Map(node.media.map((m) => [m.id, m.sortOrder]));
+    const moved = numbered.filter((m) => before.get(m.id) !== m.sortOrder);
+    this.patchNode(nodeId, (n) => ({ ...n, media: numbered }));
+    await this.call(
+      () => Promise.all(moved.map((m) => this.api.updateNodeMediaSortOrder(m.id, m.sortOrder))),
+      false,
+    );
+  };
+
+  removeMedia = async (mediaId: string, nodeId: string): Promise<void> => {
+    await this.call(() => this.api.deleteNodeMedia(mediaId), false);
+    this.patchNode(nodeId, (n) => ({ ...n, media: n.media.filter((m) => m.id !== mediaId) }));
+  };
+
+  // Edges
+
+  addEdge = async (input: CreateEdgeInput): Promise<TesEdge> => {
+    const edge = await this.call(() => this.api.createEdge(input), false);
+    this.change({ edges: [...this.snapshot.edges, edge] });
+    return edge;
+  };
+
+  updateEdge = async (input: UpdateEdgeInput): Promise<TesEdge> => {
+    const edge = await this.call(() => this.api.updateEdge(input), false);
+    this.replaceEdge(edge);
+    return edge;
+  };
+
+  updateEdgeWaypoints = async (id: string, waypoints: WaypointPoint[] | null): Promise<TesEdge> => {
+    const edge = await this.call(() => this.api.updateEdgeWaypoints({ id, waypoints }), false);
+    this.replaceEdge(edge);
+    return edge;
+  };
+
+  reconnectEdge = async (
+    id: string,
+    sourceId: string,
+    targetId: string,
+    sourceHandle?: string | null,
+    targetHandle?: string | null,
+  ): Promise<TesEdge> => {
+    if (this.guest) {
+      this.patchEdge(id, (e) => ({
+        ...e,
+        sourceId,
+        targetId,
+        sourceHandle: sourceHandle ?? null,
+        targetHandle: targetHandle ?? null,
+      }));
+      this.touch(id);
+    }
+    const edge = await this.call(
+      () => this.api.reconnectEdge(id, sourceId, targetId, sourceHandle, targetHandle),
+      true,
+    );
+    this.replaceEdge(edge);
+    return edge;
+  };
+
+  restoreEdge = async (edge: TesEdge): Promise<TesEdge> => {
+    const answer = await this.call(() => this.api.restoreEdge(edge), false);
+    this.change({ edges: replaceOrAppend(this.snapshot.edges, answer) });
+    return answer;
+  };
+
+  deleteEdge = async (id: string): Promise<void> => {
+    if (this.guest) {
+      this.removeEdgeLocally(id);
+      this.touch(id);
+    }
+    await this.call(() => this.api.deleteEdge(id), true);
+    if (!this.guest) this.removeEdgeLocally(id);
+  };
+
+  // Regions
+
+  addRegion = async (input: CreateRegionInput): Promise<TesRegion> => {
+    const region = await this.call(() => this.api.createRegion(input), false);
+    this.change({ regions: [...this.snapshot.regions, region] });
+    return region;
+  };
+
+  updateRegion = async (input: UpdateRegionInput): Promise<TesRegion> => {
+    if (this.guest) {
+      this.patchRegion(input.id, (r) => ({
+        ...r,
+        title: input.title,
+        x: input.x,
+        y: input.y,
+        width: input.width,
+        height: input.height,
+        color: input.color ?? null,
+      }));
+      this.touch(input.id);
+    }
+    const region = await this.call(() => this.api.updateRegion(input), true);
+    this.replaceRegion(region);
+    return region;
+  };
+
+  restoreRegion = async (region: TesRegion): Promise<TesRegion> => {
+    const answer = await this.call(() => this.api.restoreRegion(region), false);
+    this.change({ regions: replaceOrAppend(this.snapshot.regions, answer) });
+    return answer;
+  };
+
+  deleteRegion = async (id: string): Promise<void> => {
+    if (this.guest) {
+      this.removeRegionLocally(id);
+      this.touch(id);
+    }
+    await this.call(() => this.api.deleteRegion(id), true);
+    if (!this.guest) this.removeRegionLocally(id);
+  };
+
+  setRegionZOrder = async (id: string, z: number): Promise<TesRegion> => {
+    if (this.guest) {
+      this.patchRegion(id, (r) => ({ ...r, zOrder: z }));
+      this.touch(id);
+    }
+    const region = await this.call(() => this.api.setRegionZOrder(id, z), true);
+    this.replaceRegion(region);
+    return region;
+  };
+}

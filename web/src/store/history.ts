@@ -1,0 +1,80 @@
+// The workspace's undo history: two stacks of entries without a depth limit.
+// What an entry does is decided by the code that pushes it; entries call the
+// graph store's operations, so the local copy follows in both modes.
+
+export interface HistoryEntry {
+  undo: () => Promise<unknown>;
+  redo: () => Promise<unknown>;
+}
+
+export interface HistorySnapshot {
+  undoCount: number;
+  canUndo: boolean;
+  canRedo: boolean;
+  busy: boolean;
+}
+
+function removeLast<T>(list: T[], item: T): void {
+  const i = list.lastIndexOf(item);
+  if (i >= 0) list.splice(i, 1);
+}
+
+export class History {
+  private readonly undoStack: HistoryEntry[] = [];
+  private readonly redoStack: HistoryEntry[] = [];
+  private busy = false;
+  private snapshot: HistorySnapshot = { undoCount: 0, canUndo: false, canRedo: false, busy: false };
+  private readonly subscribers = new Set<() => void>();
+
+  subscribe = (fn: () => void): (() => void) => {
+    this.subscribers.add(fn);
+    return () => {
+      this.subscribers.delete(fn);
+    };
+  };
+
+  getSnapshot = (): HistorySnapshot => this.snapshot;
+
+  private changed(): void {
+    this.snapshot = {
+      undoCount: this.undoStack.length,
+      canUndo: this.undoStack.length > 0,
+      canRedo: this.redoStack.length > 0,
+      busy: this.busy,
+    };
+    for (const fn of [...this.subscribers]) fn();
+  }
+
+  push = (entry: HistoryEntry): void => {
+    this.undoStack.push(entry);
+    this.redoStack.length = 0;
+    this.changed();
+  };
+
+  undo = (): Promise<void> => this.step(this.undoStack, this.redoStack, "undo", "Undo failed; entry kept on the stack");
+
+  redo = (): Promise<void> => this.step(this.redoStack, this.undoStack, "redo", "Redo failed; entry kept on the stack");
+
+  private async step(
+    from: HistoryEntry[],
+    to: HistoryEntry[],
+    run: "undo" | "redo",
+    failure: string,
+  ): Promise<void> {
+    if (this.busy || from.length === 0) return;
+    const entry = from[from.length - 1];
+    this.busy = true;
+    this.changed();
+    try {
+      await entry[run]();
+      // The stack may have grown while the entry ran: take out this entry's last occurrence.
+      removeLast(from, entry);
+      to.push(entry);
+    } catch (err) {
+      console.error(failure, err);
+    } finally {
+      this.busy = false;
+      this.changed();
+    }
+  }
+}
