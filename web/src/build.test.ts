@@ -1,0 +1,53 @@
+// @vitest-environment node
+// The production bundle as the desktop shell embeds it: index.html at the root of
+// the output, every asset it names present, and paths that work from any base.
+
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { build } from "vite";
+
+const root = fileURLToPath(new URL("..", import.meta.url));
+let out: string;
+let html: string;
+
+beforeAll(async () => {
+  out = mkdtempSync(join(tmpdir(), "tessarin-dist-"));
+  await build({ root, logLevel: "silent", build: { outDir: out, emptyOutDir: true } });
+  html = readFileSync(join(out, "index.html"), "utf8");
+}, 60_000);
+
+afterAll(() => rmSync(out, { recursive: true, force: true }));
+
+const refs = () => [...html.matchAll(/(?:src|href)="([^"]+)"/g)].map((m) => m[1]);
+
+describe("built bundle", () => {
+  it("has the page's fixed parts", () => {
+    expect(html).toMatch(/<html lang="en">/);
+    expect(html).toMatch(/<meta charset="UTF-8"/);
+    expect(html).toMatch(/<title>Tessarin<\/title>/);
+    expect(html).toMatch(/<meta name="viewport" content="width=device-width, initial-scale=1.0"/);
+    expect(html).toMatch(/<script type="module"[^>]* src="\.\/assets\/[^"]+\.js"/);
+    expect(html).toMatch(/<link rel="modulepreload"[^>]* href="\.\/assets\/react-[^"]+\.js"/);
+    expect(html).toMatch(/<body>\s*<div id="root"><\/div>\s*<\/body>/);
+  });
+
+  it("names only relative paths, each present in the output", () => {
+    const paths = refs();
+    expect(paths).toEqual(expect.arrayContaining(["./favicon.ico", "./favicon.svg", "./apple-touch-icon.png"]));
+    for (const p of paths) {
+      expect(p.startsWith("./")).toBe(true);
+      expect(existsSync(join(out, p))).toBe(true);
+    }
+  });
+
+  it("puts the canvas library's styles before the application's", () => {
+    const css = refs().filter((p) => p.endsWith(".css"));
+    expect(css.length).toBeGreaterThan(0);
+    const text = css.map((p) => readFileSync(join(out, p), "utf8")).join("\n");
+    expect(text.indexOf(".react-flow")).toBeGreaterThanOrEqual(0);
+    expect(text.indexOf(".react-flow")).toBeLessThan(text.indexOf(".app-frame"));
+  });
+});
