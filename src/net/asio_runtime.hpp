@@ -1,0 +1,22 @@
+#pragma once
+// The runtime's event loops for transport code. One io_context per thread: connections
+// are handed out round-robin and then stay on their loop's one thread.
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+namespace tes::net {
+
+class Runtime {
+ public:
+  // Created on first use; lives until the process ends.
+  static Runtime& get();
+  boost::asio::io_context& next_io_context();
+  boost::asio::thread_pool& blocking_pool();
+
+ private:
+  Runtime();
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace tes::net

@@ -1,0 +1,370 @@
+// HTTP/2 over a plain socket for clients that open with the connection preface: one
+// nghttp2 session per connection, every stream answered by the same handler.
+#include <array>
+#include <cstring>
+#include <deque>
+#include <map>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <nghttp2/nghttp2.h>
+
+#include "net/connection.hpp"
+
+namespace tes::net::detail {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+namespace {
+
+class Http2Connection;
+
+struct Stream {
+  std::int32_t id = 0;
+  HttpRequest request;
+  std::string authority;
+  std::size_t body_bytes = 0;
+  bool dispatched = false;
+  // Response body being sent.
+  std::string out;
+  std::size_t out_pos = 0;
+  bool out_done = false;  // no more body after `out`
+  std::shared_ptr<BodyStream> source;
+  bool asking = false;
+  std::unique_ptr<asio::steady_timer> heartbeat_timer;
+  std::chrono::milliseconds heartbeat_interval{0};
+  std::string heartbeat;
+};
+
+class Http2Connection : public Connection, public std::enable_shared_from_this<Http2Connection> {
+ public:
+  Http2Connection(tcp::socket socket, std::shared_ptr<ServerShared> shared)
+      : socket_(std::move(socket)), shared_(std::move(shared)) {}
+
+  ~Http2Connection() override {
+    for (auto& [id, s] : streams_)
+      if (s->source) s->source->cancel();
+    if (session_) nghttp2_session_del(session_);
+    if (id_) shared_->forget(*id_);
+  }
+
+  void start(std::string first_bytes) {
+    id_ = shared_->track(shared_from_this());
+    if (!id_) return;
+    nghttp2_session_callbacks* cbs;
+    nghttp2_session_callbacks_new(&cbs);
+    nghttp2_session_callbacks_set_on_begin_headers_callback(cbs, on_begin_headers);
+    nghttp2_session_callbacks_set_on_header_callback(cbs, on_header);
+    nghttp2_session_callbacks_set_on_data_chunk_recv_callback(cbs, on_data);
+    nghttp2_session_callbacks_set_on_frame_recv_callback(cbs, on_frame);
+    nghttp2_session_callbacks_set_on_stream_close_callback(cbs, on_close);
+    nghttp2_option* opt;
+    nghttp2_option_new(&opt);
+    // Header values reach the guards exactly as sent; they judge blanks themselves.
+    nghttp2_option_set_no_rfc9113_leading_and_trailing_ws_validation(opt, 1);
+    nghttp2_session_server_new2(&session_, cbs, this, opt);
+    nghttp2_option_del(opt);
+    nghttp2_session_callbacks_del(cbs);
+    nghttp2_settings_entry settings[] = {{NGHTTP2_SETTINGS_MAX_CONCURRENT_STREAMS, 128}};
+    nghttp2_submit_settings(session_, NGHTTP2_FLAG_NONE, settings, 1);
+    feed(first_bytes.data(), first_bytes.size());
+  }
+
+  void close() override {
+    asio::post(socket_.get_executor(), [self = shared_from_this()] { self->shut(); });
+  }
+
+ private:
+  void shut() {
+    if (closed_) return;
+    closed_ = true;
+    for (auto& [id, s] : streams_) {
+      if (s->heartbeat_timer) s->heartbeat_timer->cancel();
+      if (s->source) s->source->cancel();
+      s->source.reset();
+    }
+    boost::system::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+  }
+
+  void feed(const char* data, std::size_t n) {
+    if (closed_) return;
+    auto rv = nghttp2_session_mem_recv(session_, reinterpret_cast<const uint8_t*>(data), n);
+    if (rv < 0) return shut();
+    flush();
+    if (!closed_) read();
+  }
+
+  void read() {
+    if (reading_) return;
+    reading_ = true;
+    socket_.async_read_some(asio::buffer(in_), [self = shared_from_this()](
+                                                   boost::system::error_code ec, std::size_t n) {
+      self->reading_ = false;
+      if (ec) return self->shut();
+      self->feed(self->in_.data(), n);
+    });
+  }
+
+  // Sends what the session has to send; ends the connection when both sides are done.
+  void flush() {
+    if (closed_ || writing_) return;
+    pending_.clear();
+    for (;;) {
+      const uint8_t* data;
+      auto n = nghttp2_session_mem_send(session_, &data);
+      if (n < 0) return shut();
+      if (n == 0) break;
+      pending_.append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n));
+      if (pending_.size() > 64 * 1024) break;
+    }
+    if (pending_.empty()) {
+      if (!nghttp2_session_want_read(session_) && !nghttp2_session_want_write(session_)) shut();
+      return;
+    }
+    writing_ = true;
+    asio::async_write(socket_, asio::buffer(pending_),
+                      [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+                        self->writing_ = false;
+                        if (ec) return self->shut();
+                        self->flush();
+                      });
+  }
+
+  Stream* find(std::int32_t id) {
+    auto it = streams_.find(id);
+    return it == streams_.end() ? nullptr : it->second.get();
+  }
+
+  static Http2Connection& self_of(void* user) { return *static_cast<Http2Connection*>(user); }
+
+  static int on_begin_headers(nghttp2_session*, const nghttp2_frame* frame, void* user) {
+    if (frame->hd.type != NGHTTP2_HEADERS || frame->headers.cat != NGHTTP2_HCAT_REQUEST) return 0;
+    auto s = std::make_unique<Stream>();
+    s->id = frame->hd.stream_id;
+    s->request.http_version = 20;
+    self_of(user).streams_[s->id] = std::move(s);
+    return 0;
+  }
+
+  static int on_header(nghttp2_session*, const nghttp2_frame* frame, const uint8_t* name,
+                       size_t namelen, const uint8_t* value, size_t valuelen, uint8_t, void* user) {
+    auto* s = self_of(user).find(frame->hd.stream_id);
+    if (!s) return 0;
+    std::string_view n(reinterpret_cast<const char*>(name), namelen);
+    std::string v(reinterpret_cast<const char*>(value), valuelen);
+    auto& req = s->request;
+    if (n == ":method") req.method = std::move(v);
+    else if (n == ":path") req.target = std::move(v);
+    else if (n == ":authority") s->authority = std::move(v);
+    else if (!n.empty() && n[0] != ':') req.headers.push_back({std::string(n), std::move(v)});
+    return 0;
+  }
+
+  static int on_data(nghttp2_session*, uint8_t, int32_t stream_id, const uint8_t* data, size_t len,
+                     void* user) {
+    auto& self = self_of(user);
+    auto* s = self.find(stream_id);
+    if (!s) return 0;
+    s->body_bytes += len;
+    if (s->body_bytes > self.shared_->options.body_limit) {
+      s->request.body_too_large = true;  // the rest is dropped
+      return 0;
+    }
+    s->request.body.append(reinterpret_cast<const char*>(data), len);
+    return 0;
+  }
+
+  static int on_frame(nghttp2_session*, const nghttp2_frame* frame, void* user) {
+    auto& self = self_of(user);
+    if ((frame->hd.type == NGHTTP2_HEADERS || frame->hd.type == NGHTTP2_DATA) &&
+        (frame->hd.flags & NGHTTP2_FLAG_END_STREAM)) {
+      if (auto* s = self.find(frame->hd.stream_id); s && !s->dispatched) self.dispatch(*s);
+    }
+    return 0;
+  }
+
+  static int on_close(nghttp2_session*, int32_t stream_id, uint32_t, void* user) {
+    auto& self = self_of(user);
+    auto it = self.streams_.find(stream_id);
+    if (it != self.streams_.end()) {
+      if (it->second->heartbeat_timer) it->second->heartbeat_timer->cancel();
+      if (it->second->source) it->second->source->cancel();
+      self.streams_.erase(it);
+    }
+    return 0;
+  }
+
+  void dispatch(Stream& s) {
+    s.dispatched = true;
+    auto& req = s.request;
+    if (!s.authority.empty() && !req.header("host"))
+      req.headers.insert(req.headers.begin(), {"host", s.authority});
+    auto exec = socket_.get_executor();
+    std::int32_t id = s.id;
+    bool head = req.method == "HEAD";
+    Reply reply([self = shared_from_this(), exec, id, head](HttpResponse res) mutable {
+      asio::post(exec, [self = std::move(self), id, head, res = std::move(res)]() mutable {
+        self->respond(id, head, std::move(res));
+      });
+    });
+    HttpRequest taken = std::move(req);
+    try {
+      shared_->handler(std::move(taken), std::move(reply));
+    } catch (...) {
+      // The reply was dropped unsent and answers 500.
+    }
+  }
+
+  static std::string lower(std::string_view name) {
+    std::string out(name);
+    for (auto& c : out)
+      if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    return out;
+  }
+
+  void respond(std::int32_t id, bool head, HttpResponse res) {
+    auto* s = find(id);
+    if (closed_ || !s) {
+      if (res.stream) res.stream->cancel();
+      return;
+    }
+    std::vector<std::string> names;
+    std::string status = std::to_string(res.status);
+    names.reserve(res.headers.size() + 1);
+    for (auto& h : res.headers) names.push_back(lower(h.name));
+    std::string length;
+    bool has_body = !head && res.status != 204 && res.status != 304;
+    if (!res.stream) {
+      length = std::to_string(res.body.size());
+      if (res.status == 204 || res.status == 304) length.clear();
+    }
+    std::vector<nghttp2_nv> nva;
+    auto add = [&](const std::string& n, const std::string& v) {
+      nva.push_back({(uint8_t*)n.data(), (uint8_t*)v.data(), n.size(), v.size(),
+                     NGHTTP2_NV_FLAG_NONE});
+    };
+    static const std::string k_status = ":status", k_length = "content-length";
+    add(k_status, status);
+    for (std::size_t i = 0; i < res.headers.size(); ++i) {
+      const auto& n = names[i];
+      if (n == "connection" || n == "keep-alive" || n == "transfer-encoding" || n == "upgrade" ||
+          n == "content-length")
+        continue;
+      add(n, res.headers[i].value);
+    }
+    if (!length.empty()) add(k_length, length);
+    nghttp2_data_provider provider{};
+    provider.source.ptr = s;
+    provider.read_callback = read_body;
+    if (res.stream) {
+      s->source = std::move(res.stream);
+      s->heartbeat_interval = res.heartbeat_interval;
+      s->heartbeat = std::move(res.heartbeat);
+      if (head) {
+        s->source->cancel();
+        s->source.reset();
+        s->out_done = true;
+      }
+    } else {
+      s->out = std::move(res.body);
+      s->out_done = true;
+    }
+    bool with_data = has_body && (s->source || !s->out.empty());
+    nghttp2_submit_response(session_, id, nva.data(), nva.size(), with_data ? &provider : nullptr);
+    if (s->source) ask(*s);
+    flush();
+  }
+
+  static ssize_t read_body(nghttp2_session*, int32_t, uint8_t* buf, size_t length,
+                           uint32_t* flags, nghttp2_data_source* source, void*) {
+    auto* s = static_cast<Stream*>(source->ptr);
+    std::size_t left = s->out.size() - s->out_pos;
+    if (left == 0) {
+      if (s->out_done) {
+        *flags |= NGHTTP2_DATA_FLAG_EOF;
+        return 0;
+      }
+      return NGHTTP2_ERR_DEFERRED;
+    }
+    std::size_t n = std::min(left, length);
+    std::memcpy(buf, s->out.data() + s->out_pos, n);
+    s->out_pos += n;
+    if (s->out_pos == s->out.size()) {
+      s->out.clear();
+      s->out_pos = 0;
+      if (s->out_done) *flags |= NGHTTP2_DATA_FLAG_EOF;
+    }
+    return static_cast<ssize_t>(n);
+  }
+
+  void ask(Stream& s) {
+    if (s.asking || !s.source) return;
+    s.asking = true;
+    arm_heartbeat(s);
+    auto exec = socket_.get_executor();
+    std::weak_ptr<Http2Connection> weak = shared_from_this();
+    std::int32_t id = s.id;
+    s.source->next([weak, exec, id](std::optional<std::string> piece) {
+      asio::post(exec, [weak, id, piece = std::move(piece)]() mutable {
+        if (auto self = weak.lock()) self->on_piece(id, std::move(piece));
+      });
+    });
+  }
+
+  void arm_heartbeat(Stream& s) {
+    if (s.heartbeat_interval.count() <= 0) return;
+    if (!s.heartbeat_timer) s.heartbeat_timer = std::make_unique<asio::steady_timer>(socket_.get_executor());
+    s.heartbeat_timer->expires_after(s.heartbeat_interval);
+    std::weak_ptr<Http2Connection> weak = shared_from_this();
+    std::int32_t id = s.id;
+    s.heartbeat_timer->async_wait([weak, id](boost::system::error_code ec) {
+      auto self = weak.lock();
+      if (ec || !self || self->closed_) return;
+      auto* s = self->find(id);
+      if (!s || !s->source) return;
+      s->out += s->heartbeat;
+      nghttp2_session_resume_data(self->session_, id);
+      self->arm_heartbeat(*s);
+      self->flush();
+    });
+  }
+
+  void on_piece(std::int32_t id, std::optional<std::string> piece) {
+    auto* s = find(id);
+    if (closed_ || !s || !s->source) return;
+    s->asking = false;
+    if (s->heartbeat_timer) s->heartbeat_timer->cancel();
+    if (piece) {
+      s->out += *piece;
+    } else {
+      s->source.reset();
+      s->out_done = true;
+    }
+    nghttp2_session_resume_data(session_, id);
+    if (s->source) ask(*s);
+    flush();
+  }
+
+  tcp::socket socket_;
+  std::shared_ptr<ServerShared> shared_;
+  std::optional<std::size_t> id_;
+  nghttp2_session* session_ = nullptr;
+  std::map<std::int32_t, std::unique_ptr<Stream>> streams_;
+  std::array<char, 16384> in_;
+  std::string pending_;
+  bool reading_ = false;
+  bool writing_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+void start_http2(tcp::socket socket, std::string first_bytes, std::shared_ptr<ServerShared> shared) {
+  std::make_shared<Http2Connection>(std::move(socket), std::move(shared))->start(std::move(first_bytes));
+}
+
+}  // namespace tes::net::detail

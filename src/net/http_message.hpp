@@ -1,0 +1,87 @@
+#pragma once
+// Requests and responses of the HTTP servers, free of the transport library, so that
+// routers, guards and route handlers compile without it.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tes::net {
+
+struct Header {
+  std::string name;
+  std::string value;
+};
+
+struct HttpRequest {
+  std::string method;  // as sent, e.g. "GET"
+  std::string target;  // the request target as sent: path and query
+  std::vector<Header> headers;  // in arrival order; over HTTP/2 ":authority" is given as "host"
+  std::string body;
+  // The body was longer than the server's limit; `body` then holds only its start.
+  bool body_too_large = false;
+  int http_version = 11;  // 10, 11 or 20
+
+  // The target's path, without the query.
+  std::string_view path() const;
+  // The text after the first "?", or nothing when the target has none.
+  std::optional<std::string_view> query() const;
+  // The first header of that name (names compare without regard to case), or null.
+  const std::string* header(std::string_view name) const;
+};
+
+// A response body written piece by piece as it becomes ready (an event stream).
+class BodyStream {
+ public:
+  using Deliver = std::move_only_function<void(std::optional<std::string>)>;
+  virtual ~BodyStream() = default;
+  // Asks for the next piece. `deliver` is called once, from any thread, with the piece,
+  // or with nothing when the body is complete. The server asks again only after that.
+  virtual void next(Deliver deliver) = 0;
+  // The client has gone: a pending `deliver` may still be called and is ignored.
+  virtual void cancel() {}
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::vector<Header> headers;
+  std::string body;
+  // When set, the body is taken from the stream instead of `body`.
+  std::shared_ptr<BodyStream> stream;
+  // While a stream is waiting this long for its next piece, `heartbeat` is written.
+  std::chrono::milliseconds heartbeat_interval{0};
+  std::string heartbeat;
+
+  const std::string* header(std::string_view name) const;
+};
+
+// Hands one response back to the connection, from any thread. A reply that is dropped
+// without being sent answers 500 with an empty body, so no request is left hanging.
+class Reply {
+ public:
+  using Sink = std::move_only_function<void(HttpResponse)>;
+  Reply() = default;
+  explicit Reply(Sink sink) : sink_(std::move(sink)) {}
+  Reply(Reply&& other) noexcept : sink_(std::move(other.sink_)) { other.sink_ = nullptr; }
+  Reply& operator=(Reply&& other) noexcept;
+  Reply(const Reply&) = delete;
+  Reply& operator=(const Reply&) = delete;
+  ~Reply();
+
+  void operator()(HttpResponse response);
+  explicit operator bool() const { return static_cast<bool>(sink_); }
+
+ private:
+  Sink sink_;
+};
+
+// Takes a request and answers it through its Reply, now or later, from any thread.
+using Handler = std::function<void(HttpRequest, Reply)>;
+
+bool iequals(std::string_view a, std::string_view b);
+
+}  // namespace tes::net

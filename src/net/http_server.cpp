@@ -1,0 +1,150 @@
+#include "net/http_server.hpp"
+
+#include <array>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+
+#include "net/asio_runtime.hpp"
+#include "net/connection.hpp"
+
+namespace tes::net {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+namespace detail {
+
+std::optional<std::size_t> ServerShared::track(const std::shared_ptr<Connection>& c) {
+  std::lock_guard lock(mutex);
+  if (stopped) return std::nullopt;
+  auto id = next_id++;
+  open.emplace(id, c);
+  return id;
+}
+
+void ServerShared::forget(std::size_t id) {
+  std::lock_guard lock(mutex);
+  open.erase(id);
+}
+
+namespace {
+
+// Reads the first bytes of a connection while they match the HTTP/2 preface: a full
+// match goes to HTTP/2, anything else to HTTP/1.1 with the bytes read so far.
+class Sniffer : public std::enable_shared_from_this<Sniffer> {
+ public:
+  Sniffer(tcp::socket socket, std::shared_ptr<ServerShared> shared)
+      : socket_(std::move(socket)), shared_(std::move(shared)) {}
+
+  void read() {
+    socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](
+                                                      boost::system::error_code ec, std::size_t n) {
+      self->on_read(ec, n);
+    });
+  }
+
+ private:
+  void on_read(boost::system::error_code ec, std::size_t n) {
+    if (ec) return;  // the client left before saying anything
+    seen_.append(chunk_.data(), n);
+    std::size_t k = std::min(seen_.size(), kH2Preface.size());
+    if (seen_.compare(0, k, kH2Preface.substr(0, k)) != 0) {
+      start_http1(std::move(socket_), std::move(seen_), std::move(shared_));
+    } else if (seen_.size() >= kH2Preface.size()) {
+      start_http2(std::move(socket_), std::move(seen_), std::move(shared_));
+    } else {
+      read();
+    }
+  }
+
+  tcp::socket socket_;
+  std::shared_ptr<ServerShared> shared_;
+  std::array<char, 4096> chunk_;
+  std::string seen_;
+};
+
+}  // namespace
+}  // namespace detail
+
+struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
+  explicit Impl(asio::io_context& ctx) : acceptor(ctx) {}
+  tcp::acceptor acceptor;
+  std::shared_ptr<detail::ServerShared> shared = std::make_shared<detail::ServerShared>();
+
+  void accept() {
+    auto& loop = Runtime::get().next_io_context();
+    acceptor.async_accept(loop, [self = shared_from_this()](boost::system::error_code ec,
+                                                            tcp::socket socket) {
+      if (ec == asio::error::operation_aborted || !self->acceptor.is_open()) return;
+      if (!ec) {
+        // Start on the socket's own loop; it stays there.
+        auto exec = socket.get_executor();
+        asio::post(exec, [socket = std::move(socket), shared = self->shared]() mutable {
+          socket.set_option(tcp::no_delay(true));
+          std::make_shared<detail::Sniffer>(std::move(socket), std::move(shared))->read();
+        });
+      }
+      // A failed accept of one connection does not end the server.
+      self->accept();
+    });
+  }
+};
+
+HttpServer::HttpServer(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Result<std::unique_ptr<HttpServer>> HttpServer::bind(const std::string& host, std::uint16_t port,
+                                                     Handler handler, HttpServerOptions options) {
+  auto impl = std::make_shared<Impl>(Runtime::get().next_io_context());
+  impl->shared->handler = std::move(handler);
+  impl->shared->options = options;
+  boost::system::error_code ec;
+  tcp::resolver resolver(impl->acceptor.get_executor());
+  auto endpoints = resolver.resolve(host, std::to_string(port),
+                                    tcp::resolver::numeric_service, ec);
+  if (ec) return fail(ec.message());
+  std::string last_error = "no address to bind";
+  for (auto& entry : endpoints) {
+    tcp::acceptor& a = impl->acceptor;
+    boost::system::error_code e;
+    a.open(entry.endpoint().protocol(), e);
+    if (!e) a.set_option(tcp::acceptor::reuse_address(true), e);
+    if (!e) a.bind(entry.endpoint(), e);
+    if (!e) a.listen(asio::socket_base::max_listen_connections, e);
+    if (!e) return std::unique_ptr<HttpServer>(new HttpServer(std::move(impl)));
+    last_error = e.message();
+    boost::system::error_code ignored;
+    a.close(ignored);
+  }
+  return fail(last_error);
+}
+
+HttpServer::~HttpServer() { stop(); }
+
+std::uint16_t HttpServer::port() const {
+  boost::system::error_code ec;
+  auto ep = impl_->acceptor.local_endpoint(ec);
+  return ec ? 0 : ep.port();
+}
+
+void HttpServer::start() {
+  asio::post(impl_->acceptor.get_executor(), [impl = impl_] { impl->accept(); });
+}
+
+void HttpServer::stop() {
+  asio::post(impl_->acceptor.get_executor(), [impl = impl_] {
+    boost::system::error_code ignored;
+    impl->acceptor.close(ignored);
+  });
+  std::unordered_map<std::size_t, std::weak_ptr<detail::Connection>> open;
+  {
+    std::lock_guard lock(impl_->shared->mutex);
+    if (impl_->shared->stopped) return;
+    impl_->shared->stopped = true;
+    open.swap(impl_->shared->open);
+  }
+  for (auto& [id, weak] : open)
+    if (auto c = weak.lock()) c->close();
+}
+
+}  // namespace tes::net

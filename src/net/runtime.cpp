@@ -1,0 +1,73 @@
+#include "net/runtime.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
+
+#include "net/asio_runtime.hpp"
+
+namespace tes::net {
+
+namespace asio = boost::asio;
+
+struct Runtime::Impl {
+  using Guard = asio::executor_work_guard<asio::io_context::executor_type>;
+  std::vector<std::unique_ptr<asio::io_context>> loops;
+  std::vector<Guard> guards;
+  std::atomic<std::size_t> next{0};
+  std::unique_ptr<asio::thread_pool> pool;
+};
+
+Runtime::Runtime() : impl_(new Impl) {
+  unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  std::size_t loops = std::min(cores, 8u);
+  for (std::size_t i = 0; i < loops; ++i) {
+    impl_->loops.push_back(std::make_unique<asio::io_context>(1));
+    impl_->guards.emplace_back(impl_->loops.back()->get_executor());
+  }
+  for (auto& loop : impl_->loops) {
+    std::thread([ctx = loop.get()] {
+      for (;;) {
+        try {
+          ctx->run();
+          return;
+        } catch (...) {
+          // A handler that throws must not take the loop down with it.
+        }
+      }
+    }).detach();
+  }
+  // Jobs mostly wait for the one application lock; a few more threads than cores keep
+  // configuration reads from queueing behind long jobs.
+  impl_->pool = std::make_unique<asio::thread_pool>(std::max<std::size_t>(8, cores * 2));
+}
+
+Runtime& Runtime::get() {
+  // Never destroyed: the loops run until the process exits.
+  static Runtime* runtime = new Runtime();
+  return *runtime;
+}
+
+asio::io_context& Runtime::next_io_context() {
+  auto i = impl_->next.fetch_add(1, std::memory_order_relaxed);
+  return *impl_->loops[i % impl_->loops.size()];
+}
+
+asio::thread_pool& Runtime::blocking_pool() { return *impl_->pool; }
+
+void run_blocking(std::move_only_function<void()> job) {
+  asio::post(Runtime::get().blocking_pool(), [job = std::move(job)]() mutable {
+    try {
+      job();
+    } catch (...) {
+      // Jobs report their own failures; one that escapes must not end the pool thread.
+    }
+  });
+}
+
+}  // namespace tes::net

@@ -1,0 +1,11 @@
+#pragma once
+// The asynchronous runtime: a few I/O threads, each running its own event loop, and a
+// pool of blocking threads for database work and other calls that may wait.
+#include <functional>
+
+namespace tes::net {
+
+// Runs `job` on the pool of blocking threads.
+void run_blocking(std::move_only_function<void()> job);
+
+}  // namespace tes::net

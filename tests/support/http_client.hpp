@@ -1,0 +1,55 @@
+#pragma once
+// Blocking loopback HTTP clients for tests: HTTP/1.1 over a plain socket (also raw bytes,
+// for requests a library would not send) and HTTP/2 with prior knowledge through nghttp2.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/http_message.hpp"
+
+namespace tes::test {
+
+struct ClientRequest {
+  std::string method = "GET";
+  std::string target = "/";
+  std::vector<net::Header> headers;  // "Host" (or ":authority") is added unless given
+  std::string body;
+};
+
+struct HttpAnswer {
+  int status = 0;  // 0 when the connection failed or closed without an answer
+  std::vector<net::Header> headers;
+  std::string body;
+  const std::string* header(std::string_view name) const;
+};
+
+// One request on a new HTTP/1.1 connection.
+HttpAnswer http1(std::uint16_t port, const ClientRequest& request);
+// Sends these exact bytes on a new connection and reads one answer.
+HttpAnswer http1_raw(std::uint16_t port, std::string_view bytes, bool head = false);
+// One request on a new HTTP/2 connection opened with the preface.
+HttpAnswer http2(std::uint16_t port, const ClientRequest& request);
+
+// A kept-alive HTTP/1.1 connection for several requests in a row.
+class Http1Connection {
+ public:
+  explicit Http1Connection(std::uint16_t port);
+  ~Http1Connection();
+  Http1Connection(const Http1Connection&) = delete;
+  Http1Connection& operator=(const Http1Connection&) = delete;
+  HttpAnswer send(const ClientRequest& request);
+  // Sends raw bytes and reads one answer.
+  HttpAnswer send_raw(std::string_view bytes, bool head = false);
+  bool open() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_;
+  std::string buffer_;
+};
+
+// Text of a request as http1 sends it.
+std::string http1_bytes(std::uint16_t port, const ClientRequest& request);
+
+}  // namespace tes::test
