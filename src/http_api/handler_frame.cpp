@@ -1,0 +1,50 @@
+#include "http_api/handler_frame.hpp"
+
+#include "http_api/url_text.hpp"
+
+namespace tes::http_api {
+
+std::expected<std::string, net::HttpResponse> take_path_id(const RouteRequest& request) {
+  std::string id = percent_decode(request.raw_id);
+  if (!is_utf8(id)) return std::unexpected(plain_answer(400, "Invalid URL: Invalid UTF-8 in `id`"));
+  return id;
+}
+
+std::optional<net::HttpResponse> refuse_oversized_body(const net::HttpRequest& request) {
+  if (request.body_too_large) return plain_answer(413, std::string(kBodyTooLarge));
+  return std::nullopt;
+}
+
+std::uint64_t next_task_number() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+namespace {
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+}  // namespace
+
+std::string abnormal_end_text(std::uint64_t task, std::exception_ptr failure) {
+  std::string head = "task " + std::to_string(task) + " panicked";
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return head + " with message " + quoted(e.what());
+  } catch (...) {
+  }
+  return head;
+}
+
+net::HttpResponse answer_no_content(const Status& outcome) {
+  if (!outcome) return error_answer(500, outcome.error());
+  return no_content();
+}
+
+}  // namespace tes::http_api

@@ -1,0 +1,77 @@
+#include "http_api/local_api_guard.hpp"
+
+#include <array>
+
+#include "http_api/access_token.hpp"
+#include "http_api/answers.hpp"
+#include "net/runtime.hpp"
+
+namespace tes::http_api {
+
+namespace {
+
+// The origins under which the desktop shell serves the embedded interface.
+constexpr std::array<std::string_view, 3> kAcceptedOrigins = {
+    "tessarin://localhost", "http://tessarin.localhost", "https://tessarin.localhost"};
+
+constexpr std::array<std::string_view, 3> kExemptPaths = {"/api/ping", "/api/tabs", "/api/stats"};
+
+constexpr std::array<std::string_view, 3> kLoopbackNames = {"127.0.0.1", "localhost", "[::1]"};
+
+bool is_loopback_host(std::string_view host, std::uint16_t port) {
+  auto colon = host.rfind(':');
+  if (colon == std::string_view::npos || host.substr(colon + 1) != std::to_string(port)) return false;
+  auto name = host.substr(0, colon);
+  for (auto n : kLoopbackNames)
+    if (net::iequals(name, n)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<net::HttpResponse> refuse_foreign_caller(const net::HttpRequest& request,
+                                                       std::uint16_t port) {
+  if (const std::string* origin = request.header("origin"); origin && is_visible_text(*origin)) {
+    bool accepted = false;
+    for (auto o : kAcceptedOrigins) accepted = accepted || *origin == o;
+    if (!accepted) return error_answer(403, kCrossOriginRefused);
+  }
+  const std::string* host = request.header("host");
+  if (!host || !is_loopback_host(*host, port)) return error_answer(403, kCrossOriginRefused);
+  return std::nullopt;
+}
+
+bool is_exempt(const net::HttpRequest& request) {
+  if (request.method != "GET") return false;
+  for (auto p : kExemptPaths)
+    if (request.path() == p) return true;
+  return false;
+}
+
+std::optional<net::HttpResponse> refuse_without_access(const net::HttpRequest& request,
+                                                       const ApiAccess& access) {
+  if (!access.enabled) return error_answer(503, kApiDisabled);
+  if (access.token.empty()) return std::nullopt;
+  auto presented = bearer_token(request.header("authorization")).value_or(std::string_view());
+  if (!tokens_match(presented, access.token)) return error_answer(401, kBadBearer);
+  return std::nullopt;
+}
+
+net::Handler guard_requests(std::uint16_t port, std::function<ApiAccess()> read_access,
+                            net::Handler next) {
+  auto shared_next = std::make_shared<net::Handler>(std::move(next));
+  return [port, read_access = std::move(read_access), shared_next](net::HttpRequest request,
+                                                                   net::Reply reply) {
+    if (auto refusal = refuse_foreign_caller(request, port)) return reply(std::move(*refusal));
+    if (is_exempt(request)) return (*shared_next)(std::move(request), std::move(reply));
+    // The configuration is read again for every request, off the connection's thread.
+    net::run_blocking([read_access, shared_next, request = std::move(request),
+                       reply = std::move(reply)]() mutable {
+      ApiAccess access = read_access();
+      if (auto refusal = refuse_without_access(request, access)) return reply(std::move(*refusal));
+      (*shared_next)(std::move(request), std::move(reply));
+    });
+  };
+}
+
+}  // namespace tes::http_api

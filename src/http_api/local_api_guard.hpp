@@ -1,0 +1,40 @@
+#pragma once
+// The outermost layer of the local API: refuses foreign origins and foreign Host names,
+// every request but three read-only ones while the API is switched off, and requests
+// without the configured Bearer token.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "net/http_message.hpp"
+
+namespace tes::http_api {
+
+inline constexpr std::string_view kCrossOriginRefused =
+    "Cross-origin requests are not allowed on the local API.";
+inline constexpr std::string_view kApiDisabled = "API is disabled. Enable it in Preferences -> API.";
+inline constexpr std::string_view kBadBearer = "Invalid or missing Bearer token";
+
+// The switch and the token of api_config.json.
+struct ApiAccess {
+  bool enabled = false;
+  std::string token;
+};
+
+// Step 1: a request from a page of another origin, or addressed to a host name other
+// than this machine's loopback names at `port` (DNS rebinding), gets 403.
+std::optional<net::HttpResponse> refuse_foreign_caller(const net::HttpRequest& request,
+                                                       std::uint16_t port);
+// GET of exactly "/api/ping", "/api/tabs" or "/api/stats" passes without switch and token.
+bool is_exempt(const net::HttpRequest& request);
+// Steps 4 and 5: 503 while switched off, 401 without the configured token.
+std::optional<net::HttpResponse> refuse_without_access(const net::HttpRequest& request,
+                                                       const ApiAccess& access);
+
+// The guard in front of `next`. `read_access` is called for every request that needs
+// the switch and the token, on the blocking pool (it may wait for the application lock).
+net::Handler guard_requests(std::uint16_t port, std::function<ApiAccess()> read_access,
+                            net::Handler next);
+
+}  // namespace tes::http_api

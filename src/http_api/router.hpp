@@ -1,0 +1,42 @@
+#pragma once
+// Exact method-and-path routing: "{id}" stands for one non-empty path segment, and a
+// fixed segment wins over "{id}" wherever both fit. An unknown path is answered 404 with
+// an empty body; a known path with another method 405.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net/http_message.hpp"
+
+namespace tes::http_api {
+
+// A matched request: the HTTP request and, where the route has "{id}", that segment as sent
+// (still percent-encoded; the handler frame decodes it).
+struct RouteRequest {
+  net::HttpRequest http;
+  std::string raw_id;
+};
+
+using RouteHandler = std::function<void(RouteRequest, net::Reply)>;
+
+class Router {
+ public:
+  Router& route(std::string_view method, std::string_view pattern, RouteHandler handler);
+  void handle(net::HttpRequest request, net::Reply reply) const;
+  // The number of (method, path) routes registered.
+  std::size_t size() const;
+
+ private:
+  struct Path {
+    std::vector<std::string> segments;  // "{id}" marks the one variable segment kind
+    std::vector<std::pair<std::string, RouteHandler>> methods;
+  };
+  std::vector<Path> paths_;
+};
+
+// Turns a router into the server's handler; the router is shared by every request.
+net::Handler to_handler(Router router);
+
+}  // namespace tes::http_api
