@@ -1,6 +1,7 @@
 #include "http_api/handler_frame.hpp"
 
 #include "http_api/url_text.hpp"
+#include "util/panic.hpp"
 
 namespace tes::http_api {
 
@@ -35,6 +36,8 @@ std::string abnormal_end_text(std::uint64_t task, std::exception_ptr failure) {
   std::string head = "task " + std::to_string(task) + " panicked";
   try {
     std::rethrow_exception(failure);
+  } catch (const Panic& p) {
+    if (p.message()) return head + " with message " + quoted(*p.message());
   } catch (const std::exception& e) {
     return head + " with message " + quoted(e.what());
   } catch (...) {

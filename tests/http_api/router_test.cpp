@@ -6,6 +6,7 @@
 
 #include "http_api/handler_frame.hpp"
 #include "http_api/router.hpp"
+#include "util/panic.hpp"
 
 namespace tes::http_api {
 namespace {
@@ -103,6 +104,10 @@ TEST(HandlerFrame, JobOutcomesBecomeAnswers) {
   auto thrown = run([]() -> Result<int> { throw std::runtime_error("bad \"x\""); });
   EXPECT_TRUE(thrown.error().starts_with("task ")) << thrown.error();
   EXPECT_TRUE(thrown.error().ends_with(" panicked with message \"bad \\\"x\\\"\"")) << thrown.error();
+  auto panic = run([]() -> Result<int> { throw Panic("lost the row"); });
+  EXPECT_TRUE(panic.error().ends_with(" panicked with message \"lost the row\"")) << panic.error();
+  auto bare = run([]() -> Result<int> { throw Panic(); });
+  EXPECT_TRUE(bare.error().ends_with(" panicked")) << bare.error();
   auto odd = run([]() -> Result<int> { throw 5; });
   EXPECT_TRUE(odd.error().ends_with(" panicked")) << odd.error();
 
