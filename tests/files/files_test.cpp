@@ -1,12 +1,13 @@
 #include "commands/files.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+
+#include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 using tes::extract_office_thumbnail;
@@ -19,24 +20,14 @@ namespace {
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tes-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
   std::string put(const std::string& name, std::string_view content) const {
-    std::ofstream(path(name), std::ios::binary) << content;
+    tes::test::write_file(path(name), std::string(content));
     return path(name);
   }
 
-  static std::string slurp(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  static std::string slurp(const std::string& p) { return tes::test::read_file(p); }
 
   // A ZIP archive with the given entries, stored uncompressed, made with libzip's writer.
   std::string make_zip(const std::string& name,
@@ -55,7 +46,8 @@ class FilesTest : public ::testing::Test {
     return path(name);
   }
 
-  fs::path dir_;
+  tes::test::TempDir temp_;
+  const fs::path& dir_ = temp_.path();
 };
 
 std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
@@ -176,7 +168,7 @@ TEST_F(FilesTest, OfficeThumbnailWithBadCrcIsPassedOver) {
   const auto at = raw.find("JPEGJPEGJPEG");
   ASSERT_NE(at, std::string::npos);
   raw[at] = 'X';
-  std::ofstream(zip, std::ios::binary | std::ios::trunc) << raw;
+  tes::test::write_file(zip, raw);
   auto got = extract_office_thumbnail(zip);
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(*got, bytes_of("PNG"));
