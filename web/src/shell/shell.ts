@@ -39,8 +39,8 @@ export function readClipboardText(): Promise<string | null> {
   return invoke("shell:clipboard_read_text", {});
 }
 
-/** Writes clipboard text; the desktop clipboard keeps no label, so none is sent. */
-export async function writeClipboardText(text: string): Promise<void> {
+/** Writes clipboard text; the desktop clipboard keeps no label, so a given one is not sent. */
+export async function writeClipboardText(text: string, _label?: string): Promise<void> {
   await invoke("shell:clipboard_write_text", { text });
 }
 
