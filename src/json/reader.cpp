@@ -53,7 +53,7 @@ void sort_members(Object& members) {
     if (out != i) members[out] = std::move(members[i]);
     ++out;
   }
-  members.resize(out);
+  members.erase(members.begin() + static_cast<std::ptrdiff_t>(out), members.end());
 }
 
 }  // namespace
@@ -692,6 +692,7 @@ bool Reader::after_comma(unsigned char close) {
 
 bool Reader::close_array(bool& closed) {
   closed = false;
+  if (failed_ || frames_.empty()) return false;
   if (frames_.back().count > 0) path_.pop_back();
   skip_blanks();
   if (at_end()) return eof_error(kEofList);
@@ -729,6 +730,7 @@ bool Reader::end_array_form() {
 
 bool Reader::next_key(std::string_view& key, bool& more) {
   more = false;
+  if (failed_ || frames_.empty()) return false;
   Frame& frame = frames_.back();
   skip_blanks();
   if (at_end()) return eof_error(kEofObject);

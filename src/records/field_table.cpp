@@ -34,6 +34,8 @@ namespace detail {
 
 TableInfo make_table_info(std::string_view name, std::vector<FieldDef> fields) {
   if (fields.size() > 64) throw std::logic_error("a record table holds at most 64 fields");
+  // A qualified type name (tes::NodeLink) names the record by its last part.
+  if (auto colons = name.rfind("::"); colons != std::string_view::npos) name.remove_prefix(colons + 2);
   TableInfo t;
   t.name = std::string(name);
   t.expecting = "struct " + t.name;

@@ -335,14 +335,15 @@ struct Codec<std::optional<T>> {
       out.reset();
       return true;
     }
-    return Codec<T>::read(r, out.emplace());
+    // emplace(T{}): clang 14 misjudges json::Value as not default-constructible.
+    return Codec<T>::read(r, out.emplace(T{}));
   }
   static bool from_value(const json::Value& v, std::optional<T>& out, std::string& e) {
     if (v.is_null()) {
       out.reset();
       return true;
     }
-    return Codec<T>::from_value(v, out.emplace(), e);
+    return Codec<T>::from_value(v, out.emplace(T{}), e);
   }
   static void write(json::Writer& w, const std::optional<T>& v) {
     if (v) Codec<T>::write(w, *v);

@@ -255,6 +255,14 @@ TEST(FieldTableRead, NestingBudgetCountsTheRecordsOwnObject) {
   EXPECT_EQ(refused.error().error_class, ErrorClass::Syntax);
   EXPECT_EQ(refused.error().column, std::string(kMinimal).size() - 1 + 8 + 127);
 
+  // The array form's bracket counts the same.
+  auto array_form = [](std::size_t arrays) {
+    return R"(["a", 1, -2, 3, 4, true, null, null, [], [], "k", true, )" +
+           std::string(arrays, '[') + std::string(arrays, ']') + "]";
+  };
+  EXPECT_TRUE(read_sample(array_form(126)));
+  EXPECT_EQ(read_sample(array_form(127)).error().message, "recursion limit exceeded");
+
   // The same through a list of records: body, list, record and 124 arrays make 127.
   auto in_list = [](std::size_t arrays) {
     std::string rec(kMinimal);
