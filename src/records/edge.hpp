@@ -1,0 +1,64 @@
+#pragma once
+// A graph edge with its parameter values and bend points, and their JSON forms.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/json_forms.hpp"
+#include "util/result.hpp"
+
+namespace tes {
+
+struct EdgeParamValue {
+  std::string id;
+  std::string edge_id;
+  std::string param_def_id;
+  std::optional<std::string> value;
+  bool is_enabled = false;
+  static const records::Table<EdgeParamValue>& table();
+  friend bool operator==(const EdgeParamValue&, const EdgeParamValue&) = default;
+};
+
+struct WaypointPoint {
+  double x = 0;
+  double y = 0;
+  static const records::Table<WaypointPoint>& table();
+  friend bool operator==(const WaypointPoint&, const WaypointPoint&) = default;
+};
+
+struct TesEdge {
+  std::string id;
+  std::string source_id;
+  std::string target_id;
+  std::optional<std::string> source_handle;
+  std::optional<std::string> target_handle;
+  std::vector<EdgeParamValue> param_values;
+  // None when no list is stored; an empty list is a different thing.
+  std::optional<std::vector<WaypointPoint>> waypoints;
+  std::optional<std::string> external_id;
+  std::optional<std::string> label;
+  std::optional<std::string> color;
+  static const records::Table<TesEdge>& table();
+  friend bool operator==(const TesEdge&, const TesEdge&) = default;
+};
+
+// The text of the `waypoints` column and of the `waypoints` member of the compact forms,
+// e.g. [{"x":120.0,"y":-40.5},{"x":300.0,"y":0.0}]; only for a present list.
+std::string serialize_waypoint_list_text(const std::vector<WaypointPoint>& points);
+// A whole column text: one JSON array of points with only blanks around it.
+Result<std::vector<WaypointPoint>> decode_waypoint_point_list_json(std::string_view text);
+
+// A parameter value is written only inside its edge.
+TES_JSON_READERS(EdgeParamValue, edge_param_value)
+TES_JSON_VALUE_WRITER(EdgeParamValue, edge_param_value)
+
+TES_JSON_READERS(WaypointPoint, waypoint_point)
+TES_JSON_VALUE_WRITER(WaypointPoint, waypoint_point)
+
+TES_JSON_READERS(TesEdge, tes_edge)
+TES_JSON_TEXT_WRITERS(TesEdge, tes_edge)
+TES_JSON_VALUE_WRITER(TesEdge, tes_edge)
+TES_KEY_MATCHER(TesEdge, tes_edge)
+
+}  // namespace tes

@@ -1,0 +1,97 @@
+#pragma once
+// A graph node with its links, media items and parameter values, and their JSON forms.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/value.hpp"
+#include "records/json_forms.hpp"
+
+namespace tes {
+
+struct NodeLink {
+  std::string id;
+  std::string node_id;
+  std::string url;
+  std::optional<std::string> label;
+  static const records::Table<NodeLink>& table();
+  friend bool operator==(const NodeLink&, const NodeLink&) = default;
+};
+
+struct NodeMedia {
+  std::string id;
+  std::string node_id;
+  std::string label;
+  std::string src;
+  std::string src_type;
+  std::string media_type;
+  std::int64_t sort_order = 0;
+  bool show_on_card = false;
+  static const records::Table<NodeMedia>& table();
+  friend bool operator==(const NodeMedia&, const NodeMedia&) = default;
+};
+
+struct NodeParamValue {
+  std::string id;
+  std::string node_id;
+  std::string param_def_id;
+  std::optional<std::string> value;
+  bool is_enabled = false;
+  bool show_on_card = false;
+  static const records::Table<NodeParamValue>& table();
+  friend bool operator==(const NodeParamValue&, const NodeParamValue&) = default;
+};
+
+// The kind of a node whose `kind` is absent.
+std::string default_node_kind();
+
+struct TesNode {
+  std::string id;
+  std::string title;
+  std::optional<std::string> description;
+  std::optional<std::string> event_date;
+  std::string date_added;
+  double x = 0;
+  double y = 0;
+  std::optional<std::string> color;
+  std::optional<std::int64_t> confidence;
+  std::optional<std::int64_t> impact_magnitude;
+  std::optional<std::string> external_id;
+  std::vector<std::string> tags;
+  std::optional<json::Value> data_source;
+  std::vector<NodeLink> links;
+  std::vector<NodeMedia> media;
+  std::vector<NodeParamValue> param_values;
+  bool is_pinned = false;
+  bool is_expand_pinned = false;
+  std::int64_t z_order = 0;
+  std::string kind = default_node_kind();
+  std::optional<double> width;
+  std::optional<double> height;
+  bool render_markdown = true;
+  bool show_thumbnail = true;
+  static const records::Table<TesNode>& table();
+  friend bool operator==(const TesNode&, const TesNode&) = default;
+};
+
+TES_JSON_READERS(NodeLink, node_link)
+TES_JSON_TEXT_WRITERS(NodeLink, node_link)
+TES_JSON_VALUE_WRITER(NodeLink, node_link)
+
+TES_JSON_READERS(NodeMedia, node_media)
+TES_JSON_TEXT_WRITERS(NodeMedia, node_media)
+TES_JSON_VALUE_WRITER(NodeMedia, node_media)
+TES_KEY_MATCHER(NodeMedia, node_media)
+
+// A parameter value is written only inside its node.
+TES_JSON_READERS(NodeParamValue, node_param_value)
+TES_JSON_VALUE_WRITER(NodeParamValue, node_param_value)
+
+TES_JSON_READERS(TesNode, tes_node)
+TES_JSON_TEXT_WRITERS(TesNode, tes_node)
+TES_JSON_VALUE_WRITER(TesNode, tes_node)
+TES_KEY_MATCHER(TesNode, tes_node)
+
+}  // namespace tes

@@ -1,0 +1,32 @@
+#pragma once
+// A titled frame on the canvas, and its JSON forms.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "records/json_forms.hpp"
+
+namespace tes {
+
+struct TesRegion {
+  std::string id;
+  std::string title;
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+  std::optional<std::string> color;
+  std::int64_t z_order = 0;
+  bool is_locked = false;
+  bool is_minimized = false;
+  std::string created_at;
+  static const records::Table<TesRegion>& table();
+  friend bool operator==(const TesRegion&, const TesRegion&) = default;
+};
+
+TES_JSON_READERS(TesRegion, tes_region)
+TES_JSON_TEXT_WRITERS(TesRegion, tes_region)
+TES_JSON_VALUE_WRITER(TesRegion, tes_region)
+TES_KEY_MATCHER(TesRegion, tes_region)
+
+}  // namespace tes
