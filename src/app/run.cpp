@@ -1,0 +1,74 @@
+#include "app/run.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "app/crash_log.hpp"
+#include "app/setup_app.hpp"
+
+namespace tes {
+namespace {
+
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+
+struct ContextJob {
+  const EmbeddedAssets* assets;
+  std::optional<AppContext> result;
+};
+
+void* build_context(void* arg) {
+  auto* job = static_cast<ContextJob*>(arg);
+  try {
+    job->result = app_context(*job->assets);
+  } catch (...) {
+    job->result.reset();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+AppContext build_context_on_thread(const EmbeddedAssets& assets) {
+  ContextJob job{&assets, std::nullopt};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextStack);
+  pthread_t thread;
+  int rc = pthread_create(&thread, &attr, build_context, &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0)
+    die_fatal(FatalError::at("unable to create thread with 8MiB stack: " + std::string(std::strerror(rc))));
+  pthread_join(thread, nullptr);
+  if (!job.result) {
+    std::fputs("tessarin: the desktop shell's generated context failed during its creation\n", stderr);
+    std::fflush(stderr);
+    std::_Exit(101);
+  }
+  return std::move(*job.result);
+}
+
+void run(int argc, char** argv, ShellLauncher launch, const EmbeddedAssets& assets) {
+  install_terminate_handler();
+  static ManagedStates states;
+  ShellParts parts;
+  parts.argc = argc;
+  parts.argv = argv;
+  parts.handler = [](std::string_view name, std::string_view args, shell::CommandAnswer answer) {
+    return shell::builtin_dispatch(name, args, answer);
+  };
+  parts.setup = [](AppHandle app) { return setup_app(app); };
+  parts.states = &states;
+  const char* automation = std::getenv("TESSARIN_AUTOMATION");
+  parts.automation = automation && std::strcmp(automation, "1") == 0;
+  parts.context = build_context_on_thread(assets);
+  int code = launch(std::move(parts));
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
+}  // namespace tes

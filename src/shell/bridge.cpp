@@ -1,0 +1,149 @@
+#include "shell/bridge.hpp"
+
+#include <string>
+
+#include "shell_core/urls.hpp"
+
+namespace tes::shell {
+namespace {
+
+Shell* g_shell = nullptr;  // for answers and events posted from other threads
+
+// Runs `fn` on the main thread: at once when already there, else queued (never waits).
+void on_main(std::function<void()> fn) {
+  auto* boxed = new std::function<void()>(std::move(fn));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        guarded([&] { (*static_cast<std::function<void()>*>(data))(); });
+        return G_SOURCE_REMOVE;
+      },
+      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+// Lets the last holder of a reply on another thread release it on the main thread.
+struct MainThreadRelease {
+  ReplyPtr reply;
+  ~MainThreadRelease() { on_main([r = std::move(reply)] {}); }
+};
+
+std::string take_string(char* s) {
+  std::string out = s ? s : "";
+  g_free(s);
+  return out;
+}
+
+void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* raw_reply,
+                gpointer data) {
+  guarded([&] {
+    auto& shell = *static_cast<Shell*>(data);
+    auto reply = std::make_shared<Reply>(raw_reply, jsc_value_get_context(message));
+    const char* uri = shell.view ? webkit_web_view_get_uri(shell.view) : nullptr;
+    if (!uri || !is_own_page(uri)) {
+      reply->reject("commands are accepted from Tessarin's own pages only");
+      return;
+    }
+    JSCValue* cmd_value = jsc_value_is_object(message) ? jsc_value_object_get_property(message, "cmd") : nullptr;
+    if (!cmd_value || !jsc_value_is_string(cmd_value)) {
+      if (cmd_value) g_object_unref(cmd_value);
+      reply->reject("a command call is an object {cmd, args} whose cmd is a string");
+      return;
+    }
+    std::string cmd = take_string(jsc_value_to_string(cmd_value));
+    g_object_unref(cmd_value);
+    JSCValue* args = jsc_value_object_get_property(message, "args");
+    if (cmd.starts_with("shell:")) {
+      run_shell_op(shell, cmd, args, reply);
+    } else {
+      std::string args_json = jsc_value_is_undefined(args) ? "{}" : take_string(jsc_value_to_json(args, 0));
+      if (args_json.empty()) args_json = "null";
+      // The answer may come from another thread; it is delivered on the main thread.
+      auto guard = std::make_shared<MainThreadRelease>(reply);
+      CommandAnswer answer = [guard](Result<std::string> result) {
+        on_main([reply = guard->reply, result = std::move(result)] {
+          if (result) reply->resolve_json(*result); else reply->reject(result.error());
+        });
+      };
+      if (!shell.parts.handler(cmd, args_json, answer)) reply->reject(command_not_found(cmd));
+    }
+    g_object_unref(args);
+  });
+}
+
+}  // namespace
+
+Reply::Reply(WebKitScriptMessageReply* reply, JSCContext* context)
+    : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+
+Reply::~Reply() {
+  if (!answered_) reject("the command ended without an answer");
+  webkit_script_message_reply_unref(reply_);
+  g_object_unref(context_);
+}
+
+void Reply::send(JSCValue* envelope) {
+  if (answered_) {
+    g_object_unref(envelope);
+    return;
+  }
+  answered_ = true;
+  webkit_script_message_reply_return_value(reply_, envelope);
+  g_object_unref(envelope);
+}
+
+void Reply::resolve_json(const std::string& json) {
+  JSCValue* value = jsc_value_new_from_json(context_, json.c_str());
+  if (!value || jsc_context_get_exception(context_)) {
+    jsc_context_clear_exception(context_);
+    if (value) g_object_unref(value);
+    reject("the command's answer is not JSON");
+    return;
+  }
+  resolve_value(value);
+}
+
+void Reply::resolve_value(JSCValue* value) {
+  JSCValue* envelope = jsc_value_new_object(context_, nullptr, nullptr);
+  JSCValue* ok = jsc_value_new_boolean(context_, TRUE);
+  jsc_value_object_set_property(envelope, "ok", ok);
+  jsc_value_object_set_property(envelope, "value", value);
+  g_object_unref(ok);
+  g_object_unref(value);
+  send(envelope);
+}
+
+void Reply::reject(const std::string& error) {
+  JSCValue* envelope = jsc_value_new_object(context_, nullptr, nullptr);
+  JSCValue* ok = jsc_value_new_boolean(context_, FALSE);
+  JSCValue* text = jsc_value_new_string(context_, error.c_str());
+  jsc_value_object_set_property(envelope, "ok", ok);
+  jsc_value_object_set_property(envelope, "error", text);
+  g_object_unref(ok);
+  g_object_unref(text);
+  send(envelope);
+}
+
+void attach_bridge(Shell& shell, WebKitUserContentManager* content) {
+  g_shell = &shell;
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "tessarin", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::tessarin", G_CALLBACK(on_message), &shell);
+}
+
+void WindowEventSink::emit(std::string_view name, std::string payload_json) {
+  on_main([name = std::string(name), payload = std::move(payload_json)] {
+    Shell* shell = g_shell;
+    if (!shell || !shell->view) return;
+    const char* uri = webkit_web_view_get_uri(shell->view);
+    if (!uri || !is_own_page(uri)) return;
+    GVariantDict dict;
+    g_variant_dict_init(&dict, nullptr);
+    g_variant_dict_insert(&dict, "name", "s", name.c_str());
+    g_variant_dict_insert(&dict, "payload", "s", payload.c_str());
+    webkit_web_view_call_async_javascript_function(
+        shell->view,
+        "if (typeof window.__tessarinEmit === 'function') window.__tessarinEmit(name, payload);", -1,
+        g_variant_dict_end(&dict), nullptr, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+}  // namespace tes::shell

@@ -1,0 +1,194 @@
+// The shell's own operations granted to the window "main": file dialogs, clipboard text,
+// opening URLs, the close request and destroying the window.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/bridge.hpp"
+#include "shell_core/command_handler.hpp"
+#include "shell_core/urls.hpp"
+
+namespace tes::shell {
+namespace {
+
+std::optional<std::string> string_arg(JSCValue* args, const char* key) {
+  if (!args || !jsc_value_is_object(args)) return std::nullopt;
+  JSCValue* v = jsc_value_object_get_property(args, key);
+  std::optional<std::string> out;
+  if (jsc_value_is_string(v)) {
+    char* s = jsc_value_to_string(v);
+    out = s;
+    g_free(s);
+  }
+  g_object_unref(v);
+  return out;
+}
+
+bool bool_arg(JSCValue* args, const char* key) {
+  if (!args || !jsc_value_is_object(args)) return false;
+  JSCValue* v = jsc_value_object_get_property(args, key);
+  bool out = jsc_value_is_boolean(v) && jsc_value_to_boolean(v);
+  g_object_unref(v);
+  return out;
+}
+
+std::vector<JSCValue*> array_items(JSCValue* array) {
+  std::vector<JSCValue*> items;
+  if (!array || !jsc_value_is_array(array)) return items;
+  JSCValue* length = jsc_value_object_get_property(array, "length");
+  auto n = jsc_value_to_int32(length);
+  g_object_unref(length);
+  for (gint32 i = 0; i < n; ++i) items.push_back(jsc_value_object_get_property_at_index(array, static_cast<guint>(i)));
+  return items;
+}
+
+void add_filters(GtkFileChooser* chooser, JSCValue* args) {
+  if (!args || !jsc_value_is_object(args)) return;
+  JSCValue* filters = jsc_value_object_get_property(args, "filters");
+  for (JSCValue* f : array_items(filters)) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, string_arg(f, "name").value_or("").c_str());
+    JSCValue* exts = jsc_value_is_object(f) ? jsc_value_object_get_property(f, "extensions") : nullptr;
+    for (JSCValue* e : array_items(exts)) {
+      if (jsc_value_is_string(e)) {
+        char* ext = jsc_value_to_string(e);
+        std::string pattern = std::string(ext) == "*" ? "*" : "*." + std::string(ext);
+        gtk_file_filter_add_pattern(filter, pattern.c_str());
+        g_free(ext);
+      }
+      g_object_unref(e);
+    }
+    if (exts) g_object_unref(exts);
+    gtk_file_chooser_add_filter(chooser, filter);
+    g_object_unref(f);
+  }
+  g_object_unref(filters);
+}
+
+// Points the dialog at a default path: a folder opens in it, a file is preselected.
+void set_default_path(GtkFileChooser* chooser, const std::optional<std::string>& path, bool saving) {
+  if (!path || path->empty()) return;
+  if (g_file_test(path->c_str(), G_FILE_TEST_IS_DIR)) {
+    gtk_file_chooser_set_current_folder(chooser, path->c_str());
+    return;
+  }
+  char* dir = g_path_get_dirname(path->c_str());
+  char* base = g_path_get_basename(path->c_str());
+  if (g_path_is_absolute(path->c_str()) && g_file_test(dir, G_FILE_TEST_IS_DIR))
+    gtk_file_chooser_set_current_folder(chooser, dir);
+  if (saving) gtk_file_chooser_set_current_name(chooser, base);
+  else if (g_file_test(path->c_str(), G_FILE_TEST_EXISTS)) gtk_file_chooser_set_filename(chooser, path->c_str());
+  g_free(dir);
+  g_free(base);
+}
+
+struct DialogCall {
+  ReplyPtr reply;
+  bool multiple = false;
+};
+
+void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  guarded([&] {
+    auto* call = static_cast<DialogCall*>(data);
+    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    if (response != GTK_RESPONSE_ACCEPT) {
+      call->reply->resolve_null();
+    } else if (call->multiple) {
+      GSList* files = gtk_file_chooser_get_filenames(chooser);
+      std::vector<char*> names;
+      for (GSList* l = files; l; l = l->next) names.push_back(static_cast<char*>(l->data));
+      names.push_back(nullptr);
+      call->reply->resolve_value(jsc_value_new_array_from_strv(call->reply->context(), names.data()));
+      g_slist_free_full(files, g_free);
+    } else {
+      char* name = gtk_file_chooser_get_filename(chooser);
+      if (name) call->reply->resolve_value(jsc_value_new_string(call->reply->context(), name));
+      else call->reply->resolve_null();
+      g_free(name);
+    }
+    delete call;
+    g_object_unref(dialog);
+  });
+}
+
+void show_dialog(Shell& shell, JSCValue* args, ReplyPtr reply, bool saving) {
+  bool directory = !saving && bool_arg(args, "directory");
+  bool multiple = !saving && bool_arg(args, "multiple");
+  auto action = saving ? GTK_FILE_CHOOSER_ACTION_SAVE
+                       : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+  auto title = string_arg(args, "title").value_or(saving ? "Save" : "Open");
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), shell.window, action, nullptr, nullptr);
+  auto* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_select_multiple(chooser, multiple);
+  if (saving) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  add_filters(chooser, args);
+  set_default_path(chooser, string_arg(args, "defaultPath"), saving);
+  auto* call = new DialogCall{std::move(reply), multiple};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response), call);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+void read_clipboard(ReplyPtr reply) {
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  gtk_clipboard_request_text(
+      clipboard,
+      [](GtkClipboard*, const gchar* text, gpointer data) {
+        guarded([&] {
+          auto* held = static_cast<ReplyPtr*>(data);
+          if (text) (*held)->resolve_value(jsc_value_new_string((*held)->context(), text));
+          else (*held)->resolve_null();
+          delete held;
+        });
+      },
+      new ReplyPtr(std::move(reply)));
+}
+
+}  // namespace
+
+void run_shell_op(Shell& shell, const std::string& cmd, JSCValue* args, ReplyPtr reply) {
+  std::string op = cmd.substr(6);
+  auto& grants = shell.parts.context.granted_shell_ops;
+  bool granted = std::find(grants.begin(), grants.end(), op) != grants.end();
+  if (!granted || shell.window == nullptr) {
+    reply->reject(command_not_found(cmd));
+    return;
+  }
+  if (op == "dialog_open" || op == "dialog_save") {
+    show_dialog(shell, args, std::move(reply), op == "dialog_save");
+  } else if (op == "clipboard_read_text") {
+    read_clipboard(std::move(reply));
+  } else if (op == "clipboard_write_text") {
+    auto text = string_arg(args, "text");
+    if (!text) return reply->reject("invalid args `text` for command `" + cmd + "`: missing required key text");
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text->c_str(), static_cast<gint>(text->size()));
+    reply->resolve_null();
+  } else if (op == "open_url") {
+    auto url = string_arg(args, "url");
+    if (!url) return reply->reject("invalid args `url` for command `" + cmd + "`: missing required key url");
+    if (!opener_allows(*url)) return reply->reject("Not allowed to open url " + *url);
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url->c_str(), nullptr, &error)) {
+      std::string text = error->message;
+      g_error_free(error);
+      return reply->reject(text);
+    }
+    reply->resolve_null();
+  } else if (op == "close_handler") {
+    shell.close_handler = bool_arg(args, "enabled");
+    reply->resolve_null();
+  } else if (op == "window_destroy") {
+    reply->resolve_null();
+    // After the answer has gone out.
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          auto* s = static_cast<Shell*>(data);
+          if (s->window) gtk_widget_destroy(GTK_WIDGET(s->window));
+          return G_SOURCE_REMOVE;
+        },
+        &shell);
+  }
+}
+
+}  // namespace tes::shell
