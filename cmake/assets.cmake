@@ -38,7 +38,7 @@ target_link_libraries(tessarin_assets_data PUBLIC tessarin_core)
 # The asset tests also read the table built into the program.
 function(tessarin_link_asset_tests)
   if(TARGET test_assets)
-    target_link_libraries(test_assets PRIVATE tessarin_assets_data)
+    target_link_libraries(test_assets PRIVATE tessarin_assets_data PkgConfig::BROTLIENC)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tessarin_link_asset_tests)

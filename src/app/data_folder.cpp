@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "shell_core/build_info.hpp"
+#include "util/file_write.hpp"
 
 namespace tes {
 
@@ -30,12 +30,9 @@ Status create_folders(const std::filesystem::path& path, unsigned mode) {
     if (::mkdir(partial.c_str(), mode) == 0 || errno == EEXIST) {
       struct stat st{};
       if (::stat(partial.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-      return fail("failed to create directory `" + partial.string() + "`: File exists (os error " +
-                  std::to_string(EEXIST) + ")");
+      return fail(os_error_text(EEXIST));
     }
-    int err = errno;
-    return fail("failed to create directory `" + partial.string() + "`: " + std::strerror(err) +
-                " (os error " + std::to_string(err) + ")");
+    return fail(os_error_text(errno));
   }
   return {};
 }

@@ -20,7 +20,7 @@ Status setup_app(AppHandle app) {
 
   app.states.registered = true;
   // 13. The local API, detached; it reports binding on the standard error stream.
-  serve_local_api(app.events, kDefaultApiPort);
+  serve_local_api(app.events, 57321);
   return {};
 }
 

@@ -6,8 +6,6 @@
 
 namespace tes {
 
-inline constexpr std::uint16_t kDefaultApiPort = 57321;
-
 // Starts the server detached; it writes "[Tessarin API] Listening on http://ADDR" or
 // "[Tessarin API] Failed to bind on ADDR: ERROR" to the standard error stream.
 void serve_local_api(EventSink& events, std::uint16_t port);

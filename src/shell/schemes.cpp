@@ -37,6 +37,7 @@ void answer(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, 
 SoupMessageHeaders* new_headers() {
   auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "tessarin://localhost");
+  soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Content-Range, Accept-Ranges, Content-Length");
   return headers;
 }
 

@@ -151,7 +151,7 @@ void start_primary(Shell& shell) {
   create_main_window(shell);
   AppHandle handle{*shell.events, *shell.parts.states};
   if (auto result = shell.parts.setup(handle); !result)
-    die_fatal(FatalError::at("Failed to setup app: error encountered during setup hook: " + result.error()));
+    die_fatal(Panic("Failed to setup app: error encountered during setup hook: " + result.error()));
 }
 
 int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer data) {
@@ -201,7 +201,7 @@ int run_shell(ShellParts parts) {
     if (!g_application_register(G_APPLICATION(shell.app), nullptr, &error)) {
       std::string text = error->message;
       g_error_free(error);
-      die_fatal(FatalError::at("running the desktop shell failed: " + text));
+      die_fatal(Panic("running the desktop shell failed: " + text));
     }
     if (!g_application_get_is_remote(G_APPLICATION(shell.app))) {
       auto role = claim_single_instance(own_handover(shell.parts.argc, shell.parts.argv),

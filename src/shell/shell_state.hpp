@@ -37,6 +37,6 @@ auto tes::shell::guarded(F&& body) noexcept -> decltype(body()) {
   try {
     return body();
   } catch (...) {
-    die_fatal(fatal_from_exception(std::current_exception()));
+    die_fatal(panic_from_exception(std::current_exception()));
   }
 }

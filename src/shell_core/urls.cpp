@@ -52,22 +52,4 @@ std::optional<std::string> local_file_path(std::string_view uri) {
   return absolute_path(percent_decode(rest));
 }
 
-std::vector<std::string> paths_from_uri_list(std::string_view list) {
-  std::vector<std::string> paths;
-  std::size_t start = 0;
-  while (start < list.size()) {
-    auto end = list.find('\n', start);
-    auto line = list.substr(start, end == std::string_view::npos ? end : end - start);
-    start = end == std::string_view::npos ? list.size() : end + 1;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') continue;
-    std::string_view rest;
-    if (starts_with(line, "file://localhost/")) rest = line.substr(16);
-    else if (starts_with(line, "file:///")) rest = line.substr(7);
-    else continue;
-    if (auto p = absolute_path(percent_decode(rest))) paths.push_back(std::move(*p));
-  }
-  return paths;
-}
-
 }  // namespace tes::shell

@@ -1,9 +1,8 @@
 #pragma once
-// URL forms the shell checks and serves: our own page, local files, dropped files, opened URLs.
+// URL forms the shell checks and serves: our own page, local files and opened URLs.
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tes::shell {
 
@@ -16,7 +15,5 @@ std::optional<std::string> percent_decode(std::string_view text);
 // The absolute path named by tessarin-file://localhost/<encodeURIComponent(path)>; nothing when
 // the URI is not of that form, the path is not absolute or it holds a NUL byte.
 std::optional<std::string> local_file_path(std::string_view uri);
-// The local paths of a text/uri-list (file: URIs only; comments and other schemes skipped).
-std::vector<std::string> paths_from_uri_list(std::string_view list);
 
 }  // namespace tes::shell

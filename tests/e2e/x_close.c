@@ -1,5 +1,5 @@
-/* Test helper: finds the top-level window titled as asked and sends it WM_DELETE_WINDOW, the
-   message a click on the window's close button sends. Exit 0 when sent, 1 when not found. */
+/* Test helper: finds the window titled as asked and sends it WM_DELETE_WINDOW, the message a
+   click on the window's close button sends ("--exists": only look). Exit 0 when found, 1 when not. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,13 +24,14 @@ static Window find(Display* d, Window w, const char* title) {
 }
 
 int main(int argc, char** argv) {
-  const char* title = argc > 1 ? argv[1] : "Tessarin";
+  int only_look = argc > 1 && strcmp(argv[1], "--exists") == 0;
+  const char* title = argc > 1 + only_look ? argv[1 + only_look] : "Tessarin";
   Display* d = XOpenDisplay(NULL);
   if (!d) return 2;
   Window w = find(d, DefaultRootWindow(d), title);
-  if (!w) {
+  if (!w || only_look) {
     XCloseDisplay(d);
-    return 1;
+    return w ? 0 : 1;
   }
   XEvent ev;
   memset(&ev, 0, sizeof ev);
