@@ -10,6 +10,7 @@ pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 file(GLOB TESSARIN_SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)
 add_executable(tessarin ${CMAKE_SOURCE_DIR}/src/main.cpp ${TESSARIN_SHELL_SOURCES})
 target_link_libraries(tessarin PRIVATE tessarin_assets_data tessarin_core PkgConfig::GTK3 PkgConfig::WEBKIT)
+target_compile_options(tessarin PRIVATE -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 
 include(GNUInstallDirs)
 install(TARGETS tessarin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
