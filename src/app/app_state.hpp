@@ -1,0 +1,40 @@
+#pragma once
+// The application state: the open tabs with their database connections and the active tab,
+// behind one poisonable lock. Every operation on it takes the state already locked.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "db/sqlite.hpp"
+#include "util/poison_mutex.hpp"
+
+namespace tes {
+
+// One open tab; it owns its connection, which closes when the tab leaves AppState::tabs.
+struct OpenTab {
+  std::string id;
+  std::string name;
+  std::optional<std::string> save_path;
+  std::uint64_t order = 0;
+  db::Connection connection;
+  // The graph content hash taken when the tab was opened or last saved; absent when no
+  // export could be built then.
+  std::optional<std::uint64_t> saved_hash;
+  bool dirty = false;
+};
+
+struct AppState {
+  // The active tab's id; empty when none. An id that names no open tab counts as empty.
+  std::string active_tab_id;
+  // The `projects` folder: tabs.json, the workspace files and one {id}.db per tab.
+  std::filesystem::path projects_dir;
+  // Keyed by tab id; iteration order is unspecified.
+  std::unordered_map<std::string, OpenTab> tabs;
+};
+
+// The shared, registered form of the state.
+using SharedAppState = PoisonMutex<AppState>;
+
+}  // namespace tes

@@ -1,0 +1,64 @@
+#include "app/tab_database.hpp"
+
+#include <unistd.h>
+
+#include "app/recent_projects.hpp"
+#include "app/tabs_file.hpp"
+#include "db/schema.hpp"
+#include "util/random.hpp"
+
+namespace tes {
+
+namespace {
+
+std::filesystem::path database_path(const AppState& state, std::string_view id) {
+  return state.projects_dir / (std::string(id) + ".db");
+}
+
+}  // namespace
+
+Result<std::string> open_tab_database(AppState& state, std::string_view name, std::string_view preset_id,
+                                      GraphHashFn hash) {
+  std::string id = new_uuid_v4();
+  db::Connection conn = TRY(db::Connection::open(database_path(state, id)));
+  TRY(db::init_schema(conn));
+  (void)conn.execute("INSERT OR REPLACE INTO app_settings (key, value) VALUES ('active_preset_id', ?1)", preset_id);
+  std::uint64_t order = 0;
+  if (!state.tabs.empty()) {
+    for (const auto& [key, tab] : state.tabs) order = std::max(order, tab.order);
+    ++order;
+  }
+  std::optional<std::uint64_t> saved_hash = hash(conn);
+  state.tabs.insert_or_assign(id, OpenTab{id, std::string(name), std::nullopt, order, std::move(conn), saved_hash, false});
+  state.active_tab_id = id;
+  TRY(save_tabs_file(state));
+  return id;
+}
+
+bool tab_id_names_plain_file(std::string_view id) {
+  if (id == "." || id == "..") return false;
+  return id.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+}
+
+Status close_tab_database(AppState& state, std::string_view id, bool delete_db) {
+  std::string key(id);
+  auto found = state.tabs.find(key);
+  if (found != state.tabs.end() && found->second.save_path)
+    push_recent_project(state.projects_dir, found->second.name, *found->second.save_path);
+  const std::filesystem::path db_path = database_path(state, key);
+  if (found != state.tabs.end()) state.tabs.erase(found);  // closes the connection first
+
+  if (delete_db && tab_id_names_plain_file(key)) {
+    for (const char* suffix : {"", "-wal", "-shm"}) (void)::unlink((db_path.string() + suffix).c_str());
+  }
+
+  if (state.active_tab_id == key) {
+    const OpenTab* next = nullptr;
+    for (const auto& [tab_id, tab] : state.tabs)
+      if (!next || tab.order < next->order) next = &tab;
+    state.active_tab_id = next ? next->id : std::string();
+  }
+  return save_tabs_file(state);
+}
+
+}  // namespace tes

@@ -1,0 +1,39 @@
+#include "app/tabs.hpp"
+
+namespace tes {
+
+TES_RECORD_TABLE(TabInfo,
+    req("id", &R::id),
+    req("name", &R::name),
+    opt("savePath", &R::save_path),
+    req("order", &R::order),
+    req("isActive", &R::is_active),
+    req("dirty", &R::dirty));
+
+Result<db::Connection*> active_connection(AppState& state) {
+  auto found = state.tabs.find(state.active_tab_id);
+  if (found == state.tabs.end()) return fail("No active tab");
+  return &found->second.connection;
+}
+
+std::optional<std::uint64_t> graph_hash_of(db::Connection&) { return std::nullopt; }
+
+void compute_tab_dirty(AppState& state, GraphHashFn hash) {
+  auto found = state.tabs.find(state.active_tab_id);
+  if (found == state.tabs.end()) return;
+  OpenTab& tab = found->second;
+  std::optional<std::uint64_t> current = hash(tab.connection);
+  if (!current) return;
+  tab.dirty = !tab.saved_hash || *tab.saved_hash != *current;
+}
+
+std::vector<TabInfo> sorted_tab_infos(const AppState& state) {
+  std::vector<TabInfo> infos;
+  infos.reserve(state.tabs.size());
+  for (const auto& [id, tab] : state.tabs)
+    infos.push_back({tab.id, tab.name, tab.save_path, tab.order, tab.id == state.active_tab_id, tab.dirty});
+  sort_by_order(infos);
+  return infos;
+}
+
+}  // namespace tes
