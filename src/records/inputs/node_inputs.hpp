@@ -1,0 +1,75 @@
+#pragma once
+// Inputs of the commands that create a node, change one and move several.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json/value.hpp"
+#include "records/arg_frame.hpp"
+#include "records/field_table.hpp"
+#include "records/node.hpp"
+
+namespace tes {
+
+// One parameter value as a node input carries it (no id, no owner).
+struct NodeParamValueInput {
+  std::string param_def_id;
+  std::optional<std::string> value;
+  bool is_enabled = false;
+  bool show_on_card = false;
+  static const records::Table<NodeParamValueInput>& table();
+  friend bool operator==(const NodeParamValueInput&, const NodeParamValueInput&) = default;
+};
+
+struct CreateNodeInput {
+  std::string title;
+  std::optional<std::string> description;
+  std::optional<std::string> event_date;
+  double x = 0;
+  double y = 0;
+  std::optional<std::string> color;
+  std::optional<std::int64_t> confidence;
+  std::optional<std::int64_t> impact_magnitude;
+  std::vector<NodeParamValueInput> param_values;
+  std::optional<std::string> external_id;
+  std::vector<std::string> tags;
+  std::optional<json::Value> data_source;
+  std::string kind = default_node_kind();
+  static const records::Table<CreateNodeInput>& table();
+  friend bool operator==(const CreateNodeInput&, const CreateNodeInput&) = default;
+};
+
+struct UpdateNodeInput {
+  std::string id;
+  std::string title;
+  std::optional<std::string> description;
+  std::optional<std::string> event_date;
+  double x = 0;
+  double y = 0;
+  std::optional<std::string> color;
+  std::optional<std::int64_t> confidence;
+  std::optional<std::int64_t> impact_magnitude;
+  std::vector<NodeParamValueInput> param_values;
+  std::vector<std::string> tags;
+  static const records::Table<UpdateNodeInput>& table();
+  friend bool operator==(const UpdateNodeInput&, const UpdateNodeInput&) = default;
+};
+
+// The new position of one node (an element of `positions`).
+struct NodePosition {
+  std::string id;
+  double x = 0;
+  double y = 0;
+  static const records::Table<NodePosition>& table();
+  friend bool operator==(const NodePosition&, const NodePosition&) = default;
+};
+
+TES_ARGUMENT_READER(CreateNodeInput, create_node_input)
+TES_ARGUMENT_READER(UpdateNodeInput, update_node_input)
+TES_ARGUMENT_READER(NodeParamValueInput, node_param_value_input)
+TES_ARGUMENT_READER(NodePosition, node_position)
+TES_ARGUMENT_LIST_READER(NodeParamValueInput, node_param_value_input)
+TES_ARGUMENT_LIST_READER(NodePosition, node_position)
+
+}  // namespace tes
