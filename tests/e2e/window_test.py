@@ -254,6 +254,19 @@ def phase_driver():
         check(wait_for(lambda: driver.url() == "tessarin://localhost/index.html", 20),
               "the page is tessarin://localhost/index.html")
 
+        # The embedded interface itself: the built bundle is loaded, its event entry point is
+        # installed, and its frame shows what its own get_build_info call answered.
+        shown = None
+        for _ in range(100):
+            shown = driver.run("const e = document.querySelector('[data-testid=build-info]');"
+                               "return [document.title, e ? e.textContent : null, typeof window.__tessarinEmit];",
+                               sync=True)
+            if shown and shown[1] and shown[1].startswith("Version"):
+                break
+            time.sleep(0.1)
+        check(shown == ["Tessarin", "Version 0.9.13 (2026-06-16)", "function"],
+              "the built interface shows the native build info: %s" % shown)
+
         reply = driver.run(CALL, "get_build_info", {})
         check(reply == {"ok": True, "value": {"version": "0.9.13", "buildDate": "2026-06-16"}},
               "get_build_info through the bridge: %s" % reply)
