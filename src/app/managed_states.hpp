@@ -2,11 +2,13 @@
 // The states that setup registers and that commands and HTTP handlers are given.
 #include <memory>
 
+#include "app/app_state.hpp"
+
 namespace tes {
 
 struct ManagedStates {
-  // Filled by setup_app as the application state, change bus and session slots land.
-  bool registered = false;
+  // Registered by setup_app; empty until then.
+  std::shared_ptr<SharedAppState> app_state;
 };
 
 }  // namespace tes

@@ -1,10 +1,68 @@
 #include "app/setup_app.hpp"
 
+#include <sys/stat.h>
+
+#include <system_error>
+
+#include "app/config_files.hpp"
 #include "app/crash_log.hpp"
 #include "app/data_folder.hpp"
+#include "app/tabs.hpp"
+#include "app/tabs_file.hpp"
+#include "app/workspace_file.hpp"
+#include "db/schema.hpp"
+#include "db/sqlite.hpp"
 #include "http_api/serve_local_api.hpp"
+#include "util/file_write.hpp"
+#include "util/random.hpp"
 
 namespace tes {
+namespace {
+
+bool exists(const std::filesystem::path& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+Status copy_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code ec;
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) return fail(os_error_text(ec));
+  return {};
+}
+
+Result<db::Connection> open_tab_connection(const std::filesystem::path& path) {
+  auto conn = TRY(db::Connection::open(path));
+  TRY(db::init_schema(conn));
+  return conn;
+}
+
+// A first start: one tab "Project 1", from the legacy database when there is one.
+Result<TabsFile> make_first_tab(const std::filesystem::path& projects, const std::filesystem::path& legacy_db) {
+  std::string id = new_uuid_v4();
+  auto db_path = projects / (id + ".db");
+  if (exists(legacy_db)) {
+    TRY(copy_file(legacy_db, db_path));
+    // The legacy database's last commits may still be in its write-ahead log: copy it too
+    // (never the -shm index, which SQLite rebuilds).
+    auto wal = legacy_db;
+    wal += "-wal";
+    if (exists(wal)) {
+      auto target = db_path;
+      target += "-wal";
+      TRY(copy_file(wal, target));
+    }
+  } else {
+    TRY(open_tab_connection(db_path));
+  }
+  TabsFile file;
+  file.active_tab_id = id;
+  file.tabs.push_back(TabRecord{.id = id, .name = "Project 1", .save_path = std::nullopt, .order = 0});
+  TRY(write_tabs_file(projects, file));
+  return file;
+}
+
+}  // namespace
 
 Status setup_app(AppHandle app) {
   // 1. The data folder, private to the user.
@@ -14,13 +72,48 @@ Status setup_app(AppHandle app) {
   auto logs = data / "logs";
   (void)create_folders(logs);
   install_crash_log_hook(logs / "crash.log");
-  // 3. The workspace folder.
+  // 3–4. The workspace folder and the paths in it.
   auto projects = data / "projects";
   TRY(create_folders(projects));
+  auto tabs_path = projects / kTabsFileName;
+  auto legacy_db = data / "tessarin.db";
 
-  app.states.registered = true;
+  // 5. The tab list, or a first tab.
+  TabsFile file;
+  if (exists(tabs_path)) {
+    auto text = TRY(read_text_file(tabs_path));
+    file = TRY(decode_tabs_file_json(text));
+  } else {
+    file = TRY(make_first_tab(projects, legacy_db));
+  }
+
+  // 6. Reopen every listed tab in file order; a repeated id keeps the later record.
+  AppState state;
+  state.projects_dir = projects;
+  for (auto& record : file.tabs) {
+    auto conn = TRY(open_tab_connection(projects / (record.id + ".db")));
+    auto hash = graph_hash_of(conn);
+    state.tabs.insert_or_assign(record.id, OpenTab{.id = record.id,
+                                                   .name = record.name,
+                                                   .save_path = record.save_path,
+                                                   .order = record.order,
+                                                   .connection = std::move(conn),
+                                                   .saved_hash = hash,
+                                                   .dirty = false});
+  }
+  // 7. The active tab: the listed one when open, else any open tab, else none.
+  if (state.tabs.contains(file.active_tab_id)) state.active_tab_id = file.active_tab_id;
+  else if (!state.tabs.empty()) state.active_tab_id = state.tabs.begin()->first;
+
+  // 9. API settings of older versions, then the port (read once per start).
+  migrate_api_settings(state);
+  auto port = load_api_config(projects).port;
+
+  // 10–12. Register the shared state.
+  app.states.app_state = std::make_shared<SharedAppState>(std::move(state));
+
   // 13. The local API, detached; it reports binding on the standard error stream.
-  serve_local_api(app.events, 57321);
+  serve_local_api(app.events, app.states.app_state, port);
   return {};
 }
 

@@ -34,7 +34,7 @@ void accept_loop(tcp::acceptor& acceptor) {
 
 }  // namespace
 
-void serve_local_api(EventSink&, std::uint16_t port) {
+void serve_local_api(EventSink&, std::shared_ptr<SharedAppState>, std::uint16_t port) {
   std::thread([port] {
     asio::io_context io;
     tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), port);

@@ -1,13 +1,15 @@
 #pragma once
 // The local HTTP API server task: binds 127.0.0.1 at the configured port and serves.
 #include <cstdint>
+#include <memory>
 
+#include "app/app_state.hpp"
 #include "shell_core/event_sink.hpp"
 
 namespace tes {
 
 // Starts the server detached; it writes "[Tessarin API] Listening on http://ADDR" or
 // "[Tessarin API] Failed to bind on ADDR: ERROR" to the standard error stream.
-void serve_local_api(EventSink& events, std::uint16_t port);
+void serve_local_api(EventSink& events, std::shared_ptr<SharedAppState> state, std::uint16_t port);
 
 }  // namespace tes

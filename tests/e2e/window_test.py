@@ -13,6 +13,7 @@ import os
 import re
 import shutil
 import socket
+import sqlite3
 import stat
 import subprocess
 import sys
@@ -24,6 +25,7 @@ import urllib.request
 ARGS = None
 FAILURES = []
 PASSED = [0]
+UUID = re.compile(r"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
 API_LINE = re.compile(r"^\[Tessarin API\] (Listening on http://127\.0\.0\.1:(\d+)|Failed to bind on .*)$")
 
 
@@ -145,11 +147,24 @@ def phase_start():
     app = App(env)
     try:
         m = app.wait_line(API_LINE)
-        check(m is not None, "first start logs its API line: %s" % (m and m.group(0)))
+        check(m is not None and m.group(2) == str(port),
+              "first start logs \"[Tessarin API] Listening on http://127.0.0.1:%d\"" % port)
         data = data_folder(env)
         check(stat.S_IMODE(os.stat(data).st_mode) == 0o700, "data folder is private (0700)")
         for sub in ("logs", "projects"):
             check(os.path.isdir(os.path.join(data, sub)), "first start makes %s" % sub)
+        projects = os.path.join(data, "projects")
+        dbs = [n for n in os.listdir(projects) if n.endswith(".db")]
+        check(len(dbs) == 1 and UUID.match(dbs[0][:-3]) is not None, "one tab database named by a new UUID: %s" % dbs)
+        if dbs:
+            tab = dbs[0][:-3]
+            expected = ('{\n  "activeTabId": "%s",\n  "tabs": [\n    {\n      "id": "%s",\n'
+                        '      "name": "Project 1",\n      "savePath": null,\n      "order": 0\n    }\n  ]\n}') % (tab, tab)
+            with open(os.path.join(projects, "tabs.json"), "rb") as f:
+                check(f.read() == expected.encode(), "tabs.json holds the first tab, byte for byte")
+            with sqlite3.connect("file:%s?mode=ro" % os.path.join(projects, dbs[0]), uri=True) as conn:
+                presets = conn.execute("SELECT count(*) FROM presets").fetchone()[0]
+            check(presets == 5, "the first tab's database holds the 5 built-in presets (%d)" % presets)
 
         check(wait_for(window_exists), "window \"Tessarin\" is shown")
         shot = os.path.join(root, "window.png")
@@ -331,21 +346,40 @@ Promise.all([
         driver.close()
 
 
+TIME = r"\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00\] "
+
+
 def phase_crash():
-    root, env = fresh_env("crash")
-    data = data_folder(env)
-    os.makedirs(os.path.join(data, "logs"))
-    with open(os.path.join(data, "projects"), "w") as f:
-        f.write("not a folder")
-    proc = subprocess.run([ARGS.app], env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
-    check(proc.returncode == 101, "a failing setup exits 101 (got %d)" % proc.returncode)
-    crash = os.path.join(data, "logs", "crash.log")
-    text = open(crash).read() if os.path.exists(crash) else ""
-    record = re.compile(r"^\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00\] "
-                        r"panicked at src/shell/shell\.cpp:\d+:\d+:\n"
-                        r"Failed to setup app: error encountered during setup hook: File exists \(os error 17\)\n$")
-    check(record.match(text) is not None, "crash.log holds the record: %r" % text)
-    check(text != "" and (text + "\n") in proc.stderr, "the record and an empty line go to the error stream")
+    cases = [
+        # a damaged tab list: the reader's error with its place
+        ("tabs.json", '{"activeTabId": "a", "tabs": [', "EOF while parsing a list at line 1 column 30"),
+        ("tabs.json", '{"tabs": []}', "missing field `activeTabId` at line 1 column 12"),
+        # a folder that cannot be made
+        ("projects", None, "File exists (os error 17)"),
+    ]
+    for what, content, error in cases:
+        root, env = fresh_env("crash")
+        data = data_folder(env)
+        os.makedirs(os.path.join(data, "logs"))
+        if what == "projects":
+            with open(os.path.join(data, "projects"), "w") as f:
+                f.write("not a folder")
+        else:
+            write_api_config(env, free_port())
+            with open(os.path.join(data, "projects", what), "w") as f:
+                f.write(content)
+        proc = subprocess.run([ARGS.app], env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=60)
+        check(proc.returncode == 101, "%s: the start fails with exit code 101 (got %d)" % (error, proc.returncode))
+        crash = os.path.join(data, "logs", "crash.log")
+        text = open(crash).read() if os.path.exists(crash) else ""
+        record = re.compile("^" + TIME + r"panicked at src/shell/shell\.cpp:\d+:\d+:\n" +
+                            re.escape("Failed to setup app: error encountered during setup hook: " + error) + "\n$")
+        check(record.match(text) is not None, "crash.log holds exactly the record: %r" % text)
+        check(text != "" and (text + "\n") in proc.stderr, "the record and an empty line go to the error stream")
+        if content is not None:
+            with open(os.path.join(data, "projects", what)) as f:
+                check(f.read() == content, "the damaged %s is left as it was" % what)
 
 
 def main():

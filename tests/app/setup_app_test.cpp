@@ -1,0 +1,155 @@
+#include "app/setup_app.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "app/tabs_file.hpp"
+#include "db/sqlite.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tes {
+namespace {
+
+using test::read_file;
+using test::write_file;
+
+class NoEvents final : public EventSink {
+ public:
+  void emit(std::string_view, std::string) override {}
+};
+
+// setup_app on a data folder of its own, with the local API on a port the system picks.
+class SetupApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("XDG_DATA_HOME")) old_ = old;
+    setenv("XDG_DATA_HOME", dir_.path().c_str(), 1);
+    data_ = dir_.path() / "com.tessarin.dev";
+    projects_ = data_ / "projects";
+    std::filesystem::create_directories(projects_);
+    write_file(projects_ / "api_config.json", "{\n  \"enabled\": false,\n  \"token\": \"\",\n  \"port\": 0\n}");
+  }
+  void TearDown() override {
+    if (old_) setenv("XDG_DATA_HOME", old_->c_str(), 1); else unsetenv("XDG_DATA_HOME");
+  }
+  Status setup() {
+    states_ = ManagedStates{};
+    testing::internal::CaptureStderr();
+    auto result = setup_app(AppHandle{events_, states_});
+    testing::internal::GetCapturedStderr();
+    return result;
+  }
+  AppState& state() { return *states_.app_state->lock(); }
+  std::int64_t count(const std::string& id, const char* sql) {
+    auto conn = db::Connection::open(projects_ / (id + ".db"));
+    EXPECT_TRUE(conn) << conn.error();
+    return conn->query_value<std::int64_t>(sql).value_or(-1);
+  }
+
+  test::TempDir dir_;
+  std::optional<std::string> old_;
+  std::filesystem::path data_, projects_;
+  NoEvents events_;
+  ManagedStates states_;
+};
+
+TEST_F(SetupApp, FirstStartMakesOneProjectTab) {
+  ASSERT_TRUE(setup());
+  auto& s = state();
+  ASSERT_EQ(s.tabs.size(), 1u);
+  auto& [id, tab] = *s.tabs.begin();
+  EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+  EXPECT_EQ(s.active_tab_id, id);
+  EXPECT_EQ(tab.name, "Project 1");
+  EXPECT_EQ(tab.order, 0u);
+  EXPECT_FALSE(tab.dirty);
+  EXPECT_EQ(s.projects_dir, projects_);
+  EXPECT_EQ(read_file(projects_ / "tabs.json"),
+            "{\n  \"activeTabId\": \"" + id + "\",\n  \"tabs\": [\n    {\n      \"id\": \"" + id +
+                "\",\n      \"name\": \"Project 1\",\n      \"savePath\": null,\n      \"order\": 0\n    }\n  ]\n}");
+  EXPECT_EQ(count(id, "SELECT count(*) FROM presets"), 5);
+  EXPECT_TRUE(std::filesystem::is_directory(data_ / "logs"));
+  struct stat st{};
+  ASSERT_EQ(::stat(data_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(SetupApp, FirstStartCopiesTheLegacyDatabaseWithItsWriteAheadLog) {
+  // A legacy database whose last commit is still only in its -wal file.
+  auto legacy = data_ / "tessarin.db";
+  auto writer = db::Connection::open(legacy);
+  ASSERT_TRUE(writer);
+  ASSERT_TRUE(writer->exec("PRAGMA wal_autocheckpoint=0; CREATE TABLE legacy_marks(v TEXT);"
+                           "INSERT INTO legacy_marks VALUES ('last commit');"));
+  ASSERT_TRUE(std::filesystem::exists(data_ / "tessarin.db-wal"));
+  auto legacy_bytes = read_file(legacy);
+  ASSERT_TRUE(setup());
+  auto id = state().active_tab_id;
+  EXPECT_EQ(count(id, "SELECT count(*) FROM legacy_marks"), 1);
+  EXPECT_EQ(count(id, "SELECT count(*) FROM presets"), 5);  // migrated when reopened
+  EXPECT_EQ(read_file(legacy), legacy_bytes);                // left where it was, unchanged
+}
+
+TEST_F(SetupApp, ReopensTheListedTabs) {
+  struct Case {
+    const char* name;
+    std::string tabs_json;
+    std::vector<std::pair<std::string, std::string>> tabs;  // id, name
+    std::string active;                                     // "*" = any open tab
+  };
+  const Case cases[] = {
+      {"two tabs, second active",
+       R"({"activeTabId":"b","tabs":[{"id":"a","name":"A","savePath":"/x/a.tessarin","order":3},)"
+       R"({"id":"b","name":"B","savePath":null,"order":1}]})",
+       {{"a", "A"}, {"b", "B"}}, "b"},
+      {"empty list", R"({"activeTabId":"","tabs":[]})", {}, ""},
+      {"unknown active tab", R"({"activeTabId":"zz","tabs":[{"id":"a","name":"A","savePath":null,"order":0}]})",
+       {{"a", "A"}}, "*"},
+      {"repeated id keeps the later record",
+       R"({"activeTabId":"a","tabs":[["a","First",null,0],["a","Second",null,7]]})", {{"a", "Second"}}, "a"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(projects_);
+    std::filesystem::create_directories(projects_);
+    write_file(projects_ / "api_config.json", "{\"enabled\":false,\"token\":\"\",\"port\":0}");
+    write_file(projects_ / "tabs.json", c.tabs_json);
+    ASSERT_TRUE(setup());
+    auto& s = state();
+    ASSERT_EQ(s.tabs.size(), c.tabs.size());
+    for (auto& [id, name] : c.tabs) {
+      ASSERT_TRUE(s.tabs.contains(id));
+      EXPECT_EQ(s.tabs.at(id).name, name);
+      EXPECT_EQ(count(id, "SELECT count(*) FROM presets"), 5);  // a missing file opens as a new project
+    }
+    if (c.active == "*") EXPECT_TRUE(s.tabs.contains(s.active_tab_id));
+    else EXPECT_EQ(s.active_tab_id, c.active);
+    EXPECT_EQ(read_file(projects_ / "tabs.json"), c.tabs_json);  // reopening writes nothing
+  }
+  ASSERT_TRUE(state().tabs.contains("a"));
+  EXPECT_EQ(state().tabs.at("a").order, 7u);
+}
+
+TEST_F(SetupApp, DamagedTabListStopsTheStartAndStaysAsItIs) {
+  for (std::string text : {"{", "not json", R"({"activeTabId":"a"})"}) {
+    write_file(projects_ / "tabs.json", text);
+    auto result = setup();
+    ASSERT_FALSE(result) << text;
+    EXPECT_EQ(result.error(), decode_tabs_file_json(text).error());
+    EXPECT_EQ(read_file(projects_ / "tabs.json"), text);
+    EXPECT_EQ(states_.app_state, nullptr);
+  }
+}
+
+TEST_F(SetupApp, FolderFailuresStopTheStart) {
+  std::filesystem::remove_all(projects_);
+  write_file(projects_, "a file where the folder belongs");
+  auto result = setup();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "File exists (os error 17)");
+}
+
+}  // namespace
+}  // namespace tes
