@@ -19,12 +19,12 @@
 namespace tes {
 namespace {
 
-bool exists(const std::filesystem::path& path) {
+bool path_exists(const std::filesystem::path& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0;
 }
 
-Status copy_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+Status copy_one_file(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code ec;
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) return fail(os_error_text(ec));
@@ -41,16 +41,16 @@ Result<db::Connection> open_tab_connection(const std::filesystem::path& path) {
 Result<TabsFile> make_first_tab(const std::filesystem::path& projects, const std::filesystem::path& legacy_db) {
   std::string id = new_uuid_v4();
   auto db_path = projects / (id + ".db");
-  if (exists(legacy_db)) {
-    TRY(copy_file(legacy_db, db_path));
+  if (path_exists(legacy_db)) {
+    TRY(copy_one_file(legacy_db, db_path));
     // The legacy database's last commits may still be in its write-ahead log: copy it too
     // (never the -shm index, which SQLite rebuilds).
     auto wal = legacy_db;
     wal += "-wal";
-    if (exists(wal)) {
+    if (path_exists(wal)) {
       auto target = db_path;
       target += "-wal";
-      TRY(copy_file(wal, target));
+      TRY(copy_one_file(wal, target));
     }
   } else {
     TRY(open_tab_connection(db_path));
@@ -80,7 +80,7 @@ Status setup_app(AppHandle app) {
 
   // 5. The tab list, or a first tab.
   TabsFile file;
-  if (exists(tabs_path)) {
+  if (path_exists(tabs_path)) {
     auto text = TRY(read_text_file(tabs_path));
     file = TRY(decode_tabs_file_json(text));
   } else {
