@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "app/data_folder.hpp"
 #include "app/tabs_file.hpp"
 #include "db/sqlite.hpp"
 #include "support/temp_dir.hpp"
@@ -71,9 +72,21 @@ TEST_F(SetupApp, FirstStartMakesOneProjectTab) {
                 "\",\n      \"name\": \"Project 1\",\n      \"savePath\": null,\n      \"order\": 0\n    }\n  ]\n}");
   EXPECT_EQ(count(id, "SELECT count(*) FROM presets"), 5);
   EXPECT_TRUE(std::filesystem::is_directory(data_ / "logs"));
-  struct stat st{};
-  ASSERT_EQ(::stat(data_.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(CreateFolders, MakesMissingParentsWithTheModeAndRefusesAFile) {
+  test::TempDir dir;
+  auto deep = dir.path() / "a" / "b" / "c";
+  ASSERT_TRUE(create_folders(deep, 0700));
+  for (auto p : {dir.path() / "a", dir.path() / "a" / "b", deep}) {
+    struct stat st{};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << p;
+  }
+  EXPECT_TRUE(create_folders(deep, 0700));  // already there
+  write_file(dir.path() / "file", "x");
+  EXPECT_EQ(create_folders(dir.path() / "file" / "sub").error(), "Not a directory (os error 20)");
+  EXPECT_EQ(create_folders(dir.path() / "file").error(), "File exists (os error 17)");
 }
 
 TEST_F(SetupApp, FirstStartCopiesTheLegacyDatabaseWithItsWriteAheadLog) {
