@@ -24,17 +24,18 @@ Result<std::filesystem::path> data_folder_path() {
 }
 
 Status create_folders(const std::filesystem::path& path, unsigned mode) {
-  std::filesystem::path partial;
-  for (auto& part : path) {
-    partial /= part;
-    if (::mkdir(partial.c_str(), mode) == 0 || errno == EEXIST) {
-      struct stat st{};
-      if (::stat(partial.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-      return fail(os_error_text(EEXIST));
-    }
-    return fail(os_error_text(errno));
+  if (path.empty()) return {};
+  if (::mkdir(path.c_str(), mode) == 0) return {};
+  int err = errno;
+  // The folder itself first; its parents only when they are missing.
+  if (err == ENOENT && path.has_parent_path() && path.parent_path() != path) {
+    TRY(create_folders(path.parent_path(), mode));
+    if (::mkdir(path.c_str(), mode) == 0) return {};
+    err = errno;
   }
-  return {};
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+  return fail(os_error_text(err));
 }
 
 }  // namespace tes
