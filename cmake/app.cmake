@@ -32,5 +32,5 @@ if(TESSARIN_BUILD_TESTS)
       ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e/window_test.py
       --app $<TARGET_FILE:tessarin> --xclose $<TARGET_FILE:tessarin_e2e_xclose>
       --work ${CMAKE_BINARY_DIR}/e2e)
-  set_tests_properties(e2e_window PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+  set_tests_properties(e2e_window PROPERTIES TIMEOUT 180)
 endif()
