@@ -1,0 +1,63 @@
+#include "commands/node_attachments.hpp"
+
+#include <string_view>
+
+#include "commands/command_frame.hpp"
+#include "commands/node_rows.hpp"
+#include "util/random.hpp"
+
+namespace tes {
+
+Result<NodeLink> add_node_link(SharedAppState& state, const AddLinkInput& input) {
+  return on_active_graph(state, [&](db::Connection& conn) -> Result<NodeLink> {
+    NodeLink link{new_uuid_v4(), input.node_id, input.url, input.label};
+    TRY(conn.execute("INSERT INTO node_links (id, node_id, url, label) VALUES (?1, ?2, ?3, ?4)",
+                     link.id, link.node_id, link.url, link.label));
+    return link;
+  });
+}
+
+Status delete_node_link(SharedAppState& state, const std::string& id) {
+  return execute_on_active_graph(state, "DELETE FROM node_links WHERE id = ?1", id);
+}
+
+Result<NodeMedia> add_node_media(SharedAppState& state, const AddMediaInput& input) {
+  return on_active_graph(state, [&](db::Connection& conn) -> Result<NodeMedia> {
+    std::string id = new_uuid_v4();
+    std::int64_t position = TRY(conn.query_value<std::int64_t>(
+        "SELECT COALESCE(MAX(sort_order), -1) + 1 FROM node_media WHERE node_id = ?1", input.node_id));
+    NodeMedia media{id, input.node_id, input.label, input.src, input.src_type, input.media_type,
+                    position, input.show_on_card};
+    TRY(conn.execute(
+        "INSERT INTO node_media (id, node_id, label, src, src_type, media_type, sort_order, "
+        "show_on_card) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+        media.id, media.node_id, media.label, media.src, media.src_type, media.media_type,
+        media.sort_order, media.show_on_card));
+    return media;
+  });
+}
+
+Result<NodeMedia> update_node_media(SharedAppState& state, const std::string& id,
+                                    const std::optional<std::string>& label, const std::string& src,
+                                    const std::string& src_type) {
+  return on_active_graph(state, [&](db::Connection& conn) -> Result<NodeMedia> {
+    TRY(conn.execute("UPDATE node_media SET label = ?2, src = ?3, src_type = ?4 WHERE id = ?1", id,
+                     label.value_or(""), src, src_type));
+    return conn.query_row("SELECT " + std::string(kNodeMediaColumns) + " FROM node_media WHERE id = ?1",
+                          read_node_media_row, id);
+  });
+}
+
+Status update_node_media_sort_order(SharedAppState& state, const std::string& id, std::int64_t sort_order) {
+  return execute_on_active_graph(state, "UPDATE node_media SET sort_order = ?2 WHERE id = ?1", id, sort_order);
+}
+
+Status update_node_media_show_on_card(SharedAppState& state, const std::string& id, bool show_on_card) {
+  return execute_on_active_graph(state, "UPDATE node_media SET show_on_card = ?2 WHERE id = ?1", id, show_on_card);
+}
+
+Status delete_node_media(SharedAppState& state, const std::string& id) {
+  return execute_on_active_graph(state, "DELETE FROM node_media WHERE id = ?1", id);
+}
+
+}  // namespace tes

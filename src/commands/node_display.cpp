@@ -1,0 +1,64 @@
+#include "commands/node_display.hpp"
+
+#include <string_view>
+
+#include "commands/command_frame.hpp"
+#include "commands/node_rows.hpp"
+
+namespace tes {
+
+namespace {
+
+// One UPDATE of one node, then the node as reloaded (no transaction around the two).
+template <class... A>
+Result<TesNode> update_and_reload(SharedAppState& state, const std::string& id, std::string_view sql,
+                                  const A&... params) {
+  return on_active_graph(state, [&](db::Connection& conn) -> Result<TesNode> {
+    TRY(conn.execute(sql, id, params...));
+    return load_node(conn, id);
+  });
+}
+
+}  // namespace
+
+Status update_node_positions(SharedAppState& state, const std::vector<NodePosition>& positions) {
+  return on_active_graph(state, [&](db::Connection& conn) -> Status {
+    return conn.transaction([&]() -> Status {
+      db::Statement move = TRY(conn.prepare("UPDATE nodes SET x = ?2, y = ?3 WHERE id = ?1"));
+      for (const NodePosition& p : positions) {
+        move.reset();
+        move.bind_all(p.id, p.x, p.y);
+        TRY(move.run());
+      }
+      return {};
+    });
+  });
+}
+
+Result<TesNode> set_node_size(SharedAppState& state, const std::string& id,
+                              std::optional<double> width, std::optional<double> height) {
+  return update_and_reload(state, id, "UPDATE nodes SET width = ?2, height = ?3 WHERE id = ?1",
+                           width, height);
+}
+
+Result<TesNode> set_node_z_order(SharedAppState& state, const std::string& id, std::int64_t z_order) {
+  return update_and_reload(state, id, "UPDATE nodes SET z_order = ?2 WHERE id = ?1", z_order);
+}
+
+Status set_node_pinned(SharedAppState& state, const std::string& id, bool pinned) {
+  return execute_on_active_graph(state, "UPDATE nodes SET is_pinned = ?2 WHERE id = ?1", id, pinned);
+}
+
+Status set_node_expand_pinned(SharedAppState& state, const std::string& id, bool expand_pinned) {
+  return execute_on_active_graph(state, "UPDATE nodes SET is_expand_pinned = ?2 WHERE id = ?1", id, expand_pinned);
+}
+
+Status set_node_show_thumbnail(SharedAppState& state, const std::string& id, bool show_thumbnail) {
+  return execute_on_active_graph(state, "UPDATE nodes SET show_thumbnail = ?2 WHERE id = ?1", id, show_thumbnail);
+}
+
+Status set_node_render_markdown(SharedAppState& state, const std::string& id, bool render_markdown) {
+  return execute_on_active_graph(state, "UPDATE nodes SET render_markdown = ?2 WHERE id = ?1", id, render_markdown);
+}
+
+}  // namespace tes

@@ -1,0 +1,68 @@
+#pragma once
+// Nodes and their links, media items and parameter values in the project database: loading
+// one node or all of them, writing a whole node back, upserting parameter values, and the
+// texts of the two JSON-valued columns. Callers hold the connection for the call (the
+// AppState lock); nothing here locks or keeps state.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/sqlite.hpp"
+#include "json/value.hpp"
+#include "records/inputs/node_inputs.hpp"
+#include "records/node.hpp"
+#include "util/result.hpp"
+
+namespace tes {
+
+// The 21 node columns in the order every node query selects them and the full write binds them.
+inline constexpr std::string_view kNodeColumns =
+    "id, title, description, event_date, date_added, x, y, color, confidence, impact_magnitude, "
+    "external_id, tags, data_source, is_pinned, is_expand_pinned, z_order, kind, width, height, "
+    "render_markdown, show_thumbnail";
+inline constexpr std::string_view kNodeLinkColumns = "id, node_id, url, label";
+inline constexpr std::string_view kNodeMediaColumns =
+    "id, node_id, label, src, src_type, media_type, sort_order, show_on_card";
+inline constexpr std::string_view kNodeParamValueColumns =
+    "id, node_id, param_def_id, value, is_enabled, show_on_card";
+
+// One row of the columns above, read strictly (a BLOB, a number in a text column, a real in
+// an integer column, NULL in a required field or text that is not UTF-8 fail the row).
+// A node read from its row has no links, media or parameter values.
+Result<TesNode> read_node_row(const db::Statement& row);
+Result<NodeLink> read_node_link_row(const db::Statement& row);
+Result<NodeMedia> read_node_media_row(const db::Statement& row);
+Result<NodeParamValue> read_node_param_value_row(const db::Statement& row);
+
+// The node with its links, media (ascending sort order) and parameter values; a missing
+// node fails with "Query returned no rows", an unreadable node row with its column error.
+// Unreadable sub-rows are left out.
+Result<TesNode> load_node(db::Connection& conn, std::string_view id);
+
+// Every readable node, newest date added first, each with its sub-records. Runs four
+// statements whatever the graph's size (no list of ids is bound, so any number of nodes loads).
+Result<std::vector<TesNode>> load_all_nodes(db::Connection& conn);
+
+// Writes the whole record (the undo of a deletion) in one transaction and answers it as
+// loaded back. Rows are written in place by id, so a node that is still stored keeps its edges
+// and embedding; nothing else is ever deleted: an `externalId` held by another node fails
+// with "UNIQUE constraint failed: nodes.external_id" and writes nothing.
+Result<TesNode> write_full_node(db::Connection& conn, const TesNode& node);
+
+// Per entry: updates the node's value for that definition, or inserts one with a new id.
+// Runs inside the caller's transaction; the first failing statement ends it.
+Status upsert_node_param_values(db::Connection& conn, std::string_view node_id,
+                                std::span<const NodeParamValueInput> values);
+
+// The `tags` column text: a compact JSON array of strings ("[]" when empty).
+std::string tags_to_json_text(const std::vector<std::string>& tags);
+// The tags of a column text; NULL and text that is not an array of strings give none.
+std::vector<std::string> tags_from_json_text(const std::optional<std::string>& text);
+// The `data_source` column: NULL and text that is not JSON read as absent.
+std::optional<json::Value> parse_json_column(const std::optional<std::string>& text);
+// A present value as its compact JSON text; absent stays absent (NULL).
+std::optional<std::string> optional_to_text(const std::optional<json::Value>& value);
+
+}  // namespace tes
