@@ -94,9 +94,8 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
 HttpServer::HttpServer(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Result<std::unique_ptr<HttpServer>> HttpServer::bind(const std::string& host, std::uint16_t port,
-                                                     Handler handler, HttpServerOptions options) {
+                                                     HttpServerOptions options) {
   auto impl = std::make_shared<Impl>(Runtime::get().next_io_context());
-  impl->shared->handler = std::move(handler);
   impl->shared->options = options;
   boost::system::error_code ec;
   tcp::resolver resolver(impl->acceptor.get_executor());
@@ -127,7 +126,8 @@ std::uint16_t HttpServer::port() const {
   return ec ? 0 : ep.port();
 }
 
-void HttpServer::start() {
+void HttpServer::start(Handler handler) {
+  impl_->shared->handler = std::move(handler);
   asio::post(impl_->acceptor.get_executor(), [impl = impl_] { impl->accept(); });
 }
 

@@ -21,13 +21,13 @@ class HttpServer {
   // Resolves "host:port" and binds the first address that binds; the error is the
   // system's text. Accepting starts with `start`.
   static Result<std::unique_ptr<HttpServer>> bind(const std::string& host, std::uint16_t port,
-                                                  Handler handler, HttpServerOptions options = {});
+                                                  HttpServerOptions options = {});
   ~HttpServer();  // stops
 
   // The bound port (the system's choice when asked for 0).
   std::uint16_t port() const;
-  // Accepts connections on the runtime until stopped.
-  void start();
+  // Accepts connections on the runtime until stopped, each request answered by `handler`.
+  void start(Handler handler);
   // Stops accepting and closes every open connection.
   void stop();
 

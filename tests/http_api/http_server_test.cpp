@@ -54,9 +54,10 @@ class SlowStream : public net::BodyStream {
 class HttpServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto bound = net::HttpServer::bind(
-        "127.0.0.1", 0,
-        [](net::HttpRequest req, net::Reply reply) {
+    auto bound = net::HttpServer::bind("127.0.0.1", 0, {.body_limit = 1000});
+    ASSERT_TRUE(bound) << bound.error();
+    server = std::move(*bound);
+    server->start([](net::HttpRequest req, net::Reply reply) {
           if (req.path() == "/stream") {
             net::HttpResponse res;
             res.headers.push_back({"Content-Type", "text/event-stream"});
@@ -66,11 +67,7 @@ class HttpServerTest : public ::testing::Test {
             return reply(std::move(res));
           }
           echo(std::move(req), std::move(reply));
-        },
-        {.body_limit = 1000});
-    ASSERT_TRUE(bound) << bound.error();
-    server = std::move(*bound);
-    server->start();
+        });
     port = server->port();
   }
   std::unique_ptr<net::HttpServer> server;
@@ -173,17 +170,17 @@ TEST_F(HttpServerTest, MalformedRequestGets400) {
 }
 
 TEST(HttpServerBind, TakenPortFailsWithTheSystemText) {
-  auto first = net::HttpServer::bind("127.0.0.1", 0, echo);
+  auto first = net::HttpServer::bind("127.0.0.1", 0);
   ASSERT_TRUE(first);
-  auto second = net::HttpServer::bind("127.0.0.1", (*first)->port(), echo);
+  auto second = net::HttpServer::bind("127.0.0.1", (*first)->port());
   ASSERT_FALSE(second);
   EXPECT_EQ(second.error(), "Address already in use");
 }
 
 TEST(HttpServerBind, StopClosesOpenConnections) {
-  auto server = net::HttpServer::bind("127.0.0.1", 0, echo);
+  auto server = net::HttpServer::bind("127.0.0.1", 0);
   ASSERT_TRUE(server);
-  (*server)->start();
+  (*server)->start(echo);
   test::Http1Connection conn((*server)->port());
   EXPECT_EQ(conn.send({.method = "GET", .target = "/", .headers = {}, .body = {}}).status, 200);
   (*server)->stop();

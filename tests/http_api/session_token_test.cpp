@@ -19,10 +19,10 @@ class SessionTokenTest : public ::testing::Test {
       auto* auth = req.http.header("authorization");
       reply(json_answer(200, "{\"seen\":\"" + req.http.target + "|" + (auth ? *auth : "") + "\"}"));
     });
-    auto bound = net::HttpServer::bind("127.0.0.1", 0, require_session_token("AB-12 x", to_handler(std::move(r))));
+    auto bound = net::HttpServer::bind("127.0.0.1", 0);
     ASSERT_TRUE(bound);
     server = std::move(*bound);
-    server->start();
+    server->start(require_session_token("AB-12 x", to_handler(std::move(r))));
   }
   std::unique_ptr<net::HttpServer> server;
 };

@@ -1,0 +1,146 @@
+// Requests per second of the local API over kept-alive HTTP/1.1 connections: GET /api/ping
+// (no configuration read, no job) and a small guarded JSON route (configuration read,
+// one blocking job under the application lock, a JSON answer).
+//
+//   http_api_bench [connections=64] [threads=8] [requests per connection=2000]
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/config_files.hpp"
+#include "http_api/answers.hpp"
+#include "http_api/guard_local_api.hpp"
+#include "http_api/local_api_routes.hpp"
+#include "http_api/local_api_server.hpp"
+#include "http_api/state_jobs.hpp"
+
+using namespace tes;
+using namespace tes::http_api;
+
+namespace {
+
+int connect_to(std::uint16_t port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  timeval tv{10, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Sends the request and reads one answer with a Content-Length; false on any failure.
+bool round_trip(int fd, const std::string& request, std::string& buf, const std::string& expect_status) {
+  if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != (ssize_t)request.size()) return false;
+  char chunk[8192];
+  for (;;) {
+    auto end = buf.find("\r\n\r\n");
+    if (end != std::string::npos) {
+      auto cl = buf.find("Content-Length: ");
+      if (cl == std::string::npos || cl > end) return false;
+      std::size_t len = std::strtoul(buf.c_str() + cl + 16, nullptr, 10);
+      if (buf.size() >= end + 4 + len) {
+        bool ok = buf.compare(9, 3, expect_status) == 0;
+        buf.erase(0, end + 4 + len);
+        return ok;
+      }
+    }
+    auto n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n <= 0) return false;
+    buf.append(chunk, n);
+  }
+}
+
+void run(const char* name, std::uint16_t port, const std::string& request, int connections, int threads,
+         int per_connection) {
+  std::atomic<long> done{0}, failed{0};
+  auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      // Each thread drives its share of the connections in turn, one request at a time.
+      std::vector<int> fds;
+      std::vector<std::string> bufs;
+      for (int c = t; c < connections; c += threads) {
+        fds.push_back(connect_to(port));
+        bufs.emplace_back();
+      }
+      for (int i = 0; i < per_connection; ++i)
+        for (std::size_t k = 0; k < fds.size(); ++k) {
+          if (fds[k] >= 0 && round_trip(fds[k], request, bufs[k], "200")) ++done;
+          else ++failed;
+        }
+      for (int fd : fds)
+        if (fd >= 0) ::close(fd);
+    });
+  }
+  for (auto& w : workers) w.join();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%-28s %8ld requests  %6ld failed  %8.3f s  %10.0f req/s\n", name, done.load(), failed.load(),
+              seconds, done.load() / seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int connections = argc > 1 ? std::atoi(argv[1]) : 64;
+  int threads = argc > 2 ? std::atoi(argv[2]) : 8;
+  int per_connection = argc > 3 ? std::atoi(argv[3]) : 2000;
+
+  auto dir = std::filesystem::temp_directory_path() / ("tessarin-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  if (!save_api_config(dir, ApiConfig{true, "bench-token", 0})) return 1;
+  ApiState state{nullptr, std::make_shared<SharedAppState>()};
+  state.app->lock()->projects_dir = dir;
+
+  auto local = start_local_api(state, 0);
+  if (!local) return std::fprintf(stderr, "bind: %s\n", local.error().c_str()), 1;
+
+  // A small JSON route through the whole frame: guard with its configuration read, a job
+  // holding the application lock, a written record.
+  Router r;
+  r.route("GET", "/api/ping", api_ping);
+  r.route("GET", "/api/small", [state](RouteRequest, net::Reply reply) {
+    run_state_job<GraphStats>(
+        state.app, kDbLockPoisoned,
+        [](AppState& app) -> Result<GraphStats> {
+          return GraphStats{static_cast<std::int64_t>(app.tabs.size()), 2, 3, 4, 5};
+        },
+        [reply = std::move(reply)](Result<GraphStats> r) mutable {
+          reply(answer_json(r, 200, write_graph_stats));
+        });
+  });
+  auto small_server = net::HttpServer::bind("127.0.0.1", 0);
+  if (!small_server) return 1;
+  (*small_server)->start(guard_local_api(state, (*small_server)->port(), to_handler(std::move(r))));
+
+  auto request = [](std::uint16_t port, const char* path) {
+    return std::string("GET ") + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+           "\r\nAuthorization: Bearer bench-token\r\n\r\n";
+  };
+  std::printf("%d connections, %d client threads, %d requests each\n", connections, threads, per_connection);
+  run("GET /api/ping", (*local)->port(), request((*local)->port(), "/api/ping"), connections, threads,
+      per_connection);
+  run("GET /api/small (guarded job)", (*small_server)->port(),
+      request((*small_server)->port(), "/api/small"), connections, threads, per_connection);
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,73 @@
+#include "http_api/local_api_routes.hpp"
+
+#include "http_api/answers.hpp"
+
+namespace tes::http_api {
+
+namespace {
+
+// A route whose handler is not part of the program yet answers as a failed job does.
+RouteHandler not_built(std::string name) {
+  return [text = name + " is not available yet"](RouteRequest, net::Reply reply) {
+    reply(error_answer(500, text));
+  };
+}
+
+}  // namespace
+
+void api_ping(RouteRequest, net::Reply reply) {
+  static const std::string body = compact_text(PingReply{"ok", "1.0"}, write_ping_reply);
+  reply(json_answer(200, body));
+}
+
+Router local_api_router(const ApiState& state) {
+  Router r;
+  r.route("GET", "/api/ping", api_ping);
+  r.route("GET", "/api/events", not_built("api_events"));
+  r.route("GET", "/api/tabs", not_built("api_list_tabs"));
+  r.route("POST", "/api/tabs", not_built("api_create_tab"));
+  r.route("POST", "/api/tabs/{id}/activate", not_built("api_activate_tab"));
+  r.route("DELETE", "/api/tabs/{id}", not_built("api_close_tab"));
+  r.route("GET", "/api/stats", not_built("api_stats"));
+  r.route("GET", "/api/graph", not_built("api_get_graph"));
+  r.route("POST", "/api/import", not_built("api_import_graph"));
+  r.route("GET", "/api/settings", not_built("api_get_settings"));
+  r.route("GET", "/api/settings/app", not_built("api_get_app_settings"));
+  r.route("PUT", "/api/settings/app", not_built("api_put_app_setting"));
+  r.route("GET", "/api/nodes", not_built("api_list_nodes"));
+  r.route("POST", "/api/nodes", not_built("api_create_node"));
+  r.route("PUT", "/api/nodes", not_built("api_upsert_nodes"));
+  r.route("POST", "/api/nodes/batch", not_built("api_create_nodes_batch"));
+  r.route("PATCH", "/api/nodes/batch-positions", not_built("api_move_nodes_batch"));
+  r.route("GET", "/api/nodes/{id}", not_built("api_get_node"));
+  r.route("PATCH", "/api/nodes/{id}", not_built("api_patch_node"));
+  r.route("DELETE", "/api/nodes/{id}", not_built("api_delete_node"));
+  r.route("GET", "/api/nodes/{id}/edges", not_built("api_node_edges"));
+  r.route("GET", "/api/nodes/{id}/neighbors", not_built("api_node_neighbors"));
+  r.route("GET", "/api/nodes/{id}/links", not_built("api_list_node_links"));
+  r.route("POST", "/api/nodes/{id}/links", not_built("api_add_node_link"));
+  r.route("GET", "/api/nodes/{id}/media", not_built("api_list_node_media"));
+  r.route("POST", "/api/nodes/{id}/media", not_built("api_add_node_media"));
+  r.route("DELETE", "/api/links/{id}", not_built("api_delete_link"));
+  r.route("PATCH", "/api/links/{id}", not_built("api_patch_link"));
+  r.route("DELETE", "/api/media/{id}", not_built("api_delete_media"));
+  r.route("PATCH", "/api/media/{id}", not_built("api_patch_media"));
+  r.route("GET", "/api/edges", not_built("api_list_edges"));
+  r.route("POST", "/api/edges", not_built("api_create_edge"));
+  r.route("PUT", "/api/edges", not_built("api_upsert_edges"));
+  r.route("POST", "/api/edges/batch", not_built("api_create_edges_batch"));
+  r.route("GET", "/api/edges/{id}", not_built("api_get_edge"));
+  r.route("PATCH", "/api/edges/{id}", not_built("api_patch_edge"));
+  r.route("DELETE", "/api/edges/{id}", not_built("api_delete_edge"));
+  r.route("GET", "/api/trace", not_built("api_trace"));
+  r.route("POST", "/api/search/semantic", not_built("api_semantic_search"));
+  r.route("GET", "/api/regions", not_built("api_list_regions"));
+  r.route("POST", "/api/regions", not_built("api_create_region"));
+  r.route("GET", "/api/regions/{id}", not_built("api_get_region"));
+  r.route("PATCH", "/api/regions/{id}", not_built("api_patch_region"));
+  r.route("DELETE", "/api/regions/{id}", not_built("api_delete_region"));
+  (void)state;  // the route handlers take their copies of it
+  return r;
+}
+
+}  // namespace tes::http_api

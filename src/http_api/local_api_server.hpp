@@ -1,0 +1,22 @@
+#pragma once
+// The local API: its router behind its layers, served on 127.0.0.1.
+#include <cstdint>
+#include <memory>
+
+#include "http_api/api_state.hpp"
+#include "net/http_server.hpp"
+
+namespace tes::http_api {
+
+// Request bodies of the local API are read up to this length, the length itself included.
+inline constexpr std::size_t kLocalApiBodyLimit = 2 * 1024 * 1024;
+
+// Every request passes the guard, then the router (the route's handler, or the router's
+// own 404 and 405).
+net::Handler local_api_handler(ApiState state, std::uint16_t port);
+
+// Binds "127.0.0.1:{port}" and serves the local API there; the error is the system's text.
+// Request bodies are limited to 2 MiB.
+Result<std::unique_ptr<net::HttpServer>> start_local_api(ApiState state, std::uint16_t port);
+
+}  // namespace tes::http_api
