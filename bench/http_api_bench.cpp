@@ -47,9 +47,12 @@ int connect_to(std::uint16_t port) {
   return fd;
 }
 
-// Sends the request and reads one answer with a Content-Length; false on any failure.
-bool round_trip(int fd, const std::string& request, std::string& buf, const std::string& expect_status) {
-  if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != (ssize_t)request.size()) return false;
+bool send_request(int fd, const std::string& request) {
+  return ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == (ssize_t)request.size();
+}
+
+// Reads one answer with a Content-Length; false on any failure or another status.
+bool read_answer(int fd, std::string& buf, const std::string& expect_status) {
   char chunk[8192];
   for (;;) {
     auto end = buf.find("\r\n\r\n");
@@ -76,18 +79,21 @@ void run(const char* name, std::uint16_t port, const std::string& request, int c
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
-      // Each thread drives its share of the connections in turn, one request at a time.
+      // Each thread keeps one request in flight on each of its connections.
       std::vector<int> fds;
       std::vector<std::string> bufs;
       for (int c = t; c < connections; c += threads) {
         fds.push_back(connect_to(port));
         bufs.emplace_back();
       }
-      for (int i = 0; i < per_connection; ++i)
+      for (int i = 0; i < per_connection; ++i) {
+        std::vector<bool> sent(fds.size());
+        for (std::size_t k = 0; k < fds.size(); ++k) sent[k] = fds[k] >= 0 && send_request(fds[k], request);
         for (std::size_t k = 0; k < fds.size(); ++k) {
-          if (fds[k] >= 0 && round_trip(fds[k], request, bufs[k], "200")) ++done;
+          if (sent[k] && read_answer(fds[k], bufs[k], "200")) ++done;
           else ++failed;
         }
+      }
       for (int fd : fds)
         if (fd >= 0) ::close(fd);
     });

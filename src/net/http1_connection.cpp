@@ -159,8 +159,30 @@ class Http1Connection : public Connection, public std::enable_shared_from_this<H
   }
 
   void after_response(boost::system::error_code ec) {
-    if (ec || !keep_alive_) return shut();
+    if (ec) return shut();
+    if (!keep_alive_) return linger();
     read_header();
+  }
+
+  // Ends the connection after its last answer: stop sending, then read and drop what the
+  // client still sends (an unread body) for a short while, so that closing does not reset
+  // the connection before the client has read the answer.
+  void linger() {
+    boost::system::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    timer_.expires_after(std::chrono::seconds(2));
+    timer_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+      if (!ec) self->shut();
+    });
+    drain();
+  }
+
+  void drain() {
+    socket_.async_read_some(asio::buffer(discard_), [self = shared_from_this()](
+                                                        boost::system::error_code ec, std::size_t) {
+      if (ec) return self->shut();
+      self->drain();
+    });
   }
 
   // Event streams: the header with chunked transfer (none for HTTP/1.0, which then ends

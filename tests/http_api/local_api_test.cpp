@@ -85,7 +85,9 @@ TEST_P(LocalApiTest, SwitchedOffAnswersOnlyTheExemptRequests) {
     auto a = send(c.method, c.target, h);
     if (c.refused) {
       EXPECT_EQ(a.status, 503) << c.method << " " << c.target;
-      if (std::string_view(c.method) != "HEAD") EXPECT_EQ(a.body, kDisabled) << c.target;
+      if (std::string_view(c.method) != "HEAD") {
+        EXPECT_EQ(a.body, kDisabled) << c.target;
+      }
     } else {
       EXPECT_NE(a.status, 503) << c.method << " " << c.target;
     }
