@@ -4,16 +4,14 @@
 #include <memory>
 
 #include "app/app_state.hpp"
-
-namespace tes {
-class EventSink;
-}
+#include "shell_core/event_sink.hpp"
 
 namespace tes::http_api {
 
 struct ApiState {
-  // Events to the web view (the application handle).
-  std::shared_ptr<EventSink> events;
+  // Events to the web view (the application handle); it outlives the servers. None in
+  // tests that do not watch events.
+  EventSink* events = nullptr;
   std::shared_ptr<SharedAppState> app;
 };
 

@@ -10,6 +10,7 @@
 #include "http_api/local_api_routes.hpp"
 #include "http_api/local_api_server.hpp"
 #include "http_api/state_jobs.hpp"
+#include "http_api/web_view_events.hpp"
 #include "support/http_client.hpp"
 #include "support/temp_dir.hpp"
 
@@ -333,6 +334,34 @@ TEST(StateJobs, JobsRunOneAfterTheOther) {
   }
   for (auto& w : waits) EXPECT_TRUE(w.get());
   EXPECT_EQ(most.load(), 1);
+}
+
+}  // namespace
+}  // namespace tes::http_api
+
+namespace tes::http_api {
+namespace {
+
+class RecordingSink : public EventSink {
+ public:
+  void emit(std::string_view name, std::string payload) override {
+    if (throws) throw std::runtime_error("window gone");
+    seen.push_back(std::string(name) + " " + payload);
+  }
+  bool throws = false;
+  std::vector<std::string> seen;
+};
+
+TEST(WebViewEvents, AreFireAndForget) {
+  RecordingSink sink;
+  ApiState state{&sink, nullptr};
+  emit_graph_changed(state);
+  emit_tabs_changed(state, "[]");
+  EXPECT_EQ(sink.seen, (std::vector<std::string>{"api:graph-changed null", "tabs:changed []"}));
+  sink.throws = true;
+  emit_graph_changed(state);  // dropped
+  emit_graph_changed(ApiState{});
+  EXPECT_EQ(sink.seen.size(), 2u);
 }
 
 }  // namespace
