@@ -4,6 +4,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include "net/asio_runtime.hpp"
 #include "net/connection.hpp"
@@ -68,8 +69,9 @@ class Sniffer : public std::enable_shared_from_this<Sniffer> {
 }  // namespace detail
 
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
-  explicit Impl(asio::io_context& ctx) : acceptor(ctx) {}
+  explicit Impl(asio::io_context& ctx) : acceptor(ctx), retry(ctx) {}
   tcp::acceptor acceptor;
+  asio::steady_timer retry;
   std::shared_ptr<detail::ServerShared> shared = std::make_shared<detail::ServerShared>();
 
   void accept() {
@@ -85,7 +87,15 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
           std::make_shared<detail::Sniffer>(std::move(socket), std::move(shared))->read();
         });
       }
-      // A failed accept of one connection does not end the server.
+      if (ec) {
+        // A failed accept of one connection does not end the server; a short pause keeps
+        // a lasting failure (no free descriptors) from spinning the loop.
+        self->retry.expires_after(std::chrono::milliseconds(50));
+        self->retry.async_wait([self](boost::system::error_code e) {
+          if (!e && self->acceptor.is_open()) self->accept();
+        });
+        return;
+      }
       self->accept();
     });
   }
@@ -135,6 +145,7 @@ void HttpServer::stop() {
   asio::post(impl_->acceptor.get_executor(), [impl = impl_] {
     boost::system::error_code ignored;
     impl->acceptor.close(ignored);
+    impl->retry.cancel();
   });
   std::unordered_map<std::size_t, std::weak_ptr<detail::Connection>> open;
   {
