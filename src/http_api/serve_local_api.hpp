@@ -8,8 +8,9 @@
 
 namespace tes {
 
-// Starts the server detached; it writes "[Tessarin API] Listening on http://ADDR" or
+// Binds and starts the local API on the runtime, then returns; the server lives until the
+// process ends. It writes "[Tessarin API] Listening on http://ADDR" or
 // "[Tessarin API] Failed to bind on ADDR: ERROR" to the standard error stream.
-void serve_local_api(EventSink& events, std::shared_ptr<SharedAppState> state, std::uint16_t port);
+void serve_local_api(EventSink& events, std::shared_ptr<SharedAppState> app, std::uint16_t port);
 
 }  // namespace tes

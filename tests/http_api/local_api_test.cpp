@@ -10,6 +10,7 @@
 #include "http_api/local_api_routes.hpp"
 #include "http_api/local_api_server.hpp"
 #include "http_api/state_jobs.hpp"
+#include "http_api/serve_local_api.hpp"
 #include "http_api/web_view_events.hpp"
 #include "support/http_client.hpp"
 #include "support/temp_dir.hpp"
@@ -366,3 +367,30 @@ TEST(WebViewEvents, AreFireAndForget) {
 
 }  // namespace
 }  // namespace tes::http_api
+
+namespace tes {
+namespace {
+
+TEST(ServeLocalApi, WritesItsLineAndServes) {
+  test::TempDir dir;
+  auto app = std::make_shared<SharedAppState>();
+  app->lock()->projects_dir = dir.path();
+  http_api::RecordingSink sink;
+  ::testing::internal::CaptureStderr();
+  serve_local_api(sink, app, 0);
+  std::string line = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(line.starts_with("[Tessarin API] Listening on http://127.0.0.1:")) << line;
+  ASSERT_TRUE(line.ends_with("\n"));
+  auto port = static_cast<std::uint16_t>(std::stoi(line.substr(line.rfind(':') + 1)));
+  EXPECT_EQ(test::http1(port, {.method = "GET", .target = "/api/ping", .headers = {}, .body = {}}).body,
+            R"({"status":"ok","version":"1.0"})");
+
+  // A port that is taken: one line, and the program goes on without the API.
+  ::testing::internal::CaptureStderr();
+  serve_local_api(sink, app, port);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[Tessarin API] Failed to bind on 127.0.0.1:" + std::to_string(port) + ": Address already in use\n");
+}
+
+}  // namespace
+}  // namespace tes
