@@ -1,0 +1,33 @@
+#pragma once
+// The body entries of the routes: each reads the whole body as its record (or list of
+// records) and gives the record or the body error. Routes call extract_body<T> with their
+// server's limit, which runs the same entry behind the content-type and limit tests.
+#include <string_view>
+#include <vector>
+
+#include "http_readers/body_frame.hpp"
+#include "http_readers/link_media_bodies.hpp"
+#include "http_readers/node_bodies.hpp"
+#include "http_readers/region_tab_bodies.hpp"
+#include "records/inputs/link_media_inputs.hpp"
+#include "records/inputs/region_inputs.hpp"
+
+namespace tes::http_readers {
+
+#define TES_BODY_ENTRY(Type, name) \
+  inline BodyResult<Type> parse_##name(std::string_view bytes) { return parse_body<Type>(bytes); }
+
+TES_BODY_ENTRY(PatchLinkBody, patch_link_body)                     // PATCH /api/links/{id}
+TES_BODY_ENTRY(SemanticQuery, semantic_query_body)                 // POST /api/search/semantic
+TES_BODY_ENTRY(std::vector<PositionUpdate>, position_update_list_body)  // PATCH /api/nodes/batch-positions
+TES_BODY_ENTRY(CreateRegionInput, create_region_input_body)        // POST /api/regions
+TES_BODY_ENTRY(PatchRegionBody, patch_region_body)                 // PATCH /api/regions/{id}
+TES_BODY_ENTRY(AddMediaInput, add_media_input_body)                // POST /api/nodes/{id}/media
+TES_BODY_ENTRY(CreateLinkBody, create_link_body)                   // POST /api/nodes/{id}/links
+TES_BODY_ENTRY(CreateTabBody, create_tab_body)                     // POST /api/tabs
+TES_BODY_ENTRY(SetAppSettingBody, set_app_setting_body)            // PUT /api/settings/app
+TES_BODY_ENTRY(PatchMediaBody, patch_media_body)                   // PATCH /api/media/{id}
+
+#undef TES_BODY_ENTRY
+
+}  // namespace tes::http_readers
