@@ -9,8 +9,12 @@
 #include "http_readers/link_media_bodies.hpp"
 #include "http_readers/node_bodies.hpp"
 #include "http_readers/region_tab_bodies.hpp"
+#include "records/edge.hpp"
+#include "records/graph_export.hpp"
 #include "records/inputs/link_media_inputs.hpp"
 #include "records/inputs/region_inputs.hpp"
+#include "records/node.hpp"
+#include "records/region.hpp"
 
 namespace tes::http_readers {
 
@@ -27,6 +31,10 @@ TES_BODY_ENTRY(CreateLinkBody, create_link_body)                   // POST /api/
 TES_BODY_ENTRY(CreateTabBody, create_tab_body)                     // POST /api/tabs
 TES_BODY_ENTRY(SetAppSettingBody, set_app_setting_body)            // PUT /api/settings/app
 TES_BODY_ENTRY(PatchMediaBody, patch_media_body)                   // PATCH /api/media/{id}
+TES_BODY_ENTRY(TesNode, tes_node_body)                             // POST /api/nodes/restore
+TES_BODY_ENTRY(TesEdge, tes_edge_body)                             // POST /api/edges/restore
+TES_BODY_ENTRY(TesRegion, tes_region_body)                         // POST /api/regions/restore
+TES_BODY_ENTRY(GraphExport, graph_export_body)                     // POST /api/import
 
 #undef TES_BODY_ENTRY
 

@@ -64,7 +64,7 @@ TEST(BodyFrame, ContentTypeIsTestedBeforeTheLimitAndTheBody) {
       // The transport stopped buffering: its start alone is not read.
       {"application/json", R"({"name":"A"})", true,
        "413 Failed to buffer the request body: length limit exceeded"},
-      {"application/json", "", false, syntax("EOF while parsing a value at line 1 column 0")},
+      {"application/json", "", false, malformed("EOF while parsing a value at line 1 column 0")},
       {"APPLICATION/JSON; charset=utf-8", R"({"name":"A"})", false, "read"},
       {"application/merge-patch+json", R"({"name":"A"})", false, "read"},
   };
@@ -123,64 +123,64 @@ TEST(BodyFrame, ParseRejections) {
   };
   const Case tab_cases[] = {
       {R"({"name": 5})",
-       data("name: invalid type: integer `5`, expected a string at line 1 column 10")},
-      {R"({"name":"A"} x)", syntax("trailing characters at line 1 column 14")},
+       unfit("name: invalid type: integer `5`, expected a string at line 1 column 10")},
+      {R"({"name":"A"} x)", malformed("trailing characters at line 1 column 14")},
       {"{\"name\":\"A\"} \n\t\r\n ", "read"},
-      {"\xEF\xBB\xBF{}", syntax("expected value at line 1 column 1")},
-      {"null", data("invalid type: null, expected struct CreateTabBody at line 1 column 4")},
+      {"\xEF\xBB\xBF{}", malformed("expected value at line 1 column 1")},
+      {"null", unfit("invalid type: null, expected struct CreateTabBody at line 1 column 4")},
       {R"("tab")",
-       data("invalid type: string \"tab\", expected struct CreateTabBody at line 1 column 5")},
-      {"7", data("invalid type: integer `7`, expected struct CreateTabBody at line 1 column 1")},
+       unfit("invalid type: string \"tab\", expected struct CreateTabBody at line 1 column 5")},
+      {"7", unfit("invalid type: integer `7`, expected struct CreateTabBody at line 1 column 1")},
       {R"(["Project", null])", "read"},
       {R"(["Project"])",
-       data("invalid length 1, expected struct CreateTabBody with 2 elements at line 1 column 11")},
-      {R"(["Project", null, 1])", syntax("trailing characters at line 1 column 19")},
-      {R"(["Project", null,])", syntax("trailing comma at line 1 column 18")},
-      {R"(["Project", null)", syntax("EOF while parsing a list at line 1 column 16")},
+       unfit("invalid length 1, expected struct CreateTabBody with 2 elements at line 1 column 11")},
+      {R"(["Project", null, 1])", malformed("trailing characters at line 1 column 19")},
+      {R"(["Project", null,])", malformed("trailing comma at line 1 column 18")},
+      {R"(["Project", null)", malformed("EOF while parsing a list at line 1 column 16")},
       {"{\"name\":\n  \"A\",\n  \"presetId\": 1}",
-       data("presetId: invalid type: integer `1`, expected a string at line 3 column 15")},
+       unfit("presetId: invalid type: integer `1`, expected a string at line 3 column 15")},
       {"{\"name\":\"\xC3\xA9\xC3\xA9\",\"presetId\":true}",
-       data("presetId: invalid type: boolean `true`, expected a string at line 1 column 30")},
-      {R"({"name":"A",})", syntax("name: trailing comma at line 1 column 13")},
-      {R"({"name" "A"})", syntax("name: expected `:` at line 1 column 9")},
-      {R"({,})", syntax("key must be a string at line 1 column 2")},
-      {R"({"name":"A")", syntax("name: EOF while parsing an object at line 1 column 11")},
-      {R"({"extra":[1,{"a":[}]})", syntax("extra: expected value at line 1 column 19")},
+       unfit("presetId: invalid type: boolean `true`, expected a string at line 1 column 30")},
+      {R"({"name":"A",})", malformed("name: trailing comma at line 1 column 13")},
+      {R"({"name" "A"})", malformed("name: expected `:` at line 1 column 9")},
+      {R"({,})", malformed("key must be a string at line 1 column 2")},
+      {R"({"name":"A")", malformed("name: EOF while parsing an object at line 1 column 11")},
+      {R"({"extra":[1,{"a":[}]})", malformed("extra: expected value at line 1 column 19")},
   };
   for (const auto& c : tab_cases) EXPECT_EQ(outcome_of<CreateTabBody>(c.body), c.want) << c.body;
 
   const Case list_cases[] = {
       {R"([{"id":"a","x":1,"y":2},{"id":"b","x":true,"y":2}])",
-       data("[1].x: invalid type: boolean `true`, expected f64 at line 1 column 42")},
-      {R"([{"x":1}])", data("[0]: missing field `id` at line 1 column 8")},
+       unfit("[1].x: invalid type: boolean `true`, expected f64 at line 1 column 42")},
+      {R"([{"x":1}])", unfit("[0]: missing field `id` at line 1 column 8")},
       {R"([{"id":"a","x":1,"y":2} {"id":"b","x":1,"y":2}])",
-       syntax("expected `,` or `]` at line 1 column 25")},
+       malformed("expected `,` or `]` at line 1 column 25")},
       {R"({"id":"a","x":1,"y":2})",
-       data("invalid type: map, expected a sequence at line 1 column 0")},
+       unfit("invalid type: map, expected a sequence at line 1 column 0")},
       {"[]", "read"},
       {R"([["a", 10.5]])",
-       data("[0]: invalid length 2, expected struct PositionUpdate with 3 elements at line 1 column 12")},
-      {R"([["a", 10.5, 20, 30]])", syntax("[0]: trailing characters at line 1 column 18")},
-      {R"([["a", 10.5, 20,]])", syntax("[0]: trailing comma at line 1 column 17")},
+       unfit("[0]: invalid length 2, expected struct PositionUpdate with 3 elements at line 1 column 12")},
+      {R"([["a", 10.5, 20, 30]])", malformed("[0]: trailing characters at line 1 column 18")},
+      {R"([["a", 10.5, 20,]])", malformed("[0]: trailing comma at line 1 column 17")},
       {R"([["a", "b", 20]])",
-       data("[0][1]: invalid type: string \"b\", expected f64 at line 1 column 10")},
+       unfit("[0][1]: invalid type: string \"b\", expected f64 at line 1 column 10")},
       // Three elements are a list of three, not one record.
       {R"(["a", 10.5, 20])",
-       data("[0]: invalid type: string \"a\", expected struct PositionUpdate at line 1 column 4")},
+       unfit("[0]: invalid type: string \"a\", expected struct PositionUpdate at line 1 column 4")},
   };
   for (const auto& c : list_cases)
     EXPECT_EQ(outcome_of<std::vector<PositionUpdate>>(c.body), c.want) << c.body;
 
   EXPECT_EQ(outcome_of<SetAppSettingBody>(R"({"key":"snap_to_grid","value":"true","key":"x"})"),
-            data("duplicate field `key` at line 1 column 42"));
+            unfit("duplicate field `key` at line 1 column 42"));
   EXPECT_EQ(outcome_of<CreateRegionInput>(R"({"title":"A","x":1,"y":2,"width":3})"),
-            data("missing field `height` at line 1 column 35"));
+            unfit("missing field `height` at line 1 column 35"));
   EXPECT_EQ(outcome_of<SemanticQuery>(R"({"query":"x","limit":-1})"),
-            data("limit: invalid value: integer `-1`, expected usize at line 1 column 23"));
+            unfit("limit: invalid value: integer `-1`, expected usize at line 1 column 23"));
   EXPECT_EQ(outcome_of<SemanticQuery>(R"({"query":"x","limit":2.5})"),
-            data("limit: invalid type: floating point `2.5`, expected usize at line 1 column 24"));
+            unfit("limit: invalid type: floating point `2.5`, expected usize at line 1 column 24"));
   EXPECT_EQ(outcome_of<SemanticQuery>(R"({"query":"x","limit":1e400})"),
-            syntax("limit: number out of range at line 1 column 26"));
+            malformed("limit: number out of range at line 1 column 26"));
 }
 
 TEST(BodyFrame, ArrayFormReadsLikeTheObject) {
@@ -196,7 +196,7 @@ TEST(BodyFrame, SkippedValuesAreNotCharged) {
   EXPECT_EQ(outcome_of<CreateTabBody>(R"({"deep":)" + nested(1000) + R"(,"deep":)" + nested(3) + "}"),
             "read");
   EXPECT_EQ(outcome_of<CreateTabBody>(R"({"deep":)" + std::string(1000, '[') + "}"),
-            syntax("deep: expected value at line 1 column 1009"));
+            malformed("deep: expected value at line 1 column 1009"));
 }
 
 }  // namespace

@@ -34,28 +34,28 @@ TEST(LinkMediaBodies, Read) {
 
 TEST(LinkMediaBodies, Rejections) {
   EXPECT_EQ(outcome_of<CreateLinkBody>(R"({"label":"L"})"),
-            data("missing field `url` at line 1 column 13"));
+            unfit("missing field `url` at line 1 column 13"));
   EXPECT_EQ(outcome_of<PatchLinkBody>(R"({"url":"a","url":"b"})"),
-            data("duplicate field `url` at line 1 column 16"));
+            unfit("duplicate field `url` at line 1 column 16"));
   EXPECT_EQ(outcome_of<PatchLinkBody>(R"(["a"])"),
-            data("invalid length 1, expected struct PatchLinkBody with 2 elements at line 1 column 5"));
+            unfit("invalid length 1, expected struct PatchLinkBody with 2 elements at line 1 column 5"));
   EXPECT_EQ(outcome_of<AddMediaInput>(R"({"srcType":"url","mediaType":"image"})"),
-            data("missing field `nodeId` at line 1 column 37"));
+            unfit("missing field `nodeId` at line 1 column 37"));
   EXPECT_EQ(outcome_of<AddMediaInput>(R"(["n","l","s","url"])"),
-            data("invalid length 4, expected struct AddMediaInput with 6 elements at line 1 column 19"));
+            unfit("invalid length 4, expected struct AddMediaInput with 6 elements at line 1 column 19"));
   EXPECT_EQ(outcome_of<PatchMediaBody>(R"({"sortOrder":2.5})"),
-            data("sortOrder: invalid type: floating point `2.5`, expected i64 at line 1 column 16"));
+            unfit("sortOrder: invalid type: floating point `2.5`, expected i64 at line 1 column 16"));
   EXPECT_EQ(outcome_of<PatchMediaBody>(R"({"sortOrder":"2"})"),
-            data("sortOrder: invalid type: string \"2\", expected i64 at line 1 column 16"));
+            unfit("sortOrder: invalid type: string \"2\", expected i64 at line 1 column 16"));
   EXPECT_EQ(outcome_of<PatchMediaBody>(R"({"sortOrder":9223372036854775808})"),
-            data("sortOrder: invalid value: integer `9223372036854775808`, expected i64 at line 1 "
+            unfit("sortOrder: invalid value: integer `9223372036854775808`, expected i64 at line 1 "
                  "column 32"));
   EXPECT_EQ(outcome_of<PatchMediaBody>(R"({"showOnCard":1})"),
-            data("showOnCard: invalid type: integer `1`, expected a boolean at line 1 column 15"));
+            unfit("showOnCard: invalid type: integer `1`, expected a boolean at line 1 column 15"));
   EXPECT_EQ(outcome_of<AddMediaInput>(R"({"showOnCard":"true"})"),
-            data("showOnCard: invalid type: string \"true\", expected a boolean at line 1 column 20"));
+            unfit("showOnCard: invalid type: string \"true\", expected a boolean at line 1 column 20"));
   EXPECT_EQ(outcome_of<PatchMediaBody>(R"([null,null,null,null])"),
-            data("invalid length 4, expected struct PatchMediaBody with 5 elements at line 1 column 21"));
+            unfit("invalid length 4, expected struct PatchMediaBody with 5 elements at line 1 column 21"));
 }
 
 TEST(RegionTabBodies, Read) {
@@ -93,32 +93,32 @@ TEST(RegionTabBodies, Rejections) {
     std::string want;
   };
   const Case cases[] = {
-      {outcome_of<CreateRegionInput>, "{}", data("missing field `title` at line 1 column 2")},
+      {outcome_of<CreateRegionInput>, "{}", unfit("missing field `title` at line 1 column 2")},
       {outcome_of<CreateRegionInput>, R"({"title":"A","x":1,"y":2,"width":3,"height":"120"})",
-       data("height: invalid type: string \"120\", expected f64 at line 1 column 49")},
+       unfit("height: invalid type: string \"120\", expected f64 at line 1 column 49")},
       {outcome_of<CreateRegionInput>, R"(["Area", 0, 0, 200, 120])",
-       data("invalid length 5, expected struct CreateRegionInput with 6 elements at line 1 column 24")},
+       unfit("invalid length 5, expected struct CreateRegionInput with 6 elements at line 1 column 24")},
       {outcome_of<SetAppSettingBody>, R"({"key":"snap_to_grid"})",
-       data("missing field `value` at line 1 column 22")},
+       unfit("missing field `value` at line 1 column 22")},
       {outcome_of<SetAppSettingBody>, R"({"key":"snap_to_grid","value":true})",
-       data("value: invalid type: boolean `true`, expected a string at line 1 column 34")},
+       unfit("value: invalid type: boolean `true`, expected a string at line 1 column 34")},
       {outcome_of<SetAppSettingBody>, R"({"key":"k","value":{"a":1}})",
-       data("value: invalid type: map, expected a string at line 1 column 19")},
+       unfit("value: invalid type: map, expected a string at line 1 column 19")},
       {outcome_of<SetAppSettingBody>, "[]",
-       data("invalid length 0, expected struct SetAppSettingBody with 2 elements at line 1 column 2")},
+       unfit("invalid length 0, expected struct SetAppSettingBody with 2 elements at line 1 column 2")},
       {outcome_of<PatchRegionBody>, R"({"zOrder":1.5})",
-       data("zOrder: invalid type: floating point `1.5`, expected i64 at line 1 column 13")},
+       unfit("zOrder: invalid type: floating point `1.5`, expected i64 at line 1 column 13")},
       {outcome_of<PatchRegionBody>, R"({"isLocked": "true"})",
-       data("isLocked: invalid type: string \"true\", expected a boolean at line 1 column 19")},
+       unfit("isLocked: invalid type: string \"true\", expected a boolean at line 1 column 19")},
       {outcome_of<PatchRegionBody>, R"(["t",1,2,3,4,null,false,true])",
-       data("invalid length 8, expected struct PatchRegionBody with 9 elements at line 1 column 29")},
+       unfit("invalid length 8, expected struct PatchRegionBody with 9 elements at line 1 column 29")},
       {outcome_of<SemanticQuery>, R"({"query":"x","limit":-5})",
-       data("limit: invalid value: integer `-5`, expected usize at line 1 column 23")},
+       unfit("limit: invalid value: integer `-5`, expected usize at line 1 column 23")},
       {outcome_of<SemanticQuery>, R"({"query":"x","limit":2.0})",
-       data("limit: invalid type: floating point `2.0`, expected usize at line 1 column 24")},
-      {outcome_of<SemanticQuery>, R"({"limit":3})", data("missing field `query` at line 1 column 11")},
+       unfit("limit: invalid type: floating point `2.0`, expected usize at line 1 column 24")},
+      {outcome_of<SemanticQuery>, R"({"limit":3})", unfit("missing field `query` at line 1 column 11")},
       {outcome_of<CreateTabBody>, R"({"name":"a","name":null})",
-       data("duplicate field `name` at line 1 column 18")},
+       unfit("duplicate field `name` at line 1 column 18")},
   };
   for (const auto& c : cases) EXPECT_EQ(c.run(c.body), c.want) << c.body;
 }
