@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "http_readers/body_frame.hpp"
+#include "http_readers/edge_bodies.hpp"
 #include "http_readers/link_media_bodies.hpp"
 #include "http_readers/node_bodies.hpp"
 #include "http_readers/region_tab_bodies.hpp"
 #include "records/edge.hpp"
 #include "records/graph_export.hpp"
+#include "records/inputs/edge_inputs.hpp"
 #include "records/inputs/link_media_inputs.hpp"
+#include "records/inputs/node_inputs.hpp"
 #include "records/inputs/region_inputs.hpp"
 #include "records/node.hpp"
 #include "records/region.hpp"
@@ -35,6 +38,12 @@ TES_BODY_ENTRY(TesNode, tes_node_body)                             // POST /api/
 TES_BODY_ENTRY(TesEdge, tes_edge_body)                             // POST /api/edges/restore
 TES_BODY_ENTRY(TesRegion, tes_region_body)                         // POST /api/regions/restore
 TES_BODY_ENTRY(GraphExport, graph_export_body)                     // POST /api/import
+TES_BODY_ENTRY(CreateNodeInput, create_node_input_body)            // POST /api/nodes
+TES_BODY_ENTRY(std::vector<CreateNodeInput>, create_node_input_list_body)  // POST /api/nodes/batch
+TES_BODY_ENTRY(PatchNodeBody, patch_node_body)                     // PATCH /api/nodes/{id}, PUT /api/nodes
+TES_BODY_ENTRY(CreateEdgeInput, create_edge_input_body)            // POST and PUT /api/edges
+TES_BODY_ENTRY(std::vector<CreateEdgeInput>, create_edge_input_list_body)  // POST /api/edges/batch
+TES_BODY_ENTRY(PatchEdgeBody, patch_edge_body)                     // PATCH /api/edges/{id}
 
 #undef TES_BODY_ENTRY
 
