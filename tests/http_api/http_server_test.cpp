@@ -160,7 +160,10 @@ TEST_F(HttpServerTest, StreamsPiecesWithHeartbeatsWhileWaiting) {
     EXPECT_EQ(a.body.find("data: 0\n\n"), 0u) << a.body;
     EXPECT_NE(a.body.find("data: 1\n\n"), std::string::npos);
     EXPECT_NE(a.body.find(":\n\n"), std::string::npos) << a.body;
-    EXPECT_EQ(a.body.substr(a.body.size() - 9), "data: 2\n\n");
+    // A heartbeat may still fall between the last piece and the end under load.
+    std::string body = a.body;
+    while (body.ends_with(":\n\n") && !body.ends_with("data: 2\n\n")) body.resize(body.size() - 3);
+    EXPECT_TRUE(body.ends_with("data: 2\n\n")) << a.body;
   }
 }
 
