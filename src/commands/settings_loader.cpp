@@ -84,9 +84,7 @@ Result<GraphSettings> load_graph_settings(db::Connection& conn) {
 }
 
 Result<GraphSettings> get_graph_settings(SharedAppState& state) {
-  auto guard = TRY(state.lock_sound());
-  db::Connection* conn = TRY(active_connection(*guard));
-  return load_graph_settings(*conn);
+  return on_active_graph(state, [](db::Connection& conn) { return load_graph_settings(conn); });
 }
 
 Result<std::string> cached_text_row(db::Connection& conn, std::string_view sql, std::string_view param) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/app_state.hpp"
-#include "app/tabs.hpp"
+#include "commands/command_frame.hpp"
 #include "db/sqlite.hpp"
 #include "records/graph_settings.hpp"
 #include "util/result.hpp"
@@ -39,10 +39,10 @@ Result<GraphSettings> get_graph_settings(SharedAppState& state);
 // tab's connection, run the change, and answer the settings reloaded while the lock is held.
 template <class F>
 Result<GraphSettings> change_graph_settings(SharedAppState& state, F&& change) {
-  auto guard = TRY(state.lock_sound());
-  db::Connection* conn = TRY(active_connection(*guard));
-  TRY(change(*conn));
-  return load_graph_settings(*conn);
+  return on_active_graph(state, [&](db::Connection& conn) -> Result<GraphSettings> {
+    TRY(change(conn));
+    return load_graph_settings(conn);
+  });
 }
 
 // Every row that `read` can turn into a record: a row it cannot read is skipped, and an
