@@ -1,0 +1,20 @@
+#include "commands/graph_file.hpp"
+
+#include <system_error>
+
+#include "util/file_write.hpp"
+
+namespace tes {
+
+Status write_graph_file(std::string_view path, const GraphExport& graph) {
+  if (path.find('\0') != std::string_view::npos) return fail(os_error_text(EINVAL));
+  const std::filesystem::path target(path);
+  if (target.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    if (ec) return fail(os_error_text(ec));
+  }
+  return write_file_atomic(target, serialize_graph_export_pretty(graph));
+}
+
+}  // namespace tes
