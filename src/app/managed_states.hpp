@@ -3,12 +3,14 @@
 #include <memory>
 
 #include "app/app_state.hpp"
+#include "app/change_bus.hpp"
 
 namespace tes {
 
 struct ManagedStates {
   // Registered by setup_app; empty until then.
   std::shared_ptr<SharedAppState> app_state;
+  std::shared_ptr<ChangeBus> change_bus;
 };
 
 }  // namespace tes

@@ -9,6 +9,7 @@
 
 #include "app/crash_log.hpp"
 #include "app/setup_app.hpp"
+#include "dispatch/dispatch.hpp"
 
 namespace tes {
 namespace {
@@ -57,10 +58,16 @@ void run(int argc, char** argv, ShellLauncher launch, const EmbeddedAssets& asse
   ShellParts parts;
   parts.argc = argc;
   parts.argv = argv;
+  // The page's commands reach the command table with the states and the window's events
+  // that the setup hook is given.
+  static dispatch::DispatchContext commands{&states, nullptr};
   parts.handler = [](std::string_view name, std::string_view args, shell::CommandAnswer answer) {
-    return shell::builtin_dispatch(name, args, answer);
+    return dispatch::dispatch_command(name, args, commands, answer);
   };
-  parts.setup = [](AppHandle app) { return setup_app(app); };
+  parts.setup = [](AppHandle app) {
+    commands.events = &app.events;
+    return setup_app(app);
+  };
   parts.states = &states;
   const char* automation = std::getenv("TESSARIN_AUTOMATION");
   parts.automation = automation && std::strcmp(automation, "1") == 0;

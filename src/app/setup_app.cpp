@@ -111,6 +111,7 @@ Status setup_app(AppHandle app) {
 
   // 10–12. Register the shared state.
   app.states.app_state = std::make_shared<SharedAppState>(std::move(state));
+  app.states.change_bus = std::make_shared<ChangeBus>();
 
   // 13. The local API, detached; it reports binding on the standard error stream.
   serve_local_api(app.events, app.states.app_state, port);

@@ -1,0 +1,244 @@
+#pragma once
+// One row of the command table: the command's name, its parameters in reading order
+// (arguments, then injected states) and the handler that reads them and calls the body.
+//
+// A row is declared with make_row(name, body, params...): each parameter reads itself
+// from the call, the first failure answers, and the body gets the values in row order.
+// The body's value is written with the records' compact writers (nothing gives null).
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "app/app_state.hpp"
+#include "app/change_bus.hpp"
+#include "app/managed_states.hpp"
+#include "json/reader.hpp"
+#include "json/value.hpp"
+#include "records/arg_frame.hpp"
+#include "records/field_table.hpp"
+#include "shell_core/event_sink.hpp"
+#include "util/result.hpp"
+
+namespace tes::records {
+
+// A byte of a byte list: an integer from 0 to 255.
+template <>
+struct Codec<std::uint8_t> {
+  static std::string_view expected() { return "u8"; }
+  static bool read(json::Reader& r, std::uint8_t& out) {
+    std::uint32_t wide = 0;
+    if (!r.read_u32(wide, "u8")) return false;
+    if (wide > 0xFF) return r.data_error(json::invalid_value_message(json::found_integer(std::uint64_t{wide}), "u8"));
+    out = static_cast<std::uint8_t>(wide);
+    return true;
+  }
+  static bool from_value(const json::Value& v, std::uint8_t& out, std::string& e) {
+    std::uint64_t wide = 0;
+    if (!json::to_unsigned(v, wide, 0xFF, "u8", e)) return false;
+    out = static_cast<std::uint8_t>(wide);
+    return true;
+  }
+  static void write(json::Writer& w, std::uint8_t v) { w.u64(v); }
+  static json::Value to_value(std::uint8_t v) { return json::Value(std::uint64_t{v}); }
+};
+
+}  // namespace tes::records
+
+namespace tes::dispatch {
+
+// What the dispatcher is given besides the call: the registered states and the
+// application handle's events. Either may be missing in tests.
+struct DispatchContext {
+  ManagedStates* states = nullptr;
+  EventSink* events = nullptr;
+};
+
+// One call being handled: its name, its payload and the context.
+struct Call {
+  std::string_view command;
+  // The argument object; none when the payload is a raw byte body.
+  const json::Value* payload = nullptr;
+  const DispatchContext* context = nullptr;
+};
+
+enum class ParamKind {
+  Text,
+  OptionalText,
+  Boolean,
+  SignedInteger,
+  UnsignedInteger,
+  OptionalFloat,
+  PositionList,
+  ByteList,
+  Record,
+  State,  // an injected state: never looked up in the payload
+};
+
+struct ParamInfo {
+  std::string_view key;
+  ParamKind kind;
+  // For Record: the record's name; for State: the state's type name.
+  std::string_view type;
+  // A missing key fails (every argument kind but the optional ones).
+  bool required() const {
+    return kind != ParamKind::OptionalText && kind != ParamKind::OptionalFloat && kind != ParamKind::State;
+  }
+};
+
+struct CommandRow {
+  std::string_view name;
+  std::vector<ParamInfo> params;
+  // The body is not part of this build yet: the arguments are read, then the call is
+  // refused with the not-available text.
+  bool available = true;
+  std::function<Result<std::string>(const Call&)> handle;
+};
+
+// ---------------------------------------------------------------- failure texts
+
+std::string wrap_argument_error(std::string_view key, std::string_view command, std::string_view inner);
+std::string missing_key_text(std::string_view command, std::string_view key);
+std::string bytes_payload_text(std::string_view command, std::string_view key);
+std::string state_not_managed_text(std::string_view key, std::string_view command);
+std::string not_available_text(std::string_view command);
+inline constexpr std::string_view kSharingNotAvailable = "Shared sessions are not available in this build yet.";
+
+// ---------------------------------------------------------------- parameters
+
+// An argument read by key as T through the argument readers. Optional T: absent or null
+// give no value.
+template <class T, ParamKind K>
+struct Arg {
+  using value_type = T;
+  std::string_view key;
+  std::string_view type = {};
+  ParamInfo info() const { return {key, K, type}; }
+
+  Result<T> read(const Call& call) const {
+    if (!call.payload)
+      return fail(wrap_argument_error(key, call.command, bytes_payload_text(call.command, key)));
+    const json::Value* value = call.payload->find(key);
+    if (!value) {
+      if constexpr (K == ParamKind::OptionalText || K == ParamKind::OptionalFloat) return T{};
+      else return fail(wrap_argument_error(key, call.command, missing_key_text(call.command, key)));
+    }
+    auto read = decode_argument<T>(*value);
+    if (!read) return fail(wrap_argument_error(key, call.command, read.error()));
+    return std::move(*read);
+  }
+};
+
+inline Arg<std::string, ParamKind::Text> text(std::string_view key) { return {key}; }
+inline Arg<std::optional<std::string>, ParamKind::OptionalText> optional_text(std::string_view key) { return {key}; }
+inline Arg<bool, ParamKind::Boolean> boolean(std::string_view key) { return {key}; }
+inline Arg<std::int64_t, ParamKind::SignedInteger> signed_integer(std::string_view key) { return {key}; }
+inline Arg<std::uint64_t, ParamKind::UnsignedInteger> unsigned_integer(std::string_view key) { return {key}; }
+inline Arg<std::optional<double>, ParamKind::OptionalFloat> optional_float(std::string_view key) { return {key}; }
+inline Arg<std::vector<std::uint8_t>, ParamKind::ByteList> byte_list(std::string_view key) { return {key}; }
+template <class R>
+Arg<R, ParamKind::Record> record(std::string_view key, std::string_view name) {
+  return {key, name};
+}
+
+// `state`: the registered AppState.
+struct AppStateParam {
+  using value_type = std::reference_wrapper<SharedAppState>;
+  std::string_view key = "state";
+  ParamInfo info() const { return {key, ParamKind::State, "AppState"}; }
+  Result<value_type> read(const Call& call) const {
+    auto* states = call.context ? call.context->states : nullptr;
+    if (!states || !states->app_state) return fail(state_not_managed_text(key, call.command));
+    return std::ref(*states->app_state);
+  }
+};
+
+// `bus`: the registered ChangeBus.
+struct ChangeBusParam {
+  using value_type = std::reference_wrapper<ChangeBus>;
+  std::string_view key = "bus";
+  ParamInfo info() const { return {key, ParamKind::State, "ChangeBus"}; }
+  Result<value_type> read(const Call& call) const {
+    auto* states = call.context ? call.context->states : nullptr;
+    if (!states || !states->change_bus) return fail(state_not_managed_text(key, call.command));
+    return std::ref(*states->change_bus);
+  }
+};
+
+// `app`: the application handle, always there; its events may be missing in tests.
+struct AppHandleParam {
+  using value_type = EventSink*;
+  std::string_view key = "app";
+  ParamInfo info() const { return {key, ParamKind::State, "AppHandle"}; }
+  Result<value_type> read(const Call& call) const { return call.context ? call.context->events : nullptr; }
+};
+
+inline AppStateParam app_state(std::string_view key = "state") { return {key}; }
+inline ChangeBusParam change_bus() { return {}; }
+inline AppHandleParam app_handle() { return {}; }
+
+// ---------------------------------------------------------------- answers
+
+inline Result<std::string> answer_of(Status result) {
+  if (!result) return fail(std::move(result).error());
+  return std::string("null");
+}
+
+template <class T>
+Result<std::string> answer_of(Result<T> result) {
+  if (!result) return fail(std::move(result).error());
+  return records::to_text(*result);
+}
+
+// Bodies that cannot fail.
+template <class T>
+Result<std::string> answer_of(T value) {
+  return records::to_text(value);
+}
+
+// ---------------------------------------------------------------- rows
+
+// Marks a row whose body is not in this build yet.
+struct NotAvailable {
+  std::string_view text = {};
+};
+
+template <class Body, class... P>
+CommandRow make_row(std::string_view name, Body body, P... params) {
+  CommandRow row;
+  row.name = name;
+  row.params = {params.info()...};
+  row.available = !std::is_same_v<Body, NotAvailable>;
+  row.handle = [body = std::move(body), params...](const Call& call) -> Result<std::string> {
+    std::optional<std::string> error;
+    auto read_one = [&](const auto& param) {
+      std::optional<typename std::decay_t<decltype(param)>::value_type> out;
+      if (error) return out;
+      auto value = param.read(call);
+      if (value) out.emplace(std::move(*value));
+      else error = std::move(value).error();
+      return out;
+    };
+    // Braced initialisation reads the parameters left to right.
+    std::tuple<std::optional<typename P::value_type>...> values{read_one(params)...};
+    if (error) return fail(std::move(*error));
+    if constexpr (std::is_same_v<Body, NotAvailable>) {
+      return fail(body.text.empty() ? not_available_text(call.command) : std::string(body.text));
+    } else {
+      return std::apply([&](auto&... v) { return answer_of(body(*v...)); }, values);
+    }
+  };
+  return row;
+}
+
+// The rows of each area, in table order.
+void add_graph_rows(std::vector<CommandRow>& rows);
+void add_workspace_rows(std::vector<CommandRow>& rows);
+
+}  // namespace tes::dispatch

@@ -1,0 +1,78 @@
+#include "dispatch/dispatch.hpp"
+
+#include <exception>
+#include <string>
+
+#include "app/crash_log.hpp"
+#include "app/data_folder.hpp"
+#include "util/panic.hpp"
+
+namespace tes::dispatch {
+
+std::string wrap_argument_error(std::string_view key, std::string_view command, std::string_view inner) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(inner);
+}
+
+std::string missing_key_text(std::string_view command, std::string_view key) {
+  return "command " + std::string(command) + " missing required key " + std::string(key);
+}
+
+std::string bytes_payload_text(std::string_view command, std::string_view key) {
+  return "command " + std::string(command) + " expected a value for key " + std::string(key) +
+         " but the IPC call used a bytes payload";
+}
+
+std::string state_not_managed_text(std::string_view key, std::string_view command) {
+  return "state not managed for field `" + std::string(key) + "` on command `" + std::string(command) +
+         "`. You must call `.manage()` before using this command";
+}
+
+std::string not_available_text(std::string_view command) {
+  return "The command " + std::string(command) + " is not available in this build yet.";
+}
+
+namespace {
+
+std::vector<CommandRow> build_table() {
+  std::vector<CommandRow> rows;
+  rows.reserve(86);
+  add_graph_rows(rows);
+  add_workspace_rows(rows);
+  return rows;
+}
+
+}  // namespace
+
+std::span<const CommandRow> command_table() {
+  static const std::vector<CommandRow> rows = build_table();
+  return rows;
+}
+
+const CommandRow* find_command(std::string_view name) {
+  for (const auto& row : command_table())
+    if (row.name.size() == name.size() && row.name == name) return &row;
+  return nullptr;
+}
+
+bool dispatch_command(std::string_view name, std::string_view args_json, const DispatchContext& context,
+                      const shell::CommandAnswer& answer) {
+  const CommandRow* row = find_command(name);
+  if (!row) return false;
+  // Free values inside the arguments keep their keys in order, as the records expect.
+  auto parsed = json::parse_value(args_json);
+  Call call{row->name, parsed ? &*parsed : nullptr, &context};
+  Result<std::string> result;
+  try {
+    result = row->handle(call);
+  } catch (...) {
+    // A body that fails hard: its held lock is marked poisoned; the crash is recorded and the
+    // call still gets its one answer.
+    Panic panic = panic_from_exception(std::current_exception());
+    if (auto data = data_folder_path()) write_crash_log(*data / "logs" / "crash.log", panic);
+    result = fail(panic.text());
+  }
+  answer(std::move(result));
+  return true;
+}
+
+}  // namespace tes::dispatch

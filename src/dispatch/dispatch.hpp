@@ -1,0 +1,25 @@
+#pragma once
+// The native end of the page's command channel: the table of the 86 commands and
+// `dispatch_command`, which finds a command by name, reads its arguments and states and
+// answers with the body's compact JSON or its error text.
+#include <span>
+#include <string_view>
+
+#include "dispatch/command_row.hpp"
+#include "shell_core/command_handler.hpp"
+
+namespace tes::dispatch {
+
+// Every command in table order.
+std::span<const CommandRow> command_table();
+
+// The row with exactly this name (bytes, case-sensitive), or none.
+const CommandRow* find_command(std::string_view name);
+
+// False when the name is no command: the answer is then not called and the shell refuses
+// the call. Otherwise the call is answered exactly once and true is returned. A payload
+// that is not JSON text counts as a raw byte body.
+bool dispatch_command(std::string_view name, std::string_view args_json, const DispatchContext& context,
+                      const shell::CommandAnswer& answer);
+
+}  // namespace tes::dispatch

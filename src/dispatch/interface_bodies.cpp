@@ -1,0 +1,19 @@
+#include "dispatch/interface_bodies.hpp"
+
+#include "shell_core/build_info.hpp"
+
+namespace tes::dispatch {
+
+TES_RECORD_TABLE(BuildInfo, req("version", &R::version), req("buildDate", &R::build_date));
+
+BuildInfo get_build_info() { return BuildInfo{std::string(kVersion), std::string(kBuildDate)}; }
+
+void publish_change(ChangeBus& bus) { (void)bus.send(change_event("graph", "changed")); }
+
+Result<std::vector<TabInfo>> get_tabs(SharedAppState& state) {
+  auto guard = TRY(state.lock_sound());
+  compute_tab_dirty(*guard);
+  return sorted_tab_infos(*guard);
+}
+
+}  // namespace tes::dispatch
