@@ -1,0 +1,61 @@
+#pragma once
+// Edges and their parameter values in the project database: loading one edge or all of them,
+// writing a whole edge back (the undo of a deletion), and choosing the sides of a new edge
+// from where its two nodes sit. Callers hold the connection for the call (the AppState lock);
+// nothing here locks or keeps state.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "db/sqlite.hpp"
+#include "records/edge.hpp"
+#include "records/inputs/edge_inputs.hpp"
+#include "util/result.hpp"
+
+namespace tes {
+
+// The nine edge columns in the order every edge query selects them.
+inline constexpr std::string_view kEdgeColumns =
+    "id, source_id, target_id, source_handle, target_handle, waypoints, external_id, label, color";
+inline constexpr std::string_view kEdgeParamValueColumns = "id, edge_id, param_def_id, value, is_enabled";
+
+// One row of those columns, read strictly; a waypoint text that does not decode gives no
+// waypoints. An edge read from its row has no parameter values.
+Result<TesEdge> read_edge_row(const db::Statement& row);
+Result<EdgeParamValue> read_edge_param_value_row(const db::Statement& row);
+
+// The edge with its parameter values; a missing edge fails with "Query returned no rows", an
+// unreadable edge row with its column error. Unreadable value rows are left out.
+Result<TesEdge> load_edge(db::Connection& conn, std::string_view id);
+
+// Every readable edge, oldest `created_at` first, each with its readable values; two
+// statements whatever the graph's size.
+Result<std::vector<TesEdge>> load_all_edges(db::Connection& conn);
+
+// Writes the whole record in one transaction under a new `created_at` (so it goes last in the
+// list) and answers it as loaded back. A stored edge with the same id is replaced together
+// with its values; the values get new ids and a later value of a definition wins. Nothing
+// else is ever deleted: an `externalId` held by another edge fails with
+// "UNIQUE constraint failed: edges.external_id" and writes nothing.
+Result<TesEdge> insert_or_replace_edge(db::Connection& conn, const TesEdge& edge);
+
+// Inserts one value of an edge under a new random id. With `replace` it takes the place of
+// the edge's stored value of the same definition; without, such a value fails the insert.
+Status insert_edge_param_value(db::Connection& conn, std::string_view edge_id, std::string_view param_def_id,
+                               const std::optional<std::string>& value, bool is_enabled, bool replace);
+
+// A node's centre: its position plus half its size, a missing size counting as 200 × 80.
+// Nothing when the node is missing or its row cannot be read.
+std::optional<std::pair<double, double>> node_center(db::Connection& conn, std::string_view node_id);
+
+// The (source, target) handles for a target offset (dx, dy) from the source's centre:
+// horizontal when |dx| ≥ |dy|, otherwise vertical; a comparison with NaN is false.
+std::pair<std::string, std::string> edge_handles_for_offset(double dx, double dy);
+
+// Fills both handles of the input from the two nodes' centres, only when neither handle is
+// given (an empty text counts as given) and both nodes can be read.
+void assign_edge_handles(db::Connection& conn, CreateEdgeInput& input);
+
+}  // namespace tes

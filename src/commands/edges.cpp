@@ -1,0 +1,75 @@
+#include "commands/edges.hpp"
+
+#include "commands/command_frame.hpp"
+#include "commands/edge_rows.hpp"
+#include "util/random.hpp"
+#include "util/time.hpp"
+
+namespace tes {
+
+Result<std::vector<TesEdge>> get_all_edges(SharedAppState& state) {
+  return on_active_graph(state, [](db::Connection& conn) { return load_all_edges(conn); });
+}
+
+Result<TesEdge> create_edge(SharedAppState& state, CreateEdgeInput input) {
+  return on_active_graph(state, [&](db::Connection& conn) -> Result<TesEdge> {
+    assign_edge_handles(conn, input);
+    std::string id = new_uuid_v4();
+    std::string created_at = now_rfc3339();
+    TRY(conn.transaction([&]() -> Status {
+      TRY(conn.execute(
+          "INSERT INTO edges (id, source_id, target_id, source_handle, target_handle, external_id, "
+          "color, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+          id, input.source_id, input.target_id, input.source_handle, input.target_handle,
+          input.external_id, input.color, created_at));
+      for (const EdgeParamValueInput& value : input.param_values)
+        TRY(insert_edge_param_value(conn, id, value.param_def_id, value.value, value.is_enabled, true));
+      return {};
+    }));
+    return load_edge(conn, id);
+  });
+}
+
+Result<TesEdge> update_edge(SharedAppState& state, const UpdateEdgeInput& input) {
+  return on_active_graph(state, [&](db::Connection& conn) -> Result<TesEdge> {
+    TRY(conn.transaction([&]() -> Status {
+      TRY(conn.execute("UPDATE edges SET label=?1, color=?2 WHERE id=?3", input.label, input.color, input.id));
+      TRY(conn.execute("DELETE FROM edge_param_values WHERE edge_id=?1", input.id));
+      // A plain insert: two values of one definition fail on the table's unique pair.
+      for (const EdgeParamValueInput& value : input.param_values)
+        TRY(insert_edge_param_value(conn, input.id, value.param_def_id, value.value, value.is_enabled, false));
+      return {};
+    }));
+    return load_edge(conn, input.id);
+  });
+}
+
+Result<TesEdge> reconnect_edge(SharedAppState& state, const std::string& id, const std::string& source_id,
+                               const std::string& target_id, const std::optional<std::string>& source_handle,
+                               const std::optional<std::string>& target_handle) {
+  return on_active_graph(state, [&](db::Connection& conn) -> Result<TesEdge> {
+    TRY(conn.execute(
+        "UPDATE edges SET source_id=?1, target_id=?2, source_handle=?3, target_handle=?4 WHERE id=?5",
+        source_id, target_id, source_handle, target_handle, id));
+    return load_edge(conn, id);
+  });
+}
+
+Result<TesEdge> update_edge_waypoints(SharedAppState& state, const UpdateEdgeWaypointsInput& input) {
+  return on_active_graph(state, [&](db::Connection& conn) -> Result<TesEdge> {
+    std::optional<std::string> text;
+    if (input.waypoints) text = serialize_waypoint_list_text(*input.waypoints);
+    TRY(conn.execute("UPDATE edges SET waypoints=?1 WHERE id=?2", text, input.id));
+    return load_edge(conn, input.id);
+  });
+}
+
+Status delete_edge(SharedAppState& state, const std::string& id) {
+  return execute_on_active_graph(state, "DELETE FROM edges WHERE id = ?1", id);
+}
+
+Result<TesEdge> restore_edge(SharedAppState& state, const TesEdge& edge) {
+  return on_active_graph(state, [&](db::Connection& conn) { return insert_or_replace_edge(conn, edge); });
+}
+
+}  // namespace tes
