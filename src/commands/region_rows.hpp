@@ -1,0 +1,31 @@
+#pragma once
+// Regions in the project database: loading one region or all of them and writing a whole
+// region back. Callers hold the connection for the call (the AppState lock).
+#include <string_view>
+#include <vector>
+
+#include "db/sqlite.hpp"
+#include "records/region.hpp"
+#include "util/result.hpp"
+
+namespace tes {
+
+// The eleven region columns in the order every region query selects them.
+inline constexpr std::string_view kRegionColumns =
+    "id, title, x, y, width, height, color, z_order, is_locked, is_minimized, created_at";
+
+// One row of those columns, read strictly.
+Result<TesRegion> read_region_row(const db::Statement& row);
+
+// The region; a missing one fails with "Query returned no rows", an unreadable row with its
+// column error.
+Result<TesRegion> load_region(db::Connection& conn, std::string_view id);
+
+// Every readable region, oldest `created_at` first.
+Result<std::vector<TesRegion>> load_all_regions(db::Connection& conn);
+
+// Writes the whole record, its own `createdAt` included (so it keeps its place in the list),
+// replacing a stored region of that id, and answers it as loaded back.
+Result<TesRegion> insert_or_replace_region(db::Connection& conn, const TesRegion& region);
+
+}  // namespace tes
