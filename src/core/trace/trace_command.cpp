@@ -4,27 +4,11 @@
 #include <vector>
 
 #include "app/tabs.hpp"
+#include "commands/edge_rows.hpp"
 #include "core/trace/trace.hpp"
 
 namespace tes {
 namespace {
-
-struct EdgeEnds {
-  std::string id;
-  std::string source_id;
-  std::string target_id;
-};
-
-// Every edge's id and ends, oldest first, read with the edge loader's query.
-Result<std::vector<EdgeEnds>> load_edge_ends(db::Connection& conn) {
-  return conn.query_rows(
-      "SELECT id, source_id, target_id, source_handle, target_handle, waypoints, external_id, "
-      "label, color FROM edges ORDER BY created_at ASC",
-      [](const db::Statement& row) -> Result<EdgeEnds> {
-        return EdgeEnds{TRY(row.get<std::string>(0)), TRY(row.get<std::string>(1)),
-                        TRY(row.get<std::string>(2))};
-      });
-}
 
 Status check_seed(db::Connection& conn, std::string_view seed_id) {
   db::Statement* seed = TRY(conn.prepare_cached("SELECT 1 FROM nodes WHERE id = ?1"));
@@ -44,11 +28,8 @@ Result<TraceResult> trace(SharedAppState& state, std::string_view seed_id,
   auto guard = TRY(state.lock_sound());
   db::Connection* conn = TRY(active_connection(*guard));
   TRY(check_seed(*conn, seed_id));
-  const std::vector<EdgeEnds> loaded = TRY(load_edge_ends(*conn));
-  std::vector<TraceEdge> edges;
-  edges.reserve(loaded.size());
-  for (const EdgeEnds& e : loaded) edges.push_back({e.id, e.source_id, e.target_id});
-  TraceResult result = trace_graph(seed_id, edges, *parsed);
+  const std::vector<TesEdge> loaded = TRY(load_all_edges(*conn));
+  TraceResult result = trace_graph(seed_id, trace_edges(loaded), *parsed);
   write_trace_diagnostic(seed_id, direction, result);
   return result;
 }
