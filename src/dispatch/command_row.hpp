@@ -171,12 +171,18 @@ struct ChangeBusParam {
   }
 };
 
-// `app`: the application handle, always there; its events may be missing in tests.
+// `app`: the application handle, always there; without the window's events (tests) what a
+// body emits is dropped.
+EventSink& dropped_events();
+
 struct AppHandleParam {
-  using value_type = EventSink*;
+  using value_type = std::reference_wrapper<EventSink>;
   std::string_view key = "app";
   ParamInfo info() const { return {key, ParamKind::State, "AppHandle"}; }
-  Result<value_type> read(const Call& call) const { return call.context ? call.context->events : nullptr; }
+  Result<value_type> read(const Call& call) const {
+    EventSink* events = call.context ? call.context->events : nullptr;
+    return std::ref(events ? *events : dropped_events());
+  }
 };
 
 inline AppStateParam app_state(std::string_view key = "state") { return {key}; }

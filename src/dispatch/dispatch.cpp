@@ -31,6 +31,14 @@ std::string not_available_text(std::string_view command) {
   return "The command " + std::string(command) + " is not available in this build yet.";
 }
 
+EventSink& dropped_events() {
+  struct Dropped final : EventSink {
+    void emit(std::string_view, std::string) override {}
+  };
+  static Dropped sink;
+  return sink;
+}
+
 namespace {
 
 std::vector<CommandRow> build_table() {

@@ -1,4 +1,7 @@
 // The graph rows of the command table: nodes, node links and media, edges, regions.
+#include "commands/node_attachments.hpp"
+#include "commands/node_display.hpp"
+#include "commands/nodes.hpp"
 #include "dispatch/command_row.hpp"
 #include "records/edge.hpp"
 #include "records/inputs/edge_inputs.hpp"
@@ -17,32 +20,32 @@ void add_graph_rows(std::vector<CommandRow>& rows) {
   const NotAvailable later;
 
   // Nodes.
-  rows.push_back(make_row("get_all_nodes", later, app_state()));
-  rows.push_back(make_row("create_node", later, TES_RECORD_ARG(CreateNodeInput, "input"), app_state()));
-  rows.push_back(make_row("update_node", later, TES_RECORD_ARG(UpdateNodeInput, "input"), app_state()));
-  rows.push_back(make_row("delete_node", later, text("id"), app_state()));
-  rows.push_back(make_row("restore_node", later, TES_RECORD_ARG(TesNode, "node"), app_state()));
-  rows.push_back(make_row("update_node_positions", later,
+  rows.push_back(make_row("get_all_nodes", [](SharedAppState& s) { return get_all_nodes(s); }, app_state()));
+  rows.push_back(make_row("create_node", [](const CreateNodeInput& in, SharedAppState& s) { return create_node(s, in); }, TES_RECORD_ARG(CreateNodeInput, "input"), app_state()));
+  rows.push_back(make_row("update_node", [](const UpdateNodeInput& in, SharedAppState& s) { return update_node(s, in); }, TES_RECORD_ARG(UpdateNodeInput, "input"), app_state()));
+  rows.push_back(make_row("delete_node", [](const std::string& id, SharedAppState& s) { return delete_node(s, id); }, text("id"), app_state()));
+  rows.push_back(make_row("restore_node", [](const TesNode& node, SharedAppState& s) { return restore_node(s, node); }, TES_RECORD_ARG(TesNode, "node"), app_state()));
+  rows.push_back(make_row("update_node_positions", [](const std::vector<NodePosition>& p, SharedAppState& s) { return update_node_positions(s, p); },
                           Arg<std::vector<NodePosition>, ParamKind::PositionList>{"positions", "NodePosition"},
                           app_state()));
-  rows.push_back(make_row("set_node_size", later, text("id"), optional_float("width"), optional_float("height"),
+  rows.push_back(make_row("set_node_size", [](const std::string& id, std::optional<double> w, std::optional<double> h, SharedAppState& s) { return set_node_size(s, id, w, h); }, text("id"), optional_float("width"), optional_float("height"),
                           app_state()));
-  rows.push_back(make_row("set_node_z_order", later, text("id"), signed_integer("zOrder"), app_state()));
-  rows.push_back(make_row("set_node_pinned", later, text("id"), boolean("pinned"), app_state()));
-  rows.push_back(make_row("set_node_expand_pinned", later, text("id"), boolean("expandPinned"), app_state()));
-  rows.push_back(make_row("set_node_show_thumbnail", later, text("id"), boolean("showThumbnail"), app_state()));
-  rows.push_back(make_row("set_node_render_markdown", later, text("id"), boolean("renderMarkdown"), app_state()));
+  rows.push_back(make_row("set_node_z_order", [](const std::string& id, std::int64_t z, SharedAppState& s) { return set_node_z_order(s, id, z); }, text("id"), signed_integer("zOrder"), app_state()));
+  rows.push_back(make_row("set_node_pinned", [](const std::string& id, bool v, SharedAppState& s) { return set_node_pinned(s, id, v); }, text("id"), boolean("pinned"), app_state()));
+  rows.push_back(make_row("set_node_expand_pinned", [](const std::string& id, bool v, SharedAppState& s) { return set_node_expand_pinned(s, id, v); }, text("id"), boolean("expandPinned"), app_state()));
+  rows.push_back(make_row("set_node_show_thumbnail", [](const std::string& id, bool v, SharedAppState& s) { return set_node_show_thumbnail(s, id, v); }, text("id"), boolean("showThumbnail"), app_state()));
+  rows.push_back(make_row("set_node_render_markdown", [](const std::string& id, bool v, SharedAppState& s) { return set_node_render_markdown(s, id, v); }, text("id"), boolean("renderMarkdown"), app_state()));
 
   // Node links and media.
-  rows.push_back(make_row("add_node_link", later, TES_RECORD_ARG(AddLinkInput, "input"), app_state()));
-  rows.push_back(make_row("delete_node_link", later, text("id"), app_state()));
-  rows.push_back(make_row("add_node_media", later, TES_RECORD_ARG(AddMediaInput, "input"), app_state()));
-  rows.push_back(make_row("update_node_media", later, text("id"), optional_text("label"), text("src"),
+  rows.push_back(make_row("add_node_link", [](const AddLinkInput& in, SharedAppState& s) { return add_node_link(s, in); }, TES_RECORD_ARG(AddLinkInput, "input"), app_state()));
+  rows.push_back(make_row("delete_node_link", [](const std::string& id, SharedAppState& s) { return delete_node_link(s, id); }, text("id"), app_state()));
+  rows.push_back(make_row("add_node_media", [](const AddMediaInput& in, SharedAppState& s) { return add_node_media(s, in); }, TES_RECORD_ARG(AddMediaInput, "input"), app_state()));
+  rows.push_back(make_row("update_node_media", [](const std::string& id, const std::optional<std::string>& label, const std::string& src, const std::string& type, SharedAppState& s) { return update_node_media(s, id, label, src, type); }, text("id"), optional_text("label"), text("src"),
                           text("srcType"), app_state()));
-  rows.push_back(make_row("update_node_media_show_on_card", later, text("id"), boolean("showOnCard"), app_state()));
-  rows.push_back(make_row("update_node_media_sort_order", later, text("id"), signed_integer("sortOrder"),
+  rows.push_back(make_row("update_node_media_show_on_card", [](const std::string& id, bool v, SharedAppState& s) { return update_node_media_show_on_card(s, id, v); }, text("id"), boolean("showOnCard"), app_state()));
+  rows.push_back(make_row("update_node_media_sort_order", [](const std::string& id, std::int64_t v, SharedAppState& s) { return update_node_media_sort_order(s, id, v); }, text("id"), signed_integer("sortOrder"),
                           app_state()));
-  rows.push_back(make_row("delete_node_media", later, text("id"), app_state()));
+  rows.push_back(make_row("delete_node_media", [](const std::string& id, SharedAppState& s) { return delete_node_media(s, id); }, text("id"), app_state()));
 
   // Edges.
   rows.push_back(make_row("get_all_edges", later, app_state()));

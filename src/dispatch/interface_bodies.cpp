@@ -10,10 +10,4 @@ BuildInfo get_build_info() { return BuildInfo{std::string(kVersion), std::string
 
 void publish_change(ChangeBus& bus) { (void)bus.send(change_event("graph", "changed")); }
 
-Result<std::vector<TabInfo>> get_tabs(SharedAppState& state) {
-  auto guard = TRY(state.lock_sound());
-  compute_tab_dirty(*guard);
-  return sorted_tab_infos(*guard);
-}
-
 }  // namespace tes::dispatch

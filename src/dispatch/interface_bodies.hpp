@@ -1,12 +1,9 @@
 #pragma once
-// The bodies that belong to the command table itself: the build information, the
-// interface's change notice, and the one body of `get_tabs` and `recompute_active_tab_dirty`.
+// The bodies that belong to the command table itself: the build information and the
+// interface's change notice.
 #include <string>
-#include <vector>
 
-#include "app/app_state.hpp"
 #include "app/change_bus.hpp"
-#include "app/tabs.hpp"
 #include "records/field_table.hpp"
 #include "util/result.hpp"
 
@@ -25,8 +22,5 @@ BuildInfo get_build_info();
 // Sends {graph, changed} on the bus; with no receiver the event is dropped and that is no
 // failure.
 void publish_change(ChangeBus& bus);
-
-// Recomputes the active tab's dirty flag and answers the tabs sorted by order.
-Result<std::vector<TabInfo>> get_tabs(SharedAppState& state);
 
 }  // namespace tes::dispatch

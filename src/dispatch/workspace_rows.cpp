@@ -5,6 +5,15 @@
 #include "app/data_folder.hpp"
 #include "app/frontend_log.hpp"
 #include "commands/files.hpp"
+#include "commands/param_defs.hpp"
+#include "commands/param_options.hpp"
+#include "commands/presets.hpp"
+#include "commands/recent.hpp"
+#include "commands/settings.hpp"
+#include "commands/settings_loader.hpp"
+#include "commands/tabs.hpp"
+#include "core/trace/trace_command.hpp"
+#include "net/lan_address.hpp"
 #include "dispatch/command_row.hpp"
 #include "dispatch/interface_bodies.hpp"
 #include "records/inputs/preset_inputs.hpp"
@@ -19,7 +28,7 @@ Status write_file_bytes(const std::string& path, std::span<const std::uint8_t> b
   return write_binary_file(path, bytes);
 }
 
-Status log_frontend_error_body(const std::string& message, EventSink*) {
+Status log_frontend_error_body(const std::string& message, EventSink&) {
   auto data = TRY(data_folder_path());
   return log_frontend_error(data, message);
 }
@@ -32,57 +41,57 @@ void add_workspace_rows(std::vector<CommandRow>& rows) {
 
   // Tabs and recent projects.
   rows.push_back(make_row("get_tabs", [](SharedAppState& s) { return get_tabs(s); }, app_state()));
-  rows.push_back(make_row("create_tab", later, text("name"), text("presetId"), app_state(), app_handle()));
-  rows.push_back(make_row("switch_tab", later, text("id"), app_state(), app_handle()));
-  rows.push_back(make_row("close_tab", later, text("id"), boolean("deleteDb"), app_state(), app_handle()));
-  rows.push_back(make_row("set_tab_dirty", later, text("id"), boolean("dirty"), app_state()));
+  rows.push_back(make_row("create_tab", [](const std::string& name, const std::string& preset, SharedAppState& s, EventSink& app) { return create_tab(s, app, name, preset); }, text("name"), text("presetId"), app_state(), app_handle()));
+  rows.push_back(make_row("switch_tab", [](const std::string& id, SharedAppState& s, EventSink& app) { return switch_tab(s, app, id); }, text("id"), app_state(), app_handle()));
+  rows.push_back(make_row("close_tab", [](const std::string& id, bool del, SharedAppState& s, EventSink& app) { return close_tab(s, app, id, del); }, text("id"), boolean("deleteDb"), app_state(), app_handle()));
+  rows.push_back(make_row("set_tab_dirty", [](const std::string& id, bool dirty, SharedAppState& s) { return set_tab_dirty(s, id, dirty); }, text("id"), boolean("dirty"), app_state()));
   rows.push_back(make_row("recompute_active_tab_dirty", [](SharedAppState& s) { return get_tabs(s); }, app_state()));
-  rows.push_back(make_row("rename_tab", later, text("id"), text("name"), app_state(), app_handle()));
-  rows.push_back(make_row("set_tab_save_path", later, text("id"), optional_text("path"), app_state(), app_handle()));
+  rows.push_back(make_row("rename_tab", [](const std::string& id, const std::string& name, SharedAppState& s, EventSink& app) { return rename_tab(s, app, id, name); }, text("id"), text("name"), app_state(), app_handle()));
+  rows.push_back(make_row("set_tab_save_path", [](const std::string& id, const std::optional<std::string>& path, SharedAppState& s, EventSink& app) { return set_tab_save_path(s, app, id, path); }, text("id"), optional_text("path"), app_state(), app_handle()));
   rows.push_back(make_row("open_path_as_tab", later, text("path"), app_state(), app_handle()));
-  rows.push_back(make_row("get_recent_projects", later, app_state()));
-  rows.push_back(make_row("record_recent_project", later, text("name"), text("path"), app_state()));
-  rows.push_back(make_row("remove_recent_project", later, text("path"), app_state()));
+  rows.push_back(make_row("get_recent_projects", [](SharedAppState& s) { return get_recent_projects(s); }, app_state()));
+  rows.push_back(make_row("record_recent_project", [](const std::string& name, const std::string& path, SharedAppState& s) { return record_recent_project(s, name, path); }, text("name"), text("path"), app_state()));
+  rows.push_back(make_row("remove_recent_project", [](const std::string& path, SharedAppState& s) { return remove_recent_project(s, path); }, text("path"), app_state()));
 
   // Presets, parameter definitions and options.
-  rows.push_back(make_row("get_graph_settings", later, app_state()));
-  rows.push_back(make_row("set_active_preset", later, text("id"), app_state()));
-  rows.push_back(make_row("create_preset", later, TES_RECORD_ARG(CreatePresetInput, "input"), app_state()));
-  rows.push_back(make_row("duplicate_preset", later, TES_RECORD_ARG(DuplicatePresetInput, "input"), app_state()));
-  rows.push_back(make_row("rename_preset", later, TES_RECORD_ARG(RenamePresetInput, "input"), app_state()));
-  rows.push_back(make_row("delete_preset", later, text("id"), app_state()));
-  rows.push_back(make_row("create_node_param_def", later, TES_RECORD_ARG(CreateNodeParamDefInput, "input"),
+  rows.push_back(make_row("get_graph_settings", [](SharedAppState& s) { return get_graph_settings(s); }, app_state()));
+  rows.push_back(make_row("set_active_preset", [](const std::string& id, SharedAppState& s) { return set_active_preset(s, id); }, text("id"), app_state()));
+  rows.push_back(make_row("create_preset", [](const CreatePresetInput& in, SharedAppState& s) { return create_preset(s, in); }, TES_RECORD_ARG(CreatePresetInput, "input"), app_state()));
+  rows.push_back(make_row("duplicate_preset", [](const DuplicatePresetInput& in, SharedAppState& s) { return duplicate_preset(s, in); }, TES_RECORD_ARG(DuplicatePresetInput, "input"), app_state()));
+  rows.push_back(make_row("rename_preset", [](const RenamePresetInput& in, SharedAppState& s) { return rename_preset(s, in); }, TES_RECORD_ARG(RenamePresetInput, "input"), app_state()));
+  rows.push_back(make_row("delete_preset", [](const std::string& id, SharedAppState& s) { return delete_preset(s, id); }, text("id"), app_state()));
+  rows.push_back(make_row("create_node_param_def", [](const CreateNodeParamDefInput& in, SharedAppState& s) { return create_node_param_def(s, in); }, TES_RECORD_ARG(CreateNodeParamDefInput, "input"),
                           app_state()));
-  rows.push_back(make_row("update_node_param_def", later, TES_RECORD_ARG(UpdateNodeParamDefInput, "input"),
+  rows.push_back(make_row("update_node_param_def", [](const UpdateNodeParamDefInput& in, SharedAppState& s) { return update_node_param_def(s, in); }, TES_RECORD_ARG(UpdateNodeParamDefInput, "input"),
                           app_state()));
-  rows.push_back(make_row("delete_node_param_def", later, text("id"), app_state()));
-  rows.push_back(make_row("set_drives_color", later, text("id"), app_state()));
-  rows.push_back(make_row("create_param_option", later, TES_RECORD_ARG(CreateNodeParamOptionInput, "input"),
+  rows.push_back(make_row("delete_node_param_def", [](const std::string& id, SharedAppState& s) { return delete_node_param_def(s, id); }, text("id"), app_state()));
+  rows.push_back(make_row("set_drives_color", [](const std::string& id, SharedAppState& s) { return set_drives_color(s, id); }, text("id"), app_state()));
+  rows.push_back(make_row("create_param_option", [](const CreateNodeParamOptionInput& in, SharedAppState& s) { return create_param_option(s, in); }, TES_RECORD_ARG(CreateNodeParamOptionInput, "input"),
                           app_state()));
-  rows.push_back(make_row("update_param_option", later, TES_RECORD_ARG(UpdateNodeParamOptionInput, "input"),
+  rows.push_back(make_row("update_param_option", [](const UpdateNodeParamOptionInput& in, SharedAppState& s) { return update_param_option(s, in); }, TES_RECORD_ARG(UpdateNodeParamOptionInput, "input"),
                           app_state()));
-  rows.push_back(make_row("delete_param_option", later, text("id"), app_state()));
-  rows.push_back(make_row("create_edge_param_def", later, TES_RECORD_ARG(CreateEdgeParamDefInput, "input"),
+  rows.push_back(make_row("delete_param_option", [](const std::string& id, SharedAppState& s) { return delete_param_option(s, id); }, text("id"), app_state()));
+  rows.push_back(make_row("create_edge_param_def", [](const CreateEdgeParamDefInput& in, SharedAppState& s) { return create_edge_param_def(s, in); }, TES_RECORD_ARG(CreateEdgeParamDefInput, "input"),
                           app_state()));
-  rows.push_back(make_row("update_edge_param_def", later, TES_RECORD_ARG(UpdateEdgeParamDefInput, "input"),
+  rows.push_back(make_row("update_edge_param_def", [](const UpdateEdgeParamDefInput& in, SharedAppState& s) { return update_edge_param_def(s, in); }, TES_RECORD_ARG(UpdateEdgeParamDefInput, "input"),
                           app_state()));
-  rows.push_back(make_row("delete_edge_param_def", later, text("id"), app_state()));
-  rows.push_back(make_row("set_edge_drive", later, text("id"), text("drive"), app_state()));
-  rows.push_back(make_row("create_edge_param_option", later, TES_RECORD_ARG(CreateEdgeParamOptionInput, "input"),
+  rows.push_back(make_row("delete_edge_param_def", [](const std::string& id, SharedAppState& s) { return delete_edge_param_def(s, id); }, text("id"), app_state()));
+  rows.push_back(make_row("set_edge_drive", [](const std::string& id, const std::string& drive, SharedAppState& s) { return set_edge_drive(s, id, drive); }, text("id"), text("drive"), app_state()));
+  rows.push_back(make_row("create_edge_param_option", [](const CreateEdgeParamOptionInput& in, SharedAppState& s) { return create_edge_param_option(s, in); }, TES_RECORD_ARG(CreateEdgeParamOptionInput, "input"),
                           app_state()));
-  rows.push_back(make_row("update_edge_param_option", later, TES_RECORD_ARG(UpdateEdgeParamOptionInput, "input"),
+  rows.push_back(make_row("update_edge_param_option", [](const UpdateEdgeParamOptionInput& in, SharedAppState& s) { return update_edge_param_option(s, in); }, TES_RECORD_ARG(UpdateEdgeParamOptionInput, "input"),
                           app_state()));
-  rows.push_back(make_row("delete_edge_param_option", later, text("id"), app_state()));
+  rows.push_back(make_row("delete_edge_param_option", [](const std::string& id, SharedAppState& s) { return delete_edge_param_option(s, id); }, text("id"), app_state()));
 
   // Settings, display name and address.
-  rows.push_back(make_row("get_app_setting", later, text("key"), app_state()));
-  rows.push_back(make_row("set_app_setting", later, text("key"), text("value"), app_state()));
-  rows.push_back(make_row("get_display_name", later, app_state()));
-  rows.push_back(make_row("set_display_name", later, text("name"), app_state()));
-  rows.push_back(make_row("get_lan_address", later));
+  rows.push_back(make_row("get_app_setting", [](const std::string& key, SharedAppState& s) { return get_app_setting(s, key); }, text("key"), app_state()));
+  rows.push_back(make_row("set_app_setting", [](const std::string& key, const std::string& value, SharedAppState& s) { return set_app_setting(s, key, value); }, text("key"), text("value"), app_state()));
+  rows.push_back(make_row("get_display_name", [](SharedAppState& s) { return get_display_name(s); }, app_state()));
+  rows.push_back(make_row("set_display_name", [](const std::string& name, SharedAppState& s) { return set_display_name(s, name); }, text("name"), app_state()));
+  rows.push_back(make_row("get_lan_address", [] { return get_lan_address(); }));
 
   // Graph, trace and local files.
-  rows.push_back(make_row("trace", later, text("seedId"), text("direction"), app_state()));
+  rows.push_back(make_row("trace", [](const std::string& seed, const std::string& direction, SharedAppState& s) { return trace(s, seed, direction); }, text("seedId"), text("direction"), app_state()));
   rows.push_back(make_row("new_graph", later, app_state()));
   rows.push_back(make_row("save_graph_to_path", later, text("path"), app_state()));
   rows.push_back(make_row(
