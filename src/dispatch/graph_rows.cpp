@@ -1,7 +1,9 @@
 // The graph rows of the command table: nodes, node links and media, edges, regions.
+#include "commands/edges.hpp"
 #include "commands/node_attachments.hpp"
 #include "commands/node_display.hpp"
 #include "commands/nodes.hpp"
+#include "commands/regions.hpp"
 #include "dispatch/command_row.hpp"
 #include "records/edge.hpp"
 #include "records/inputs/edge_inputs.hpp"
@@ -17,8 +19,6 @@ namespace tes::dispatch {
 #define TES_RECORD_ARG(Type, key) record<Type>(key, #Type)
 
 void add_graph_rows(std::vector<CommandRow>& rows) {
-  const NotAvailable later;
-
   // Nodes.
   rows.push_back(make_row("get_all_nodes", [](SharedAppState& s) { return get_all_nodes(s); }, app_state()));
   rows.push_back(make_row("create_node", [](const CreateNodeInput& in, SharedAppState& s) { return create_node(s, in); }, TES_RECORD_ARG(CreateNodeInput, "input"), app_state()));
@@ -48,25 +48,25 @@ void add_graph_rows(std::vector<CommandRow>& rows) {
   rows.push_back(make_row("delete_node_media", [](const std::string& id, SharedAppState& s) { return delete_node_media(s, id); }, text("id"), app_state()));
 
   // Edges.
-  rows.push_back(make_row("get_all_edges", later, app_state()));
-  rows.push_back(make_row("create_edge", later, TES_RECORD_ARG(CreateEdgeInput, "input"), app_state()));
-  rows.push_back(make_row("update_edge", later, TES_RECORD_ARG(UpdateEdgeInput, "input"), app_state()));
-  rows.push_back(make_row("update_edge_waypoints", later, TES_RECORD_ARG(UpdateEdgeWaypointsInput, "input"),
+  rows.push_back(make_row("get_all_edges", [](SharedAppState& s) { return get_all_edges(s); }, app_state()));
+  rows.push_back(make_row("create_edge", [](const CreateEdgeInput& in, SharedAppState& s) { return create_edge(s, in); }, TES_RECORD_ARG(CreateEdgeInput, "input"), app_state()));
+  rows.push_back(make_row("update_edge", [](const UpdateEdgeInput& in, SharedAppState& s) { return update_edge(s, in); }, TES_RECORD_ARG(UpdateEdgeInput, "input"), app_state()));
+  rows.push_back(make_row("update_edge_waypoints", [](const UpdateEdgeWaypointsInput& in, SharedAppState& s) { return update_edge_waypoints(s, in); }, TES_RECORD_ARG(UpdateEdgeWaypointsInput, "input"),
                           app_state()));
-  rows.push_back(make_row("reconnect_edge", later, text("id"), text("sourceId"), text("targetId"),
+  rows.push_back(make_row("reconnect_edge", [](const std::string& id, const std::string& source, const std::string& target, const std::optional<std::string>& source_handle, const std::optional<std::string>& target_handle, SharedAppState& s) { return reconnect_edge(s, id, source, target, source_handle, target_handle); }, text("id"), text("sourceId"), text("targetId"),
                           optional_text("sourceHandle"), optional_text("targetHandle"), app_state()));
-  rows.push_back(make_row("restore_edge", later, TES_RECORD_ARG(TesEdge, "edge"), app_state()));
-  rows.push_back(make_row("delete_edge", later, text("id"), app_state()));
+  rows.push_back(make_row("restore_edge", [](const TesEdge& edge, SharedAppState& s) { return restore_edge(s, edge); }, TES_RECORD_ARG(TesEdge, "edge"), app_state()));
+  rows.push_back(make_row("delete_edge", [](const std::string& id, SharedAppState& s) { return delete_edge(s, id); }, text("id"), app_state()));
 
   // Regions.
-  rows.push_back(make_row("get_all_regions", later, app_state()));
-  rows.push_back(make_row("create_region", later, TES_RECORD_ARG(CreateRegionInput, "input"), app_state()));
-  rows.push_back(make_row("update_region", later, TES_RECORD_ARG(UpdateRegionInput, "input"), app_state()));
-  rows.push_back(make_row("restore_region", later, TES_RECORD_ARG(TesRegion, "region"), app_state()));
-  rows.push_back(make_row("delete_region", later, text("id"), app_state()));
-  rows.push_back(make_row("set_region_z_order", later, text("id"), signed_integer("zOrder"), app_state()));
-  rows.push_back(make_row("set_region_locked", later, text("id"), boolean("locked"), app_state()));
-  rows.push_back(make_row("set_region_minimized", later, text("id"), boolean("minimized"), app_state()));
+  rows.push_back(make_row("get_all_regions", [](SharedAppState& s) { return get_all_regions(s); }, app_state()));
+  rows.push_back(make_row("create_region", [](const CreateRegionInput& in, SharedAppState& s) { return create_region(s, in); }, TES_RECORD_ARG(CreateRegionInput, "input"), app_state()));
+  rows.push_back(make_row("update_region", [](const UpdateRegionInput& in, SharedAppState& s) { return update_region(s, in); }, TES_RECORD_ARG(UpdateRegionInput, "input"), app_state()));
+  rows.push_back(make_row("restore_region", [](const TesRegion& region, SharedAppState& s) { return restore_region(s, region); }, TES_RECORD_ARG(TesRegion, "region"), app_state()));
+  rows.push_back(make_row("delete_region", [](const std::string& id, SharedAppState& s) { return delete_region(s, id); }, text("id"), app_state()));
+  rows.push_back(make_row("set_region_z_order", [](const std::string& id, std::int64_t z, SharedAppState& s) { return set_region_z_order(s, id, z); }, text("id"), signed_integer("zOrder"), app_state()));
+  rows.push_back(make_row("set_region_locked", [](const std::string& id, bool v, SharedAppState& s) { return set_region_locked(s, id, v); }, text("id"), boolean("locked"), app_state()));
+  rows.push_back(make_row("set_region_minimized", [](const std::string& id, bool v, SharedAppState& s) { return set_region_minimized(s, id, v); }, text("id"), boolean("minimized"), app_state()));
 }
 
 }  // namespace tes::dispatch

@@ -66,6 +66,27 @@ TEST_F(GraphCommands, NodeRoadWithFloatsAsWritten) {
   EXPECT_EQ(call("get_all_nodes", "{}"), "[]");
 }
 
+std::string id_of(const std::string& answer) { return answer.substr(7, answer.find('"', 7) - 7); }
+
+TEST_F(GraphCommands, EdgeAndRegionRoad) {
+  auto a = id_of(call("create_node", R"({"input":{"title":"A","x":0,"y":0}})"));
+  auto b = id_of(call("create_node", R"({"input":{"title":"B","x":400,"y":0}})"));
+  auto edge = call("create_edge", "{\"input\":{\"sourceId\":\"" + a + "\",\"targetId\":\"" + b + "\"}}");
+  ASSERT_TRUE(edge.starts_with("{\"id\":\"")) << edge;
+  auto e = id_of(edge);
+  auto moved = call("reconnect_edge", "{\"id\":\"" + e + "\",\"sourceId\":\"" + b + "\",\"targetId\":\"" + a +
+                                          "\",\"targetHandle\":null}");
+  EXPECT_NE(moved.find("\"sourceHandle\":null,\"targetHandle\":null"), std::string::npos) << moved;
+  EXPECT_EQ(call("delete_edge", "{\"id\":\"" + e + "\"}"), "null");
+  EXPECT_EQ(call("get_all_edges", "{}"), "[]");
+
+  auto region = call("create_region", R"({"input":{"title":"R","x":0,"y":0,"width":300,"height":200}})");
+  ASSERT_TRUE(region.starts_with("{\"id\":\"")) << region;
+  auto locked = call("set_region_locked", "{\"id\":\"" + id_of(region) + "\",\"locked\":true}");
+  EXPECT_NE(locked.find("\"width\":300.0,\"height\":200.0"), std::string::npos) << locked;
+  EXPECT_NE(locked.find("\"isLocked\":true"), std::string::npos) << locked;
+}
+
 TEST_F(GraphCommands, BodyErrorsPassUnchanged) {
   EXPECT_EQ(call("trace", R"({"seedId":"n","direction":"sideways"})"),
             "ERR direction must be 'downstream' or 'upstream'");
