@@ -285,6 +285,32 @@ def phase_driver():
         reply = driver.run(CALL, "get_build_info", {})
         check(reply == {"ok": True, "value": {"version": "0.9.13", "buildDate": "2026-06-16"}},
               "get_build_info through the bridge: %s" % reply)
+
+        # Commands of the table through the bridge: argument failures, body answers, files.
+        reply = driver.run(CALL, "delete_node", {})
+        check(reply == {"ok": False, "error": "invalid args `id` for command `delete_node`: "
+                                              "command delete_node missing required key id"},
+              "delete_node without id: %s" % reply)
+        reply = driver.run(CALL, "get_tabs", {})
+        check(reply.get("ok") and [t["name"] for t in reply["value"]] == ["Project 1"], "get_tabs: %s" % reply)
+        reply = driver.run(CALL, "create_node", {"input": {"title": "E2E", "x": 1, "y": 2}})
+        check(reply.get("ok") and reply["value"]["title"] == "E2E", "create_node: %s" % reply)
+        node = reply["value"]["id"]
+        reply = driver.run(CALL, "set_node_size", {"id": node, "width": 120})
+        check(reply.get("ok") and reply["value"]["width"] == 120 and reply["value"]["height"] is None,
+              "set_node_size: %s" % reply)
+        reply = driver.run(CALL, "publish_change", {})
+        check(reply == {"ok": True, "value": None}, "publish_change: %s" % reply)
+        two = os.path.join(root, "two.bin")
+        reply = driver.run(CALL, "write_binary_file", {"path": two, "bytes": [0, 255]})
+        check(reply == {"ok": True, "value": None} and open(two, "rb").read() == b"\x00\xff",
+              "write_binary_file writes two bytes: %s" % reply)
+        big = os.path.join(root, "big.bin")
+        reply = driver.run(CALL, "write_binary_file", {"path": big, "bytes": [256]})
+        check(reply.get("ok") is False and not os.path.exists(big), "a byte of 256 is refused: %s" % reply)
+        for name in ("Trace", "trac"):
+            reply = driver.run(CALL, name, {"seedId": node, "direction": "downstream"})
+            check(reply == {"ok": False, "error": "Command %s not found" % name}, "%s is refused: %s" % (name, reply))
         cases = [
             ("no_such_command", {}, "Command no_such_command not found"),
             ("Get_build_info", {}, "Command Get_build_info not found"),
