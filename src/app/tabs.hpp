@@ -28,8 +28,7 @@ struct TabInfo {
 Result<db::Connection*> active_connection(AppState& state);
 
 // The content hash of the graph in a tab's database (the graph export, hashed); absent when
-// the export fails. The graph export is not part of the application yet, so for now it is
-// always absent and a tab's saved hash stays empty.
+// the export fails.
 std::optional<std::uint64_t> graph_hash_of(db::Connection& conn);
 using GraphHashFn = std::optional<std::uint64_t> (*)(db::Connection&);
 

@@ -6,7 +6,7 @@
 
 namespace tes {
 
-Status write_graph_file(std::string_view path, const GraphExport& graph) {
+Status create_parent_folders(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return fail(os_error_text(EINVAL));
   const std::filesystem::path target(path);
   if (target.has_parent_path()) {
@@ -14,7 +14,12 @@ Status write_graph_file(std::string_view path, const GraphExport& graph) {
     std::filesystem::create_directories(target.parent_path(), ec);
     if (ec) return fail(os_error_text(ec));
   }
-  return write_file_atomic(target, serialize_graph_export_pretty(graph));
+  return {};
+}
+
+Status write_graph_file(std::string_view path, const GraphExport& graph) {
+  TRY(create_parent_folders(path));
+  return write_file_atomic(std::filesystem::path(path), serialize_graph_export_pretty(graph));
 }
 
 }  // namespace tes

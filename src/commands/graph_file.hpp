@@ -8,6 +8,10 @@
 
 namespace tes {
 
+// Creates the folder part of a file path and every missing folder above it (none for a bare
+// file name); the error is the operating system's text.
+Status create_parent_folders(std::string_view path);
+
 // Creates the path's missing folders, then replaces the file with the document's indented
 // text (no line break at the end) through a temporary file, flushed and renamed over it, so
 // a failed write leaves the previous file whole. Errors are the operating system's text.

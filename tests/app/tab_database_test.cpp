@@ -25,7 +25,7 @@ TEST_F(TabDatabaseTest, FirstTabIsOrderZeroActiveAndListed) {
   EXPECT_EQ(tab.name, "Project 1");
   EXPECT_FALSE(tab.save_path);
   EXPECT_FALSE(tab.dirty);
-  EXPECT_FALSE(tab.saved_hash);  // the graph export is not there yet
+  EXPECT_TRUE(tab.saved_hash);  // the hash of the new, empty graph
   EXPECT_TRUE(std::filesystem::exists(dir / (id + ".db")));
   EXPECT_EQ(tabs_json(*this, dir.path()), (TabsFile{id, {{id, "Project 1", std::nullopt, 0}}}));
 

@@ -82,7 +82,7 @@ TEST_F(TabsTest, DirtyFlagFollowsTheActiveTabsHash) {
   EXPECT_TRUE(other.dirty);  // only the active tab is recomputed
   EXPECT_EQ(ids(sorted_tab_infos(state)), (std::vector<std::string>{"a", "b"}));
 
-  // Until the graph export exists the default hash is absent, so the flag stays as it is.
+  // A database without tables has no graph export, so the real hash leaves the flag as it is.
   compute_tab_dirty(state);
   EXPECT_TRUE(active.dirty);
 }

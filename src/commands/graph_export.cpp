@@ -1,0 +1,69 @@
+#include "commands/graph_export.hpp"
+
+#include "app/tabs.hpp"
+#include "commands/edge_rows.hpp"
+#include "commands/graph_file.hpp"
+#include "commands/graph_hash.hpp"
+#include "commands/node_rows.hpp"
+#include "commands/region_rows.hpp"
+#include "commands/settings_loader.hpp"
+#include "util/time.hpp"
+
+namespace tes {
+
+std::optional<std::string> read_export_setting(db::Connection& conn, std::string_view key) {
+  auto value = conn.query_value<std::string>("SELECT value FROM app_settings WHERE key=?1", key);
+  if (!value) return std::nullopt;
+  return std::move(*value);
+}
+
+Result<GraphExport> build_graph_export(db::Connection& conn) {
+  GraphSettings settings = TRY(load_graph_settings(conn));
+  GraphExport graph;
+  graph.version = kGraphFileVersion;
+  graph.settings.preset_name = "Unnamed";
+  for (const Preset& preset : settings.presets)
+    if (preset.id == settings.active_preset_id) {
+      graph.settings.preset_name = preset.name;
+      break;
+    }
+  graph.nodes = TRY(load_all_nodes(conn));
+  graph.edges = TRY(load_all_edges(conn));
+  graph.regions = TRY(load_all_regions(conn));
+  graph.exported_at = now_rfc3339();
+  graph.bookmarks = read_export_setting(conn, "canvas_bookmarks");
+  graph.graph_notes = read_export_setting(conn, "graph_notes");
+  graph.settings.param_defs = std::move(settings.param_defs);
+  graph.settings.edge_param_defs = std::move(settings.edge_param_defs);
+  return graph;
+}
+
+Result<std::uint64_t> current_graph_hash(db::Connection& conn) {
+  return graph_content_hash(TRY(build_graph_export(conn)));
+}
+
+Result<std::string> save_graph_to_path(SharedAppState& state, std::string path) {
+  TRY(create_parent_folders(path));
+  std::string tab_id;
+  GraphExport graph;
+  {
+    auto guard = TRY(state.lock_sound());
+    db::Connection* conn = TRY(active_connection(*guard));
+    tab_id = guard->active_tab_id;
+    graph = TRY(build_graph_export(*conn));
+  }
+  TRY(write_graph_file(path, graph));
+  const std::uint64_t hash = graph_content_hash(graph);
+  {
+    auto guard = state.lock();
+    // The tab that was saved, wherever the active tab has moved meanwhile.
+    if (!guard.poisoned())
+      if (auto found = guard->tabs.find(tab_id); found != guard->tabs.end()) {
+        found->second.saved_hash = hash;
+        found->second.dirty = false;
+      }
+  }
+  return path;
+}
+
+}  // namespace tes

@@ -1,0 +1,34 @@
+#pragma once
+// The graph file document of a project database, its content hash, and the command that
+// saves the active tab's graph to a file.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/app_state.hpp"
+#include "db/sqlite.hpp"
+#include "records/graph_export.hpp"
+#include "util/result.hpp"
+
+namespace tes {
+
+inline constexpr std::uint32_t kGraphFileVersion = 10;
+
+// Version 10, the export time, the active preset's name ("Unnamed" when no preset has the
+// active id) and definitions, every node, edge and region, and the bookmarks and notes
+// settings. Reads only; the first failing load ends it with its text.
+Result<GraphExport> build_graph_export(db::Connection& conn);
+
+// One app setting's text; none when missing, not text, or on any error.
+std::optional<std::string> read_export_setting(db::Connection& conn, std::string_view key);
+
+// The content hash of the database's graph, or the build's error text.
+Result<std::uint64_t> current_graph_hash(db::Connection& conn);
+
+// Command save_graph_to_path: writes the active tab's graph to `path` (folders created,
+// the file replaced atomically) and marks the tab that was active at the start clean with
+// the hash of what was written. Answers `path` unchanged.
+Result<std::string> save_graph_to_path(SharedAppState& state, std::string path);
+
+}  // namespace tes
