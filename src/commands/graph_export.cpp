@@ -56,14 +56,16 @@ Result<std::string> save_graph_to_path(SharedAppState& state, std::string path) 
   const std::uint64_t hash = graph_content_hash(graph);
   {
     auto guard = state.lock();
-    // The tab that was saved, wherever the active tab has moved meanwhile.
-    if (!guard.poisoned())
-      if (auto found = guard->tabs.find(tab_id); found != guard->tabs.end()) {
-        found->second.saved_hash = hash;
-        found->second.dirty = false;
-      }
+    if (!guard.poisoned()) mark_tab_saved(*guard, tab_id, hash);  // a poisoned lock skips only this
   }
   return path;
+}
+
+void mark_tab_saved(AppState& state, std::string_view tab_id, std::uint64_t hash) {
+  if (auto found = state.tabs.find(std::string(tab_id)); found != state.tabs.end()) {
+    found->second.saved_hash = hash;
+    found->second.dirty = false;
+  }
 }
 
 }  // namespace tes

@@ -31,4 +31,8 @@ Result<std::uint64_t> current_graph_hash(db::Connection& conn);
 // the hash of what was written. Answers `path` unchanged.
 Result<std::string> save_graph_to_path(SharedAppState& state, std::string path);
 
+// The last step of a save: the tab noted when the save began (not whichever is active now)
+// gets the hash of what was written and is clean; a tab closed meanwhile is left alone.
+void mark_tab_saved(AppState& state, std::string_view tab_id, std::uint64_t hash);
+
 }  // namespace tes

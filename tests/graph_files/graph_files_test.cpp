@@ -97,6 +97,23 @@ TEST_F(GraphFiles, TheDirtyFlagFollowsTheContent) {
   EXPECT_FALSE(active_dirty());
 }
 
+TEST_F(GraphFiles, TheSavedTabIsTheOneNotedAtTheStart) {
+  const std::string saved = state().active_tab_id;
+  ASSERT_TRUE(set_tab_dirty(shared, saved, true));
+  ASSERT_TRUE(create_tab(shared, events, "Now active", kFirstBuiltin));
+  const std::string now_active = state().active_tab_id;
+  ASSERT_TRUE(set_tab_dirty(shared, now_active, true));
+  const auto active_hash = state().tabs.at(now_active).saved_hash;
+
+  mark_tab_saved(state(), saved, 42);  // the active tab moved while the file was written
+  EXPECT_EQ(state().tabs.at(saved).saved_hash, 42u);
+  EXPECT_FALSE(state().tabs.at(saved).dirty);
+  EXPECT_EQ(state().tabs.at(now_active).saved_hash, active_hash);
+  EXPECT_TRUE(state().tabs.at(now_active).dirty);
+  mark_tab_saved(state(), "closed-meanwhile", 7);
+  EXPECT_EQ(state().tabs.size(), 2u);
+}
+
 TEST_F(GraphFiles, AFailedSaveLeavesTheTabAndTheFile) {
   const std::string path = (dir / "map.tessarin").string();
   ASSERT_TRUE(save_graph_to_path(shared, path));
