@@ -271,3 +271,18 @@ TEST_F(GraphFiles, NewGraphEmptiesTheGraphOnly) {
 
 }  // namespace
 }  // namespace tes
+
+namespace tes {
+namespace {
+
+TEST_F(GraphFiles, ATabsSavedHashIsItsGraphsContentHash) {
+  // The hash that opening a tab (at start-up too) records: that of the graph export.
+  EXPECT_EQ(graph_hash_of(active()), current_graph_hash(active()).value());
+  EXPECT_EQ(state().tabs.at(state().active_tab_id).saved_hash, current_graph_hash(active()).value());
+  auto bare = db::Connection::open(dir / "bare.db").value();  // no schema: no export, no hash
+  EXPECT_EQ(graph_hash_of(bare), std::nullopt);
+  EXPECT_EQ(current_graph_hash(bare).error(), "no such table: app_settings");
+}
+
+}  // namespace
+}  // namespace tes
