@@ -5,6 +5,9 @@
 #include "app/data_folder.hpp"
 #include "app/frontend_log.hpp"
 #include "commands/files.hpp"
+#include "commands/graph_export.hpp"
+#include "commands/graph_import.hpp"
+#include "commands/graph_open.hpp"
 #include "commands/param_defs.hpp"
 #include "commands/param_options.hpp"
 #include "commands/presets.hpp"
@@ -36,7 +39,6 @@ Status log_frontend_error_body(const std::string& message, EventSink&) {
 }  // namespace
 
 void add_workspace_rows(std::vector<CommandRow>& rows) {
-  const NotAvailable later;
   const NotAvailable sharing{kSharingNotAvailable};
 
   // Tabs and recent projects.
@@ -48,7 +50,7 @@ void add_workspace_rows(std::vector<CommandRow>& rows) {
   rows.push_back(make_row("recompute_active_tab_dirty", [](SharedAppState& s) { return get_tabs(s); }, app_state()));
   rows.push_back(make_row("rename_tab", [](const std::string& id, const std::string& name, SharedAppState& s, EventSink& app) { return rename_tab(s, app, id, name); }, text("id"), text("name"), app_state(), app_handle()));
   rows.push_back(make_row("set_tab_save_path", [](const std::string& id, const std::optional<std::string>& path, SharedAppState& s, EventSink& app) { return set_tab_save_path(s, app, id, path); }, text("id"), optional_text("path"), app_state(), app_handle()));
-  rows.push_back(make_row("open_path_as_tab", later, text("path"), app_state(), app_handle()));
+  rows.push_back(make_row("open_path_as_tab", [](const std::string& path, SharedAppState& s, EventSink& app) { return open_path_as_tab(s, app, path); }, text("path"), app_state(), app_handle()));
   rows.push_back(make_row("get_recent_projects", [](SharedAppState& s) { return get_recent_projects(s); }, app_state()));
   rows.push_back(make_row("record_recent_project", [](const std::string& name, const std::string& path, SharedAppState& s) { return record_recent_project(s, name, path); }, text("name"), text("path"), app_state()));
   rows.push_back(make_row("remove_recent_project", [](const std::string& path, SharedAppState& s) { return remove_recent_project(s, path); }, text("path"), app_state()));
@@ -92,8 +94,8 @@ void add_workspace_rows(std::vector<CommandRow>& rows) {
 
   // Graph, trace and local files.
   rows.push_back(make_row("trace", [](const std::string& seed, const std::string& direction, SharedAppState& s) { return trace(s, seed, direction); }, text("seedId"), text("direction"), app_state()));
-  rows.push_back(make_row("new_graph", later, app_state()));
-  rows.push_back(make_row("save_graph_to_path", later, text("path"), app_state()));
+  rows.push_back(make_row("new_graph", [](SharedAppState& s) { return new_graph(s); }, app_state()));
+  rows.push_back(make_row("save_graph_to_path", [](const std::string& path, SharedAppState& s) { return save_graph_to_path(s, path); }, text("path"), app_state()));
   rows.push_back(make_row(
       "write_text_file",
       [](const std::string& path, const std::string& content) {
