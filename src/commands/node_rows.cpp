@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "http_api/url_text.hpp"
+#include "commands/row_reads.hpp"
 #include "records/field_table.hpp"
 #include "util/random.hpp"
 
@@ -11,32 +11,9 @@ namespace tes {
 
 namespace {
 
-// Text columns must hold TEXT in valid UTF-8.
-Result<std::string> text_at(const db::Statement& row, int column) {
-  std::string text = TRY(row.get<std::string>(column));
-  if (!http_api::is_utf8(text))
-    return fail("Invalid UTF-8 text at index: " + std::to_string(column) + ", name: " +
-                row.column_name(column));
-  return text;
-}
-
-Result<std::optional<std::string>> opt_text_at(const db::Statement& row, int column) {
-  if (row.column_type(column) == SQLITE_NULL) return std::optional<std::string>{};
-  return std::optional<std::string>(TRY(text_at(row, column)));
-}
-
-// The rows of a statement read by `read`; an unreadable row is left out and a failing step
-// ends the list, neither an error.
-template <class F>
-auto readable_rows(db::Statement& stmt, F read) {
-  std::vector<typename std::invoke_result_t<F, const db::Statement&>::value_type> out;
-  while (true) {
-    auto more = stmt.step();
-    if (!more || !*more) break;
-    if (auto item = read(static_cast<const db::Statement&>(stmt))) out.push_back(std::move(*item));
-  }
-  return out;
-}
+using rows::opt_text_at;
+using rows::readable_rows;
+using rows::text_at;
 
 std::string node_query(std::string_view tail) {
   return "SELECT " + std::string(kNodeColumns) + " FROM nodes " + std::string(tail);
