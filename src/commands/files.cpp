@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "util/file_write.hpp"
+#include "util/utf8.hpp"
 
 namespace tes {
 namespace {
@@ -59,40 +60,6 @@ std::optional<std::vector<std::uint8_t>> read_zip_entry(zip_t* archive, const ch
 }
 
 }  // namespace
-
-std::string utf8_lossy(std::string_view in) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(in.size());
-  std::size_t i = 0;
-  const std::size_t n = in.size();
-  while (i < n) {
-    const auto lead = static_cast<unsigned char>(in[i]);
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead == 0xE0) { length = 3; low = 0xA0; }
-    else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) length = 3;
-    else if (lead == 0xED) { length = 3; high = 0x9F; }
-    else if (lead == 0xF0) { length = 4; low = 0x90; }
-    else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
-    else if (lead == 0xF4) { length = 4; high = 0x8F; }
-    std::size_t j = i + 1;
-    for (std::size_t k = 1; k < length && j < n; ++k, ++j) {
-      const auto c = static_cast<unsigned char>(in[j]);
-      if (k == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF)) break;
-    }
-    if (length != 0 && j - i == length) out.append(in.substr(i, length));
-    else out.append(kReplacement);
-    i = j;
-  }
-  return out;
-}
 
 std::expected<std::string, int> read_file_contents(const std::string& path) {
   Fd holder;

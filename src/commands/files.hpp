@@ -16,10 +16,6 @@ namespace tes {
 // The longest head `read_text_file_head` reads, whatever the caller asks for.
 inline constexpr std::uint64_t kTextHeadLimit = 1'000'000;
 
-// UTF-8 decoding that puts U+FFFD in place of each maximal invalid subsequence; the
-// answer equals the input exactly when the input is valid UTF-8.
-std::string utf8_lossy(std::string_view bytes);
-
 // The file's whole content, or the system's error number.
 std::expected<std::string, int> read_file_contents(const std::string& path);
 

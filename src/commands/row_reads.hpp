@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "db/sqlite.hpp"
-#include "http_api/url_text.hpp"
 #include "util/result.hpp"
+#include "util/utf8.hpp"
 
 namespace tes::rows {
 
 // A required text column: TEXT holding valid UTF-8; anything else fails the row.
 inline Result<std::string> text_at(const db::Statement& row, int column) {
   std::string text = TRY(row.get<std::string>(column));
-  if (!http_api::is_utf8(text))
+  if (!is_utf8(text))
     return fail("Invalid UTF-8 text at index: " + std::to_string(column) + ", name: " +
                 row.column_name(column));
   return text;

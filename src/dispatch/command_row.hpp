@@ -233,6 +233,7 @@ CommandRow make_row(std::string_view name, Body body, P... params) {
     };
     // Braced initialisation reads the parameters left to right.
     std::tuple<std::optional<typename P::value_type>...> values{read_one(params)...};
+    (void)read_one;  // unused by rows without parameters
     if (error) return fail(std::move(*error));
     if constexpr (std::is_same_v<Body, NotAvailable>) {
       return fail(body.text.empty() ? not_available_text(call.command) : std::string(body.text));

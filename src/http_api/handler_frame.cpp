@@ -1,6 +1,7 @@
 #include "http_api/handler_frame.hpp"
 
-#include "http_api/url_text.hpp"
+#include "util/percent.hpp"
+#include "util/utf8.hpp"
 #include "util/panic.hpp"
 
 namespace tes::http_api {

@@ -2,7 +2,7 @@
 
 #include "http_api/access_token.hpp"
 #include "http_api/answers.hpp"
-#include "http_api/url_text.hpp"
+#include "util/percent.hpp"
 
 namespace tes::http_api {
 

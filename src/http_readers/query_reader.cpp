@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "commands/files.hpp"
-#include "http_api/url_text.hpp"
+#include "util/percent.hpp"
+#include "util/utf8.hpp"
 
 namespace tes::http_readers {
 
@@ -14,7 +14,7 @@ std::string decode_component(std::string_view text) {
   std::string plus_as_blank(text);
   for (char& c : plus_as_blank)
     if (c == '+') c = ' ';
-  return utf8_lossy(http_api::percent_decode(plus_as_blank));
+  return utf8_lossy(percent_decode(plus_as_blank));
 }
 
 enum class QueryKind { Text, Boolean };

@@ -11,6 +11,7 @@
 #include "shell_core/byte_range.hpp"
 #include "shell_core/mime_type.hpp"
 #include "shell_core/urls.hpp"
+#include "util/percent.hpp"
 
 namespace tes::shell {
 namespace {
@@ -51,7 +52,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
   guarded([&] {
     auto* assets = static_cast<const EmbeddedAssets*>(data);
     std::string path = webkit_uri_scheme_request_get_path(request);
-    auto decoded = percent_decode(path).value_or("");
+    auto decoded = percent_decode_strict(path).value_or("");
     if (decoded.empty() || decoded == "/") decoded = "/index.html";
     auto bytes = assets->get(decoded);
     if (!bytes) {

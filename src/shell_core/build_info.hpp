@@ -1,6 +1,5 @@
 #pragma once
 // Constants of the build: product, version, identifier and the main window's settings.
-#include <string>
 #include <string_view>
 
 namespace tes {
@@ -21,8 +20,5 @@ inline constexpr int kWindowMinHeight = 700;
 // Kept from the configuration; the Linux web view takes no browser arguments.
 inline constexpr std::string_view kBrowserArguments =
     "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --allow-running-insecure-content";
-
-// The answer of `get_build_info`.
-std::string build_info_json();
 
 }  // namespace tes

@@ -20,7 +20,4 @@ using CommandHandler =
 // The shell's refusal of a name that no handler knows.
 std::string command_not_found(std::string_view name);
 
-// The dispatcher used until the full command table exists: `get_build_info` only.
-bool builtin_dispatch(std::string_view name, std::string_view args_json, const CommandAnswer& answer);
-
 }  // namespace tes::shell

@@ -10,8 +10,6 @@ namespace tes::shell {
 bool is_own_page(std::string_view uri);
 // The opener opens only mailto:, tel:, http:// and https:// addresses.
 bool opener_allows(std::string_view url);
-// %XX decoding; nothing when an escape is malformed.
-std::optional<std::string> percent_decode(std::string_view text);
 // The absolute path named by tessarin-file://localhost/<encodeURIComponent(path)>; nothing when
 // the URI is not of that form, the path is not absolute or it holds a NUL byte.
 std::optional<std::string> local_file_path(std::string_view uri);

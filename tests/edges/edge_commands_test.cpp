@@ -4,7 +4,7 @@
 
 #include "commands/edge_rows.hpp"
 #include "commands/edges.hpp"
-#include "edges/edge_fixture.hpp"
+#include "support/edge_fixture.hpp"
 
 namespace tes {
 namespace {

@@ -6,7 +6,7 @@
 #include "commands/node_display.hpp"
 #include "commands/node_rows.hpp"
 #include "commands/nodes.hpp"
-#include "nodes/node_fixture.hpp"
+#include "support/node_fixture.hpp"
 #include "records/field_table.hpp"
 
 namespace tes {

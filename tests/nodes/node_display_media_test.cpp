@@ -8,7 +8,7 @@
 #include "commands/node_attachments.hpp"
 #include "commands/node_display.hpp"
 #include "commands/node_rows.hpp"
-#include "nodes/node_fixture.hpp"
+#include "support/node_fixture.hpp"
 
 namespace tes {
 namespace {

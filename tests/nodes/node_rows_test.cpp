@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 #include "commands/node_rows.hpp"
-#include "nodes/node_fixture.hpp"
+#include "support/node_fixture.hpp"
 
 namespace tes {
 namespace {

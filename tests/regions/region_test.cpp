@@ -5,7 +5,7 @@
 
 #include "commands/region_rows.hpp"
 #include "commands/regions.hpp"
-#include "nodes/node_fixture.hpp"
+#include "support/node_fixture.hpp"
 
 namespace tes {
 namespace {

@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "commands/files.hpp"
+#include "util/utf8.hpp"
 
 namespace tes {
 
@@ -72,7 +72,7 @@ std::optional<std::string> trace_diagnostic_line(std::string_view seed_id,
                                                  std::string_view direction_text,
                                                  const TraceResult& result) {
   const char* flag = std::getenv("TESSARIN_DEBUG");
-  if (flag == nullptr || utf8_lossy(flag) != flag) return std::nullopt;
+  if (flag == nullptr || !is_utf8(flag)) return std::nullopt;
   std::string line = "[trace] seed=";
   line += seed_id;
   line += " dir=";

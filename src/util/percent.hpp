@@ -1,16 +1,15 @@
 #pragma once
-// Percent-decoding of URL parts (path segments, query values).
+// Percent-decoding of URL parts.
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "util/result.hpp"
-
-namespace tes::http_api {
+namespace tes {
 
 // Replaces each "%XY" (two hex digits) by its byte; a "%" without two hex digits after it
 // stays as it is, and "+" stays "+".
 std::string percent_decode(std::string_view text);
-// Whether the bytes are well-formed UTF-8.
-bool is_utf8(std::string_view bytes);
+// As percent_decode, but nothing when any "%" lacks its two hex digits.
+std::optional<std::string> percent_decode_strict(std::string_view text);
 
-}  // namespace tes::http_api
+}  // namespace tes

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "nodes/node_fixture.hpp"
+#include "support/node_fixture.hpp"
 #include "records/edge.hpp"
 #include "records/inputs/edge_inputs.hpp"
 
