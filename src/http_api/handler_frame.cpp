@@ -12,9 +12,10 @@ std::expected<std::string, net::HttpResponse> take_path_id(const RouteRequest& r
   return id;
 }
 
-std::optional<net::HttpResponse> refuse_oversized_body(const net::HttpRequest& request) {
-  if (request.body_too_large) return plain_answer(413, std::string(kBodyTooLarge));
-  return std::nullopt;
+RouteHandler with_state(ApiState state, StateHandler handler) {
+  return [state = std::move(state), handler](RouteRequest request, net::Reply reply) {
+    handler(std::move(request), state, std::move(reply));
+  };
 }
 
 std::uint64_t next_task_number() {
@@ -23,7 +24,7 @@ std::uint64_t next_task_number() {
 }
 
 namespace {
-std::string quoted(std::string_view text) {
+std::string quote_text(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     if (c == '"' || c == '\\') out += '\\';
@@ -38,9 +39,9 @@ std::string abnormal_end_text(std::uint64_t task, std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const Panic& p) {
-    if (p.message()) return head + " with message " + quoted(*p.message());
+    if (p.message()) return head + " with message " + quote_text(*p.message());
   } catch (const std::exception& e) {
-    return head + " with message " + quoted(e.what());
+    return head + " with message " + quote_text(e.what());
   } catch (...) {
   }
   return head;

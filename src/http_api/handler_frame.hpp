@@ -10,6 +10,7 @@
 #include <string>
 
 #include "http_api/answers.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/router.hpp"
 #include "net/http_message.hpp"
 #include "net/runtime.hpp"
@@ -17,13 +18,12 @@
 
 namespace tes::http_api {
 
-inline constexpr std::string_view kBodyTooLarge =
-    "Failed to buffer the request body: length limit exceeded";
+// A handler that takes its own copy of the server state with each request.
+using StateHandler = void (*)(RouteRequest request, ApiState state, net::Reply reply);
+RouteHandler with_state(ApiState state, StateHandler handler);
 
 // The "{id}" segment percent-decoded, or the 400 "Invalid URL: " rejection.
 std::expected<std::string, net::HttpResponse> take_path_id(const RouteRequest& request);
-// The 413 rejection of a body over the server's limit, for handlers that read the body.
-std::optional<net::HttpResponse> refuse_oversized_body(const net::HttpRequest& request);
 
 // Numbers the jobs, as the runtime numbers its tasks.
 std::uint64_t next_task_number();

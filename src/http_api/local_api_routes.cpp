@@ -1,6 +1,9 @@
 #include "http_api/local_api_routes.hpp"
 
 #include "http_api/answers.hpp"
+#include "http_api/graph_routes.hpp"
+#include "http_api/handler_frame.hpp"
+#include "http_api/trace_route.hpp"
 
 namespace tes::http_api {
 
@@ -28,9 +31,9 @@ Router local_api_router(const ApiState& state) {
   r.route("POST", "/api/tabs", not_built("api_create_tab"));
   r.route("POST", "/api/tabs/{id}/activate", not_built("api_activate_tab"));
   r.route("DELETE", "/api/tabs/{id}", not_built("api_close_tab"));
-  r.route("GET", "/api/stats", not_built("api_stats"));
-  r.route("GET", "/api/graph", not_built("api_get_graph"));
-  r.route("POST", "/api/import", not_built("api_import_graph"));
+  r.route("GET", "/api/stats", with_state(state, api_stats));
+  r.route("GET", "/api/graph", with_state(state, api_get_graph));
+  r.route("POST", "/api/import", with_state(state, api_import_graph));
   r.route("GET", "/api/settings", not_built("api_get_settings"));
   r.route("GET", "/api/settings/app", not_built("api_get_app_settings"));
   r.route("PUT", "/api/settings/app", not_built("api_put_app_setting"));
@@ -59,7 +62,7 @@ Router local_api_router(const ApiState& state) {
   r.route("GET", "/api/edges/{id}", not_built("api_get_edge"));
   r.route("PATCH", "/api/edges/{id}", not_built("api_patch_edge"));
   r.route("DELETE", "/api/edges/{id}", not_built("api_delete_edge"));
-  r.route("GET", "/api/trace", not_built("api_trace"));
+  r.route("GET", "/api/trace", with_state(state, api_trace));
   r.route("POST", "/api/search/semantic", not_built("api_semantic_search"));
   r.route("GET", "/api/regions", not_built("api_list_regions"));
   r.route("POST", "/api/regions", not_built("api_create_region"));

@@ -2,6 +2,7 @@
 
 #include "http_api/guard_local_api.hpp"
 #include "http_api/local_api_routes.hpp"
+#include "http_readers/body_frame.hpp"
 
 namespace tes::http_api {
 
@@ -11,7 +12,7 @@ net::Handler local_api_handler(ApiState state, std::uint16_t port) {
 }
 
 Result<std::unique_ptr<net::HttpServer>> start_local_api(ApiState state, std::uint16_t port) {
-  auto server = TRY(net::HttpServer::bind("127.0.0.1", port, {.body_limit = kLocalApiBodyLimit}));
+  auto server = TRY(net::HttpServer::bind("127.0.0.1", port, {.body_limit = http_readers::kLocalApiBodyLimit}));
   server->start(local_api_handler(std::move(state), server->port()));
   return server;
 }

@@ -8,9 +8,6 @@
 
 namespace tes::http_api {
 
-// Request bodies of the local API are read up to this length, the length itself included.
-inline constexpr std::size_t kLocalApiBodyLimit = 2 * 1024 * 1024;
-
 // Every request passes the guard, then the router (the route's handler, or the router's
 // own 404 and 405).
 net::Handler local_api_handler(ApiState state, std::uint16_t port);

@@ -94,12 +94,16 @@ bool is_json_content_type(std::string_view value) {
   return plus != std::string_view::npos && net::iequals(subtype.substr(plus + 1), "json");
 }
 
-std::optional<Rejection> check_body(const BodyRequest& request, std::size_t limit) {
-  if (!request.content_type || !is_json_content_type(*request.content_type))
-    return Rejection{415, std::string(kNotJsonText)};
+std::optional<Rejection> check_body_length(const BodyRequest& request, std::size_t limit) {
   if (request.too_large || request.bytes.size() > limit)
     return Rejection{413, std::string(kTooLargeText)};
   return std::nullopt;
+}
+
+std::optional<Rejection> check_body(const BodyRequest& request, std::size_t limit) {
+  if (!request.content_type || !is_json_content_type(*request.content_type))
+    return Rejection{415, std::string(kNotJsonText)};
+  return check_body_length(request, limit);
 }
 
 Rejection unreadable_body(std::string_view description) {

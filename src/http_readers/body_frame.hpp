@@ -15,7 +15,8 @@
 
 namespace tes::http_readers {
 
-// Body limits: the local API sets none of its own and reads under the default.
+// Body limits, the length itself included: the local API sets none of its own and reads
+// under the default.
 inline constexpr std::size_t kLocalApiBodyLimit = 2 * 1024 * 1024;
 inline constexpr std::size_t kSessionBodyLimit = 64 * 1024 * 1024;
 
@@ -48,7 +49,9 @@ BodyRequest body_request(const net::HttpRequest& request);
 // type, subtype and suffix compared without regard to case.
 bool is_json_content_type(std::string_view value);
 
-// The content-type test, then the limit (a body of exactly `limit` bytes passes).
+// The limit alone, for handlers that take the raw bytes (a body of exactly `limit` passes).
+std::optional<Rejection> check_body_length(const BodyRequest& request, std::size_t limit);
+// The content-type test, then the limit.
 std::optional<Rejection> check_body(const BodyRequest& request, std::size_t limit);
 // 400 for a connection that failed while the body was read, with the server's description.
 Rejection unreadable_body(std::string_view description);

@@ -12,6 +12,7 @@
 #include "http_api/state_jobs.hpp"
 #include "http_api/serve_local_api.hpp"
 #include "http_api/web_view_events.hpp"
+#include "http_readers/body_frame.hpp"
 #include "support/http_client.hpp"
 #include "support/temp_dir.hpp"
 
@@ -261,10 +262,12 @@ TEST(LocalApiServer, BodyLimitIsTwoMebibytesInclusive) {
   // A route that reads its body, behind the same server limit as the local API.
   Router r;
   r.route("POST", "/api/echo", [](RouteRequest req, net::Reply reply) {
-    if (auto refusal = refuse_oversized_body(req.http)) return reply(std::move(*refusal));
+    if (auto refusal = http_readers::check_body_length(http_readers::body_request(req.http),
+                                                       http_readers::kLocalApiBodyLimit))
+      return reply(http_readers::rejection_answer(*refusal));
     reply(json_answer(200, std::to_string(req.http.body.size())));
   });
-  auto server = net::HttpServer::bind("127.0.0.1", 0, {.body_limit = kLocalApiBodyLimit});
+  auto server = net::HttpServer::bind("127.0.0.1", 0, {.body_limit = http_readers::kLocalApiBodyLimit});
   ASSERT_TRUE(server);
   (*server)->start(to_handler(std::move(r)));
   for (auto send : {&test::http1, &test::http2}) {

@@ -68,11 +68,15 @@ TraceResult trace_graph(std::string_view seed_id, std::span<const TraceEdge> edg
   return result;
 }
 
+bool trace_debug_enabled() {
+  const char* flag = std::getenv("TESSARIN_DEBUG");
+  return flag != nullptr && is_utf8(flag);
+}
+
 std::optional<std::string> trace_diagnostic_line(std::string_view seed_id,
                                                  std::string_view direction_text,
                                                  const TraceResult& result) {
-  const char* flag = std::getenv("TESSARIN_DEBUG");
-  if (flag == nullptr || !is_utf8(flag)) return std::nullopt;
+  if (!trace_debug_enabled()) return std::nullopt;
   std::string line = "[trace] seed=";
   line += seed_id;
   line += " dir=";

@@ -29,6 +29,9 @@ std::vector<TraceEdge> trace_edges(std::span<const TesEdge> edges);
 TraceResult trace_graph(std::string_view seed_id, std::span<const TraceEdge> edges,
                         TraceDirection direction);
 
+// Whether TESSARIN_DEBUG is set to valid UTF-8 (also empty); read afresh at every call.
+bool trace_debug_enabled();
+
 // When TESSARIN_DEBUG is set to valid UTF-8 (also empty), the line
 // "[trace] seed={} dir={} reached={} maxHop={}"; read afresh at every call.
 std::optional<std::string> trace_diagnostic_line(std::string_view seed_id,

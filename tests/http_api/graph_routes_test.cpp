@@ -1,0 +1,181 @@
+// GET /api/stats, GET /api/graph and POST /api/import against a real server and a real tab
+// database: counts, the round trip of the document, the version check, refusals before any
+// database work, and the web-view event of a successful import only.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "commands/graph_import.hpp"
+#include "http_api/api_fixture.hpp"
+#include "http_api/graph_routes.hpp"
+
+namespace tes::http_api {
+namespace {
+
+constexpr const char* kZeroStats = R"({"nodes":0,"edges":0,"regions":0,"links":0,"media":0})";
+
+std::string fixture_graph() {
+  return test::read_file(std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" /
+                         "graph.tessarin");
+}
+
+// An empty graph document of the given version.
+std::string empty_document(int version) {
+  return R"({"version":)" + std::to_string(version) +
+         R"(,"exportedAt":"2025-01-01T00:00:00Z","settings":{"presetName":"Blank","paramDefs":[],)"
+         R"("edgeParamDefs":[]},"nodes":[],"edges":[],"regions":[]})";
+}
+
+class GraphRoutes : public test::ApiServerTest {
+ protected:
+  void load_fixture() {
+    ASSERT_EQ(import_graph_export(active(), decode_graph_export_json(fixture_graph()).value()), Status{});
+  }
+  std::string stats() {
+    auto a = get("/api/stats");
+    EXPECT_EQ(a.status, 200);
+    return a.body;
+  }
+  std::size_t graph_events() const {
+    std::size_t n = 0;
+    for (const auto& [name, payload] : events.sent) n += name == "api:graph-changed" && payload == "null";
+    return n;
+  }
+};
+
+TEST_P(GraphRoutes, EmptyProjectCountsZero) {
+  auto a = get("/api/stats");
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.body, kZeroStats);
+  EXPECT_EQ(*a.header("content-type"), "application/json");
+}
+
+TEST_P(GraphRoutes, StatsPassTheGuardThatRefusesTheGraph) {
+  ASSERT_TRUE(save_api_config(dir.path(), ApiConfig{false, "s3cret", 57321}));
+  EXPECT_EQ(get("/api/stats").body, kZeroStats);
+  EXPECT_EQ(get("/api/graph").status, 503);
+  ASSERT_TRUE(save_api_config(dir.path(), ApiConfig{true, "s3cret", 57321}));
+  EXPECT_EQ(get("/api/stats").body, kZeroStats);
+  EXPECT_EQ(get("/api/graph").status, 401);
+  EXPECT_EQ(get("/api/graph", {{"Authorization", "Bearer s3cret"}}).status, 200);
+}
+
+TEST_P(GraphRoutes, FrameFailuresOfAllThree) {
+  struct Case {
+    const char* name;
+    void (*setup)(SharedAppState&);
+    const char* error;
+  } cases[] = {
+      {"no active tab", [](SharedAppState& s) { s.lock()->active_tab_id = "gone"; },
+       R"({"error":"No active tab"})"},
+      {"poisoned lock", [](SharedAppState& s) { s.poison(); }, R"({"error":"DB lock poisoned"})"},
+  };
+  for (const auto& c : cases) {
+    c.setup(*app);
+    for (auto a : {get("/api/stats"), get("/api/graph"), post_json("/api/import", empty_document(10))}) {
+      EXPECT_EQ(a.status, 500) << c.name;
+      EXPECT_EQ(a.body, c.error) << c.name;
+    }
+    app->clear_poison();
+  }
+  EXPECT_TRUE(events.sent.empty());
+}
+
+TEST_P(GraphRoutes, ExportedDocumentImportsBackUnchanged) {
+  load_fixture();
+  const std::string before = stats();
+  EXPECT_EQ(before, R"({"nodes":2,"edges":1,"regions":1,"links":2,"media":1})");
+  auto graph = get("/api/graph");
+  ASSERT_EQ(graph.status, 200);
+  EXPECT_EQ(*graph.header("content-type"), "application/json");
+  EXPECT_TRUE(graph.body.starts_with(R"({"version":10,"exportedAt":")")) << graph.body.substr(0, 80);
+  EXPECT_EQ(graph.body.find('\n'), std::string::npos);
+
+  auto imported = post_json("/api/import", graph.body);
+  EXPECT_EQ(imported.status, 204);
+  EXPECT_EQ(imported.body, "");
+  EXPECT_EQ(stats(), before);
+  EXPECT_EQ(graph_events(), 1u);
+  EXPECT_EQ(events.sent.size(), 1u);
+  // The same nodes come back; only the ids that the import makes afresh (the parameter
+  // values and the definitions of the new preset) differ.
+  auto again = get("/api/graph").body;
+  const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  const auto nodes_part = [&](const std::string& body) {
+    auto from = body.find(R"("nodes":)");
+    return std::regex_replace(body.substr(from, body.find(R"(,"edges":)") - from), uuid, "<uuid>");
+  };
+  EXPECT_EQ(nodes_part(again), nodes_part(graph.body));
+}
+
+TEST_P(GraphRoutes, OnlyVersionsThreeToTenReplaceTheGraph) {
+  struct Case {
+    int version;
+    int status;
+  } cases[] = {{2, 500}, {11, 500}, {0, 500}, {3, 204}, {10, 204}};
+  for (const auto& c : cases) {
+    load_fixture();
+    const std::string before = stats();
+    const std::size_t events_before = graph_events();
+    auto a = post_json("/api/import", empty_document(c.version));
+    EXPECT_EQ(a.status, c.status) << c.version;
+    if (c.status == 500) {
+      EXPECT_EQ(a.body, R"({"error":"Unsupported file version: )" + std::to_string(c.version) +
+                            R"(. Expected version 3–10."})");
+      EXPECT_EQ(stats(), before) << c.version;
+      EXPECT_EQ(graph_events(), events_before) << c.version;
+    } else {
+      EXPECT_EQ(stats(), kZeroStats) << c.version;
+      EXPECT_EQ(graph_events(), events_before + 1) << c.version;
+    }
+  }
+}
+
+TEST_P(GraphRoutes, UnreadableBodiesAreRefusedBeforeAnyDatabaseWork) {
+  // With no active tab a job would answer "No active tab"; the body frame answers first.
+  app->lock()->active_tab_id.clear();
+  struct Case {
+    std::vector<net::Header> headers;
+    std::string body;
+    int status;
+    const char* text_start;
+  } cases[] = {
+      {{}, empty_document(3), 415, "Expected request with `Content-Type: application/json`"},
+      {{{"Content-Type", "text/plain"}}, empty_document(3), 415, "Expected request with `Content-Type: application/json`"},
+      {{{"Content-Type", "application/json"}}, "{\"version\":", 400, "Failed to parse the request body as JSON"},
+      {{{"Content-Type", "application/json"}}, "{}", 422, "Failed to deserialize the JSON body into the target type"},
+      {{{"Content-Type", "application/json"}}, std::string(2 * 1024 * 1024 + 1, ' '), 413,
+       "Failed to buffer the request body"},
+  };
+  for (const auto& c : cases) {
+    auto a = send("POST", "/api/import", c.body, c.headers);
+    EXPECT_EQ(a.status, c.status) << c.text_start;
+    EXPECT_TRUE(a.body.starts_with(c.text_start)) << a.body;
+    EXPECT_EQ(*a.header("content-type"), "text/plain; charset=utf-8");
+  }
+  EXPECT_TRUE(events.sent.empty());
+}
+
+TES_INSTANTIATE_OVER_PROTOCOLS(GraphRoutes);
+
+TEST(RowCount, NeedsOneRowAndNoParameters) {
+  test::TempDir dir;
+  auto conn = db::Connection::open(dir / "t.db").value();
+  ASSERT_TRUE(conn.exec("CREATE TABLE t (a TEXT); INSERT INTO t VALUES ('x'), ('y');"));
+  struct Case {
+    const char* sql;
+    Result<std::int64_t> expected;
+  } cases[] = {
+      {"SELECT COUNT(*) FROM t", 2},
+      {"SELECT COUNT(*) FROM t WHERE a = ?1", fail("Wrong number of parameters passed to query. Got 0, needed 1")},
+      {"SELECT COUNT(*) FROM t WHERE 0 GROUP BY a", fail("Query returned no rows")},
+      {"SELECT a FROM t", fail("Invalid column type Text at index: 0, name: a")},
+  };
+  for (const auto& c : cases) {
+    auto statement = conn.prepare(c.sql).value();
+    EXPECT_EQ(query_table_row_count(statement), c.expected) << c.sql;
+  }
+}
+
+}  // namespace
+}  // namespace tes::http_api
