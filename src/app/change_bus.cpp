@@ -19,6 +19,7 @@ struct ChangeBus::Shared {
   std::deque<ChangeEvent> held;  // held.front() has sequence number `first`
   std::uint64_t first = 0;
   std::uint64_t next_id = 1;
+  bool closed = false;
   struct Entry {
     std::uint64_t id;
     std::shared_ptr<std::function<void()>> wake;
@@ -27,6 +28,18 @@ struct ChangeBus::Shared {
 };
 
 ChangeBus::ChangeBus(std::size_t capacity) : shared_(std::make_shared<Shared>(capacity)) {}
+
+ChangeBus::~ChangeBus() {
+  std::vector<std::shared_ptr<std::function<void()>>> wakes;
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->closed = true;
+    for (auto& r : shared_->receivers)
+      if (r.wake) wakes.push_back(r.wake);
+  }
+  shared_->arrived.notify_all();
+  for (auto& wake : wakes) (*wake)();
+}
 
 std::size_t ChangeBus::send(ChangeEvent event) {
   std::vector<std::shared_ptr<std::function<void()>>> wakes;
@@ -95,10 +108,28 @@ std::optional<ChangeEvent> ChangeReceiver::try_recv() {
   return take_locked();
 }
 
+ChangeRecv ChangeReceiver::recv() {
+  std::lock_guard lock(shared_->mutex);
+  ChangeRecv out;
+  if (next_ < shared_->first) {
+    out.kind = ChangeRecv::Kind::lagged;
+    out.missed = shared_->first - next_;
+    skipped_ += out.missed;
+    next_ = shared_->first;
+  } else if (auto event = take_locked()) {
+    out.kind = ChangeRecv::Kind::event;
+    out.event = std::move(*event);
+  } else if (shared_->closed) {
+    out.kind = ChangeRecv::Kind::closed;
+  }
+  return out;
+}
+
 std::optional<ChangeEvent> ChangeReceiver::recv_for(std::chrono::milliseconds timeout) {
   std::unique_lock lock(shared_->mutex);
   std::optional<ChangeEvent> event;
-  shared_->arrived.wait_for(lock, timeout, [&] { return (event = take_locked()).has_value(); });
+  shared_->arrived.wait_for(lock, timeout,
+                            [&] { return (event = take_locked()).has_value() || shared_->closed; });
   return event;
 }
 

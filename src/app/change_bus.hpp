@@ -33,6 +33,17 @@ ChangeEvent change_event(std::string_view kind, std::string_view action);
 
 class ChangeReceiver;
 
+// What one read of a receiver gives: an event; the number of events lost because the
+// receiver fell behind (it then goes on with the oldest held); the end, once every event
+// is read and the bus is gone; or nothing yet.
+struct ChangeRecv {
+  enum class Kind { event, lagged, closed, empty };
+  Kind kind = Kind::empty;
+  ChangeEvent event;
+  std::uint64_t missed = 0;
+};
+
+// Destroying the bus closes it: receivers read what is held, then the end.
 class ChangeBus {
  public:
   static constexpr std::size_t kCapacity = 256;
@@ -40,6 +51,7 @@ class ChangeBus {
   explicit ChangeBus(std::size_t capacity = kCapacity);
   ChangeBus(const ChangeBus&) = delete;
   ChangeBus& operator=(const ChangeBus&) = delete;
+  ~ChangeBus();
 
   // Hands the event to every receiver that exists now; answers how many there are
   // (0: the event is dropped).
@@ -68,12 +80,14 @@ class ChangeReceiver {
   // The next event, or none when nothing new is held. After falling behind the receiver
   // goes on with the oldest held event; skipped() counts what it missed.
   std::optional<ChangeEvent> try_recv();
-  // As try_recv, waiting up to `timeout` for an event.
+  // As try_recv, telling a loss and the end apart from an empty bus.
+  ChangeRecv recv();
+  // As try_recv, waiting up to `timeout` for an event (less once the bus is gone).
   std::optional<ChangeEvent> recv_for(std::chrono::milliseconds timeout);
   std::uint64_t skipped() const { return skipped_; }
 
-  // Called (on the sender's thread, without the bus lock) after each send, so an
-  // asynchronous stream can schedule its read; replaces any earlier one.
+  // Called (on the sender's thread, without the bus lock) after each send and when the
+  // bus goes, so an asynchronous stream can schedule its read; replaces any earlier one.
   void on_ready(std::function<void()> wake);
 
  private:

@@ -114,7 +114,7 @@ Status setup_app(AppHandle app) {
   app.states.change_bus = std::make_shared<ChangeBus>();
 
   // 13. The local API, detached; it reports binding on the standard error stream.
-  serve_local_api(app.events, app.states.app_state, port);
+  serve_local_api(app.events, app.states.app_state, app.states.change_bus, port);
   return {};
 }
 

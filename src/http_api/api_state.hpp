@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/app_state.hpp"
+#include "app/change_bus.hpp"
 #include "shell_core/event_sink.hpp"
 
 namespace tes::http_api {
@@ -13,6 +14,8 @@ struct ApiState {
   // tests that do not watch events.
   EventSink* events = nullptr;
   std::shared_ptr<SharedAppState> app;
+  // The change channel every event stream follows; none in tests that do not watch it.
+  std::shared_ptr<ChangeBus> change_bus{};
 };
 
 }  // namespace tes::http_api

@@ -1,6 +1,7 @@
 #include "http_api/local_api_routes.hpp"
 
 #include "http_api/answers.hpp"
+#include "http_api/change_events.hpp"
 #include "http_api/graph_routes.hpp"
 #include "http_api/handler_frame.hpp"
 #include "http_api/trace_route.hpp"
@@ -26,7 +27,7 @@ void api_ping(RouteRequest, net::Reply reply) {
 Router local_api_router(const ApiState& state) {
   Router r;
   r.route("GET", "/api/ping", api_ping);
-  r.route("GET", "/api/events", not_built("api_events"));
+  r.route("GET", "/api/events", api_events(state));
   r.route("GET", "/api/tabs", not_built("api_list_tabs"));
   r.route("POST", "/api/tabs", not_built("api_create_tab"));
   r.route("POST", "/api/tabs/{id}/activate", not_built("api_activate_tab"));

@@ -8,8 +8,10 @@
 
 namespace tes::http_api {
 
-// Every request passes the guard, then the router (the route's handler, or the router's
-// own 404 and 405).
+// Every request passes the guard, then the change publisher, then `routes`.
+net::Handler local_api_layers(ApiState state, std::uint16_t port, net::Handler routes);
+// The layers over the local API's router (the route's handler, or the router's own 404
+// and 405).
 net::Handler local_api_handler(ApiState state, std::uint16_t port);
 
 // Binds "127.0.0.1:{port}" and serves the local API there; the error is the system's text.

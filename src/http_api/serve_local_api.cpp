@@ -16,9 +16,10 @@ void log_line(const std::string& line) {
 
 }  // namespace
 
-void serve_local_api(EventSink& events, std::shared_ptr<SharedAppState> app, std::uint16_t port) {
+void serve_local_api(EventSink& events, std::shared_ptr<SharedAppState> app,
+                     std::shared_ptr<ChangeBus> change_bus, std::uint16_t port) {
   std::string address = "127.0.0.1:" + std::to_string(port);
-  auto server = http_api::start_local_api(http_api::ApiState{&events, std::move(app)}, port);
+  auto server = http_api::start_local_api(http_api::ApiState{&events, std::move(app), std::move(change_bus)}, port);
   if (!server) {
     log_line("Failed to bind on " + address + ": " + server.error());
     return;

@@ -380,7 +380,7 @@ TEST(ServeLocalApi, WritesItsLineAndServes) {
   app->lock()->projects_dir = dir.path();
   http_api::RecordingSink sink;
   ::testing::internal::CaptureStderr();
-  serve_local_api(sink, app, 0);
+  serve_local_api(sink, app, nullptr, 0);
   std::string line = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(line.starts_with("[Tessarin API] Listening on http://127.0.0.1:")) << line;
   ASSERT_TRUE(line.ends_with("\n"));
@@ -390,7 +390,7 @@ TEST(ServeLocalApi, WritesItsLineAndServes) {
 
   // A port that is taken: one line, and the program goes on without the API.
   ::testing::internal::CaptureStderr();
-  serve_local_api(sink, app, port);
+  serve_local_api(sink, app, nullptr, port);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "[Tessarin API] Failed to bind on 127.0.0.1:" + std::to_string(port) + ": Address already in use\n");
 }

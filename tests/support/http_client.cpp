@@ -14,8 +14,6 @@
 
 namespace tes::test {
 
-namespace {
-
 int connect_loopback(std::uint16_t port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return -1;
@@ -44,6 +42,30 @@ bool send_all(int fd, std::string_view bytes) {
   return true;
 }
 
+bool parse_answer_head(const std::string& head_text, HttpAnswer& answer) {
+  auto line_end = head_text.find("\r\n");
+  std::string status_line = head_text.substr(0, line_end);
+  if (status_line.size() < 12) return false;
+  int status = std::stoi(status_line.substr(9, 3));
+  std::size_t pos = line_end == std::string::npos ? head_text.size() : line_end + 2;
+  while (pos < head_text.size()) {
+    auto e = head_text.find("\r\n", pos);
+    if (e == std::string::npos) e = head_text.size();
+    auto line = head_text.substr(pos, e - pos);
+    auto colon = line.find(':');
+    if (colon != std::string::npos) {
+      auto value = line.substr(colon + 1);
+      while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+      answer.headers.push_back({line.substr(0, colon), value});
+    }
+    pos = e + 2;
+  }
+  answer.status = status;
+  return true;
+}
+
+namespace {
+
 // Reads more bytes into `buffer`; false at the end of the connection or a timeout.
 bool read_more(int fd, std::string& buffer) {
   char chunk[16384];
@@ -69,26 +91,10 @@ HttpAnswer read_answer(int fd, std::string& buffer, bool head, bool& keep) {
     if (!read_more(fd, buffer)) return answer;
   std::string head_text = buffer.substr(0, end);
   buffer.erase(0, end + 4);
-  auto line_end = head_text.find("\r\n");
-  std::string status_line = head_text.substr(0, line_end);
-  if (status_line.size() < 12) return answer;
-  int status = std::stoi(status_line.substr(9, 3));
-  std::size_t pos = line_end == std::string::npos ? head_text.size() : line_end + 2;
-  while (pos < head_text.size()) {
-    auto e = head_text.find("\r\n", pos);
-    if (e == std::string::npos) e = head_text.size();
-    auto line = head_text.substr(pos, e - pos);
-    auto colon = line.find(':');
-    if (colon != std::string::npos) {
-      auto value = line.substr(colon + 1);
-      while (!value.empty() && value.front() == ' ') value.erase(0, 1);
-      answer.headers.push_back({line.substr(0, colon), value});
-    }
-    pos = e + 2;
-  }
-  answer.status = status;
+  if (!parse_answer_head(head_text, answer)) return answer;
   bool close = false;
   if (auto* c = answer.header("connection")) close = net::iequals(*c, "close");
+  int status = answer.status;
   bool no_body = head || status == 204 || status == 304 || (status >= 100 && status < 200);
   if (no_body) {
     keep = !close;
@@ -230,6 +236,22 @@ ssize_t h2_read_body(nghttp2_session*, int32_t, uint8_t* buf, size_t length, uin
 
 }  // namespace
 
+std::vector<net::Header> http2_fields(std::uint16_t port, const ClientRequest& request) {
+  std::vector<net::Header> fields = {
+      {":method", request.method}, {":scheme", "http"}, {":path", request.target}};
+  if (!has_header(request.headers, "host") && !has_header(request.headers, ":authority"))
+    fields.push_back({":authority", "127.0.0.1:" + std::to_string(port)});
+  for (auto& h : request.headers) {
+    std::string n = h.name;
+    for (auto& c : n)
+      if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    fields.push_back({n, h.value});
+  }
+  // Pseudo-headers first.
+  std::stable_partition(fields.begin(), fields.end(), [](auto& f) { return f.name[0] == ':'; });
+  return fields;
+}
+
 HttpAnswer http2(std::uint16_t port, const ClientRequest& request) {
   int fd = connect_loopback(port);
   if (fd < 0) return {};
@@ -245,18 +267,7 @@ HttpAnswer http2(std::uint16_t port, const ClientRequest& request) {
   nghttp2_session_callbacks_del(cbs);
   nghttp2_submit_settings(session, NGHTTP2_FLAG_NONE, nullptr, 0);
 
-  std::vector<std::pair<std::string, std::string>> fields = {
-      {":method", request.method}, {":scheme", "http"}, {":path", request.target}};
-  if (!has_header(request.headers, "host") && !has_header(request.headers, ":authority"))
-    fields.push_back({":authority", "127.0.0.1:" + std::to_string(port)});
-  for (auto& h : request.headers) {
-    std::string n = h.name;
-    for (auto& c : n)
-      if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    fields.push_back({n, h.value});
-  }
-  // Pseudo-headers first.
-  std::stable_partition(fields.begin(), fields.end(), [](auto& f) { return f.first[0] == ':'; });
+  auto fields = http2_fields(port, request);
   std::vector<nghttp2_nv> nva;
   for (auto& [n, v] : fields)
     nva.push_back({(uint8_t*)n.data(), (uint8_t*)v.data(), n.size(), v.size(), NGHTTP2_NV_FLAG_NONE});

@@ -49,6 +49,16 @@ class Http1Connection {
   std::string buffer_;
 };
 
+// A socket connected to 127.0.0.1:port with 10 s send and receive time-outs, or -1.
+int connect_loopback(std::uint16_t port);
+// Sends every byte; false when the connection fails.
+bool send_all(int fd, std::string_view bytes);
+
+// Reads a status line and header lines (without the blank line after them) into `answer`.
+bool parse_answer_head(const std::string& head_text, HttpAnswer& answer);
+// The header fields of a request as http2 sends them, pseudo-headers first.
+std::vector<net::Header> http2_fields(std::uint16_t port, const ClientRequest& request);
+
 // Text of a request as http1 sends it.
 std::string http1_bytes(std::uint16_t port, const ClientRequest& request);
 
