@@ -1,6 +1,7 @@
 #pragma once
 // The local API on 127.0.0.1 port 0 over a temp projects folder with one open tab on a
-// real database, the API switched on without a token, and the web-view events recorded.
+// real database, the API switched on without a token, the web-view events recorded and a
+// change bus.
 // Parameterised by the client that sends: HTTP/1.1 or HTTP/2.
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ class ApiServerTest : public ::testing::TestWithParam<Send> {
     ASSERT_TRUE(save_api_config(dir.path(), ApiConfig{true, "", 57321}));
     auto opened = open_tab_database(*app->lock(), "Start", "00000000-0000-0000-0000-000000000001");
     ASSERT_TRUE(opened) << opened.error();
-    auto started = http_api::start_local_api(http_api::ApiState{&events, app}, 0);
+    auto started = http_api::start_local_api(http_api::ApiState{&events, app, bus}, 0);
     ASSERT_TRUE(started) << started.error();
     server = std::move(*started);
   }
@@ -50,6 +51,7 @@ class ApiServerTest : public ::testing::TestWithParam<Send> {
   TempDir dir;
   std::shared_ptr<SharedAppState> app;
   RecordingEvents events;
+  std::shared_ptr<ChangeBus> bus = std::make_shared<ChangeBus>();
   std::unique_ptr<net::HttpServer> server;
 };
 

@@ -9,6 +9,7 @@
 #include "app/config_files.hpp"
 #include "commands/nodes.hpp"
 #include "dispatch/interface_bodies.hpp"
+#include "http_api/api_fixture.hpp"
 #include "http_api/change_events.hpp"
 #include "http_api/change_publisher.hpp"
 #include "http_api/handler_frame.hpp"
@@ -328,6 +329,37 @@ TEST_P(ChangeEventsTest, LocalApiServesTheStream) {
   // Without the token the stream is refused like any other route.
   EXPECT_EQ(GetParam().send(port, {.method = "GET", .target = "/api/events", .headers = {}, .body = {}}).status, 401);
 }
+
+// The routes of the local API announce their changes: an import is graph/reloaded, a failed
+// one nothing.
+class ChangeEventsOverRoutes : public test::ApiServerTest {
+ protected:
+  std::unique_ptr<test::EventStreamClient> open_stream() {
+    auto open = GetParam() == &test::http1 ? &test::open_event_stream_http1 : &test::open_event_stream_http2;
+    auto stream = open(server->port(), {.method = "GET", .target = "/api/events", .headers = {}, .body = {}});
+    EXPECT_EQ(stream->answer().status, 200);
+    return stream;
+  }
+};
+
+TEST_P(ChangeEventsOverRoutes, ImportIsAnnouncedAsReloaded) {
+  auto stream = open_stream();
+  auto graph = get("/api/graph");
+  ASSERT_EQ(graph.status, 200);
+  EXPECT_EQ(post_json("/api/import", graph.body).status, 204);
+  const std::string reloaded = "data: {\"kind\":\"graph\",\"action\":\"reloaded\"}\n\n";
+  EXPECT_EQ(stream->read_size(reloaded.size(), 5s), reloaded);
+  std::string old_version = graph.body;
+  auto at = old_version.find("\"version\":10");
+  ASSERT_NE(at, std::string::npos);
+  old_version.replace(at, 12, "\"version\":2");
+  auto old = post_json("/api/import", old_version);
+  EXPECT_EQ(old.status, 500) << old.body;
+  dispatch::publish_change(*bus);
+  EXPECT_EQ(stream->read_size(reloaded.size() + kGraphChanged.size(), 5s), reloaded + kGraphChanged);
+}
+
+TES_INSTANTIATE_OVER_PROTOCOLS(ChangeEventsOverRoutes);
 
 INSTANTIATE_TEST_SUITE_P(Protocols, ChangeEventsTest,
                          ::testing::Values(Protocol{&test::http1, &test::open_event_stream_http1},
