@@ -8,8 +8,10 @@ Each phase gets its own XDG_DATA_HOME and XDG_RUNTIME_DIR under --work:
 """
 import argparse
 import hashlib
+import http.client
 import json
 import os
+import queue
 import re
 import shutil
 import socket
@@ -60,13 +62,53 @@ def data_folder(env):
     return os.path.join(env["XDG_DATA_HOME"], "com.tessarin.dev")
 
 
-def write_api_config(env, port):
+def write_api_config(env, port, token=""):
     # The API port comes from the workspace file, so parallel runs never share one.
     projects = os.path.join(data_folder(env), "projects")
     os.makedirs(data_folder(env), mode=0o700, exist_ok=True)
     os.makedirs(projects, exist_ok=True)
     with open(os.path.join(projects, "api_config.json"), "w") as f:
-        f.write('{\n  "enabled": false,\n  "token": "",\n  "port": %d\n}' % port)
+        f.write('{\n  "enabled": %s,\n  "token": "%s",\n  "port": %d\n}'
+                % ("true" if token else "false", token, port))
+
+
+class Api:
+    """The running app's local API on loopback, with its Bearer token."""
+
+    def __init__(self, port, token):
+        self.port, self.token = port, token
+
+    def request(self, method, path, body=None):
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
+        headers = {"Authorization": "Bearer " + self.token}
+        if body is not None:
+            headers["Content-Type"] = "application/json"
+        conn.request(method, path, body=body, headers=headers)
+        resp = conn.getresponse()
+        out = (resp.status, resp.read())
+        conn.close()
+        return out
+
+    def events(self):
+        """An open event stream: a queue of its data lines, read by a thread."""
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)
+        conn.request("GET", "/api/events", headers={"Authorization": "Bearer " + self.token})
+        resp = conn.getresponse()
+        lines = queue.Queue()
+
+        def pump():
+            try:
+                while True:
+                    line = resp.readline()
+                    if not line:
+                        break
+                    if line.startswith(b"data: "):
+                        lines.put(line.rstrip(b"\n")[6:].decode())
+            except OSError:
+                pass
+
+        threading.Thread(target=pump, daemon=True).start()
+        return resp, lines
 
 
 def snapshot(folder):
@@ -262,7 +304,8 @@ window.webkit.messageHandlers.tessarin.postMessage({cmd: arguments[0], args: arg
 
 def phase_driver():
     root, env = fresh_env("driver")
-    write_api_config(env, free_port())
+    api = Api(free_port(), "e2e-" + hashlib.sha256(os.urandom(16)).hexdigest()[:24])
+    write_api_config(env, api.port, api.token)
     driver = Driver(env)
     try:
         check(driver.start() is not None, "WebDriver session on the real window")
@@ -299,8 +342,44 @@ def phase_driver():
         reply = driver.run(CALL, "set_node_size", {"id": node, "width": 120})
         check(reply.get("ok") and reply["value"]["width"] == 120 and reply["value"]["height"] is None,
               "set_node_size: %s" % reply)
+        # The local API of the running app: the event stream passes on the page's
+        # publish_change, the graph routes see the node the page made, an import of the
+        # same graph is announced on the stream and to the page.
+        status, _ = api.request("GET", "/api/ping")
+        check(status == 200, "the local API answers")
+        stream, events = api.events()
+        check(stream.status == 200 and stream.getheader("Content-Type") == "text/event-stream",
+              "GET /api/events opens a stream")
         reply = driver.run(CALL, "publish_change", {})
         check(reply == {"ok": True, "value": None}, "publish_change: %s" % reply)
+        try:
+            got = events.get(timeout=10)
+        except queue.Empty:
+            got = None
+        check(got == '{"kind":"graph","action":"changed"}', "publish_change reaches the event stream: %s" % got)
+        status, body = api.request("GET", "/api/stats")
+        check(status == 200 and json.loads(body) == {"nodes": 1, "edges": 0, "regions": 0, "links": 0, "media": 0},
+              "GET /api/stats counts the page's node: %s %s" % (status, body))
+        status, graph = api.request("GET", "/api/graph")
+        check(status == 200 and [n["title"] for n in json.loads(graph)["nodes"]] == ["E2E"],
+              "GET /api/graph holds the page's node")
+        driver.run("window.__e2eEvents = []; window.__tessarinEmit = (n, p) => window.__e2eEvents.push([n, p]); return 1;",
+                   sync=True)
+        status, _ = api.request("POST", "/api/import", graph)
+        check(status == 204, "POST /api/import of the same graph: %s" % status)
+        try:
+            got = events.get(timeout=10)
+        except queue.Empty:
+            got = None
+        check(got == '{"kind":"graph","action":"reloaded"}', "the import reaches the event stream: %s" % got)
+        got = None
+        for _ in range(50):
+            got = driver.run("return window.__e2eEvents;", sync=True)
+            if got:
+                break
+            time.sleep(0.1)
+        check(got == [["api:graph-changed", "null"]], "the import tells the page: %s" % got)
+        stream.close()
         two = os.path.join(root, "two.bin")
         reply = driver.run(CALL, "write_binary_file", {"path": two, "bytes": [0, 255]})
         check(reply == {"ok": True, "value": None} and open(two, "rb").read() == b"\x00\xff",
