@@ -4,6 +4,8 @@ if(TESSARIN_BUILD_BENCH)
   foreach(source IN LISTS TESSARIN_BENCH_SOURCES)
     get_filename_component(name ${source} NAME_WE)
     add_executable(${name} ${source})
-    target_link_libraries(${name} PRIVATE tessarin_core)
+    # The loopback clients of the tests, where they are built.
+    target_link_libraries(${name} PRIVATE tessarin_core
+                          $<$<TARGET_EXISTS:tessarin_test_support>:tessarin_test_support>)
   endforeach()
 endif()

@@ -16,6 +16,18 @@ namespace {
 
 using DefMap = std::unordered_map<std::string, std::string>;  // document definition id -> database id
 
+// Runs one row's statement through the connection's cache, so that a graph of many rows
+// prepares each statement once.
+template <class... A>
+Status run_cached(db::Connection& conn, std::string_view sql, const A&... params) {
+  db::Statement* stmt = TRY(conn.prepare_cached(sql));
+  stmt->bind_all(params...);
+  auto ran = stmt->run();
+  stmt->reset();
+  if (!ran) return fail(std::move(ran.error()));
+  return {};
+}
+
 struct DefRow {
   std::string id;
   std::string display_name;
@@ -108,25 +120,25 @@ Result<std::string> create_preset(db::Connection& conn, const GraphExportSetting
 }
 
 Status insert_node(db::Connection& conn, const TesNode& n, const DefMap& defs) {
-  TRY(conn.execute("INSERT INTO nodes (" + std::string(kNodeColumns) +
-                       ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
-                       "?19, ?20, ?21)",
-                   n.id, n.title, n.description, n.event_date, n.date_added, n.x, n.y, n.color, n.confidence,
-                   n.impact_magnitude, n.external_id, tags_to_json_text(n.tags), optional_to_text(n.data_source),
-                   n.is_pinned, n.is_expand_pinned, n.z_order, n.kind, n.width, n.height, n.render_markdown,
-                   n.show_thumbnail));
+  static const std::string node_sql = "INSERT INTO nodes (" + std::string(kNodeColumns) +
+                                      ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
+                                      "?16, ?17, ?18, ?19, ?20, ?21)";
+  TRY(run_cached(conn, node_sql, n.id, n.title, n.description, n.event_date, n.date_added, n.x, n.y, n.color,
+                 n.confidence, n.impact_magnitude, n.external_id, tags_to_json_text(n.tags),
+                 optional_to_text(n.data_source), n.is_pinned, n.is_expand_pinned, n.z_order, n.kind, n.width,
+                 n.height, n.render_markdown, n.show_thumbnail));
   for (const NodeLink& link : n.links)
-    TRY(conn.execute("INSERT INTO node_links (id, node_id, url, label) VALUES (?1, ?2, ?3, ?4)", link.id, n.id,
+    TRY(run_cached(conn, "INSERT INTO node_links (id, node_id, url, label) VALUES (?1, ?2, ?3, ?4)", link.id, n.id,
                      link.url, link.label));
   for (const NodeParamValue& value : n.param_values) {
     auto def = defs.find(value.param_def_id);
     if (def == defs.end()) continue;
-    TRY(conn.execute("INSERT INTO node_param_values (id, node_id, param_def_id, value, is_enabled, show_on_card) "
+    TRY(run_cached(conn, "INSERT INTO node_param_values (id, node_id, param_def_id, value, is_enabled, show_on_card) "
                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                      new_uuid_v4(), n.id, def->second, value.value, value.is_enabled, value.show_on_card));
   }
   for (const NodeMedia& media : n.media)
-    TRY(conn.execute("INSERT INTO node_media (id, node_id, label, src, src_type, media_type, sort_order, show_on_card) "
+    TRY(run_cached(conn, "INSERT INTO node_media (id, node_id, label, src, src_type, media_type, sort_order, show_on_card) "
                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
                      media.id, n.id, media.label, media.src, media.src_type, media.media_type, media.sort_order,
                      media.show_on_card));
@@ -136,14 +148,14 @@ Status insert_node(db::Connection& conn, const TesNode& n, const DefMap& defs) {
 Status insert_edge(db::Connection& conn, const TesEdge& e, const DefMap& defs, const std::string& now) {
   std::optional<std::string> waypoints;
   if (e.waypoints) waypoints = serialize_waypoint_list_text(*e.waypoints);
-  TRY(conn.execute("INSERT INTO edges (id, source_id, target_id, source_handle, target_handle, external_id, label, "
+  TRY(run_cached(conn, "INSERT INTO edges (id, source_id, target_id, source_handle, target_handle, external_id, label, "
                    "color, waypoints, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
                    e.id, e.source_id, e.target_id, e.source_handle, e.target_handle, e.external_id, e.label, e.color,
                    waypoints, now));
   for (const EdgeParamValue& value : e.param_values) {
     auto def = defs.find(value.param_def_id);
     if (def == defs.end()) continue;
-    TRY(conn.execute("INSERT INTO edge_param_values (id, edge_id, param_def_id, value, is_enabled) "
+    TRY(run_cached(conn, "INSERT INTO edge_param_values (id, edge_id, param_def_id, value, is_enabled) "
                      "VALUES (?1, ?2, ?3, ?4, ?5)",
                      new_uuid_v4(), e.id, def->second, value.value, value.is_enabled));
   }
@@ -173,7 +185,7 @@ Status import_graph_export(db::Connection& conn, const GraphExport& graph) {
     for (const TesNode& node : graph.nodes) TRY(insert_node(conn, node, node_defs));
     for (const TesEdge& edge : graph.edges) TRY(insert_edge(conn, edge, edge_defs, now));
     for (const TesRegion& r : graph.regions)
-      TRY(conn.execute("INSERT INTO regions (id, title, x, y, width, height, color, z_order, is_locked, is_minimized, "
+      TRY(run_cached(conn, "INSERT INTO regions (id, title, x, y, width, height, color, z_order, is_locked, is_minimized, "
                        "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
                        r.id, r.title, r.x, r.y, r.width, r.height, r.color, r.z_order, r.is_locked, r.is_minimized,
                        now));

@@ -131,6 +131,22 @@ TEST_P(GraphRoutes, OnlyVersionsThreeToTenReplaceTheGraph) {
   }
 }
 
+TEST_P(GraphRoutes, FailedImportKeepsTheOldGraph) {
+  load_fixture();
+  const std::string before = stats();
+  const std::string node = R"({"id":"twice","title":"T","dateAdded":"2025-01-01T00:00:00Z","x":0,"y":0,"tags":[],"links":[],"media":[],"paramValues":[]})";
+  std::string doc = empty_document(10);
+  doc.replace(doc.find(R"("nodes":[])"), 10, R"("nodes":[)" + node + "," + node + "]");
+  auto a = post_json("/api/import", doc);
+  EXPECT_EQ(a.status, 500);
+  EXPECT_EQ(a.body, R"({"error":"UNIQUE constraint failed: nodes.id"})");
+  EXPECT_EQ(stats(), before);
+  EXPECT_TRUE(events.sent.empty());
+  // The connection is sound afterwards: the next import goes through.
+  EXPECT_EQ(post_json("/api/import", empty_document(10)).status, 204);
+  EXPECT_EQ(stats(), kZeroStats);
+}
+
 TEST_P(GraphRoutes, UnreadableBodiesAreRefusedBeforeAnyDatabaseWork) {
   // With no active tab a job would answer "No active tab"; the body frame answers first.
   app->lock()->active_tab_id.clear();

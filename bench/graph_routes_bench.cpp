@@ -1,0 +1,259 @@
+// GET /api/graph and POST /api/import of a generated graph (10,000 nodes, 20,000 edges by
+// default) over a loopback server with the routes' own handlers behind the guard, beside
+// the floor: the same rows written with prepared INSERTs in one transaction and read back
+// with one SELECT per table, in plain SQLite. The median and the least time of several
+// runs, in milliseconds.
+//
+//   graph_routes_bench [nodes=10000] [edges=20000] [runs=7]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/config_files.hpp"
+#include "app/tab_database.hpp"
+#include "app/tabs.hpp"
+#include "commands/graph_export.hpp"
+#include "commands/graph_import.hpp"
+#include "commands/node_rows.hpp"
+#include "http_api/graph_routes.hpp"
+#include "http_api/guard_local_api.hpp"
+#include "http_api/handler_frame.hpp"
+#include "http_readers/body_frame.hpp"
+#include "net/http_server.hpp"
+#include "support/http_client.hpp"
+
+using namespace tes;
+using namespace tes::http_api;
+
+namespace {
+
+constexpr const char* kFirstBuiltin = "00000000-0000-0000-0000-000000000001";
+// The document is larger than the local API's 2 MiB, so this server reads more.
+constexpr std::size_t kBenchBodyLimit = 256 * 1024 * 1024;
+
+std::string padded(int i) {
+  char out[16];
+  std::snprintf(out, sizeof out, "%06d", i);
+  return out;
+}
+
+// Nodes with every kind of column filled and edges between them, as a graph document.
+GraphExport generated_graph(int node_count, int edge_count) {
+  GraphExport g;
+  g.version = 10;
+  g.exported_at = "2025-01-01T00:00:00Z";
+  g.settings.preset_name = "Bench";
+  for (int i = 0; i < node_count; ++i) {
+    TesNode n;
+    n.id = "node-" + padded(i);
+    n.title = "Node " + std::to_string(i);
+    n.description = "Generated node number " + std::to_string(i) + " with a short description.";
+    n.event_date = "2024-06-01";
+    n.date_added = "2025-01-01T00:00:00." + padded(i) + "Z";
+    n.x = i % 100 * 250.5;
+    n.y = i / 100 * 120.25;
+    n.color = "#3366ff";
+    n.confidence = i % 100;
+    n.impact_magnitude = i % 7 - 3;
+    n.tags = {"generated", "tag" + std::to_string(i % 10)};
+    n.kind = "standard";
+    n.width = 200.0;
+    g.nodes.push_back(std::move(n));
+  }
+  for (int i = 0; i < edge_count; ++i) {
+    TesEdge e;
+    e.id = "edge-" + padded(i);
+    e.source_id = "node-" + padded(i % node_count);
+    e.target_id = "node-" + padded((i * 7 + 1) % node_count);
+    e.source_handle = "right";
+    e.target_handle = "left";
+    e.label = "causes " + std::to_string(i);
+    e.color = "#999999";
+    g.edges.push_back(std::move(e));
+  }
+  return g;
+}
+
+struct Timing {
+  double median = 0;
+  double least = 0;
+};
+
+Timing time_ms(int runs, const std::function<bool()>& once) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    if (!once()) {
+      std::fprintf(stderr, "run failed\n");
+      std::exit(1);
+    }
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return {times[times.size() / 2], times.front()};
+}
+
+test::HttpAnswer request(std::uint16_t port, std::string method, std::string target, std::string body = {}) {
+  std::vector<net::Header> headers;
+  if (!body.empty()) headers.push_back({"Content-Type", "application/json"});
+  return test::http1(port, {.method = std::move(method), .target = std::move(target), .headers = std::move(headers),
+                            .body = std::move(body)});
+}
+
+// The floor: the same node and edge rows, written and read with plain statements.
+bool floor_write(db::Connection& conn, const GraphExport& g) {
+  auto run = [&]() -> Status {
+    TRY(conn.exec("BEGIN"));
+    TRY(conn.exec("DELETE FROM edges; DELETE FROM nodes;"));
+    db::Statement node = TRY(conn.prepare(
+        "INSERT INTO nodes (" + std::string(kNodeColumns) +
+        ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21)"));
+    for (const TesNode& n : g.nodes) {
+      node.bind_all(n.id, n.title, n.description, n.event_date, n.date_added, n.x, n.y, n.color, n.confidence,
+                    n.impact_magnitude, n.external_id, tags_to_json_text(n.tags), nullptr, n.is_pinned,
+                    n.is_expand_pinned, n.z_order, n.kind, n.width, n.height, n.render_markdown, n.show_thumbnail);
+      TRY(node.run());
+      node.reset();
+    }
+    db::Statement edge = TRY(conn.prepare(
+        "INSERT INTO edges (id, source_id, target_id, source_handle, target_handle, external_id, label, color, "
+        "waypoints, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
+    for (const TesEdge& e : g.edges) {
+      edge.bind_all(e.id, e.source_id, e.target_id, e.source_handle, e.target_handle, e.external_id, e.label,
+                    e.color, nullptr, g.exported_at);
+      TRY(edge.run());
+      edge.reset();
+    }
+    return conn.exec("COMMIT");
+  };
+  return static_cast<bool>(run());
+}
+
+// Every column of every row, as text.
+bool floor_read(db::Connection& conn, std::size_t& cells) {
+  for (const char* sql : {"SELECT * FROM nodes ORDER BY date_added DESC", "SELECT * FROM edges ORDER BY created_at"}) {
+    auto stmt = conn.prepare(sql);
+    if (!stmt) return false;
+    std::vector<std::string> row;
+    for (auto more = stmt->step(); more && *more; more = stmt->step()) {
+      row.clear();
+      for (int c = 0; c < stmt->column_count(); ++c) {
+        auto text = sqlite3_column_text(stmt->handle(), c);
+        row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+      }
+      cells += row.size();
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int node_count = argc > 1 ? std::atoi(argv[1]) : 10000;
+  const int edge_count = argc > 2 ? std::atoi(argv[2]) : 20000;
+  const int runs = argc > 3 ? std::atoi(argv[3]) : 7;
+
+  auto dir = std::filesystem::temp_directory_path() / ("tessarin-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  if (!save_api_config(dir, ApiConfig{true, "", 0})) return 1;
+  auto app = std::make_shared<SharedAppState>(AppState{"", dir, {}});
+  std::string floor_tab;
+  {
+    auto guard = app->lock();
+    floor_tab = open_tab_database(*guard, "Floor", kFirstBuiltin).value();
+    (void)open_tab_database(*guard, "Routes", kFirstBuiltin).value();  // the active tab
+  }
+  const GraphExport graph = generated_graph(node_count, edge_count);
+  {
+    auto guard = app->lock();
+    if (!import_graph_export(*active_connection(*guard).value(), graph)) return 1;
+  }
+
+  ApiState state{nullptr, app};
+  Router router;
+  router.route("GET", "/api/graph", with_state(state, api_get_graph));
+  router.route("POST", "/api/import", [state](RouteRequest req, net::Reply reply) {
+    import_graph(std::move(req), state, std::move(reply), kBenchBodyLimit);
+  });
+  // The transport alone: the same bytes answered, and taken, by routes that do nothing else.
+  auto canned = std::make_shared<std::string>();
+  router.route("GET", "/bench/bytes", [canned](RouteRequest, net::Reply reply) { reply(json_answer(200, *canned)); });
+  router.route("POST", "/bench/bytes", [](RouteRequest, net::Reply reply) { reply(no_content()); });
+  auto server = net::HttpServer::bind("127.0.0.1", 0, {.body_limit = kBenchBodyLimit});
+  if (!server) return std::fprintf(stderr, "bind: %s\n", server.error().c_str()), 1;
+  const std::uint16_t port = (*server)->port();
+  (*server)->start(guard_local_api(state, port, to_handler(std::move(router))));
+
+  std::string document;
+  const Timing get_ms = time_ms(runs, [&] {
+    auto a = request(port, "GET", "/api/graph");
+    if (a.status != 200) return false;
+    document = std::move(a.body);
+    return true;
+  });
+  const Timing import_ms = time_ms(runs, [&] {
+    auto a = request(port, "POST", "/api/import", document);
+    return a.status == 204;
+  });
+
+  *canned = document;
+  const Timing get_bytes_ms = time_ms(runs, [&] {
+    auto a = request(port, "GET", "/bench/bytes");
+    return a.status == 200 && a.body.size() == document.size();
+  });
+  const Timing post_bytes_ms = time_ms(runs, [&] {
+    auto a = request(port, "POST", "/bench/bytes", document);
+    return a.status == 204;
+  });
+
+  // The same steps in process, without HTTP, to tell where the time goes.
+  GraphExport built;
+  const Timing build_ms = time_ms(runs, [&] {
+    auto guard = app->lock();
+    auto g = build_graph_export(*active_connection(*guard).value());
+    if (g) built = std::move(*g);
+    return g.has_value();
+  });
+  const Timing write_ms = time_ms(runs, [&] {
+    std::string body;
+    serialize_graph_export_http(built, body);
+    return body.size() > 0;
+  });
+  const Timing parse_ms = time_ms(runs, [&] { return http_readers::parse_body<GraphExport>(document).has_value(); });
+  const Timing db_import_ms = time_ms(runs, [&] {
+    auto guard = app->lock();
+    return import_graph_export(*active_connection(*guard).value(), built).has_value();
+  });
+
+  std::size_t cells = 0;
+  Timing floor_write_ms, floor_read_ms;
+  {
+    auto guard = app->lock();
+    db::Connection& floor = guard->tabs.at(floor_tab).connection;
+    floor_write_ms = time_ms(runs, [&] { return floor_write(floor, graph); });
+    floor_read_ms = time_ms(runs, [&] { return floor_read(floor, cells); });
+  }
+
+  std::printf("%d nodes, %d edges, document %.1f MiB, %d runs each\n", node_count, edge_count,
+              document.size() / 1048576.0, runs);
+  std::printf("%-50s %10s %10s\n", "step", "median ms", "least ms");
+  const auto row = [](const char* what, Timing t) { std::printf("%-50s %10.1f %10.1f\n", what, t.median, t.least); };
+  row("GET /api/graph over loopback", get_ms);
+  row("  build_graph_export (in process)", build_ms);
+  row("  write the compact JSON (in process)", write_ms);
+  row("floor: SELECT every node and edge row", floor_read_ms);
+  row("floor: the same bytes from a route doing nothing", get_bytes_ms);
+  row("POST /api/import over loopback", import_ms);
+  row("  read the body as GraphExport (in process)", parse_ms);
+  row("  import_graph_export (in process)", db_import_ms);
+  row("floor: prepared INSERTs in one transaction", floor_write_ms);
+  row("floor: the same bytes to a route doing nothing", post_bytes_ms);
+  std::filesystem::remove_all(dir);
+  return 0;
+}
