@@ -70,7 +70,6 @@ Router local_api_router(const ApiState& state) {
   r.route("GET", "/api/regions/{id}", not_built("api_get_region"));
   r.route("PATCH", "/api/regions/{id}", not_built("api_patch_region"));
   r.route("DELETE", "/api/regions/{id}", not_built("api_delete_region"));
-  (void)state;  // the route handlers take their copies of it
   return r;
 }
 
