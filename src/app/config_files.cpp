@@ -34,12 +34,14 @@ Status save_user_config(const std::filesystem::path& projects_dir, const UserCon
 std::optional<std::string> read_legacy_api_setting(db::Connection& conn, std::string_view key) {
   auto stmt = conn.prepare_cached("SELECT value FROM app_settings WHERE key=?1");
   if (!stmt) return std::nullopt;
-  (*stmt)->bind(1, key);
-  auto row = (*stmt)->step();
-  if (!row || !*row) return std::nullopt;
-  auto value = (*stmt)->get<std::string>(0);
-  if (!value) return std::nullopt;
-  return std::move(*value);
+  db::Statement& read = **stmt;
+  read.bind(1, key);
+  std::optional<std::string> value;
+  if (auto row = read.step(); row && *row)
+    if (auto text = read.get<std::string>(0)) value = std::move(*text);
+  // A read left open would pin the write-ahead log of this tab for the rest of the run.
+  read.reset();
+  return value;
 }
 
 std::optional<std::uint16_t> parse_legacy_port(std::string_view text) {

@@ -102,6 +102,10 @@ TEST_F(MigrateTest, NewInstallationGetsTheDefaults) {
   ASSERT_EQ(db::init_schema(tab.connection), Status{});
   migrate_api_settings(state);
   EXPECT_EQ(file("api_config.json"), "{\n  \"enabled\": false,\n  \"token\": \"\",\n  \"port\": 57321\n}");
+  // The legacy reads leave no statement running on the tab's connection.
+  for (sqlite3_stmt* s = sqlite3_next_stmt(tab.connection.handle(), nullptr); s;
+       s = sqlite3_next_stmt(tab.connection.handle(), s))
+    EXPECT_FALSE(sqlite3_stmt_busy(s)) << sqlite3_sql(s);
   struct stat info {};
   ASSERT_EQ(::stat((dir / "api_config.json").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
