@@ -129,6 +129,20 @@ TEST_F(FilesTest, WriteFailuresAnswerTheSystemText) {
   EXPECT_EQ(slurp(file), "x");
 }
 
+TEST_F(FilesTest, APathHoldingANulByteIsRefused) {
+  // The system calls would see only the part before the NUL: "kept" must stay untouched.
+  const std::string kept = put("kept", "old");
+  const std::string nul_path = kept + std::string(1, '\0') + "tail";
+  const std::string invalid = "Invalid argument (os error 22)";
+  EXPECT_EQ(read_local_file(nul_path).error(), invalid);
+  EXPECT_EQ(read_text_file_head(nul_path, 10).error(), invalid);
+  EXPECT_EQ(write_text_file(nul_path, "new").error(), invalid);
+  EXPECT_EQ(write_binary_file(nul_path, bytes_of("new")).error(), invalid);
+  EXPECT_EQ(slurp(kept), "old");
+  const std::string zip = make_zip("thumb.docx", {{"docProps/thumbnail.png", "P"}});
+  EXPECT_FALSE(extract_office_thumbnail(zip + std::string(1, '\0') + "x").has_value());
+}
+
 TEST_F(FilesTest, OfficeThumbnailTakesTheFirstNonEmptyEntry) {
   struct Case {
     std::vector<std::pair<std::string, std::string>> entries;

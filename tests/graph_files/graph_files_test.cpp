@@ -167,6 +167,12 @@ TEST_F(GraphFiles, UnreadableFilesAddNoTab) {
   }
   EXPECT_EQ(open_path_as_tab(shared, events, (dir / "none.tessarin").string()).error(),
             "No such file or directory (os error 2)");
+  // The system would read only the part before a NUL byte: here a valid graph file.
+  const std::string valid = (dir / "valid.tessarin").string();
+  test::write_file(valid, v10);
+  EXPECT_EQ(open_path_as_tab(shared, events, valid + std::string(1, '\0') + "x").error(),
+            "Invalid argument (os error 22)");
+  EXPECT_EQ(state().tabs.size(), 1u);
   EXPECT_TRUE(load_recent_projects(dir.path()).empty());
 }
 
