@@ -246,15 +246,39 @@ TEST_F(GraphFiles, AFailedImportKeepsThePreviousGraph) {
   const std::uint64_t before = current_graph_hash(active()).value();
   const std::int64_t presets = count("presets");
 
-  GraphExport broken = doc;
-  broken.bookmarks.reset();
-  broken.edges.at(0).target_id = "missing-node";
-  EXPECT_EQ(import_graph_export(active(), broken).error(), "FOREIGN KEY constraint failed");
-  EXPECT_EQ(current_graph_hash(active()).value(), before);
-  EXPECT_EQ(count("presets"), presets);
-  EXPECT_FALSE(active().in_transaction());
+  // A failure in each kind of row statement: the graph, presets and settings stay, and the
+  // row statements kept for reuse serve the next import.
+  struct Breakage {
+    const char* name;
+    void (*apply)(GraphExport&);
+    const char* error;
+  };
+  const std::vector<Breakage> breakages = {
+      {"edge to a missing node", [](GraphExport& g) { g.edges.at(0).target_id = "missing-node"; },
+       "FOREIGN KEY constraint failed"},
+      {"node id twice", [](GraphExport& g) { g.nodes.push_back(g.nodes.at(1)); },
+       "UNIQUE constraint failed: nodes.id"},
+      {"link id twice",
+       [](GraphExport& g) { g.nodes.at(1).links.push_back(g.nodes.at(0).links.at(0)); },
+       "UNIQUE constraint failed: node_links.id"},
+      {"two values of one definition",
+       [](GraphExport& g) { g.nodes.at(0).param_values.push_back(g.nodes.at(0).param_values.at(0)); },
+       "UNIQUE constraint failed: node_param_values.node_id, node_param_values.param_def_id"},
+      {"region id twice", [](GraphExport& g) { g.regions.push_back(g.regions.at(0)); },
+       "UNIQUE constraint failed: regions.id"},
+  };
+  for (const Breakage& b : breakages) {
+    SCOPED_TRACE(b.name);
+    GraphExport broken = doc;
+    b.apply(broken);
+    EXPECT_EQ(import_graph_export(active(), broken).error(), b.error);
+    EXPECT_EQ(current_graph_hash(active()).value(), before);
+    EXPECT_EQ(count("presets"), presets);
+    EXPECT_FALSE(active().in_transaction());
+  }
 
-  broken.edges.at(0).target_id = doc.edges.at(0).target_id;  // now valid, without bookmarks
+  GraphExport broken = doc;
+  broken.bookmarks.reset();  // valid, without bookmarks
   ASSERT_EQ(import_graph_export(active(), broken), Status{});
   EXPECT_EQ(read_export_setting(active(), "canvas_bookmarks"), "kept");
   for (const char* table : {"edges", "regions"})
