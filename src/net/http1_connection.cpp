@@ -201,11 +201,14 @@ class Http1Connection : public Connection, public std::enable_shared_from_this<H
     queue(std::move(head));
     watch_for_close();
     if (head_) return end_stream();
-    ask_stream();
+    if (!writing_) ask_stream();
   }
 
+  // The next piece is asked for only once everything before it is written, so a client
+  // that reads slowly holds back its own stream instead of filling memory.
   void ask_stream() {
-    if (closed_ || !stream_) return;
+    if (closed_ || !stream_ || asking_) return;
+    asking_ = true;
     arm_heartbeat();
     auto exec = socket_.get_executor();
     std::weak_ptr<Http1Connection> weak = shared_from_this();
@@ -223,17 +226,19 @@ class Http1Connection : public Connection, public std::enable_shared_from_this<H
                           boost::system::error_code ec) {
       auto self = weak.lock();
       if (ec || !self || self->closed_ || !self->stream_) return;
-      self->queue(self->frame(self->heartbeat_));
+      // While a write is still under way the connection is not quiet.
+      if (!self->writing_) self->queue(self->frame(self->heartbeat_));
       self->arm_heartbeat();
     });
   }
 
   void on_piece(std::optional<std::string> piece) {
     if (closed_ || !stream_) return;
+    asking_ = false;
     timer_.cancel();
     if (!piece) return end_stream();
     if (!piece->empty()) queue(frame(*piece));
-    ask_stream();
+    if (!writing_) ask_stream();
   }
 
   void end_stream() {
@@ -270,6 +275,7 @@ class Http1Connection : public Connection, public std::enable_shared_from_this<H
     if (out_.empty()) {
       writing_ = false;
       if (ending_) finish_stream();
+      else ask_stream();
       return;
     }
     writing_ = true;
@@ -306,6 +312,7 @@ class Http1Connection : public Connection, public std::enable_shared_from_this<H
   std::string heartbeat_;
   bool chunked_ = true;
   bool writing_ = false;
+  bool asking_ = false;
   bool ending_ = false;
   std::deque<std::string> out_;
   std::array<char, 512> discard_;

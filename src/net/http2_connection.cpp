@@ -280,7 +280,7 @@ class Http2Connection : public Connection, public std::enable_shared_from_this<H
   }
 
   static ssize_t read_body(nghttp2_session*, int32_t, uint8_t* buf, size_t length,
-                           uint32_t* flags, nghttp2_data_source* source, void*) {
+                           uint32_t* flags, nghttp2_data_source* source, void* user) {
     auto* s = static_cast<Stream*>(source->ptr);
     std::size_t left = s->out.size() - s->out_pos;
     if (left == 0) {
@@ -288,6 +288,8 @@ class Http2Connection : public Connection, public std::enable_shared_from_this<H
         *flags |= NGHTTP2_DATA_FLAG_EOF;
         return 0;
       }
+      // Everything before is on its way: now the next piece may come.
+      self_of(user).ask(*s);
       return NGHTTP2_ERR_DEFERRED;
     }
     std::size_t n = std::min(left, length);
@@ -326,8 +328,11 @@ class Http2Connection : public Connection, public std::enable_shared_from_this<H
       if (ec || !self || self->closed_) return;
       auto* s = self->find(id);
       if (!s || !s->source) return;
-      s->out += s->heartbeat;
-      nghttp2_session_resume_data(self->session_, id);
+      // Only a quiet stream gets one: a body still waiting to be sent is not quiet.
+      if (s->out.empty()) {
+        s->out += s->heartbeat;
+        nghttp2_session_resume_data(self->session_, id);
+      }
       self->arm_heartbeat(*s);
       self->flush();
     });
@@ -345,7 +350,9 @@ class Http2Connection : public Connection, public std::enable_shared_from_this<H
       s->out_done = true;
     }
     nghttp2_session_resume_data(session_, id);
-    if (s->source) ask(*s);
+    // The next piece is asked for once this one has gone out (read_body), so a client
+    // that reads slowly holds back its own stream instead of filling memory.
+    if (s->source && s->out.empty()) ask(*s);
     flush();
   }
 

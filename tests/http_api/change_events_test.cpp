@@ -3,6 +3,7 @@
 // stream over HTTP/1.1 and HTTP/2 against a real server and a real project database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -283,6 +284,35 @@ TEST_P(ChangeEventsTest, KeepAliveOnlyWhileQuiet) {
   stop = true;
   sender.join();
   EXPECT_EQ(busy, expected);
+}
+
+TEST_P(ChangeEventsTest, StalledClientFallsBehindOnTheBus) {
+  // A client that stops reading holds back only its own stream: once it is more than 256
+  // events behind it loses the oldest, and on reading again gets the latest 256 in order.
+  // The events are large, so that they soon outgrow what the sockets hold.
+  start();
+  auto stream = open_stream();
+  const std::string padding(1000, 'x');
+  const auto event_text = [&](int i) { return data_of("node", std::to_string(i) + padding); };
+  constexpr int kSent = 20000;
+  for (int i = 0; i < kSent; ++i) {
+    bus->send(change_event("node", std::to_string(i) + padding));
+    if (i % 16 == 15) std::this_thread::sleep_for(1ms);  // time enough to keep up with a reader
+  }
+  const std::string last = event_text(kSent - 1);
+  const std::string& body = stream->read_until([&](const std::string& b) { return b.ends_with(last); }, 20s);
+  ASSERT_TRUE(body.ends_with(last)) << body.size();
+  std::vector<int> got;
+  for (std::size_t at = 0; (at = body.find("\"action\":\"", at)) != std::string::npos; ++at)
+    got.push_back(std::atoi(body.c_str() + at + 10));
+  // What the sockets held, and the 256 latest: far from everything sent.
+  EXPECT_LT(got.size(), static_cast<std::size_t>(kSent / 2));
+  ASSERT_GE(got.size(), 256u);
+  EXPECT_TRUE(std::ranges::is_sorted(got) && std::ranges::adjacent_find(got) == got.end());
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(got[got.size() - 256 + i], kSent - 256 + i);
+  std::string whole;
+  for (int n : got) whole += event_text(n);
+  EXPECT_TRUE(body == whole);
 }
 
 TEST_P(ChangeEventsTest, DisconnectReleasesTheReceiver) {

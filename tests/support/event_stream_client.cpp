@@ -32,6 +32,9 @@ const std::string& EventStreamClient::read_for(std::chrono::milliseconds time) {
 namespace {
 
 // Waits up to `wait_ms` for bytes; appends them. False at the end of the connection.
+// A small receive buffer, so that a client that stops reading soon holds the server back.
+constexpr int kReceiveBuffer = 16 * 1024;
+
 bool receive(int fd, std::string& into, int wait_ms, bool& got) {
   got = false;
   pollfd p{fd, POLLIN, 0};
@@ -47,7 +50,7 @@ bool receive(int fd, std::string& into, int wait_ms, bool& got) {
 
 class Http1Stream : public EventStreamClient {
  public:
-  Http1Stream(std::uint16_t port, const ClientRequest& request) : fd_(connect_loopback(port)) {
+  Http1Stream(std::uint16_t port, const ClientRequest& request) : fd_(connect_loopback(port, kReceiveBuffer)) {
     if (fd_ < 0 || !send_all(fd_, http1_bytes(port, request))) {
       ended_ = true;
       return;
@@ -108,7 +111,7 @@ class Http1Stream : public EventStreamClient {
 
 class Http2Stream : public EventStreamClient {
  public:
-  Http2Stream(std::uint16_t port, const ClientRequest& request) : fd_(connect_loopback(port)) {
+  Http2Stream(std::uint16_t port, const ClientRequest& request) : fd_(connect_loopback(port, kReceiveBuffer)) {
     if (fd_ < 0) {
       ended_ = true;
       return;
