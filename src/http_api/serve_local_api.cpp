@@ -24,8 +24,7 @@ void serve_local_api(EventSink& events, std::shared_ptr<SharedAppState> app,
     log_line("Failed to bind on " + address + ": " + server.error());
     return;
   }
-  // The bound port, so that a start on port 0 tells where it listens.
-  address = "127.0.0.1:" + std::to_string((*server)->port());
+  // The configured address, also for port 0.
   log_line("Listening on http://" + address);
   // Nothing stops the server: it ends with the process.
   (void)server->release();

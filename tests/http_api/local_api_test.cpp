@@ -3,6 +3,11 @@
 // the same answers over HTTP/1.1 and HTTP/2.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <future>
 
 #include "app/config_files.hpp"
@@ -379,12 +384,28 @@ TEST(ServeLocalApi, WritesItsLineAndServes) {
   auto app = std::make_shared<SharedAppState>();
   app->lock()->projects_dir = dir.path();
   http_api::RecordingSink sink;
+  // The line names the configured port, 0 included.
   ::testing::internal::CaptureStderr();
   serve_local_api(sink, app, nullptr, 0);
-  std::string line = ::testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(line.starts_with("[Tessarin API] Listening on http://127.0.0.1:")) << line;
-  ASSERT_TRUE(line.ends_with("\n"));
-  auto port = static_cast<std::uint16_t>(std::stoi(line.substr(line.rfind(':') + 1)));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[Tessarin API] Listening on http://127.0.0.1:0\n");
+
+  // A port that was free a moment ago.
+  std::uint16_t port = [] {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof addr;
+    bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), size) == 0 &&
+              ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) == 0;
+    ::close(fd);
+    return ok ? ntohs(addr.sin_port) : std::uint16_t{0};
+  }();
+  ASSERT_NE(port, 0);
+  ::testing::internal::CaptureStderr();
+  serve_local_api(sink, app, nullptr, port);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[Tessarin API] Listening on http://127.0.0.1:" + std::to_string(port) + "\n");
   EXPECT_EQ(test::http1(port, {.method = "GET", .target = "/api/ping", .headers = {}, .body = {}}).body,
             R"({"status":"ok","version":"1.0"})");
 
