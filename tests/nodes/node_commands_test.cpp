@@ -300,7 +300,8 @@ TEST_F(NodeCommandsTest, DeleteCascadesAndRestoreBringsTheNodeBack) {
   ASSERT_EQ(before.id, id);
 
   ASSERT_EQ(delete_node(state, id), Status{});
-  for (const auto& node : get_all_nodes(state).value()) EXPECT_NE(node.id, id);
+  const std::vector<TesNode> after = get_all_nodes(state).value();
+  for (const auto& node : after) EXPECT_NE(node.id, id);
   const std::string of_node = " WHERE node_id = '" + id + "'";
   for (const char* table : {"node_links", "node_media", "node_param_values", "node_embeddings"})
     EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + table + of_node), 0) << table;

@@ -123,7 +123,8 @@ TEST_F(NodeMediaTest, SortPositionsFollowTheLargestStored) {
   NodeMedia fourth = add("a", "four");
   EXPECT_EQ(fourth.sort_order, 6);
   Strings order;
-  for (const NodeMedia& m : load_node(conn(), "a").value().media) order.push_back(m.label);
+  const TesNode a = load_node(conn(), "a").value();
+  for (const NodeMedia& m : a.media) order.push_back(m.label);
   EXPECT_EQ(order, (Strings{"one", "three", "two", "four"}));
 
   // Deleting the first item leaves a gap; the next still goes after the largest.
