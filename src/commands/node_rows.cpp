@@ -79,20 +79,39 @@ Result<TesNode> read_node_row(const db::Statement& row) {
   return node;
 }
 
+// Each member is read into a named record: an early return out of a braced initialiser
+// would leave the members built before it undestroyed (g++).
 Result<NodeLink> read_node_link_row(const db::Statement& row) {
-  return NodeLink{TRY(text_at(row, 0)), TRY(text_at(row, 1)), TRY(text_at(row, 2)),
-                  TRY(opt_text_at(row, 3))};
+  NodeLink link;
+  link.id = TRY(text_at(row, 0));
+  link.node_id = TRY(text_at(row, 1));
+  link.url = TRY(text_at(row, 2));
+  link.label = TRY(opt_text_at(row, 3));
+  return link;
 }
 
 Result<NodeMedia> read_node_media_row(const db::Statement& row) {
-  return NodeMedia{TRY(text_at(row, 0)), TRY(text_at(row, 1)), TRY(text_at(row, 2)),
-                   TRY(text_at(row, 3)), TRY(text_at(row, 4)), TRY(text_at(row, 5)),
-                   TRY(row.get<std::int64_t>(6)), TRY(row.get<bool>(7))};
+  NodeMedia media;
+  media.id = TRY(text_at(row, 0));
+  media.node_id = TRY(text_at(row, 1));
+  media.label = TRY(text_at(row, 2));
+  media.src = TRY(text_at(row, 3));
+  media.src_type = TRY(text_at(row, 4));
+  media.media_type = TRY(text_at(row, 5));
+  media.sort_order = TRY(row.get<std::int64_t>(6));
+  media.show_on_card = TRY(row.get<bool>(7));
+  return media;
 }
 
 Result<NodeParamValue> read_node_param_value_row(const db::Statement& row) {
-  return NodeParamValue{TRY(text_at(row, 0)), TRY(text_at(row, 1)), TRY(text_at(row, 2)),
-                        TRY(opt_text_at(row, 3)), TRY(row.get<bool>(4)), TRY(row.get<bool>(5))};
+  NodeParamValue value;
+  value.id = TRY(text_at(row, 0));
+  value.node_id = TRY(text_at(row, 1));
+  value.param_def_id = TRY(text_at(row, 2));
+  value.value = TRY(opt_text_at(row, 3));
+  value.is_enabled = TRY(row.get<bool>(4));
+  value.show_on_card = TRY(row.get<bool>(5));
+  return value;
 }
 
 Result<TesNode> load_node(db::Connection& conn, std::string_view id) {
