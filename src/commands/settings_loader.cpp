@@ -4,9 +4,15 @@ namespace tes {
 
 namespace {
 
+// Records are filled field by field: an early return out of a braced initialiser would skip
+// the destructors of the members built before it.
 Result<Preset> read_preset(const db::Statement& r) {
-  return Preset{TRY(r.get<std::string>(0)), TRY(r.get<std::string>(1)), TRY(r.get<bool>(2)),
-                TRY(r.get<std::string>(3))};
+  Preset preset;
+  preset.id = TRY(r.get<std::string>(0));
+  preset.name = TRY(r.get<std::string>(1));
+  preset.is_builtin = TRY(r.get<bool>(2));
+  preset.created_at = TRY(r.get<std::string>(3));
+  return preset;
 }
 
 Result<NodeParamDef> read_node_def(const db::Statement& r) {
@@ -39,9 +45,14 @@ Result<EdgeParamDef> read_edge_def(const db::Statement& r) {
 
 template <ParamOwner Owner>
 Result<ParamOption<Owner>> read_option(const db::Statement& r) {
-  return ParamOption<Owner>{TRY(r.get<std::string>(0)), TRY(r.get<std::string>(1)),
-                            TRY(r.get<std::string>(2)), TRY(r.get<std::string>(3)),
-                            TRY(r.get<std::optional<std::string>>(4)), TRY(r.get<std::int64_t>(5))};
+  ParamOption<Owner> option;
+  option.id = TRY(r.get<std::string>(0));
+  option.param_def_id = TRY(r.get<std::string>(1));
+  option.value_slug = TRY(r.get<std::string>(2));
+  option.label = TRY(r.get<std::string>(3));
+  option.color = TRY(r.get<std::optional<std::string>>(4));
+  option.sort_order = TRY(r.get<std::int64_t>(5));
+  return option;
 }
 
 // The definitions of one preset with their options nested under them.

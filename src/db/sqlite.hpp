@@ -6,7 +6,9 @@
 //   std::int64_t changed = TRY(conn.execute("UPDATE t SET a = ?1 WHERE a = ?2", "new", "old"));
 //   std::string a = TRY(conn.query_value<std::string>("SELECT a FROM t WHERE rowid = ?1", 1));
 //   auto rows = TRY(conn.query_rows("SELECT a, b FROM t, u", [](const db::Statement& r)
-//       -> Result<Pair> { return Pair{TRY(r.get<std::string>(0)), TRY(r.get<std::int64_t>(1))}; }));
+//       -> Result<Pair> { Pair p; p.a = TRY(r.get<std::string>(0)); p.b = TRY(r.get<std::int64_t>(1)); return p; }));
+//   (Fill records field by field: g++ skips the destructors of members already built when a
+//   TRY returns early out of a braced initialiser.)
 //   TRY(conn.transaction([&]() -> Status { TRY(conn.execute(...)); return {}; }));
 //
 // Rules every caller can rely on:

@@ -40,7 +40,8 @@ class GraphFiles : public test::TabsFixture {
     return active().query_value<std::int64_t>("SELECT count(*) FROM " + table).value();
   }
   bool active_dirty() {
-    for (const auto& tab : get_tabs(shared).value())
+    const auto tabs = get_tabs(shared).value();
+    for (const auto& tab : tabs)
       if (tab.is_active) return tab.dirty;
     throw std::runtime_error("no active tab");
   }
