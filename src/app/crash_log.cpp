@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "util/time.hpp"
 
@@ -47,8 +49,13 @@ void write_crash_log(const std::filesystem::path& path, const Panic& error) {
 }
 
 void install_crash_log_hook(std::filesystem::path crash_log) {
-  // Kept for the life of the process: the hook may run on any thread at any time.
-  g_crash_log.store(new std::filesystem::path(std::move(crash_log)));
+  // Kept for the life of the process, earlier ones included: the hook may run on any thread
+  // at any time. The list is never destroyed, so leak checkers see them as reachable.
+  static auto* installed = new std::vector<std::unique_ptr<std::filesystem::path>>;
+  static std::mutex installed_mutex;
+  std::lock_guard lock(installed_mutex);
+  installed->push_back(std::make_unique<std::filesystem::path>(std::move(crash_log)));
+  g_crash_log.store(installed->back().get());
 }
 
 void die_fatal(const Panic& error) {

@@ -1,7 +1,9 @@
 #include "http_api/serve_local_api.hpp"
 
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "http_api/local_api_server.hpp"
 
@@ -26,8 +28,12 @@ void serve_local_api(EventSink& events, std::shared_ptr<SharedAppState> app,
   }
   // The configured address, also for port 0.
   log_line("Listening on http://" + address);
-  // Nothing stops the server: it ends with the process.
-  (void)server->release();
+  // Nothing stops the server: it ends with the process. It stays reachable from a list that
+  // is never destroyed, so leak checkers do not count it.
+  static auto* running = new std::vector<net::HttpServer*>;
+  static std::mutex running_mutex;
+  std::lock_guard lock(running_mutex);
+  running->push_back(server->release());
 }
 
 }  // namespace tes
