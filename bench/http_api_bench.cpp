@@ -24,32 +24,12 @@
 #include "http_api/local_api_routes.hpp"
 #include "http_api/local_api_server.hpp"
 #include "http_api/state_jobs.hpp"
+#include "support/http_client.hpp"
 
 using namespace tes;
 using namespace tes::http_api;
 
 namespace {
-
-int connect_to(std::uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  timeval tv{10, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-bool send_request(int fd, const std::string& request) {
-  return ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == (ssize_t)request.size();
-}
 
 // Reads one answer with a Content-Length; false on any failure or another status.
 bool read_answer(int fd, std::string& buf, const std::string& expect_status) {
@@ -83,12 +63,12 @@ void run(const char* name, std::uint16_t port, const std::string& request, int c
       std::vector<int> fds;
       std::vector<std::string> bufs;
       for (int c = t; c < connections; c += threads) {
-        fds.push_back(connect_to(port));
+        fds.push_back(test::connect_loopback(port));
         bufs.emplace_back();
       }
       for (int i = 0; i < per_connection; ++i) {
         std::vector<bool> sent(fds.size());
-        for (std::size_t k = 0; k < fds.size(); ++k) sent[k] = fds[k] >= 0 && send_request(fds[k], request);
+        for (std::size_t k = 0; k < fds.size(); ++k) sent[k] = fds[k] >= 0 && test::send_all(fds[k], request);
         for (std::size_t k = 0; k < fds.size(); ++k) {
           if (sent[k] && read_answer(fds[k], bufs[k], "200")) ++done;
           else ++failed;
