@@ -9,15 +9,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "util/file_read.hpp"
 #include "util/file_write.hpp"
 #include "util/utf8.hpp"
 
 namespace tes {
 namespace {
-
-// A path text holding a NUL byte would name a shorter path than the one given to the system
-// calls; such a path is refused as an invalid argument.
-bool holds_nul(const std::string& path) { return path.find('\0') != std::string::npos; }
 
 // Closes a descriptor when the read is done.
 struct Fd {
@@ -26,7 +23,7 @@ struct Fd {
 };
 
 Result<int> open_for_reading(const std::string& path, Fd& holder) {
-  if (holds_nul(path)) return fail(os_error_text(EINVAL));
+  if (path_holds_nul(path)) return fail(os_error_text(EINVAL));
   holder.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (holder.fd < 0) return fail(os_error_text(errno));
   return holder.fd;
@@ -66,24 +63,6 @@ std::optional<std::vector<std::uint8_t>> read_zip_entry(zip_t* archive, const ch
 
 }  // namespace
 
-std::expected<std::string, int> read_file_contents(const std::string& path) {
-  if (holds_nul(path)) return std::unexpected(EINVAL);
-  Fd holder;
-  holder.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (holder.fd < 0) return std::unexpected(errno);
-  std::string bytes;
-  char chunk[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(holder.fd, chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(errno);
-    }
-    if (got == 0) return bytes;
-    bytes.append(chunk, static_cast<std::size_t>(got));
-  }
-}
-
 Result<std::vector<std::uint8_t>> read_local_file(const std::string& path) {
   auto bytes = read_file_contents(path);
   if (!bytes) return fail(os_error_text(bytes.error()));
@@ -91,7 +70,7 @@ Result<std::vector<std::uint8_t>> read_local_file(const std::string& path) {
 }
 
 Status write_binary_file(const std::string& path, std::span<const std::uint8_t> bytes) {
-  if (holds_nul(path)) return fail(os_error_text(EINVAL));
+  if (path_holds_nul(path)) return fail(os_error_text(EINVAL));
   const std::filesystem::path target(path);
   if (target.has_parent_path()) {
     std::error_code ec;
@@ -117,7 +96,7 @@ Result<std::string> read_text_file_head(const std::string& path, std::uint64_t m
 }
 
 std::optional<std::vector<std::uint8_t>> extract_office_thumbnail(const std::string& path) {
-  if (holds_nul(path)) return std::nullopt;
+  if (path_holds_nul(path)) return std::nullopt;
   int error = 0;
   std::unique_ptr<zip_t, ZipCloser> archive(zip_open(path.c_str(), ZIP_RDONLY, &error));
   if (!archive) return std::nullopt;

@@ -16,9 +16,6 @@ namespace tes {
 // The longest head `read_text_file_head` reads, whatever the caller asks for.
 inline constexpr std::uint64_t kTextHeadLimit = 1'000'000;
 
-// The file's whole content, or the system's error number.
-std::expected<std::string, int> read_file_contents(const std::string& path);
-
 // The file's whole content, or the system's error text.
 Result<std::vector<std::uint8_t>> read_local_file(const std::string& path);
 

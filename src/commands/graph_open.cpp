@@ -1,6 +1,5 @@
 #include "commands/graph_open.hpp"
 
-#include <cerrno>
 #include <filesystem>
 
 #include "app/recent_projects.hpp"
@@ -8,7 +7,6 @@
 #include "app/workspace_file.hpp"
 #include "commands/graph_import.hpp"
 #include "db/schema.hpp"
-#include "util/file_write.hpp"
 #include "util/random.hpp"
 
 namespace tes {
@@ -32,8 +30,6 @@ Result<TabList> open_path_as_tab(SharedAppState& state, EventSink& events, std::
     return save_and_announce_tabs(app, events);
   }
 
-  // A NUL byte would let the system read a shorter path than the one the tab would save to.
-  if (path.find('\0') != std::string::npos) return fail(os_error_text(EINVAL));
   const std::string text = TRY(read_text_file(std::filesystem::path(path)));
   const GraphExport graph = TRY(decode_graph_export_json(text));
   std::string id = new_uuid_v4();

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "commands/files.hpp"
+#include "util/file_read.hpp"
 #include "records/field_table.hpp"
 #include "util/file_write.hpp"
 
