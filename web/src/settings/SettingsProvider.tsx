@@ -1,7 +1,7 @@
 // The active project's graph settings and interface switches for one workspace,
 // and the functions that turn parameter values into what the canvas draws.
 
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { nativeApi } from "../api/nativeApi";
 import type { EdgeParamDef, GraphExportSettings, GraphSettings, NodeParamDef } from "../api/types";
 import {
@@ -41,7 +41,10 @@ export function SettingsProvider({ seed, children }: { seed?: WorkspaceSettings 
   const [switches, setSwitches] = useState<Switches>(DEFAULT_SWITCHES);
   const mounted = useRef(true);
   const seedRef = useRef(seed);
-  seedRef.current = seed;
+  // Set at commit, before the effects below read it.
+  useLayoutEffect(() => {
+    seedRef.current = seed;
+  }, [seed]);
 
   useEffect(() => {
     mounted.current = true;

@@ -70,7 +70,7 @@ export async function listen<T = unknown>(name: string, cb: EventCallback<T>): P
 export function emit(name: string, payloadJson: string): void {
   const set = listeners.get(name);
   if (!set || set.size === 0) return;
-  let payload: unknown = null;
+  let payload: unknown;
   try {
     payload = JSON.parse(payloadJson);
   } catch {

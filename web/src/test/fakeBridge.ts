@@ -8,6 +8,8 @@ export interface BridgeCall {
 }
 
 /** Answers a call; a thrown string becomes the bare error text of the rejection. */
+// Each responder reads the arguments of whichever commands it answers, so they stay untyped here.
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
 export type Responder = (cmd: string, args: any) => unknown;
 
 export interface FakeBridge {
