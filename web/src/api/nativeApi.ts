@@ -47,8 +47,7 @@ export const nativeApi = {
   updateNode: (input: UpdateNodeInput) => invoke<TesNode>("update_node", { input }),
   restoreNode: (node: TesNode) => invoke<TesNode>("restore_node", { node }),
   deleteNode: (id: string) => invoke<null>("delete_node", { id }),
-  updateNodePositions: (positions: NodePosition[]) =>
-    invoke<null>("update_node_positions", { positions }),
+  updateNodePositions: (positions: NodePosition[]) => invoke<null>("update_node_positions", { positions }),
   addNodeLink: (input: AddLinkInput) => invoke<NodeLink>("add_node_link", { input }),
   deleteNodeLink: (id: string) => invoke<null>("delete_node_link", { id }),
   addNodeMedia: (input: AddMediaInput) => invoke<NodeMedia>("add_node_media", { input }),
@@ -60,10 +59,8 @@ export const nativeApi = {
     invoke<null>("update_node_media_sort_order", { id, sortOrder }),
   deleteNodeMedia: (id: string) => invoke<null>("delete_node_media", { id }),
   readLocalFile: (path: string) => invoke<number[]>("read_local_file", { path }),
-  readTextFileHead: (path: string, maxBytes: number) =>
-    invoke<string>("read_text_file_head", { path, maxBytes }),
-  extractOfficeThumbnail: (path: string) =>
-    invoke<number[] | null>("extract_office_thumbnail", { path }),
+  readTextFileHead: (path: string, maxBytes: number) => invoke<string>("read_text_file_head", { path, maxBytes }),
+  extractOfficeThumbnail: (path: string) => invoke<number[] | null>("extract_office_thumbnail", { path }),
   setNodePinned: (id: string, pinned: boolean) => invoke<null>("set_node_pinned", { id, pinned }),
   setNodeExpandPinned: (id: string, expandPinned: boolean) =>
     invoke<null>("set_node_expand_pinned", { id, expandPinned }),
@@ -80,8 +77,7 @@ export const nativeApi = {
   trace: (seedId: string, direction: string) => invoke<TraceResult>("trace", { seedId, direction }),
   createEdge: (input: CreateEdgeInput) => invoke<TesEdge>("create_edge", { input }),
   updateEdge: (input: UpdateEdgeInput) => invoke<TesEdge>("update_edge", { input }),
-  updateEdgeWaypoints: (input: UpdateEdgeWaypointsInput) =>
-    invoke<TesEdge>("update_edge_waypoints", { input }),
+  updateEdgeWaypoints: (input: UpdateEdgeWaypointsInput) => invoke<TesEdge>("update_edge_waypoints", { input }),
   reconnectEdge: (
     id: string,
     sourceId: string,
@@ -102,25 +98,18 @@ export const nativeApi = {
   getGraphSettings: () => invoke<GraphSettings>("get_graph_settings", {}),
   setActivePreset: (id: string) => invoke<GraphSettings>("set_active_preset", { id }),
   createPreset: (input: CreatePresetInput) => invoke<GraphSettings>("create_preset", { input }),
-  duplicatePreset: (input: DuplicatePresetInput) =>
-    invoke<GraphSettings>("duplicate_preset", { input }),
+  duplicatePreset: (input: DuplicatePresetInput) => invoke<GraphSettings>("duplicate_preset", { input }),
   renamePreset: (input: RenamePresetInput) => invoke<GraphSettings>("rename_preset", { input }),
   deletePreset: (id: string) => invoke<GraphSettings>("delete_preset", { id }),
-  createNodeParamDef: (input: CreateNodeParamDefInput) =>
-    invoke<GraphSettings>("create_node_param_def", { input }),
-  updateNodeParamDef: (input: UpdateNodeParamDefInput) =>
-    invoke<GraphSettings>("update_node_param_def", { input }),
+  createNodeParamDef: (input: CreateNodeParamDefInput) => invoke<GraphSettings>("create_node_param_def", { input }),
+  updateNodeParamDef: (input: UpdateNodeParamDefInput) => invoke<GraphSettings>("update_node_param_def", { input }),
   deleteNodeParamDef: (id: string) => invoke<GraphSettings>("delete_node_param_def", { id }),
   setDrivesColor: (id: string) => invoke<GraphSettings>("set_drives_color", { id }),
-  createParamOption: (input: CreateParamOptionInput) =>
-    invoke<GraphSettings>("create_param_option", { input }),
-  updateParamOption: (input: UpdateParamOptionInput) =>
-    invoke<GraphSettings>("update_param_option", { input }),
+  createParamOption: (input: CreateParamOptionInput) => invoke<GraphSettings>("create_param_option", { input }),
+  updateParamOption: (input: UpdateParamOptionInput) => invoke<GraphSettings>("update_param_option", { input }),
   deleteParamOption: (id: string) => invoke<GraphSettings>("delete_param_option", { id }),
-  createEdgeParamDef: (input: CreateEdgeParamDefInput) =>
-    invoke<GraphSettings>("create_edge_param_def", { input }),
-  updateEdgeParamDef: (input: UpdateEdgeParamDefInput) =>
-    invoke<GraphSettings>("update_edge_param_def", { input }),
+  createEdgeParamDef: (input: CreateEdgeParamDefInput) => invoke<GraphSettings>("create_edge_param_def", { input }),
+  updateEdgeParamDef: (input: UpdateEdgeParamDefInput) => invoke<GraphSettings>("update_edge_param_def", { input }),
   deleteEdgeParamDef: (id: string) => invoke<GraphSettings>("delete_edge_param_def", { id }),
   setEdgeDrive: (id: string, drive: string) => invoke<GraphSettings>("set_edge_drive", { id, drive }),
   createEdgeParamOption: (input: CreateParamOptionInput) =>
@@ -134,27 +123,21 @@ export const nativeApi = {
   updateRegion: (input: UpdateRegionInput) => invoke<TesRegion>("update_region", { input }),
   restoreRegion: (region: TesRegion) => invoke<TesRegion>("restore_region", { region }),
   deleteRegion: (id: string) => invoke<null>("delete_region", { id }),
-  setRegionZOrder: (id: string, zOrder: number) =>
-    invoke<TesRegion>("set_region_z_order", { id, zOrder }),
-  setRegionLocked: (id: string, locked: boolean) =>
-    invoke<TesRegion>("set_region_locked", { id, locked }),
-  setRegionMinimized: (id: string, minimized: boolean) =>
-    invoke<TesRegion>("set_region_minimized", { id, minimized }),
+  setRegionZOrder: (id: string, zOrder: number) => invoke<TesRegion>("set_region_z_order", { id, zOrder }),
+  setRegionLocked: (id: string, locked: boolean) => invoke<TesRegion>("set_region_locked", { id, locked }),
+  setRegionMinimized: (id: string, minimized: boolean) => invoke<TesRegion>("set_region_minimized", { id, minimized }),
 
   getAppSetting: (key: string) => invoke<string | null>("get_app_setting", { key }),
   setAppSetting: (key: string, value: string) => invoke<null>("set_app_setting", { key, value }),
   getDisplayName: () => invoke<string>("get_display_name", {}),
   setDisplayName: (name: string) => invoke<null>("set_display_name", { name }),
   getLanAddress: () => invoke<string>("get_lan_address", {}),
-  startHostSession: (token: string, role: string) =>
-    invoke<HostSessionInfo>("start_host_session", { token, role }),
+  startHostSession: (token: string, role: string) => invoke<HostSessionInfo>("start_host_session", { token, role }),
   stopHostSession: () => invoke<null>("stop_host_session", {}),
-  startGuestBridge: (host: string, fingerprint: string) =>
-    invoke<string>("start_guest_bridge", { host, fingerprint }),
+  startGuestBridge: (host: string, fingerprint: string) => invoke<string>("start_guest_bridge", { host, fingerprint }),
   stopGuestBridge: () => invoke<null>("stop_guest_bridge", {}),
   saveGraphToPath: (path: string) => invoke<string>("save_graph_to_path", { path }),
-  writeTextFile: (path: string, content: string) =>
-    invoke<null>("write_text_file", { path, content }),
+  writeTextFile: (path: string, content: string) => invoke<null>("write_text_file", { path, content }),
   writeBinaryFile: (path: string, bytes: Bytes) =>
     invoke<null>("write_binary_file", { path, bytes: Array.from(bytes) }),
 
@@ -168,8 +151,7 @@ export const nativeApi = {
   setTabSavePath: (id: string, path?: string | null) =>
     invoke<TabInfo[]>("set_tab_save_path", { id, path: path ?? null }),
   getRecentProjects: () => invoke<RecentProjectInfo[]>("get_recent_projects", {}),
-  recordRecentProject: (name: string, path: string) =>
-    invoke<null>("record_recent_project", { name, path }),
+  recordRecentProject: (name: string, path: string) => invoke<null>("record_recent_project", { name, path }),
   removeRecentProject: (path: string) => invoke<null>("remove_recent_project", { path }),
   openPathAsTab: (path: string) => invoke<TabInfo[]>("open_path_as_tab", { path }),
 };

@@ -1,12 +1,6 @@
 // JSON forms of the records that cross the command channel and the session API.
 
-export type JsonValue =
-  | null
-  | boolean
-  | number
-  | string
-  | JsonValue[]
-  | { [key: string]: JsonValue };
+export type JsonValue = null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };
 
 export interface NodeLink {
   id: string;

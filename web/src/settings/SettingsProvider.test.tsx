@@ -34,7 +34,9 @@ function nativeWith(stored: Record<string, string | null>, overrides: Record<str
 }
 
 function render(seed?: WorkspaceSettings) {
-  const wrapper = ({ children }: { children: ReactNode }) => <SettingsProvider seed={seed}>{children}</SettingsProvider>;
+  const wrapper = ({ children }: { children: ReactNode }) => (
+    <SettingsProvider seed={seed}>{children}</SettingsProvider>
+  );
   return renderHook(() => useSettings(), { wrapper });
 }
 
@@ -58,7 +60,12 @@ describe("SettingsProvider", () => {
       expandNodesByDefault: false,
     });
     expect(result.current.colorDriverParam?.id).toBe("d");
-    expect(result.current.getNodeColor({ color: null, paramValues: [{ id: "v", nodeId: "n", paramDefId: "d", value: "done", isEnabled: false, showOnCard: true }] })).toBe("#388bfd");
+    expect(
+      result.current.getNodeColor({
+        color: null,
+        paramValues: [{ id: "v", nodeId: "n", paramDefId: "d", value: "done", isEnabled: false, showOnCard: true }],
+      }),
+    ).toBe("#388bfd");
     expect(bridge.calls.map((c) => [c.cmd, c.args])).toEqual([
       ["get_graph_settings", {}],
       ["get_app_setting", { key: "edge_routing_mode" }],
@@ -82,7 +89,14 @@ describe("SettingsProvider", () => {
 
   it("logs a failed load and changes nothing", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
-    bridge = nativeWith({ snap_to_grid: "true" }, { get_graph_settings: () => { throw "No active tab"; } });
+    bridge = nativeWith(
+      { snap_to_grid: "true" },
+      {
+        get_graph_settings: () => {
+          throw "No active tab";
+        },
+      },
+    );
     const { result } = render();
     await waitFor(() => expect(error).toHaveBeenCalledWith("Failed to load graph settings", "No active tab"));
     expect(result.current.settings).toBeNull();
@@ -92,7 +106,11 @@ describe("SettingsProvider", () => {
 
   it("a guest workspace uses the host's block and default switches, and writes a switch locally", async () => {
     bridge = nativeWith({ snap_to_grid: "true", api_enabled: "true", edge_routing_mode: "bezier" });
-    const hostBlock: GraphExportSettings = { presetName: "Host", paramDefs: graphSettings.paramDefs, edgeParamDefs: [] };
+    const hostBlock: GraphExportSettings = {
+      presetName: "Host",
+      paramDefs: graphSettings.paramDefs,
+      edgeParamDefs: [],
+    };
     const { result } = render(hostBlock);
     expect(result.current.settings).toBe(hostBlock);
     expect(result.current).toMatchObject({ edgeRoutingMode: "waypoints", snapToGrid: false, apiEnabled: false });
@@ -118,7 +136,14 @@ describe("SettingsProvider", () => {
   });
 
   it("a failed save rejects to the caller and keeps the new value on screen", async () => {
-    bridge = nativeWith({}, { set_app_setting: () => { throw "disk full"; } });
+    bridge = nativeWith(
+      {},
+      {
+        set_app_setting: () => {
+          throw "disk full";
+        },
+      },
+    );
     const { result } = render();
     await waitFor(() => expect(result.current.settings).not.toBeNull());
     let rejection: unknown;

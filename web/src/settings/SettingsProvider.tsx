@@ -1,7 +1,17 @@
 // The active project's graph settings and interface switches for one workspace,
 // and the functions that turn parameter values into what the canvas draws.
 
-import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
 import { nativeApi } from "../api/nativeApi";
 import type { EdgeParamDef, GraphExportSettings, GraphSettings, NodeParamDef } from "../api/types";
 import {
@@ -85,13 +95,10 @@ export function SettingsProvider({ seed, children }: { seed?: WorkspaceSettings 
     void refreshSettings();
   }, [seed, refreshSettings]);
 
-  const setSwitch = useCallback(
-    async <K extends keyof Switches>(name: K, value: Switches[K], stored: string) => {
-      setSwitches((current) => ({ ...current, [name]: value }));
-      await nativeApi.setAppSetting(SWITCH_KEYS[name], stored);
-    },
-    [],
-  );
+  const setSwitch = useCallback(async <K extends keyof Switches>(name: K, value: Switches[K], stored: string) => {
+    setSwitches((current) => ({ ...current, [name]: value }));
+    await nativeApi.setAppSetting(SWITCH_KEYS[name], stored);
+  }, []);
 
   const value = useMemo<SettingsValue>(() => {
     const activeParamDefs = settings?.paramDefs ?? EMPTY_NODE_DEFS;

@@ -42,7 +42,10 @@ const status = nodeDef("status", true, [
   option("status", "done", "Done", "#388bfd"),
   option("status", "plain", "Plain", null),
 ]);
-const node = (color: string | null, values: [string, string | null, boolean][] = []): Pick<TesNode, "color" | "paramValues"> => ({
+const node = (
+  color: string | null,
+  values: [string, string | null, boolean][] = [],
+): Pick<TesNode, "color" | "paramValues"> => ({
   color,
   paramValues: values.map(([paramDefId, value, isEnabled], i) => ({
     id: `v${i}`,
@@ -60,7 +63,10 @@ const edgeDefs = [
   edgeDef("arrow", { drivesArrow: true }),
   edgeDef("kind", { drivesColor: true }, [option("kind", "cause", "Cause", "#ff0000")]),
 ];
-const edge = (color: string | null, values: [string, string | null, boolean][] = []): Pick<TesEdge, "color" | "paramValues"> => ({
+const edge = (
+  color: string | null,
+  values: [string, string | null, boolean][] = [],
+): Pick<TesEdge, "color" | "paramValues"> => ({
   color,
   paramValues: values.map(([paramDefId, value, isEnabled], i): EdgeParamValue => ({
     id: `v${i}`,
@@ -87,8 +93,18 @@ describe("node value functions", () => {
   });
 
   it.each([
-    ["label and colour of the matching option", f, node("#00ff00", [["status", "done", true]]), { label: "Done", color: "#388bfd" }],
-    ["the default colour for an option without one", f, node(null, [["status", "plain", true]]), { label: "Plain", color: "#545454" }],
+    [
+      "label and colour of the matching option",
+      f,
+      node("#00ff00", [["status", "done", true]]),
+      { label: "Done", color: "#388bfd" },
+    ],
+    [
+      "the default colour for an option without one",
+      f,
+      node(null, [["status", "plain", true]]),
+      { label: "Plain", color: "#545454" },
+    ],
     ["null for an empty value", f, node(null, [["status", "", true]]), null],
     ["null for no matching option", f, node(null, [["status", "nope", true]]), null],
     ["null without a driving definition", noDriver, node(null, [["status", "done", true]]), null],
@@ -112,7 +128,11 @@ describe("edge value functions", () => {
 
   it.each([
     ["own colour", f.getEdgeColor(edge("#123456", [["kind", "cause", true]])), "#123456"],
-    ["default colour, a colour-driving value does not colour the line", f.getEdgeColor(edge(null, [["kind", "cause", true]])), "#ffffff"],
+    [
+      "default colour, a colour-driving value does not colour the line",
+      f.getEdgeColor(edge(null, [["kind", "cause", true]])),
+      "#ffffff",
+    ],
     ["default colour without an edge", f.getEdgeColor(null), "#ffffff"],
     ["style of the enabled value", f.getEdgeStyle(edge(null, [["style", "step", true]])), "step"],
     ["default style for a disabled value", f.getEdgeStyle(edge(null, [["style", "step", false]])), "default"],

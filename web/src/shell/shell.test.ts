@@ -20,11 +20,26 @@ describe("shell operations", () => {
   afterEach(() => bridge.uninstall());
 
   it.each([
-    ["open dialog", () => openDialog({ title: "Open", multiple: false, filters: [{ name: "Tessarin", extensions: ["tessarin"] }] }), "shell:dialog_open", { title: "Open", multiple: false, filters: [{ name: "Tessarin", extensions: ["tessarin"] }] }],
-    ["save dialog", () => saveDialog({ title: "Save Graph", defaultPath: "My Graph.tessarin" }), "shell:dialog_save", { title: "Save Graph", defaultPath: "My Graph.tessarin" }],
+    [
+      "open dialog",
+      () => openDialog({ title: "Open", multiple: false, filters: [{ name: "Tessarin", extensions: ["tessarin"] }] }),
+      "shell:dialog_open",
+      { title: "Open", multiple: false, filters: [{ name: "Tessarin", extensions: ["tessarin"] }] },
+    ],
+    [
+      "save dialog",
+      () => saveDialog({ title: "Save Graph", defaultPath: "My Graph.tessarin" }),
+      "shell:dialog_save",
+      { title: "Save Graph", defaultPath: "My Graph.tessarin" },
+    ],
     ["clipboard read", () => readClipboardText(), "shell:clipboard_read_text", {}],
     ["clipboard write", () => writeClipboardText("hi", "Node title"), "shell:clipboard_write_text", { text: "hi" }],
-    ["open url", () => openExternalUrl("https://example.org/a b"), "shell:open_url", { url: "https://example.org/a b" }],
+    [
+      "open url",
+      () => openExternalUrl("https://example.org/a b"),
+      "shell:open_url",
+      { url: "https://example.org/a b" },
+    ],
     ["open path", () => openExternalPath("/tmp/a.pdf"), "shell:open_path", { path: "/tmp/a.pdf" }],
   ])("%s sends only its own arguments", async (_label, call, cmd, args) => {
     bridge = installBridge();

@@ -106,7 +106,11 @@ describe("local mode", () => {
     await store.restoreNode(makeNode("a", { title: "again" }));
     await store.restoreEdge(makeEdge("new", "a", "c"));
     const s = store.getSnapshot();
-    expect(s.nodes.map((n) => [n.id, n.title])).toEqual([["a", "again"], ["b", "b"], ["c", "c"]]);
+    expect(s.nodes.map((n) => [n.id, n.title])).toEqual([
+      ["a", "again"],
+      ["b", "b"],
+      ["c", "c"],
+    ]);
     expect(s.edges.map((e) => e.id)).toEqual(["ab", "bc", "ca", "new"]);
   });
 
@@ -155,22 +159,39 @@ describe("reorderMedia", () => {
   it("swaps neighbours and writes only the two swapped items", async () => {
     const { g, store } = await withMedia([0, 1, 2]);
     await store.reorderMedia("a", "m1", "down");
-    expect(order(store)).toEqual([["m0", 0], ["m2", 1], ["m1", 2]]);
-    expect(g.callsOf("updateNodeMediaSortOrder")).toEqual([["m2", 1], ["m1", 2]]);
+    expect(order(store)).toEqual([
+      ["m0", 0],
+      ["m2", 1],
+      ["m1", 2],
+    ]);
+    expect(g.callsOf("updateNodeMediaSortOrder")).toEqual([
+      ["m2", 1],
+      ["m1", 2],
+    ]);
   });
 
   it("renumbers 0, 0, 5 as a whole when the third moves up", async () => {
     const { g, store } = await withMedia([0, 0, 5]);
     await store.reorderMedia("a", "m2", "up");
-    expect(order(store)).toEqual([["m0", 0], ["m2", 1], ["m1", 2]]);
-    expect(g.callsOf("updateNodeMediaSortOrder")).toEqual([["m2", 1], ["m1", 2]]);
+    expect(order(store)).toEqual([
+      ["m0", 0],
+      ["m2", 1],
+      ["m1", 2],
+    ]);
+    expect(g.callsOf("updateNodeMediaSortOrder")).toEqual([
+      ["m2", 1],
+      ["m1", 2],
+    ]);
   });
 
   it("keeps the new order when a write fails", async () => {
     const { g, store } = await withMedia([0, 1]);
     g.refuse.updateNodeMediaSortOrder = "disk I/O error";
     await expect(store.reorderMedia("a", "m1", "up")).rejects.toBe("disk I/O error");
-    expect(order(store)).toEqual([["m1", 0], ["m0", 1]]);
+    expect(order(store)).toEqual([
+      ["m1", 0],
+      ["m0", 1],
+    ]);
   });
 });
 
@@ -200,7 +221,12 @@ describe("guest mode", () => {
     await store.deleteNode("c");
     g.nodes.push(makeNode("c")); // ...and still with c
     await store.reload();
-    expect(store.getSnapshot().nodes.map((n) => n.id).sort()).toEqual(["a", "b", "c", "peer"]);
+    expect(
+      store
+        .getSnapshot()
+        .nodes.map((n) => n.id)
+        .sort(),
+    ).toEqual(["a", "b", "c", "peer"]);
     expect(store.getSnapshot().nodes.find((n) => n.id === "b")!.zOrder).toBe(7);
     g.nodes = g.nodes.filter((n) => n.id !== "c");
     vi.setSystemTime(Date.now() + TOUCH_MS);

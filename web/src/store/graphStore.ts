@@ -392,10 +392,7 @@ export class GraphStore {
     const before = new Map(node.media.map((m) => [m.id, m.sortOrder]));
     const moved = numbered.filter((m) => before.get(m.id) !== m.sortOrder);
     this.patchNode(nodeId, (n) => ({ ...n, media: numbered }));
-    await this.call(
-      () => Promise.all(moved.map((m) => this.api.updateNodeMediaSortOrder(m.id, m.sortOrder))),
-      false,
-    );
+    await this.call(() => Promise.all(moved.map((m) => this.api.updateNodeMediaSortOrder(m.id, m.sortOrder))), false);
   };
 
   removeMedia = async (mediaId: string, nodeId: string): Promise<void> => {

@@ -55,12 +55,7 @@ export class History {
 
   redo = (): Promise<void> => this.step(this.redoStack, this.undoStack, "redo", "Redo failed; entry kept on the stack");
 
-  private async step(
-    from: HistoryEntry[],
-    to: HistoryEntry[],
-    run: "undo" | "redo",
-    failure: string,
-  ): Promise<void> {
+  private async step(from: HistoryEntry[], to: HistoryEntry[], run: "undo" | "redo", failure: string): Promise<void> {
     if (this.busy || from.length === 0) return;
     const entry = from[from.length - 1];
     this.busy = true;

@@ -155,7 +155,8 @@ export class MemoryGraph {
     deleteNodeMedia: (id) => this.run("deleteNodeMedia", [id], () => null),
     setNodePinned: (id, pinned) => this.run("setNodePinned", [id, pinned], () => null),
     setNodeExpandPinned: (id, v) => this.run("setNodeExpandPinned", [id, v], () => null),
-    setNodeZOrder: (id, zOrder) => this.run("setNodeZOrder", [id, zOrder], () => Object.assign(this.node(id), { zOrder })),
+    setNodeZOrder: (id, zOrder) =>
+      this.run("setNodeZOrder", [id, zOrder], () => Object.assign(this.node(id), { zOrder })),
     setNodeSize: (id, width, height) =>
       this.run("setNodeSize", [id, width, height], () =>
         Object.assign(this.node(id), { width: width ?? null, height: height ?? null }),
@@ -176,9 +177,12 @@ export class MemoryGraph {
         this.edges.push(edge);
         return edge;
       }),
-    updateEdge: (input) => this.run("updateEdge", [input], () => Object.assign(this.edgeById(input.id), { label: input.label ?? null })),
+    updateEdge: (input) =>
+      this.run("updateEdge", [input], () => Object.assign(this.edgeById(input.id), { label: input.label ?? null })),
     updateEdgeWaypoints: (input) =>
-      this.run("updateEdgeWaypoints", [input], () => Object.assign(this.edgeById(input.id), { waypoints: input.waypoints })),
+      this.run("updateEdgeWaypoints", [input], () =>
+        Object.assign(this.edgeById(input.id), { waypoints: input.waypoints }),
+      ),
     reconnectEdge: (id, sourceId, targetId, sourceHandle, targetHandle) =>
       this.run("reconnectEdge", [id, sourceId, targetId, sourceHandle, targetHandle], () =>
         Object.assign(this.edgeById(id), {
@@ -205,7 +209,9 @@ export class MemoryGraph {
         return region;
       }),
     updateRegion: (input) =>
-      this.run("updateRegion", [input], () => Object.assign(this.regionById(input.id), { ...input, color: input.color ?? null })),
+      this.run("updateRegion", [input], () =>
+        Object.assign(this.regionById(input.id), { ...input, color: input.color ?? null }),
+      ),
     restoreRegion: (region) =>
       this.run("restoreRegion", [region], () => {
         this.regions = [...this.regions.filter((r) => r.id !== region.id), clone(region)];
@@ -216,8 +222,10 @@ export class MemoryGraph {
         this.regions = this.regions.filter((r) => r.id !== id);
         return null;
       }),
-    setRegionZOrder: (id, zOrder) => this.run("setRegionZOrder", [id, zOrder], () => Object.assign(this.regionById(id), { zOrder })),
-    setRegionLocked: (id, isLocked) => this.run("setRegionLocked", [id, isLocked], () => Object.assign(this.regionById(id), { isLocked })),
+    setRegionZOrder: (id, zOrder) =>
+      this.run("setRegionZOrder", [id, zOrder], () => Object.assign(this.regionById(id), { zOrder })),
+    setRegionLocked: (id, isLocked) =>
+      this.run("setRegionLocked", [id, isLocked], () => Object.assign(this.regionById(id), { isLocked })),
     setRegionMinimized: (id, isMinimized) =>
       this.run("setRegionMinimized", [id, isMinimized], () => Object.assign(this.regionById(id), { isMinimized })),
   };
