@@ -213,14 +213,19 @@ export class GraphStore {
   }
 
   /**
-   * Runs the API call of an operation. When an operation with a guest-mode step
-   * fails in guest mode, the store reloads first so the copy follows the host again.
+   * Runs the API call of an operation with a guest-mode step. A guest applies the change to its copy first and
+   * touches the ids, so that a reload whose answer predates the change keeps it; when the call fails, a guest
+   * reloads (the ids still touched) before rejecting, so the copy follows the host again.
    */
-  private async call<T>(run: () => Promise<T>, guestStep: boolean): Promise<T> {
+  private async optimistic<T>(ids: string[], apply: (() => void) | null, run: () => Promise<T>): Promise<T> {
+    if (this.guest) {
+      apply?.();
+      this.touch(...ids);
+    }
     try {
       return await run();
     } catch (err) {
-      if (this.guest && guestStep) {
+      if (this.guest) {
         try {
           await this.reload();
         } catch (reloadErr) {
@@ -229,6 +234,12 @@ export class GraphStore {
       }
       throw err;
     }
+  }
+
+  /** A change whose call answers nothing: a guest makes it first, local mode once the call has succeeded. */
+  private async optimisticChange(ids: string[], change: () => void, run: () => Promise<unknown>): Promise<void> {
+    await this.optimistic(ids, change, run);
+    if (!this.guest) change();
   }
 
   /** The first load; runs once per store. */
@@ -266,92 +277,87 @@ export class GraphStore {
   // Nodes
 
   addNode = async (input: CreateNodeInput): Promise<TesNode> => {
-    const node = await this.call(() => this.api.createNode(input), false);
+    const node = await this.api.createNode(input);
     this.change({ nodes: [...this.snapshot.nodes, node] });
     return node;
   };
 
   updateNode = async (input: UpdateNodeInput): Promise<TesNode> => {
-    if (this.guest) {
-      this.patchNode(input.id, (n) => guestNodeUpdate(n, input));
-      this.touch(input.id);
-    }
-    const node = await this.call(() => this.api.updateNode(input), true);
+    const node = await this.optimistic(
+      [input.id],
+      () => this.patchNode(input.id, (n) => guestNodeUpdate(n, input)),
+      () => this.api.updateNode(input),
+    );
     this.replaceNode(node);
     return node;
   };
 
-  deleteNode = async (id: string): Promise<void> => {
-    if (this.guest) {
-      this.removeNodeLocally(id);
-      this.touch(id);
-    }
-    await this.call(() => this.api.deleteNode(id), true);
-    if (!this.guest) this.removeNodeLocally(id);
-  };
+  deleteNode = (id: string): Promise<void> =>
+    this.optimisticChange(
+      [id],
+      () => this.removeNodeLocally(id),
+      () => this.api.deleteNode(id),
+    );
 
-  updatePositions = async (positions: NodePosition[]): Promise<void> => {
-    if (this.guest) {
-      this.setPositions(positions);
-      this.touch(...positions.map((p) => p.id));
-    }
-    await this.call(() => this.api.updateNodePositions(positions), true);
-    if (!this.guest) this.setPositions(positions);
-  };
+  updatePositions = (positions: NodePosition[]): Promise<void> =>
+    this.optimisticChange(
+      positions.map((p) => p.id),
+      () => this.setPositions(positions),
+      () => this.api.updateNodePositions(positions),
+    );
 
   restoreNode = async (node: TesNode): Promise<TesNode> => {
-    const answer = await this.call(() => this.api.restoreNode(node), false);
+    const answer = await this.api.restoreNode(node);
     this.change({ nodes: replaceOrAppend(this.snapshot.nodes, answer) });
     return answer;
   };
 
   setNodeZOrder = async (id: string, z: number): Promise<TesNode> => {
-    if (this.guest) {
-      this.patchNode(id, (n) => ({ ...n, zOrder: z }));
-      this.touch(id);
-    }
-    const node = await this.call(() => this.api.setNodeZOrder(id, z), true);
+    const node = await this.optimistic(
+      [id],
+      () => this.patchNode(id, (n) => ({ ...n, zOrder: z })),
+      () => this.api.setNodeZOrder(id, z),
+    );
     this.replaceNode(node);
     return node;
   };
 
   setNodeSize = async (id: string, width: number, height: number): Promise<TesNode> => {
-    if (this.guest) {
-      this.patchNode(id, (n) => ({ ...n, width, height }));
-      this.touch(id);
-    }
-    const node = await this.call(() => this.api.setNodeSize(id, width, height), true);
+    const node = await this.optimistic(
+      [id],
+      () => this.patchNode(id, (n) => ({ ...n, width, height })),
+      () => this.api.setNodeSize(id, width, height),
+    );
     this.replaceNode(node);
     return node;
   };
 
   setNodeRenderMarkdown = async (id: string, value: boolean): Promise<void> => {
+    // The flag changes before the call in both modes, and stays when the call fails.
     this.patchNode(id, (n) => ({ ...n, renderMarkdown: value }));
-    if (this.guest) this.touch(id);
-    await this.call(() => this.api.setNodeRenderMarkdown(id, value), true);
+    await this.optimistic([id], null, () => this.api.setNodeRenderMarkdown(id, value));
   };
 
   setNodeShowThumbnail = async (id: string, value: boolean): Promise<void> => {
     this.patchNode(id, (n) => ({ ...n, showThumbnail: value }));
-    if (this.guest) this.touch(id);
-    await this.call(() => this.api.setNodeShowThumbnail(id, value), true);
+    await this.optimistic([id], null, () => this.api.setNodeShowThumbnail(id, value));
   };
 
   // Links and media
 
   addLink = async (input: AddLinkInput): Promise<NodeLink> => {
-    const link = await this.call(() => this.api.addNodeLink(input), false);
+    const link = await this.api.addNodeLink(input);
     this.patchNode(input.nodeId, (n) => ({ ...n, links: [...n.links, link] }));
     return link;
   };
 
   removeLink = async (linkId: string, nodeId: string): Promise<void> => {
-    await this.call(() => this.api.deleteNodeLink(linkId), false);
+    await this.api.deleteNodeLink(linkId);
     this.patchNode(nodeId, (n) => ({ ...n, links: n.links.filter((l) => l.id !== linkId) }));
   };
 
   addMedia = async (input: AddMediaInput): Promise<NodeMedia> => {
-    const media = await this.call(() => this.api.addNodeMedia(input), false);
+    const media = await this.api.addNodeMedia(input);
     stampMedia(media.id);
     this.patchNode(input.nodeId, (n) => ({ ...n, media: [...n.media, media] }));
     return media;
@@ -364,14 +370,14 @@ export class GraphStore {
     src: string,
     srcType: string,
   ): Promise<NodeMedia> => {
-    const media = await this.call(() => this.api.updateNodeMedia(mediaId, label, src, srcType), false);
+    const media = await this.api.updateNodeMedia(mediaId, label, src, srcType);
     stampMedia(mediaId);
     this.patchNode(nodeId, (n) => ({ ...n, media: n.media.map((m) => (m.id === mediaId ? media : m)) }));
     return media;
   };
 
   updateMediaShowOnCard = async (mediaId: string, nodeId: string, value: boolean): Promise<void> => {
-    await this.call(() => this.api.updateNodeMediaShowOnCard(mediaId, value), false);
+    await this.api.updateNodeMediaShowOnCard(mediaId, value);
     this.patchNode(nodeId, (n) => ({
       ...n,
       media: n.media.map((m) => (m.id === mediaId ? { ...m, showOnCard: value } : m)),
@@ -392,30 +398,30 @@ export class GraphStore {
     const before = new Map(node.media.map((m) => [m.id, m.sortOrder]));
     const moved = numbered.filter((m) => before.get(m.id) !== m.sortOrder);
     this.patchNode(nodeId, (n) => ({ ...n, media: numbered }));
-    await this.call(() => Promise.all(moved.map((m) => this.api.updateNodeMediaSortOrder(m.id, m.sortOrder))), false);
+    await Promise.all(moved.map((m) => this.api.updateNodeMediaSortOrder(m.id, m.sortOrder)));
   };
 
   removeMedia = async (mediaId: string, nodeId: string): Promise<void> => {
-    await this.call(() => this.api.deleteNodeMedia(mediaId), false);
+    await this.api.deleteNodeMedia(mediaId);
     this.patchNode(nodeId, (n) => ({ ...n, media: n.media.filter((m) => m.id !== mediaId) }));
   };
 
   // Edges
 
   addEdge = async (input: CreateEdgeInput): Promise<TesEdge> => {
-    const edge = await this.call(() => this.api.createEdge(input), false);
+    const edge = await this.api.createEdge(input);
     this.change({ edges: [...this.snapshot.edges, edge] });
     return edge;
   };
 
   updateEdge = async (input: UpdateEdgeInput): Promise<TesEdge> => {
-    const edge = await this.call(() => this.api.updateEdge(input), false);
+    const edge = await this.api.updateEdge(input);
     this.replaceEdge(edge);
     return edge;
   };
 
   updateEdgeWaypoints = async (id: string, waypoints: WaypointPoint[] | null): Promise<TesEdge> => {
-    const edge = await this.call(() => this.api.updateEdgeWaypoints({ id, waypoints }), false);
+    const edge = await this.api.updateEdgeWaypoints({ id, waypoints });
     this.replaceEdge(edge);
     return edge;
   };
@@ -427,86 +433,81 @@ export class GraphStore {
     sourceHandle?: string | null,
     targetHandle?: string | null,
   ): Promise<TesEdge> => {
-    if (this.guest) {
-      this.patchEdge(id, (e) => ({
-        ...e,
-        sourceId,
-        targetId,
-        sourceHandle: sourceHandle ?? null,
-        targetHandle: targetHandle ?? null,
-      }));
-      this.touch(id);
-    }
-    const edge = await this.call(
+    const edge = await this.optimistic(
+      [id],
+      () =>
+        this.patchEdge(id, (e) => ({
+          ...e,
+          sourceId,
+          targetId,
+          sourceHandle: sourceHandle ?? null,
+          targetHandle: targetHandle ?? null,
+        })),
       () => this.api.reconnectEdge(id, sourceId, targetId, sourceHandle, targetHandle),
-      true,
     );
     this.replaceEdge(edge);
     return edge;
   };
 
   restoreEdge = async (edge: TesEdge): Promise<TesEdge> => {
-    const answer = await this.call(() => this.api.restoreEdge(edge), false);
+    const answer = await this.api.restoreEdge(edge);
     this.change({ edges: replaceOrAppend(this.snapshot.edges, answer) });
     return answer;
   };
 
-  deleteEdge = async (id: string): Promise<void> => {
-    if (this.guest) {
-      this.removeEdgeLocally(id);
-      this.touch(id);
-    }
-    await this.call(() => this.api.deleteEdge(id), true);
-    if (!this.guest) this.removeEdgeLocally(id);
-  };
+  deleteEdge = (id: string): Promise<void> =>
+    this.optimisticChange(
+      [id],
+      () => this.removeEdgeLocally(id),
+      () => this.api.deleteEdge(id),
+    );
 
   // Regions
 
   addRegion = async (input: CreateRegionInput): Promise<TesRegion> => {
-    const region = await this.call(() => this.api.createRegion(input), false);
+    const region = await this.api.createRegion(input);
     this.change({ regions: [...this.snapshot.regions, region] });
     return region;
   };
 
   updateRegion = async (input: UpdateRegionInput): Promise<TesRegion> => {
-    if (this.guest) {
-      this.patchRegion(input.id, (r) => ({
-        ...r,
-        title: input.title,
-        x: input.x,
-        y: input.y,
-        width: input.width,
-        height: input.height,
-        color: input.color ?? null,
-      }));
-      this.touch(input.id);
-    }
-    const region = await this.call(() => this.api.updateRegion(input), true);
+    const region = await this.optimistic(
+      [input.id],
+      () =>
+        this.patchRegion(input.id, (r) => ({
+          ...r,
+          title: input.title,
+          x: input.x,
+          y: input.y,
+          width: input.width,
+          height: input.height,
+          color: input.color ?? null,
+        })),
+      () => this.api.updateRegion(input),
+    );
     this.replaceRegion(region);
     return region;
   };
 
   restoreRegion = async (region: TesRegion): Promise<TesRegion> => {
-    const answer = await this.call(() => this.api.restoreRegion(region), false);
+    const answer = await this.api.restoreRegion(region);
     this.change({ regions: replaceOrAppend(this.snapshot.regions, answer) });
     return answer;
   };
 
-  deleteRegion = async (id: string): Promise<void> => {
-    if (this.guest) {
-      this.removeRegionLocally(id);
-      this.touch(id);
-    }
-    await this.call(() => this.api.deleteRegion(id), true);
-    if (!this.guest) this.removeRegionLocally(id);
-  };
+  deleteRegion = (id: string): Promise<void> =>
+    this.optimisticChange(
+      [id],
+      () => this.removeRegionLocally(id),
+      () => this.api.deleteRegion(id),
+    );
 
   setRegionZOrder = async (id: string, z: number): Promise<TesRegion> => {
-    if (this.guest) {
-      this.patchRegion(id, (r) => ({ ...r, zOrder: z }));
-      this.touch(id);
-    }
-    const region = await this.call(() => this.api.setRegionZOrder(id, z), true);
+    const region = await this.optimistic(
+      [id],
+      () => this.patchRegion(id, (r) => ({ ...r, zOrder: z })),
+      () => this.api.setRegionZOrder(id, z),
+    );
     this.replaceRegion(region);
     return region;
   };
