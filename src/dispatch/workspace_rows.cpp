@@ -15,7 +15,7 @@
 #include "commands/settings.hpp"
 #include "commands/settings_loader.hpp"
 #include "commands/tabs.hpp"
-#include "core/trace/trace_command.hpp"
+#include "commands/trace.hpp"
 #include "net/lan_address.hpp"
 #include "dispatch/command_row.hpp"
 #include "dispatch/interface_bodies.hpp"

@@ -8,6 +8,7 @@
 
 #include "json/write.hpp"
 #include "net/http_message.hpp"
+#include "records/graph_stats.hpp"
 
 namespace tes::http_api {
 
@@ -34,14 +35,6 @@ struct PingReply {
 struct AppSettingEntry {
   std::string key;
   std::optional<std::string> value;
-};
-
-struct GraphStats {
-  std::int64_t nodes = 0;
-  std::int64_t edges = 0;
-  std::int64_t regions = 0;
-  std::int64_t links = 0;
-  std::int64_t media = 0;
 };
 
 struct SemanticHit {

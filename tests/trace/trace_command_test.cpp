@@ -1,4 +1,4 @@
-#include "core/trace/trace_command.hpp"
+#include "commands/trace.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "core/trace/trace.hpp"
+#include "commands/trace_walk.hpp"
 #include "trace/debug_flag.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/trace/trace.hpp"
+#include "commands/trace_walk.hpp"
 
 #include <algorithm>
 #include <cstdio>

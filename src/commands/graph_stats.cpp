@@ -1,0 +1,30 @@
+#include "commands/graph_stats.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace tes {
+
+Result<std::int64_t> query_table_row_count(db::Statement& statement) {
+  const int needed = sqlite3_bind_parameter_count(statement.handle());
+  if (needed != 0)
+    return fail("Wrong number of parameters passed to query. Got 0, needed " + std::to_string(needed));
+  if (!TRY(statement.step())) return fail(std::string(db::kNoRows));
+  return statement.get<std::int64_t>(0);
+}
+
+Result<GraphStats> count_graph_rows(db::Connection& conn) {
+  auto count = [&conn](std::string_view sql) -> Result<std::int64_t> {
+    db::Statement statement = TRY(conn.prepare(sql));
+    return query_table_row_count(statement);
+  };
+  GraphStats stats;
+  stats.nodes = TRY(count("SELECT COUNT(*) FROM nodes"));
+  stats.edges = TRY(count("SELECT COUNT(*) FROM edges"));
+  stats.regions = TRY(count("SELECT COUNT(*) FROM regions"));
+  stats.links = TRY(count("SELECT COUNT(*) FROM node_links"));
+  stats.media = TRY(count("SELECT COUNT(*) FROM node_media"));
+  return stats;
+}
+
+}  // namespace tes
