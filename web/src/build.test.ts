@@ -48,6 +48,6 @@ describe("built bundle", () => {
     expect(css.length).toBeGreaterThan(0);
     const text = css.map((p) => readFileSync(join(out, p), "utf8")).join("\n");
     expect(text.indexOf(".react-flow")).toBeGreaterThanOrEqual(0);
-    expect(text.indexOf(".react-flow")).toBeLessThan(text.indexOf(".app-frame"));
+    expect(text.indexOf(".react-flow")).toBeLessThan(text.indexOf(".app-loading"));
   });
 });

@@ -19,11 +19,16 @@ describe("front-end error reporting", () => {
     const withStack = new Error("bad");
     withStack.stack = "Error: bad\n    at x";
     target.dispatchEvent(Object.assign(new Event("unhandledrejection"), { reason: withStack }));
+    // WebKit's stack holds only frames: the error's name and message go first.
+    const framesOnly = new TypeError("worse");
+    framesOnly.stack = "f@index.js:1:2";
+    target.dispatchEvent(Object.assign(new Event("unhandledrejection"), { reason: framesOnly }));
     await flush();
     expect(bridge.calls).toEqual([
       { cmd: "log_frontend_error", args: { message: "error: boom @ index.js:3:7" } },
       { cmd: "log_frontend_error", args: { message: "unhandledrejection: Save failed" } },
       { cmd: "log_frontend_error", args: { message: "unhandledrejection: Error: bad\n    at x" } },
+      { cmd: "log_frontend_error", args: { message: "unhandledrejection: TypeError: worse\nf@index.js:1:2" } },
     ]);
   });
 

@@ -11,9 +11,16 @@ export function reportFrontendError(message: string): void {
   }
 }
 
-function reasonText(reason: unknown): string {
-  if (reason instanceof Error) return reason.stack || reason.message;
-  return String(reason);
+/**
+ * An error's stack, or its message without one. WebKit's stack holds only the
+ * frames, so "name: message" goes before a stack that does not start with it.
+ */
+export function errorText(reason: unknown): string {
+  if (!(reason instanceof Error)) return String(reason);
+  const head = `${reason.name}: ${reason.message}`;
+  const stack = reason.stack;
+  if (!stack) return reason.message;
+  return stack.startsWith(head) ? stack : `${head}\n${stack}`;
 }
 
 /** Armed before the first render: window errors and unhandled promise rejections. */
@@ -22,6 +29,6 @@ export function armErrorReporting(target: Window = window): void {
     reportFrontendError(`error: ${event.message} @ ${event.filename}:${event.lineno}:${event.colno}`);
   });
   target.addEventListener("unhandledrejection", (event: PromiseRejectionEvent) => {
-    reportFrontendError(`unhandledrejection: ${reasonText(event.reason)}`);
+    reportFrontendError(`unhandledrejection: ${errorText(event.reason)}`);
   });
 }

@@ -1,0 +1,162 @@
+"""Fixtures of the window suite: the real app in its own workspace under Xvfb, a Selenium
+session on WebKitWebDriver, the app's local API, and an answerer for native file dialogs.
+Run inside xvfb-run and dbus-run-session with Debian's /usr/bin/python3."""
+import os
+import subprocess
+import threading
+
+import pytest
+from selenium import webdriver
+from selenium.webdriver.common.options import ArgOptions
+
+import support
+
+
+def pytest_addoption(parser):
+    parser.addoption("--app", required=True, help="the tessarin binary")
+    parser.addoption("--xclose", required=True, help="the helper that sends a window its close")
+    parser.addoption("--work", required=True, help="a folder for the runs' workspaces")
+
+
+class Paths:
+    def __init__(self, config):
+        self.app = config.getoption("--app")
+        self.xclose = config.getoption("--xclose")
+        self.work = config.getoption("--work")
+        os.makedirs(self.work, exist_ok=True)
+
+    def window_exists(self, title="Tessarin"):
+        return subprocess.run([self.xclose, "--exists", title]).returncode == 0
+
+    def close_window(self, title="Tessarin"):
+        """Sends the window the close a click on its close button sends."""
+        subprocess.run([self.xclose, title], check=True)
+
+
+@pytest.fixture(scope="session")
+def paths(pytestconfig):
+    return Paths(pytestconfig)
+
+
+class PlainCapabilities(ArgOptions):
+    """Exactly the given capabilities: a browserName, which the WebKitGTK options add, fails to match."""
+
+    def __init__(self, caps):
+        super().__init__()
+        self._plain = caps
+
+    def to_capabilities(self):
+        return dict(self._plain)
+
+    @property
+    def default_capabilities(self):
+        return {}
+
+
+# Posts one call through the bridge and hands back its reply envelope.
+CALL = """
+const done = arguments[arguments.length - 1];
+window.webkit.messageHandlers.tessarin.postMessage({cmd: arguments[0], args: arguments[1]})
+  .then((reply) => done(reply), (e) => done({thrown: String(e)}));
+"""
+
+
+class Driven:
+    """The app started by WebKitWebDriver in its own workspace, with its API on a free port."""
+
+    def __init__(self, paths, name):
+        self.paths = paths
+        self.root, self.env = support.fresh_env(paths.work, name)
+        self.api = support.Api(support.free_port(), support.new_token())
+        support.write_api_config(self.env, self.api.port, self.api.token)
+        self.projects = support.projects_folder(self.env)
+        self.logs = os.path.join(support.data_folder(self.env), "logs")
+        port = support.free_port()
+        self.service = subprocess.Popen(["WebKitWebDriver", "--port=%d" % port],
+                                        env={**self.env, "TESSARIN_AUTOMATION": "1"}, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.driver = None
+        caps = {"webkitgtk:browserOptions": {"binary": paths.app, "args": []}}
+        try:
+            url = "http://127.0.0.1:%d" % port
+            assert support.wait_for(lambda: self._reachable(port), 20), "WebKitWebDriver is up"
+            self.driver = webdriver.Remote(command_executor=url, options=PlainCapabilities(caps))
+            self.driver.set_script_timeout(30)
+        except BaseException:
+            self.close()
+            raise
+
+    @staticmethod
+    def _reachable(port):
+        import socket
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return True
+        except OSError:
+            return False
+
+    def call(self, cmd, args=None):
+        """One command through the page's bridge: its reply envelope."""
+        return self.driver.execute_async_script(CALL, cmd, args or {})
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def wait_js(self, script, want, timeout=10, *args):
+        """Polls a script until it answers `want` (or a predicate holds); the last answer."""
+        got = [None]
+
+        def check():
+            got[0] = self.js(script, *args)
+            return want(got[0]) if callable(want) else got[0] == want
+
+        support.wait_for(check, timeout)
+        return got[0]
+
+    def tabs_file(self):
+        return support.read_json(os.path.join(self.projects, "tabs.json"))
+
+    def close(self):
+        if self.driver is not None:
+            try:
+                self.driver.quit()
+            except Exception:
+                pass
+            self.driver = None
+        support.stop_process(self.service)
+
+
+@pytest.fixture(scope="module")
+def driven(paths, request):
+    """One app start for the whole module."""
+    app = Driven(paths, request.module.__name__)
+    yield app
+    app.close()
+
+
+@pytest.fixture
+def answer_dialog():
+    """Answers the native file dialog titled so with a path, from outside, as a user would (xdotool)."""
+    threads = []
+
+    def answer(title, path, timeout=20):
+        def run():
+            found = subprocess.run(["timeout", str(timeout), "xdotool", "search", "--sync", "--name", title],
+                                   capture_output=True, text=True)
+            ids = found.stdout.split()
+            if not ids:
+                return
+            win = ids[0]
+            subprocess.run(["xdotool", "windowfocus", "--sync", win])
+            subprocess.run(["xdotool", "key", "ctrl+a"])
+            subprocess.run(["xdotool", "type", path])
+            subprocess.run(["xdotool", "key", "Return"])
+
+        t = threading.Thread(target=run, daemon=True)
+        t.start()
+        threads.append(t)
+        return t
+
+    yield answer
+    for t in threads:
+        t.join(30)

@@ -1,0 +1,172 @@
+"""Helpers of the window suite: private workspaces, the app's processes, its local API."""
+import hashlib
+import http.client
+import json
+import os
+import queue
+import shutil
+import socket
+import stat
+import subprocess
+import threading
+import time
+
+API_TOKEN_PREFIX = "e2e-"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for(pred, timeout=20, step=0.1):
+    end = time.time() + timeout
+    while time.time() < end:
+        if pred():
+            return True
+        time.sleep(step)
+    return False
+
+
+def fresh_env(work, name):
+    """A private XDG_DATA_HOME and XDG_RUNTIME_DIR under the work folder, and the environment using them."""
+    root = os.path.join(work, name)
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(os.path.join(root, "data"))
+    os.makedirs(os.path.join(root, "run"), mode=0o700)
+    env = dict(os.environ)
+    env.update(XDG_DATA_HOME=os.path.join(root, "data"), XDG_RUNTIME_DIR=os.path.join(root, "run"),
+               NO_AT_BRIDGE="1", GTK_A11Y="none")
+    env.pop("TESSARIN_AUTOMATION", None)
+    return root, env
+
+
+def data_folder(env):
+    return os.path.join(env["XDG_DATA_HOME"], "com.tessarin.dev")
+
+
+def projects_folder(env):
+    return os.path.join(data_folder(env), "projects")
+
+
+def write_api_config(env, port, token=""):
+    # The API port comes from the workspace file, so parallel runs never share one.
+    os.makedirs(data_folder(env), mode=0o700, exist_ok=True)
+    os.makedirs(projects_folder(env), exist_ok=True)
+    with open(os.path.join(projects_folder(env), "api_config.json"), "w") as f:
+        f.write('{\n  "enabled": %s,\n  "token": "%s",\n  "port": %d\n}'
+                % ("true" if token else "false", token, port))
+
+
+def new_token():
+    return API_TOKEN_PREFIX + hashlib.sha256(os.urandom(16)).hexdigest()[:24]
+
+
+def read_json(path):
+    with open(path) as f:
+        return json.load(f)
+
+
+class Api:
+    """The running app's local API on loopback, with its Bearer token."""
+
+    def __init__(self, port, token):
+        self.port, self.token = port, token
+
+    def request(self, method, path, body=None):
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
+        headers = {"Authorization": "Bearer " + self.token}
+        if body is not None:
+            headers["Content-Type"] = "application/json"
+        conn.request(method, path, body=body, headers=headers)
+        resp = conn.getresponse()
+        out = (resp.status, resp.read())
+        conn.close()
+        return out
+
+    def events(self):
+        """An open event stream: the response and a queue of its data lines, read by a thread."""
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)
+        conn.request("GET", "/api/events", headers={"Authorization": "Bearer " + self.token})
+        resp = conn.getresponse()
+        lines = queue.Queue()
+
+        def pump():
+            try:
+                while True:
+                    line = resp.readline()
+                    if not line:
+                        break
+                    if line.startswith(b"data: "):
+                        lines.put(line.rstrip(b"\n")[6:].decode())
+            except (OSError, ValueError, AttributeError):  # closed from another thread
+                pass
+
+        threading.Thread(target=pump, daemon=True).start()
+        return resp, lines
+
+
+def next_line(lines, timeout=10):
+    try:
+        return lines.get(timeout=timeout)
+    except queue.Empty:
+        return None
+
+
+def snapshot(folder):
+    """Every path under the folder with its kind, mode, size, modification time and content hash."""
+    state = {}
+    for base, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            path = os.path.join(base, name)
+            st = os.lstat(path)
+            digest = ""
+            if stat.S_ISREG(st.st_mode):
+                with open(path, "rb") as f:
+                    digest = hashlib.sha256(f.read()).hexdigest()
+            state[os.path.relpath(path, folder)] = (st.st_mode, st.st_size, st.st_mtime_ns, digest)
+    return state
+
+
+def stop_process(proc):
+    """Ends a process this suite started: terminated, killed after 10 s."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+
+
+class AppProcess:
+    """One started `tessarin`, its standard error stream collected line by line."""
+
+    def __init__(self, binary, env, args=()):
+        self.lines = []
+        self.cond = threading.Condition()
+        self.proc = subprocess.Popen([binary, *args], env=env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stderr:
+            with self.cond:
+                self.lines.append(line.rstrip("\n"))
+                self.cond.notify_all()
+
+    def wait_line(self, pattern, timeout=30):
+        end = time.time() + timeout
+        with self.cond:
+            while True:
+                for line in self.lines:
+                    m = pattern.match(line)
+                    if m:
+                        return m
+                left = end - time.time()
+                if left <= 0 or self.proc.poll() is not None:
+                    return None
+                self.cond.wait(min(left, 0.2))
+
+    def stop(self):
+        stop_process(self.proc)

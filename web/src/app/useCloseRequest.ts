@@ -1,0 +1,67 @@
+// The answers to a pending close request: save the project (asking for a file
+// when it has none) and close its tab; close it without saving; or cancel.
+
+import { useCallback, useRef, useState } from "react";
+import { nativeApi } from "../api/nativeApi";
+import type { TabInfo } from "../api/types";
+import { fileStem, GRAPH_FILE_EXTENSION, GRAPH_FILE_FILTERS, withGraphExtension } from "../files/fileStem";
+import { saveDialog } from "../shell/shell";
+import { useTabs } from "../tabs/TabsProvider";
+
+export interface CloseRequest {
+  /** The requested tab while it is listed. */
+  tab: TabInfo | null;
+  busy: boolean;
+  save: () => Promise<void>;
+  discard: () => Promise<void>;
+  cancel: () => void;
+}
+
+export function useCloseRequest(): CloseRequest {
+  const { tabs, closeRequestId, setTabSavePath, markTabClean, clearCloseRequest, closeTab } = useTabs();
+  const tab = tabs.find((t) => t.id === closeRequestId) ?? null;
+  const [busy, setBusy] = useState(false);
+  const running = useRef(false);
+
+  const save = useCallback(async () => {
+    if (running.current || !tab) return;
+    running.current = true;
+    setBusy(true);
+    try {
+      let path = tab.savePath;
+      if (!path) {
+        path = await saveDialog({
+          title: "Save Graph",
+          defaultPath: fileStem(tab.name) + GRAPH_FILE_EXTENSION,
+          filters: GRAPH_FILE_FILTERS,
+        });
+        if (!path) return;
+        path = withGraphExtension(path);
+      }
+      await nativeApi.saveGraphToPath(path);
+      await nativeApi.recordRecentProject(tab.name, path);
+      await setTabSavePath(tab.id, path);
+      await markTabClean(tab.id);
+      clearCloseRequest();
+      await closeTab(tab.id, false);
+    } catch (err) {
+      console.error("Save before close failed:", err);
+    } finally {
+      running.current = false;
+      setBusy(false);
+    }
+  }, [tab, setTabSavePath, markTabClean, clearCloseRequest, closeTab]);
+
+  const discard = useCallback(async () => {
+    if (running.current || !tab) return;
+    clearCloseRequest();
+    // A project never saved to a file has nothing else: its database goes with it.
+    await closeTab(tab.id, !tab.savePath);
+  }, [tab, clearCloseRequest, closeTab]);
+
+  const cancel = useCallback(() => {
+    if (!running.current) clearCloseRequest();
+  }, [clearCloseRequest]);
+
+  return { tab, busy, save, discard, cancel };
+}
