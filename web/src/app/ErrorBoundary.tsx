@@ -37,7 +37,10 @@ export class ErrorBoundary extends Component<{ children?: ReactNode }, State> {
       <div className="error-boundary">
         <div className="error-boundary__card">
           <h1>Something went wrong</h1>
-          <p>Tessarin hit an unexpected error and couldn't render. Your saved projects aren't affected — reloading usually clears it.</p>
+          <p>
+            Tessarin hit an unexpected error and couldn't render. Your saved projects aren't affected — reloading
+            usually clears it.
+          </p>
           <pre className="error-boundary__msg">{messageOf(error)}</pre>
           <button type="button" className="btn btn--primary" onClick={() => window.location.reload()}>
             Reload

@@ -14,15 +14,19 @@ function errorText(err: unknown): string {
   return err instanceof Error ? err.message : String(err);
 }
 
+interface Fetched {
+  key: string;
+  seed: GraphExportSettings | null;
+  error: string | null;
+}
+
 export function useGuestSettings(base: string | null, token: string | null) {
-  const [state, setState] = useState<{ seed: GraphExportSettings | null; error: string | null }>({
-    seed: null,
-    error: null,
-  });
+  const key = base === null || token === null ? null : `${base}\n${token}`;
+  const [fetched, setFetched] = useState<Fetched | null>(null);
 
   useEffect(() => {
-    setState({ seed: null, error: null });
     if (base === null || token === null) return;
+    const current = `${base}\n${token}`;
     let live = true;
     (async () => {
       const res = await fetch(base + "/api/graph", { headers: { Authorization: "Bearer " + token } });
@@ -30,13 +34,15 @@ export function useGuestSettings(base: string | null, token: string | null) {
       const graph = (await res.json()) as { settings: GraphExportSettings };
       return graph.settings;
     })().then(
-      (seed) => live && setState({ seed, error: null }),
-      (err: unknown) => live && setState({ seed: null, error: errorText(err) }),
+      (seed) => live && setFetched({ key: current, seed, error: null }),
+      (err: unknown) => live && setFetched({ key: current, seed: null, error: errorText(err) }),
     );
     return () => {
       live = false;
     };
   }, [base, token]);
 
-  return state;
+  // An answer for other endpoints than the current ones counts for nothing.
+  if (key === null || fetched?.key !== key) return { seed: null, error: null };
+  return { seed: fetched.seed, error: fetched.error };
 }

@@ -42,22 +42,29 @@ describe("answering a close request", () => {
   it.each([
     ["a/b:c", "x", "a_b_c.tessarin", "x.tessarin"],
     ["", "y.tessarin", "My Graph.tessarin", "y.tessarin"],
-  ])("saves a never-saved tab named %j through the save dialog, then closes it", async (name, answer, proposed, path) => {
-    const { result } = await setUp(tab({ name }), { "shell:dialog_save": answer });
-    await act(() => result.current.closing.save());
-    expect(bridge.calls).toEqual([
-      {
-        cmd: "shell:dialog_save",
-        args: { title: "Save Graph", defaultPath: proposed, filters: [{ name: "Tessarin", extensions: ["tessarin"] }] },
-      },
-      { cmd: "save_graph_to_path", args: { path } },
-      { cmd: "record_recent_project", args: { name, path } },
-      { cmd: "set_tab_save_path", args: { id: "t1", path } },
-      { cmd: "set_tab_dirty", args: { id: "t1", dirty: false } },
-      { cmd: "close_tab", args: { id: "t1", deleteDb: false } },
-    ]);
-    expect(result.current.tabs.closeRequestId).toBeNull();
-  });
+  ])(
+    "saves a never-saved tab named %j through the save dialog, then closes it",
+    async (name, answer, proposed, path) => {
+      const { result } = await setUp(tab({ name }), { "shell:dialog_save": answer });
+      await act(() => result.current.closing.save());
+      expect(bridge.calls).toEqual([
+        {
+          cmd: "shell:dialog_save",
+          args: {
+            title: "Save Graph",
+            defaultPath: proposed,
+            filters: [{ name: "Tessarin", extensions: ["tessarin"] }],
+          },
+        },
+        { cmd: "save_graph_to_path", args: { path } },
+        { cmd: "record_recent_project", args: { name, path } },
+        { cmd: "set_tab_save_path", args: { id: "t1", path } },
+        { cmd: "set_tab_dirty", args: { id: "t1", dirty: false } },
+        { cmd: "close_tab", args: { id: "t1", deleteDb: false } },
+      ]);
+      expect(result.current.tabs.closeRequestId).toBeNull();
+    },
+  );
 
   it("a cancelled dialog or a failed save keeps the request", async () => {
     const { result } = await setUp(tab({}), { "shell:dialog_save": null });

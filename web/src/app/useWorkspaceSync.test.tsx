@@ -82,7 +82,7 @@ describe("workspace timers", () => {
     await act(() => vi.advanceTimersByTimeAsync(1000));
     bridge.calls.length = 0;
     for (let i = 0; i < 10; i++) {
-      await act(() => result.current.store.addNode({ title: `n${i}`, x: 0, y: 0 }));
+      await act(() => result.current.store.store.addNode({ title: `n${i}`, x: 0, y: 0 }));
       await act(() => vi.advanceTimersByTimeAsync(i < 9 ? 30 : 0));
     }
     expect(count("set_tab_dirty")).toBe(1);
@@ -103,7 +103,7 @@ describe("workspace timers", () => {
   it("a guest reloads on change events but never publishes, marks dirty or recomputes", async () => {
     const { result } = mount(true);
     await act(() => vi.advanceTimersByTimeAsync(1000));
-    await act(() => result.current.store.addNode({ title: "g", x: 0, y: 0 }));
+    await act(() => result.current.store.store.addNode({ title: "g", x: 0, y: 0 }));
     act(() => emit("api:graph-changed", "null"));
     await act(() => vi.advanceTimersByTimeAsync(1000));
     expect(result.current.sync.reloadCount).toBe(1);

@@ -8,6 +8,7 @@ import { nativeApi } from "../api/nativeApi";
 import type { TesEdge, TesNode, TesRegion } from "../api/types";
 import { listen } from "../shell/bridge";
 import { useTabs } from "../tabs/TabsProvider";
+import { useLatest } from "./useLatest";
 
 export const NATIVE_CHANGE_MS = 100;
 export const GUEST_CHANGE_MS = 40;
@@ -21,7 +22,7 @@ export interface SyncedStore {
   regions: TesRegion[];
   loading: boolean;
   mutationSeq: number;
-  reload: () => Promise<void>;
+  store: { reload: () => Promise<void> };
 }
 
 export interface WorkspaceSyncOptions {
@@ -48,8 +49,7 @@ type Timer = ReturnType<typeof setTimeout>;
  */
 function useTimer(ms: number, mode: "leading" | "trailing", action: () => void) {
   const timer = useRef<Timer | null>(null);
-  const latest = useRef(action);
-  latest.current = action;
+  const latest = useLatest(action);
   useEffect(
     () => () => {
       if (timer.current) clearTimeout(timer.current);
@@ -66,7 +66,7 @@ function useTimer(ms: number, mode: "leading" | "trailing", action: () => void) 
       timer.current = null;
       latest.current();
     }, ms);
-  }, [ms, mode]);
+  }, [ms, mode, latest]);
 }
 
 export function useWorkspaceSync(store: SyncedStore, options: WorkspaceSyncOptions): WorkspaceSync {
@@ -81,14 +81,13 @@ export function useWorkspaceSync(store: SyncedStore, options: WorkspaceSyncOptio
     };
   }, []);
 
-  const storeReload = useRef(store.reload);
-  storeReload.current = store.reload;
+  const storeReload = useLatest(store.store.reload);
   const reload = useCallback(() => {
     storeReload.current().then(
       () => live.current && setReloadCount((n) => n + 1),
       (err: unknown) => console.error("Reload failed:", err),
     );
-  }, []);
+  }, [storeReload]);
 
   const nativeChanged = useTimer(NATIVE_CHANGE_MS, "leading", reload);
   const guestChanged = useTimer(GUEST_CHANGE_MS, "leading", reload);
@@ -119,15 +118,14 @@ export function useWorkspaceSync(store: SyncedStore, options: WorkspaceSyncOptio
     if (!guest) recompute();
   }, [guest, recompute]);
 
-  const tab = useRef(activeTab);
-  tab.current = activeTab;
+  const tab = useLatest(activeTab);
   const markDirty = useCallback(() => {
     if (guest) return;
     const current = tab.current;
     if (!current) return;
     if (!current.dirty) markTabDirty(current.id).catch((err) => console.error("Marking the tab dirty failed:", err));
     scheduleDirtyRecompute();
-  }, [guest, markTabDirty, scheduleDirtyRecompute]);
+  }, [guest, tab, markTabDirty, scheduleDirtyRecompute]);
 
   // Guests learn of a change from the event stream that publish_change feeds.
   const publish = useTimer(PUBLISH_MS, "trailing", () => {
@@ -149,14 +147,13 @@ export function useWorkspaceSync(store: SyncedStore, options: WorkspaceSyncOptio
   }, [store.mutationSeq, markDirty]);
 
   const handledReloads = useRef(0);
-  const reloaded = useRef(onReloaded);
-  reloaded.current = onReloaded;
+  const reloaded = useLatest(onReloaded);
   useEffect(() => {
     if (reloadCount <= handledReloads.current || store.loading) return;
     handledReloads.current = reloadCount;
     reloaded.current?.();
     scheduleDirtyRecompute();
-  }, [reloadCount, store.loading, scheduleDirtyRecompute]);
+  }, [reloadCount, store.loading, reloaded, scheduleDirtyRecompute]);
 
   // A notes save still pending when the workspace goes away is dropped: the
   // native side has already switched to the next project.

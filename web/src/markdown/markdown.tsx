@@ -20,7 +20,14 @@ const NUMBERED = /^\s*\d+\.\s+([\s\S]*)$/;
 const isFence = (line: string) => line.startsWith("```");
 
 function startsBlock(line: string): boolean {
-  return isFence(line) || BREAK.test(line) || HEADING.test(line) || QUOTE.test(line) || BULLET.test(line) || NUMBERED.test(line);
+  return (
+    isFence(line) ||
+    BREAK.test(line) ||
+    HEADING.test(line) ||
+    QUOTE.test(line) ||
+    BULLET.test(line) ||
+    NUMBERED.test(line)
+  );
 }
 
 /** The run of lines from `start` that match `re`, each reduced to its first group. */

@@ -1,7 +1,8 @@
 // The one modal frame of the interface. Open dialogs form a stack: Escape closes
 // the topmost only, and a mouse-down on the backdrop itself closes its dialog.
 
-import { useEffect, useId, useRef, type ReactNode } from "react";
+import { useEffect, useId, type ReactNode } from "react";
+import { useLatest } from "../app/useLatest";
 import "./modal.css";
 
 const stack: symbol[] = [];
@@ -15,8 +16,7 @@ export interface ModalDialogProps {
 
 export function ModalDialog({ title, onClose, size = "md", children }: ModalDialogProps) {
   const titleId = useId();
-  const close = useRef(onClose);
-  close.current = onClose;
+  const close = useLatest(onClose);
 
   useEffect(() => {
     const me = Symbol("modal");
@@ -32,7 +32,7 @@ export function ModalDialog({ title, onClose, size = "md", children }: ModalDial
       window.removeEventListener("keydown", onKey);
       stack.splice(stack.indexOf(me), 1);
     };
-  }, []);
+  }, [close]);
 
   return (
     <div

@@ -30,7 +30,14 @@ describe("StartScreen", () => {
   const note = () => document.querySelector(".start-screen__note")?.textContent ?? null;
 
   it("shows an open tab's recent path once, as the open tab, and does not count it missing", async () => {
-    const open: TabInfo = { id: "t", name: "Open", savePath: "/p/Open.tessarin", order: 0, isActive: false, dirty: false };
+    const open: TabInfo = {
+      id: "t",
+      name: "Open",
+      savePath: "/p/Open.tessarin",
+      order: 0,
+      isActive: false,
+      dirty: false,
+    };
     show([open], [recent("Open", true), recent("Gone", true), recent("Here")]);
     await screen.findByText("Gone");
     const rows = [...document.querySelectorAll(".start-screen__recent-row")];
@@ -66,7 +73,9 @@ describe("StartScreen", () => {
     fireEvent.click(screen.getAllByTitle("Remove from recents")[1]);
     expect(screen.queryByText("b")).toBeNull();
     fireEvent.click(screen.getByText("a"));
-    await waitFor(() => expect(bridge.calls.at(-1)).toEqual({ cmd: "open_path_as_tab", args: { path: "/p/a.tessarin" } }));
+    await waitFor(() =>
+      expect(bridge.calls.at(-1)).toEqual({ cmd: "open_path_as_tab", args: { path: "/p/a.tessarin" } }),
+    );
     expect(document.querySelector(".start-screen__recent-row--loading")?.textContent).toBe("a/p/a.tessarin");
     expect((screen.getByTitle("Remove from recents") as HTMLButtonElement).disabled).toBe(true);
   });
@@ -76,7 +85,10 @@ describe("StartScreen", () => {
     fireEvent.click(await screen.findByTitle("Locate the moved file"));
     await waitFor(() => expect(bridge.calls.at(-1)?.cmd).toBe("remove_recent_project"));
     expect(bridge.calls.slice(-3)).toEqual([
-      { cmd: "shell:dialog_open", args: { multiple: false, filters: [{ name: "Tessarin Project", extensions: ["tessarin"] }] } },
+      {
+        cmd: "shell:dialog_open",
+        args: { multiple: false, filters: [{ name: "Tessarin Project", extensions: ["tessarin"] }] },
+      },
       { cmd: "open_path_as_tab", args: { path: "/new/a.tessarin" } },
       { cmd: "remove_recent_project", args: { path: "/p/a.tessarin" } },
     ]);

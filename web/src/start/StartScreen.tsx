@@ -155,7 +155,14 @@ export function StartScreen({ onNewProject, onOpenProject }: { onNewProject: () 
                       disabled={busy}
                       onClick={() => remove(r)}
                     >
-                      <svg width="10" height="10" viewBox="0 0 10 10" aria-hidden="true" stroke="currentColor" strokeWidth="1.5">
+                      <svg
+                        width="10"
+                        height="10"
+                        viewBox="0 0 10 10"
+                        aria-hidden="true"
+                        stroke="currentColor"
+                        strokeWidth="1.5"
+                      >
                         <path d="M1 1l8 8M9 1L1 9" />
                       </svg>
                     </button>

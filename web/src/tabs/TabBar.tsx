@@ -110,7 +110,13 @@ export function TabBar({ onNewTab }: { onNewTab: () => void }) {
           </button>
         </div>
       ))}
-      <button type="button" className="icon-btn tab-bar__new" title="New project" aria-label="New project" onClick={onNewTab}>
+      <button
+        type="button"
+        className="icon-btn tab-bar__new"
+        title="New project"
+        aria-label="New project"
+        onClick={onNewTab}
+      >
         <PlusIcon />
       </button>
     </div>
