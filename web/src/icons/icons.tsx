@@ -1,0 +1,96 @@
+// The interface's line icons, drawn in the current text colour and hidden from
+// assistive technology (the buttons that hold them carry the names).
+
+import type { ReactNode } from "react";
+
+interface IconProps {
+  size?: number;
+}
+
+function LineIcon({ size = 14, children }: IconProps & { children: ReactNode }) {
+  return (
+    <svg
+      width={size}
+      height={size}
+      viewBox="0 0 16 16"
+      fill="none"
+      stroke="currentColor"
+      strokeWidth={1.5}
+      strokeLinecap="round"
+      strokeLinejoin="round"
+      aria-hidden="true"
+      focusable="false"
+    >
+      {children}
+    </svg>
+  );
+}
+
+export function CloseIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M4 4l8 8M12 4l-8 8" />
+    </LineIcon>
+  );
+}
+
+export function PlusIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M8 3v10M3 8h10" />
+    </LineIcon>
+  );
+}
+
+export function ChevronLeftIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M10 3L5 8l5 5" />
+    </LineIcon>
+  );
+}
+
+export function ChevronRightIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M6 3l5 5-5 5" />
+    </LineIcon>
+  );
+}
+
+export function ChevronDownIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M3 6l5 5 5-5" />
+    </LineIcon>
+  );
+}
+
+export function BookmarkIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M4 2h8v12l-4-3-4 3z" />
+    </LineIcon>
+  );
+}
+
+export function SearchIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <circle cx="7" cy="7" r="4.5" />
+      <path d="M10.5 10.5L14 14" />
+    </LineIcon>
+  );
+}
+
+/** The application mark: a filled square view box in the current text colour. */
+export function AppMark({ size = 18 }: IconProps) {
+  return (
+    <svg width={size} height={size} viewBox="0 0 24 24" fill="currentColor" aria-hidden="true" focusable="false">
+      <circle cx="5" cy="6" r="3" />
+      <circle cx="19" cy="6" r="3" />
+      <circle cx="12" cy="19" r="3" />
+      <path d="M6.3 7.6l4.6 9 1.8-.9-4.6-9zM17.7 7.6l-4.6 9-1.8-.9 4.6-9zM7 5h10v2H7z" />
+    </svg>
+  );
+}
