@@ -1,0 +1,86 @@
+// Ordering and grouping of the listed nodes, the match cursor and the count line.
+
+import type { TesNode, TesRegion } from "../api/types";
+import { displayLabel } from "../canvas/nodeHelpers";
+import { regionContains } from "../regions/containment";
+
+export type SortKey = "default" | "title" | "date" | "degree";
+
+export const SORT_KEYS: readonly { key: SortKey; label: string }[] = [
+  { key: "default", label: "Default" },
+  { key: "title", label: "A–Z" },
+  { key: "date", label: "Date" },
+  { key: "degree", label: "# Edges" },
+];
+
+const collator = new Intl.Collator();
+
+/** The listed nodes sorted by the key; equal nodes keep the store's order. */
+export function sortNodes(nodes: readonly TesNode[], key: SortKey, degree: ReadonlyMap<string, number>): TesNode[] {
+  if (key === "default") return [...nodes];
+  if (key === "title") {
+    const keyed = nodes.map((node) => ({ node, label: displayLabel(node) }));
+    keyed.sort((a, b) => collator.compare(a.label, b.label));
+    return keyed.map((k) => k.node);
+  }
+  if (key === "date") {
+    return [...nodes].sort((a, b) => {
+      const da = a.eventDate || null;
+      const db = b.eventDate || null;
+      if (da === null || db === null) return da === db ? 0 : da === null ? 1 : -1;
+      return da < db ? -1 : da > db ? 1 : 0;
+    });
+  }
+  return [...nodes].sort((a, b) => (degree.get(b.id) ?? 0) - (degree.get(a.id) ?? 0));
+}
+
+export interface RegionGroup {
+  region: TesRegion;
+  nodes: TesNode[];
+}
+
+export interface Grouping {
+  /** The listed regions in store order, each with its nodes in sorted order. */
+  groups: RegionGroup[];
+  /** Listed nodes in no region. */
+  other: TesNode[];
+}
+
+/**
+ * Every node goes to the first region of the store's list that contains it. A
+ * region is listed with an empty search, a title holding the search, or a node.
+ */
+export function groupByRegion(sorted: readonly TesNode[], regions: readonly TesRegion[], search: string): Grouping {
+  const members = regions.map(() => [] as TesNode[]);
+  const other: TesNode[] = [];
+  for (const node of sorted) {
+    const index = regions.findIndex((region) => regionContains(region, node));
+    if (index < 0) other.push(node);
+    else members[index].push(node);
+  }
+  const query = search.toLowerCase();
+  const groups: RegionGroup[] = [];
+  regions.forEach((region, i) => {
+    if (query === "" || members[i].length > 0 || region.title.toLowerCase().includes(query)) {
+      groups.push({ region, nodes: members[i] });
+    }
+  });
+  return { groups, other };
+}
+
+/** The match cursor moved by ±1 over n listed nodes, wrapping. */
+export function stepCursor(cursor: number, delta: 1 | -1, n: number): number {
+  return (((cursor + delta) % n) + n) % n;
+}
+
+export function countLine(
+  filtering: boolean,
+  listedNodes: number,
+  nodes: number,
+  listedRegions: number,
+  regions: number,
+): string {
+  return filtering
+    ? `${listedNodes} / ${nodes} nodes · ${listedRegions} / ${regions} regions`
+    : `${nodes} nodes · ${regions} regions`;
+}

@@ -1,0 +1,45 @@
+// Small preset definitions and parameter values for interface tests.
+
+import type { EdgeParamDef, EdgeParamValue, NodeParamDef, NodeParamOption, NodeParamValue } from "../api/types";
+
+export function option(defId: string, slug: string, label: string, color: string | null = null): NodeParamOption {
+  return { id: `${defId}:${slug}`, paramDefId: defId, valueSlug: slug, label, color, sortOrder: 0 };
+}
+
+export function nodeDef(id: string, displayName: string, options: NodeParamOption[], paramType = "select"): NodeParamDef {
+  return {
+    id,
+    presetId: "p",
+    displayName,
+    paramType,
+    defaultValue: null,
+    drivesColor: false,
+    showOnCardDefault: true,
+    sortOrder: 0,
+    options,
+  };
+}
+
+export function edgeDef(id: string, displayName: string, options: NodeParamOption[], paramType = "select"): EdgeParamDef {
+  return {
+    id,
+    presetId: "p",
+    displayName,
+    paramType,
+    defaultValue: null,
+    drivesArrow: false,
+    drivesStyle: false,
+    drivesColor: false,
+    drivesWidth: false,
+    sortOrder: 0,
+    options,
+  };
+}
+
+export function nodeValue(nodeId: string, paramDefId: string, value: string | null, isEnabled = true): NodeParamValue {
+  return { id: `${nodeId}:${paramDefId}`, nodeId, paramDefId, value, isEnabled, showOnCard: true };
+}
+
+export function edgeValue(edgeId: string, paramDefId: string, value: string | null, isEnabled = true): EdgeParamValue {
+  return { id: `${edgeId}:${paramDefId}`, edgeId, paramDefId, value, isEnabled };
+}
