@@ -12,6 +12,16 @@ export interface Point {
   y: number;
 }
 
+/** The centre of a node's box at (x, y), unsized sides counting as 200 x 80. */
+export function nodeCentre(node: Pick<NodeBox, "width" | "height">, x: number, y: number): Point {
+  return { x: x + (node.width ?? NODE_WIDTH) / 2, y: y + (node.height ?? NODE_HEIGHT) / 2 };
+}
+
+/** The point lies in the rectangle, borders included. */
+export function rectHolds(rect: RegionRect, point: Point): boolean {
+  return point.x >= rect.x && point.x <= rect.x + rect.width && point.y >= rect.y && point.y <= rect.y + rect.height;
+}
+
 function isNode(item: NodeBox | RegionRect): item is NodeBox {
   return "kind" in item;
 }
@@ -24,11 +34,7 @@ export function regionContains(region: RegionRect, item: NodeBox | RegionRect, p
   if (item.id === region.id) return false;
   const x = position ? position.x : item.x;
   const y = position ? position.y : item.y;
-  if (isNode(item)) {
-    const cx = x + (item.width ?? NODE_WIDTH) / 2;
-    const cy = y + (item.height ?? NODE_HEIGHT) / 2;
-    return cx >= region.x && cx <= region.x + region.width && cy >= region.y && cy <= region.y + region.height;
-  }
+  if (isNode(item)) return rectHolds(region, nodeCentre(item, x, y));
   const area = item.width * item.height;
   if (!(area > 0) || !(region.width * region.height > area)) return false;
   const overlapW = Math.min(x + item.width, region.x + region.width) - Math.max(x, region.x);

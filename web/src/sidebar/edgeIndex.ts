@@ -4,6 +4,7 @@
 import type { TesEdge } from "../api/types";
 
 export interface EdgeIndex {
+  edges: readonly TesEdge[];
   /** The edges with the node at either end, each once, in edge-list order. */
   byNode: Map<string, TesEdge[]>;
   /** Edge ends at the node: every edge adds one to its source and one to its target. */
@@ -24,5 +25,5 @@ export function indexEdges(edges: readonly TesEdge[]): EdgeIndex {
     degree.set(edge.sourceId, (degree.get(edge.sourceId) ?? 0) + 1);
     degree.set(edge.targetId, (degree.get(edge.targetId) ?? 0) + 1);
   }
-  return { byNode, degree };
+  return { edges, byNode, degree };
 }

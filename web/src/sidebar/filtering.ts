@@ -3,6 +3,7 @@
 
 import type { EdgeParamDef, NodeParamDef, TesEdge, TesNode } from "../api/types";
 import { displayLabel } from "../canvas/nodeHelpers";
+import type { EdgeIndex } from "./edgeIndex";
 
 export interface FilterState {
   search: string;
@@ -51,6 +52,20 @@ export function isFilterActive(state: FilterState, nodeDefs: readonly Def[], edg
   return state.search !== "" || hasChosenFilter(state, nodeDefs, edgeDefs);
 }
 
+// The lower-case label and description of each node record, kept while the
+// record lives: records are replaced, never changed, so a keystroke over an
+// unchanged graph reads them back instead of deriving them again.
+const searchTexts = new WeakMap<TesNode, { label: string; description: string }>();
+
+function searchTextsOf(node: TesNode): { label: string; description: string } {
+  let texts = searchTexts.get(node);
+  if (!texts) {
+    texts = { label: displayLabel(node).toLowerCase(), description: (node.description ?? "").toLowerCase() };
+    searchTexts.set(node, texts);
+  }
+  return texts;
+}
+
 function valueOf(values: readonly { paramDefId: string; value: string | null }[], defId: string): string | null {
   for (const v of values) if (v.paramDefId === defId) return v.value;
   return null;
@@ -59,7 +74,7 @@ function valueOf(values: readonly { paramDefId: string; value: string | null }[]
 /** The listed nodes, in store order. */
 export function filterNodes(
   nodes: readonly TesNode[],
-  byNode: ReadonlyMap<string, readonly TesEdge[]>,
+  index: Pick<EdgeIndex, "edges" | "byNode">,
   state: FilterState,
   nodeDefs: readonly NodeParamDef[],
   edgeDefs: readonly EdgeParamDef[],
@@ -69,38 +84,36 @@ export function filterNodes(
   const query = state.search.toLowerCase();
   if (query === "" && nodeChoices.length === 0 && edgeChoices.length === 0 && state.tag === null) return [...nodes];
 
-  // Option labels of the active preset's edge definitions, for the search.
-  const edgeLabels = new Map<string, Map<string, string>>();
+  // The ends of every edge that holds an option of the active preset's edge
+  // definitions whose label contains the search text: one pass over the edges.
+  const searchEnds = new Set<string>();
   if (query !== "") {
-    for (const def of edgeDefs) {
-      edgeLabels.set(def.id, new Map(def.options.map((o) => [o.valueSlug, o.label.toLowerCase()])));
-    }
-  }
-  const edgeMatches = new Map<TesEdge, boolean>();
-  const edgeMatchesSearch = (edge: TesEdge): boolean => {
-    let hit = edgeMatches.get(edge);
-    if (hit === undefined) {
-      hit = edge.paramValues.some((v) => {
+    const labels = new Map<string, Map<string, string>>();
+    for (const def of edgeDefs) labels.set(def.id, new Map(def.options.map((o) => [o.valueSlug, o.label.toLowerCase()])));
+    for (const edge of index.edges) {
+      const hit = edge.paramValues.some((v) => {
         if (v.value == null || v.value === "") return false;
-        const label = edgeLabels.get(v.paramDefId)?.get(v.value);
+        const label = labels.get(v.paramDefId)?.get(v.value);
         return label !== undefined && label.includes(query);
       });
-      edgeMatches.set(edge, hit);
+      if (hit) {
+        searchEnds.add(edge.sourceId);
+        searchEnds.add(edge.targetId);
+      }
     }
-    return hit;
-  };
+  }
 
   const NONE: readonly TesEdge[] = [];
   return nodes.filter((node) => {
     if (state.tag !== null && !node.tags.includes(state.tag)) return false;
     for (const [defId, slug] of nodeChoices) if (valueOf(node.paramValues, defId) !== slug) return false;
-    const edges = byNode.get(node.id) ?? NONE;
     for (const [defId, slug] of edgeChoices) {
+      const edges = index.byNode.get(node.id) ?? NONE;
       if (!edges.some((e) => e.paramValues.some((v) => v.paramDefId === defId && v.value === slug))) return false;
     }
     if (query === "") return true;
-    if (displayLabel(node).toLowerCase().includes(query)) return true;
-    if (node.description != null && node.description.toLowerCase().includes(query)) return true;
-    return edges.some(edgeMatchesSearch);
+    const texts = searchTextsOf(node);
+    if (texts.label.includes(query) || texts.description.includes(query)) return true;
+    return searchEnds.has(node.id);
   });
 }

@@ -2,7 +2,7 @@
 
 import type { TesNode, TesRegion } from "../api/types";
 import { displayLabel } from "../canvas/nodeHelpers";
-import { regionContains } from "../regions/containment";
+import { nodeCentre } from "../regions/containment";
 
 export type SortKey = "default" | "title" | "date" | "degree";
 
@@ -47,15 +47,31 @@ export interface Grouping {
 }
 
 /**
- * Every node goes to the first region of the store's list that contains it. A
+ * Every node goes to the first region of the store's list that contains it
+ * (its centre lies in the region, borders included, as `regionContains` tests). A
  * region is listed with an empty search, a title holding the search, or a node.
  */
 export function groupByRegion(sorted: readonly TesNode[], regions: readonly TesRegion[], search: string): Grouping {
+  // The region rectangles as flat numbers: the centre test runs for every
+  // listed node against the regions in store order.
+  const n = regions.length;
+  const x1 = new Float64Array(n);
+  const y1 = new Float64Array(n);
+  const x2 = new Float64Array(n);
+  const y2 = new Float64Array(n);
+  regions.forEach((r, i) => {
+    x1[i] = r.x;
+    y1[i] = r.y;
+    x2[i] = r.x + r.width;
+    y2[i] = r.y + r.height;
+  });
   const members = regions.map(() => [] as TesNode[]);
   const other: TesNode[] = [];
   for (const node of sorted) {
-    const index = regions.findIndex((region) => regionContains(region, node));
-    if (index < 0) other.push(node);
+    const { x, y } = nodeCentre(node, node.x, node.y);
+    let index = 0;
+    while (index < n && !(x >= x1[index] && x <= x2[index] && y >= y1[index] && y <= y2[index])) index++;
+    if (index === n) other.push(node);
     else members[index].push(node);
   }
   const query = search.toLowerCase();

@@ -33,9 +33,9 @@ describe("filterNodes", () => {
     makeEdge("e1", "a", "c", { paramValues: [edgeValue("e1", "pol", "minus", false)] }),
     makeEdge("e2", "b", "d", { paramValues: [edgeValue("e2", "other", "minus")] }),
   ];
-  const { byNode } = indexEdges(edges);
+  const index = indexEdges(edges);
   const run = (state: Partial<FilterState>) =>
-    ids(filterNodes(nodes, byNode, { ...NO_FILTERS, ...state }, [status, text], [polarity]));
+    ids(filterNodes(nodes, index, { ...NO_FILTERS, ...state }, [status, text], [polarity]));
 
   it.each<[string, Partial<FilterState>, string[]]>([
     ["no filter lists all", {}, ["a", "b", "c", "d"]],

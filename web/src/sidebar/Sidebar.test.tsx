@@ -1,0 +1,191 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import type { TesEdge, TesNode, TesRegion } from "../api/types";
+import { SettingsProvider } from "../settings/SettingsProvider";
+import { makeEdge, makeNode, makeRegion } from "../test/memoryGraphApi";
+import { edgeDef, edgeValue, nodeDef, nodeValue, option } from "../test/presetFixtures";
+import { Sidebar, type SidebarProps } from "./Sidebar";
+
+afterEach(cleanup);
+
+const nine = Array.from({ length: 9 }, (_, i) => option("kind", `k${i}`, `K${i}`));
+const settings = {
+  presetName: "P",
+  paramDefs: [
+    nodeDef("status", "Status", [option("status", "open", "Open", "#ff8800"), option("status", "done", "Done")]),
+    nodeDef("kind", "Kind", nine),
+  ],
+  edgeParamDefs: [edgeDef("pol", "Polarity", [option("pol", "plus", "Reinforcing", "#00ff00")], "select_color")],
+};
+
+// Region R holds a and b; c and d lie outside; e is tagged.
+const region = makeRegion("r", { title: "Harbour", x: 0, y: 0, width: 600, height: 200 });
+const far = makeRegion("far", { title: "Far", x: 9000, y: 0 });
+const graph = {
+  nodes: [
+    makeNode("a", { title: "Apple", x: 0, y: 0, paramValues: [nodeValue("a", "status", "open")] }),
+    makeNode("b", { title: "Banana", x: 300, y: 0 }),
+    makeNode("c", { title: "Cherry", x: 2000, y: 0 }),
+    makeNode("d", { title: "Date", x: 3000, y: 0 }),
+    makeNode("e", { title: "Elder", x: 4000, y: 0, tags: ["tree"] }),
+  ],
+  edges: [makeEdge("e1", "b", "c", { paramValues: [edgeValue("e1", "pol", "plus")] })],
+  regions: [region, far],
+};
+
+function setup(over: Partial<SidebarProps> & { nodes?: TesNode[]; edges?: TesEdge[]; regions?: TesRegion[] } = {}) {
+  const props: SidebarProps = {
+    ...graph,
+    selectedNodeId: null,
+    selectedRegionId: null,
+    onSelectNode: vi.fn(),
+    onSelectRegion: vi.fn(),
+    onHighlight: vi.fn(),
+    onScrollToNode: vi.fn(),
+    searchFocusTrigger: 0,
+    graphNotes: "",
+    onNotesChange: vi.fn(),
+    ...over,
+  };
+  const view = render(
+    <SettingsProvider seed={settings}>
+      <Sidebar {...props} />
+    </SettingsProvider>,
+  );
+  const rerender = (next: Partial<SidebarProps>) =>
+    view.rerender(
+      <SettingsProvider seed={settings}>
+        <Sidebar {...props} {...next} />
+      </SettingsProvider>,
+    );
+  return { props, rerender };
+}
+
+const search = (text: string) => fireEvent.change(screen.getByPlaceholderText("Search…"), { target: { value: text } });
+const count = () => document.querySelector(".sidebar__count")!.textContent;
+const listText = () =>
+  Array.from(document.querySelectorAll(".sidebar__list button, .sidebar__list .sidebar__empty"))
+    .map((b) => b.textContent)
+    .filter((t) => t !== "");
+const press = (name: string) => fireEvent.click(screen.getByRole("button", { name }));
+const scrolled = (fn: unknown) => (fn as ReturnType<typeof vi.fn>).mock.calls.map(([n]) => (n as TesNode).id);
+
+describe("Sidebar", () => {
+  it("lists regions with their nodes, then Other Nodes, and the plain count line", () => {
+    setup();
+    expect(listText()).toEqual(["Harbour", "Apple", "Banana", "Far", "Other Nodes", "Cherry", "Date", "Elder"]);
+    expect(count()).toBe("5 nodes · 2 regions");
+  });
+
+  it("narrows by search, highlights the listed nodes and counts listed of total", () => {
+    const { props } = setup();
+    search("an");
+    expect(listText()).toEqual(["Harbour", "Banana"]);
+    expect(count()).toBe("1 / 5 nodes · 1 / 2 regions");
+    expect(props.onHighlight).toHaveBeenLastCalledWith(["b"]);
+    search("");
+    expect(props.onHighlight).toHaveBeenLastCalledWith([]);
+  });
+
+  it("steps the match cursor over the sorted list; search resets it, the tag filter does not", () => {
+    const { props } = setup();
+    press("# Edges");
+    search("e"); // all five ("Reinforcing" on Banana's edge); Banana and Cherry have an edge and sort first
+    press("Next match");
+    press("Next match");
+    press("Previous match");
+    expect(scrolled(props.onScrollToNode)).toEqual(["c", "a", "c"]);
+    press("Filters");
+    fireEvent.click(within(screen.getByText("Tags").parentElement!).getByRole("button", { name: "tree" }));
+    expect(listText()).toEqual(["Elder"]);
+    fireEvent.click(within(screen.getByText("Tags").parentElement!).getByRole("button", { name: "All" }));
+    press("Next match");
+    expect(scrolled(props.onScrollToNode).at(-1)).toBe("a");
+    search("e ");
+    search("e");
+    press("Next match");
+    expect(scrolled(props.onScrollToNode).at(-1)).toBe("c");
+  });
+
+  it("shows 7 chips and +2, then all 9 and Less; a chosen coloured chip takes its colour; the dot ignores search", () => {
+    setup();
+    search("a");
+    press("Filters");
+    const dot = () => document.querySelector(".sidebar__filter-active-dot");
+    expect(dot()).toBeNull();
+    const kind = within(screen.getByText("Kind").parentElement!);
+    expect(kind.getAllByRole("button").map((b) => b.textContent)).toEqual(["All", ...nine.slice(0, 7).map((o) => o.label), "+2"]);
+    fireEvent.click(kind.getByRole("button", { name: "+2" }));
+    expect(kind.getAllByRole("button")).toHaveLength(11);
+    expect(kind.getByRole("button", { name: "Less" })).toBeTruthy();
+    const open = within(screen.getByText("Status").parentElement!).getByRole("button", { name: "Open" });
+    fireEvent.click(open);
+    expect(open.getAttribute("style")).toContain("background: rgba(255, 136, 0, 0.2)");
+    expect(dot()).not.toBeNull();
+    expect(listText()).toEqual(["Harbour", "Apple", "Far"]);
+    fireEvent.click(open);
+    expect(dot()).toBeNull();
+  });
+
+  it("lists both ends of an edge whose option label matches the search", () => {
+    setup();
+    search("reinf");
+    expect(listText()).toEqual(["Harbour", "Banana", "Other Nodes", "Cherry"]);
+  });
+
+  it("lists a region by its title without nodes; a filter without search lists every region", () => {
+    setup();
+    search("far");
+    expect(listText()).toEqual(["Far"]);
+    expect(count()).toBe("0 / 5 nodes · 1 / 2 regions");
+    search("");
+    press("Filters");
+    fireEvent.click(screen.getByRole("button", { name: "tree" }));
+    expect(listText()).toEqual(["Harbour", "Far", "Other Nodes", "Elder"]);
+  });
+
+  it("a collapsed region shows its nodes while filtering; collapsed Other Nodes still lists its nodes without regions", () => {
+    setup();
+    fireEvent.click(within(screen.getByText("Harbour").closest(".hierarchy-row")!).getByRole("button", { name: "Collapse" }));
+    press("Other Nodes");
+    expect(listText()).toEqual(["Harbour2", "Far", "Other Nodes3"]);
+    search("r"); // Banana through its edge's "Reinforcing"; Cherry and Elder in no region
+    expect(listText()).toEqual(["Harbour1", "Banana", "Far", "Other Nodes2"]);
+    search("erry");
+    expect(listText()).toEqual(["Cherry"]);
+  });
+
+  it("shows the empty texts", () => {
+    setup({ nodes: [], edges: [], regions: [] });
+    expect(listText()).toEqual(["No nodes yet — add one to get started"]);
+    cleanup();
+    setup();
+    search("zzz");
+    expect(listText()).toEqual(["No nodes match this filter"]);
+  });
+
+  it("reports choices, notes and focuses the search on the trigger", () => {
+    const { props, rerender } = setup({ selectedNodeId: "b", selectedRegionId: "r" });
+    expect(screen.getByRole("button", { name: "Banana" }).className).toContain("node-list-item--active");
+    expect(screen.getByText("Harbour").closest(".hierarchy-row")!.className).toContain("hierarchy-row--active");
+    press("Banana");
+    expect(props.onSelectNode).toHaveBeenCalledWith(graph.nodes[1]);
+    press("Far");
+    expect(props.onSelectRegion).toHaveBeenCalledWith(far);
+    press("Graph Notes");
+    fireEvent.change(screen.getByPlaceholderText("Notes about this graph…"), { target: { value: "abc" } });
+    expect(props.onNotesChange).toHaveBeenCalledWith("abc");
+    expect(document.activeElement).not.toBe(screen.getByPlaceholderText("Search…"));
+    rerender({ searchFocusTrigger: 1 });
+    expect(document.activeElement).toBe(screen.getByPlaceholderText("Search…"));
+  });
+
+  it("shows the statistics with the first most connected node", () => {
+    setup();
+    press("Graph Stats");
+    const rows = Array.from(document.querySelectorAll(".sidebar__stats > .stats-row")).map((r) => r.textContent);
+    expect(rows).toEqual(["Nodes5", "Edges1", "Regions2", "Avg edges/node0.4", "Most connectedBanana (1)"]);
+    const sections = Array.from(document.querySelectorAll(".stats-section-label")).map((s) => s.textContent);
+    expect(sections).toEqual(["Status", "Kind", "Polarity edges"]);
+  });
+});

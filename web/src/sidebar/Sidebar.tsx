@@ -1,0 +1,455 @@
+// The workspace's left column: search, filters, statistics, graph notes and
+// the node list grouped by region. It stores nothing itself; choices and the
+// notes text go to the workspace through the callbacks.
+
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import type { NodeParamOption, TesEdge, TesNode, TesRegion } from "../api/types";
+import { displayLabel } from "../canvas/nodeHelpers";
+import { AppMark, ChevronDownIcon, ChevronLeftIcon, ChevronRightIcon, CloseIcon, SearchIcon } from "../icons/icons";
+import { useSettings } from "../settings/SettingsProvider";
+import { chipStyle, visibleChips } from "./chips";
+import { indexEdges } from "./edgeIndex";
+import { filterableDefs, filterNodes, hasChosenFilter, tagList, type FilterState } from "./filtering";
+import { countLine, groupByRegion, SORT_KEYS, sortNodes, stepCursor, type SortKey } from "./listing";
+import { averageDegreeText, mostConnected, mostConnectedText, optionCounts } from "./stats";
+
+export interface SidebarProps {
+  nodes: TesNode[];
+  edges: TesEdge[];
+  regions: TesRegion[];
+  selectedNodeId: string | null;
+  selectedRegionId: string | null;
+  onSelectNode: (node: TesNode) => void;
+  onSelectRegion: (region: TesRegion) => void;
+  onHighlight: (nodeIds: string[]) => void;
+  onScrollToNode: (node: TesNode) => void;
+  searchFocusTrigger: number;
+  graphNotes: string;
+  onNotesChange: (text: string) => void;
+}
+
+type Choices = Record<string, string | null>;
+
+const REGION_DEFAULT_COLOR = "#484848";
+
+function cls(...names: (string | false | null | undefined)[]): string {
+  return names.filter(Boolean).join(" ");
+}
+
+export function Sidebar(props: SidebarProps) {
+  const { nodes, edges, regions } = props;
+  const { activeParamDefs, activeEdgeParamDefs, getNodeColor } = useSettings();
+
+  const [search, setSearchText] = useState("");
+  const [nodeFilters, setNodeFilters] = useState<Choices>({});
+  const [edgeFilters, setEdgeFilters] = useState<Choices>({});
+  const [tag, setTag] = useState<string | null>(null);
+  const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(new Set());
+  const [widened, setWidened] = useState<ReadonlySet<string>>(new Set());
+  const [open, setOpen] = useState({ filters: false, stats: false, notes: false, nodes: true });
+  const [otherCollapsed, setOtherCollapsed] = useState(false);
+  const [cursor, setCursor] = useState(0);
+  const [sortKey, setSortKey] = useState<SortKey>("default");
+
+  // The cursor starts over when the search or a node or edge filter changes.
+  const setSearch = (text: string) => {
+    setSearchText(text);
+    setCursor(0);
+  };
+  const choose = (set: typeof setNodeFilters, defId: string, slug: string | null) => {
+    set((current) => ({ ...current, [defId]: slug }));
+    setCursor(0);
+  };
+
+  const nodeDefs = useMemo(() => filterableDefs(activeParamDefs), [activeParamDefs]);
+  const edgeDefs = useMemo(() => filterableDefs(activeEdgeParamDefs), [activeEdgeParamDefs]);
+  const tags = useMemo(() => tagList(nodes), [nodes]);
+  const index = useMemo(() => indexEdges(edges), [edges]);
+
+  const state: FilterState = { search, nodeFilters, edgeFilters, tag };
+  const chosen = hasChosenFilter(state, nodeDefs, edgeDefs);
+  const filtering = search !== "" || chosen;
+  const listed = filterNodes(nodes, index, state, activeParamDefs, activeEdgeParamDefs);
+  const sorted = sortNodes(listed, sortKey, index.degree);
+  const { groups, other } = groupByRegion(sorted, regions, search);
+
+  // The canvas highlights the listed nodes while a filter is active.
+  const latest = useRef({ filtering, listed });
+  latest.current = { filtering, listed };
+  const onHighlight = useRef(props.onHighlight);
+  onHighlight.current = props.onHighlight;
+  useEffect(() => {
+    const { filtering: active, listed: shown } = latest.current;
+    onHighlight.current(active ? shown.map((n) => n.id) : []);
+  }, [search, nodeFilters, edgeFilters, tag, nodes.length]);
+
+  const searchRef = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    if (props.searchFocusTrigger !== 0) searchRef.current?.focus();
+  }, [props.searchFocusTrigger]);
+
+  const step = (delta: 1 | -1) => {
+    const next = stepCursor(cursor, delta, sorted.length);
+    setCursor(next);
+    props.onScrollToNode(sorted[next]);
+  };
+
+  const toggleIn = (set: typeof setCollapsed, id: string) =>
+    set((current) => {
+      const next = new Set(current);
+      if (!next.delete(id)) next.add(id);
+      return next;
+    });
+
+  const nodeRow = (node: TesNode, child: boolean) => (
+    <button
+      type="button"
+      key={node.id}
+      className={cls(
+        "node-list-item",
+        child && "hierarchy-child",
+        node.id === props.selectedNodeId && "node-list-item--active",
+      )}
+      onClick={() => props.onSelectNode(node)}
+    >
+      <span className="node-list-item__dot" style={{ background: getNodeColor(node) }} />
+      <span className="node-list-item__title">{displayLabel(node)}</span>
+      {node.eventDate && <span className="node-list-item__date">{node.eventDate}</span>}
+    </button>
+  );
+
+  const hasFilters = nodeDefs.length > 0 || edgeDefs.length > 0 || tags.length > 0;
+
+  return (
+    <aside className="sidebar">
+      <div className="sidebar__brand">
+        <AppMark />
+        Tessarin
+      </div>
+
+      <div className="sidebar__search">
+        <SearchIcon size={12} />
+        <input
+          ref={searchRef}
+          placeholder="Search…"
+          value={search}
+          onChange={(event) => setSearch(event.target.value)}
+        />
+        {search !== "" && (
+          <button
+            type="button"
+            className="icon-btn"
+            title="Clear search"
+            aria-label="Clear search"
+            onClick={() => setSearch("")}
+          >
+            <CloseIcon size={11} />
+          </button>
+        )}
+        {filtering && sorted.length > 1 && (
+          <>
+            <button
+              type="button"
+              className="icon-btn sidebar__nav-btn"
+              title="Previous match"
+              aria-label="Previous match"
+              onClick={() => step(-1)}
+            >
+              <ChevronLeftIcon size={11} />
+            </button>
+            <button
+              type="button"
+              className="icon-btn sidebar__nav-btn"
+              title="Next match"
+              aria-label="Next match"
+              onClick={() => step(1)}
+            >
+              <ChevronRightIcon size={11} />
+            </button>
+          </>
+        )}
+      </div>
+
+      {hasFilters && (
+        <SectionToggle
+          label="Filters"
+          open={open.filters}
+          onToggle={() => setOpen((o) => ({ ...o, filters: !o.filters }))}
+        >
+          {chosen && <span className="sidebar__filter-active-dot" />}
+        </SectionToggle>
+      )}
+      {hasFilters && open.filters && (
+        <>
+          {nodeDefs.length > 0 && (
+            <div className="sidebar__filters">
+              {nodeDefs.map((def) => (
+                <OptionGroup
+                  key={def.id}
+                  label={def.displayName}
+                  options={def.options}
+                  chosen={nodeFilters[def.id] ?? null}
+                  widened={widened.has(def.id)}
+                  onChoose={(slug) => choose(setNodeFilters, def.id, slug)}
+                  onWiden={() => toggleIn(setWidened, def.id)}
+                />
+              ))}
+            </div>
+          )}
+          {edgeDefs.length > 0 && (
+            <div className="sidebar__filters sidebar__filters--edge">
+              {edgeDefs.map((def) => (
+                <OptionGroup
+                  key={def.id}
+                  label={def.displayName}
+                  edge
+                  options={def.options}
+                  chosen={edgeFilters[def.id] ?? null}
+                  widened={widened.has(def.id)}
+                  onChoose={(slug) => choose(setEdgeFilters, def.id, slug)}
+                  onWiden={() => toggleIn(setWidened, def.id)}
+                />
+              ))}
+            </div>
+          )}
+          {tags.length > 0 && (
+            <div className="sidebar__filters">
+              <div className="filter-group">
+                <div className="filter-group__label">Tags</div>
+                <div className="filter-group__chips">
+                  <Chip label="All" active={tag === null} onPress={() => setTag(null)} />
+                  {tags.map((t) => (
+                    <Chip key={t} label={t} active={tag === t} onPress={() => setTag(tag === t ? null : t)} />
+                  ))}
+                </div>
+              </div>
+            </div>
+          )}
+        </>
+      )}
+
+      <SectionToggle label="Graph Stats" open={open.stats} onToggle={() => setOpen((o) => ({ ...o, stats: !o.stats }))} />
+      {open.stats && <StatsSection nodes={nodes} edges={edges} regions={regions} degree={index.degree} />}
+
+      <SectionToggle
+        label="Graph Notes"
+        className="sidebar__notes-toggle"
+        open={open.notes}
+        onToggle={() => setOpen((o) => ({ ...o, notes: !o.notes }))}
+      />
+      {open.notes && (
+        <textarea
+          className="sidebar__notes"
+          rows={5}
+          placeholder="Notes about this graph…"
+          value={props.graphNotes}
+          onChange={(event) => props.onNotesChange(event.target.value)}
+        />
+      )}
+
+      <SectionToggle label="Nodes" open={open.nodes} onToggle={() => setOpen((o) => ({ ...o, nodes: !o.nodes }))} />
+      {open.nodes && (
+        <>
+          {nodes.length > 1 && (
+            <div className="sidebar__sort">
+              {SORT_KEYS.map(({ key, label }) => (
+                <button
+                  type="button"
+                  key={key}
+                  className={cls("sort-btn", key === sortKey && "sort-btn--active")}
+                  onClick={() => setSortKey(key)}
+                >
+                  {label}
+                </button>
+              ))}
+            </div>
+          )}
+          <div className="sidebar__list">
+            {nodes.length === 0 && regions.length === 0 ? (
+              <div className="sidebar__empty">No nodes yet — add one to get started</div>
+            ) : (
+              sorted.length === 0 &&
+              groups.length === 0 && <div className="sidebar__empty">No nodes match this filter</div>
+            )}
+            {groups.map(({ region, nodes: members }) => {
+              const isCollapsed = collapsed.has(region.id);
+              const hasMembers = members.length > 0;
+              return (
+                <div key={region.id} className="hierarchy-group">
+                  <div className={cls("hierarchy-row", region.id === props.selectedRegionId && "hierarchy-row--active")}>
+                    <button
+                      type="button"
+                      className="hierarchy-toggle"
+                      title={isCollapsed ? "Expand" : "Collapse"}
+                      aria-label={isCollapsed ? "Expand" : "Collapse"}
+                      disabled={!hasMembers}
+                      onClick={() => toggleIn(setCollapsed, region.id)}
+                    >
+                      {hasMembers && (isCollapsed ? <ChevronRightIcon size={10} /> : <ChevronDownIcon size={10} />)}
+                    </button>
+                    <button type="button" className="hierarchy-label" onClick={() => props.onSelectRegion(region)}>
+                      <span
+                        className="node-list-item__dot node-list-item__dot--region"
+                        style={{ background: region.color || REGION_DEFAULT_COLOR }}
+                      />
+                      {region.title || "Region"}
+                      {isCollapsed && <span className="hierarchy-count">{members.length}</span>}
+                    </button>
+                  </div>
+                  {hasMembers && (!isCollapsed || filtering) && (
+                    <div className="hierarchy-children">{members.map((node) => nodeRow(node, true))}</div>
+                  )}
+                </div>
+              );
+            })}
+            {other.length > 0 &&
+              (groups.length > 0 ? (
+                <div className="hierarchy-group">
+                  <button
+                    type="button"
+                    className="hierarchy-row hierarchy-row--uncontained"
+                    aria-expanded={!otherCollapsed}
+                    onClick={() => setOtherCollapsed((c) => !c)}
+                  >
+                    <span className="hierarchy-toggle">
+                      {otherCollapsed ? <ChevronRightIcon size={10} /> : <ChevronDownIcon size={10} />}
+                    </span>
+                    <span className="hierarchy-label-plain">Other Nodes</span>
+                    {otherCollapsed && <span className="hierarchy-count">{other.length}</span>}
+                  </button>
+                  {!otherCollapsed && (
+                    <div className="hierarchy-children">{other.map((node) => nodeRow(node, true))}</div>
+                  )}
+                </div>
+              ) : (
+                other.map((node) => nodeRow(node, false))
+              ))}
+          </div>
+        </>
+      )}
+
+      <div className="sidebar__count">
+        {countLine(filtering, listed.length, nodes.length, groups.length, regions.length)}
+      </div>
+    </aside>
+  );
+}
+
+function SectionToggle(props: {
+  label: string;
+  open: boolean;
+  onToggle: () => void;
+  className?: string;
+  children?: ReactNode;
+}) {
+  return (
+    <button
+      type="button"
+      className={props.className ?? "sidebar__stats-toggle"}
+      aria-expanded={props.open}
+      onClick={props.onToggle}
+    >
+      {props.open ? <ChevronDownIcon size={10} /> : <ChevronRightIcon size={10} />}
+      {props.label}
+      {props.children}
+    </button>
+  );
+}
+
+function Chip(props: { label: string; active: boolean; onPress: () => void; color?: string | null; more?: boolean }) {
+  return (
+    <button
+      type="button"
+      className={cls("filter-chip", props.active && "filter-chip--active", props.more && "filter-chip--more")}
+      style={chipStyle(props.color, props.active)}
+      aria-pressed={props.more ? undefined : props.active}
+      onClick={props.onPress}
+    >
+      {props.label}
+    </button>
+  );
+}
+
+function OptionGroup(props: {
+  label: string;
+  edge?: boolean;
+  options: NodeParamOption[];
+  chosen: string | null;
+  widened: boolean;
+  onChoose: (slug: string | null) => void;
+  onWiden: () => void;
+}) {
+  const { shown, more } = visibleChips(props.options, props.widened);
+  return (
+    <div className="filter-group">
+      <div className="filter-group__label">
+        {props.label}
+        {props.edge && <span className="filter-group__edge-tag">edge</span>}
+      </div>
+      <div className="filter-group__chips">
+        <Chip label="All" active={props.chosen === null} onPress={() => props.onChoose(null)} />
+        {shown.map((o) => (
+          <Chip
+            key={o.id}
+            label={o.label}
+            color={o.color}
+            active={props.chosen === o.valueSlug}
+            onPress={() => props.onChoose(props.chosen === o.valueSlug ? null : o.valueSlug)}
+          />
+        ))}
+        {more !== null && <Chip label={more} active={false} more onPress={props.onWiden} />}
+      </div>
+    </div>
+  );
+}
+
+function StatsSection(props: {
+  nodes: TesNode[];
+  edges: TesEdge[];
+  regions: TesRegion[];
+  degree: ReadonlyMap<string, number>;
+}) {
+  const { activeParamDefs, activeEdgeParamDefs } = useSettings();
+  const top = mostConnected(props.nodes, props.degree);
+  const row = (label: string, value: ReactNode, extra?: { name?: boolean; title?: string }) => (
+    <div className="stats-row" key={label}>
+      <span className="stats-label">{label}</span>
+      <span className={cls("stats-val", extra?.name && "stats-val--name")} title={extra?.title}>
+        {value}
+      </span>
+    </div>
+  );
+  const section = (key: string, heading: ReactNode, counts: ReturnType<typeof optionCounts>) => (
+    <div key={key}>
+      <div className="stats-section-label">{heading}</div>
+      {counts.map(({ option, count }) => (
+        <div className="stats-row" key={option.id}>
+          {option.color && <span className="stats-dot" style={{ background: option.color }} />}
+          <span className="stats-label">{option.label}</span>
+          <span className="stats-val">{count}</span>
+        </div>
+      ))}
+    </div>
+  );
+  return (
+    <div className="sidebar__stats">
+      {row("Nodes", props.nodes.length)}
+      {row("Edges", props.edges.length)}
+      {row("Regions", props.regions.length)}
+      {row("Avg edges/node", averageDegreeText(props.nodes.length, props.edges.length))}
+      {top && row("Most connected", mostConnectedText(top), { name: true, title: top.label })}
+      {filterableDefs(activeParamDefs).map((def) =>
+        section(def.id, def.displayName, optionCounts(def.options, def.id, props.nodes)),
+      )}
+      {filterableDefs(activeEdgeParamDefs).map((def) =>
+        section(
+          def.id,
+          <>
+            {def.displayName} <small>edges</small>
+          </>,
+          optionCounts(def.options, def.id, props.edges),
+        ),
+      )}
+    </div>
+  );
+}
