@@ -1,42 +1,13 @@
 import { describe, expect, it } from "vitest";
 import type { EdgeParamDef, EdgeParamValue, NodeParamDef, NodeParamOption, TesEdge, TesNode } from "../api/types";
+import { edgeDef as presetEdgeDef, nodeDef as presetNodeDef, option } from "../test/presetFixtures";
 import { makeValueFunctions } from "./values";
 
-const option = (paramDefId: string, valueSlug: string, label: string, color: string | null): NodeParamOption => ({
-  id: `${paramDefId}-${valueSlug}`,
-  paramDefId,
-  valueSlug,
-  label,
-  color,
-  sortOrder: 0,
-});
+const nodeDef = (id: string, drivesColor: boolean, options: NodeParamOption[] = []): NodeParamDef =>
+  presetNodeDef(id, id, options, { paramType: "select_color", drivesColor });
 
-const nodeDef = (id: string, drivesColor: boolean, options: NodeParamOption[] = []): NodeParamDef => ({
-  id,
-  presetId: "p",
-  displayName: id,
-  paramType: "select_color",
-  defaultValue: null,
-  drivesColor,
-  showOnCardDefault: true,
-  sortOrder: 0,
-  options,
-});
-
-const edgeDef = (id: string, drives: Partial<EdgeParamDef>, options: NodeParamOption[] = []): EdgeParamDef => ({
-  id,
-  presetId: "p",
-  displayName: id,
-  paramType: "select",
-  defaultValue: null,
-  drivesArrow: false,
-  drivesStyle: false,
-  drivesColor: false,
-  drivesWidth: false,
-  sortOrder: 0,
-  options,
-  ...drives,
-});
+const edgeDef = (id: string, drives: Partial<EdgeParamDef>, options: NodeParamOption[] = []): EdgeParamDef =>
+  presetEdgeDef(id, id, options, drives);
 
 const status = nodeDef("status", true, [
   option("status", "done", "Done", "#388bfd"),

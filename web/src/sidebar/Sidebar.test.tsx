@@ -15,7 +15,9 @@ const settings = {
     nodeDef("status", "Status", [option("status", "open", "Open", "#ff8800"), option("status", "done", "Done")]),
     nodeDef("kind", "Kind", nine),
   ],
-  edgeParamDefs: [edgeDef("pol", "Polarity", [option("pol", "plus", "Reinforcing", "#00ff00")], "select_color")],
+  edgeParamDefs: [edgeDef("pol", "Polarity", [option("pol", "plus", "Reinforcing", "#00ff00")], {
+    paramType: "select_color",
+  })],
 };
 
 // Region R holds a and b; c and d lie outside; e is tagged.

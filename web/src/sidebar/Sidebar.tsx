@@ -101,6 +101,29 @@ export function Sidebar(props: SidebarProps) {
       return next;
     });
 
+  const filterGroups = (
+    defs: readonly { id: string; displayName: string; options: NodeParamOption[] }[],
+    choices: Choices,
+    set: typeof setNodeFilters,
+    edge: boolean,
+  ) =>
+    defs.length > 0 && (
+      <div className={cls("sidebar__filters", edge && "sidebar__filters--edge")}>
+        {defs.map((def) => (
+          <OptionGroup
+            key={def.id}
+            label={def.displayName}
+            edge={edge}
+            options={def.options}
+            chosen={choices[def.id] ?? null}
+            widened={widened.has(def.id)}
+            onChoose={(slug) => choose(set, def.id, slug)}
+            onWiden={() => toggleIn(setWidened, def.id)}
+          />
+        ))}
+      </div>
+    );
+
   const nodeRow = (node: TesNode, child: boolean) => (
     <button
       type="button"
@@ -181,37 +204,8 @@ export function Sidebar(props: SidebarProps) {
       )}
       {hasFilters && open.filters && (
         <>
-          {nodeDefs.length > 0 && (
-            <div className="sidebar__filters">
-              {nodeDefs.map((def) => (
-                <OptionGroup
-                  key={def.id}
-                  label={def.displayName}
-                  options={def.options}
-                  chosen={nodeFilters[def.id] ?? null}
-                  widened={widened.has(def.id)}
-                  onChoose={(slug) => choose(setNodeFilters, def.id, slug)}
-                  onWiden={() => toggleIn(setWidened, def.id)}
-                />
-              ))}
-            </div>
-          )}
-          {edgeDefs.length > 0 && (
-            <div className="sidebar__filters sidebar__filters--edge">
-              {edgeDefs.map((def) => (
-                <OptionGroup
-                  key={def.id}
-                  label={def.displayName}
-                  edge
-                  options={def.options}
-                  chosen={edgeFilters[def.id] ?? null}
-                  widened={widened.has(def.id)}
-                  onChoose={(slug) => choose(setEdgeFilters, def.id, slug)}
-                  onWiden={() => toggleIn(setWidened, def.id)}
-                />
-              ))}
-            </div>
-          )}
+          {filterGroups(nodeDefs, nodeFilters, setNodeFilters, false)}
+          {filterGroups(edgeDefs, edgeFilters, setEdgeFilters, true)}
           {tags.length > 0 && (
             <div className="sidebar__filters">
               <div className="filter-group">

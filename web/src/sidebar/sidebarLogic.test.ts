@@ -9,7 +9,7 @@ import { countLine, groupByRegion, sortNodes, stepCursor } from "./listing";
 import { averageDegreeText, mostConnected, mostConnectedText, optionCounts } from "./stats";
 
 const status = nodeDef("status", "Status", [option("status", "open", "Open", "#ff0000"), option("status", "done", "Done")]);
-const text = nodeDef("note", "Note", [], "text");
+const text = nodeDef("note", "Note", [], { paramType: "text" });
 const polarity = edgeDef("pol", "Polarity", [option("pol", "plus", "Reinforcing"), option("pol", "minus", "Balancing")]);
 
 const ids = (nodes: readonly TesNode[]) => nodes.map((n) => n.id);

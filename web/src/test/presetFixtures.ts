@@ -6,34 +6,27 @@ export function option(defId: string, slug: string, label: string, color: string
   return { id: `${defId}:${slug}`, paramDefId: defId, valueSlug: slug, label, color, sortOrder: 0 };
 }
 
-export function nodeDef(id: string, displayName: string, options: NodeParamOption[], paramType = "select"): NodeParamDef {
-  return {
-    id,
-    presetId: "p",
-    displayName,
-    paramType,
-    defaultValue: null,
-    drivesColor: false,
-    showOnCardDefault: true,
-    sortOrder: 0,
-    options,
-  };
+function defBase(id: string, displayName: string, options: NodeParamOption[]) {
+  return { id, presetId: "p", displayName, paramType: "select", defaultValue: null, sortOrder: 0, options };
 }
 
-export function edgeDef(id: string, displayName: string, options: NodeParamOption[], paramType = "select"): EdgeParamDef {
-  return {
-    id,
-    presetId: "p",
-    displayName,
-    paramType,
-    defaultValue: null,
-    drivesArrow: false,
-    drivesStyle: false,
-    drivesColor: false,
-    drivesWidth: false,
-    sortOrder: 0,
-    options,
-  };
+export function nodeDef(
+  id: string,
+  displayName: string,
+  options: NodeParamOption[] = [],
+  over: Partial<NodeParamDef> = {},
+): NodeParamDef {
+  return { ...defBase(id, displayName, options), drivesColor: false, showOnCardDefault: true, ...over };
+}
+
+export function edgeDef(
+  id: string,
+  displayName: string,
+  options: NodeParamOption[] = [],
+  over: Partial<EdgeParamDef> = {},
+): EdgeParamDef {
+  const drives = { drivesArrow: false, drivesStyle: false, drivesColor: false, drivesWidth: false };
+  return { ...defBase(id, displayName, options), ...drives, ...over };
 }
 
 export function nodeValue(nodeId: string, paramDefId: string, value: string | null, isEnabled = true): NodeParamValue {
