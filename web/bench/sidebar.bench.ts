@@ -16,8 +16,15 @@ const random = () => {
 };
 
 const words = ["rain", "flood", "harvest", "price", "demand", "river", "policy", "supply", "risk", "growth"];
-const status = nodeDef("status", "Status", ["open", "done", "late"].map((s) => option("status", s, s)));
-const polarity = edgeDef("pol", "Polarity", [option("pol", "plus", "Reinforcing"), option("pol", "minus", "Balancing")]);
+const status = nodeDef(
+  "status",
+  "Status",
+  ["open", "done", "late"].map((s) => option("status", s, s)),
+);
+const polarity = edgeDef("pol", "Polarity", [
+  option("pol", "plus", "Reinforcing"),
+  option("pol", "minus", "Balancing"),
+]);
 
 const nodes = Array.from({ length: 5000 }, (_, i) =>
   makeNode(`n${i}`, {
@@ -36,7 +43,13 @@ const edges = Array.from({ length: 10000 }, (_, i) =>
   }),
 );
 const regions = Array.from({ length: 100 }, (_, i) =>
-  makeRegion(`r${i}`, { title: `Zone ${i}`, x: (i % 10) * 2500, y: Math.floor(i / 10) * 600, width: 2400, height: 580 }),
+  makeRegion(`r${i}`, {
+    title: `Zone ${i}`,
+    x: (i % 10) * 2500,
+    y: Math.floor(i / 10) * 600,
+    width: 2400,
+    height: 580,
+  }),
 );
 
 // The edge index is rebuilt only when the edges change; a keystroke reuses it.
@@ -51,30 +64,64 @@ function keystroke(search: string, sort: SortKey) {
 const options = { time: 3000, warmupTime: 1000 };
 
 describe("sidebar keystroke (5,000 nodes, 10,000 edges, 100 regions; frame 16.7 ms)", () => {
-  bench("search 'r' (most nodes match), sort A–Z", () => {
-    keystroke("r", "title");
-  }, options);
-  bench("search 'balanc' (edge option labels), sort # Edges", () => {
-    keystroke("balanc", "degree");
-  }, options);
-  bench("no search, sort Date, status filter", () => {
-    const listed = filterNodes(nodes, index, { ...NO_FILTERS, nodeFilters: { status: "late" } }, [status], [polarity]);
-    groupByRegion(sortNodes(listed, "date", index.degree), regions, "");
-  }, options);
-  bench("edge index after an edge change", () => {
-    indexEdges(edges);
-  }, options);
+  bench(
+    "search 'r' (most nodes match), sort A–Z",
+    () => {
+      keystroke("r", "title");
+    },
+    options,
+  );
+  bench(
+    "search 'balanc' (edge option labels), sort # Edges",
+    () => {
+      keystroke("balanc", "degree");
+    },
+    options,
+  );
+  bench(
+    "no search, sort Date, status filter",
+    () => {
+      const listed = filterNodes(
+        nodes,
+        index,
+        { ...NO_FILTERS, nodeFilters: { status: "late" } },
+        [status],
+        [polarity],
+      );
+      groupByRegion(sortNodes(listed, "date", index.degree), regions, "");
+    },
+    options,
+  );
+  bench(
+    "edge index after an edge change",
+    () => {
+      indexEdges(edges);
+    },
+    options,
+  );
 });
 
 describe("sidebar keystroke, its steps over all 5,000 nodes", () => {
   const all = filterNodes(nodes, index, NO_FILTERS, [status], [polarity]);
-  bench("filter, search 'balanc'", () => {
-    filterNodes(nodes, index, { ...NO_FILTERS, search: "balanc" }, [status], [polarity]);
-  }, options);
-  bench("sort A–Z", () => {
-    sortNodes(all, "title", index.degree);
-  }, options);
-  bench("group by region", () => {
-    groupByRegion(all, regions, "x");
-  }, options);
+  bench(
+    "filter, search 'balanc'",
+    () => {
+      filterNodes(nodes, index, { ...NO_FILTERS, search: "balanc" }, [status], [polarity]);
+    },
+    options,
+  );
+  bench(
+    "sort A–Z",
+    () => {
+      sortNodes(all, "title", index.degree);
+    },
+    options,
+  );
+  bench(
+    "group by region",
+    () => {
+      groupByRegion(all, regions, "x");
+    },
+    options,
+  );
 });

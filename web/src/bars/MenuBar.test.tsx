@@ -27,7 +27,8 @@ function setup() {
   return { save };
 }
 
-const openMenus = () => Array.from(document.querySelectorAll(".menubar__menu--open")).map((m) => m.firstChild?.textContent);
+const openMenus = () =>
+  Array.from(document.querySelectorAll(".menubar__menu--open")).map((m) => m.firstChild?.textContent);
 
 describe("MenuBar", () => {
   it("opens on press, toggles closed, and switches menus on hover only while one is open", () => {

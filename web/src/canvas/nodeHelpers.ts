@@ -15,7 +15,9 @@ export function kindWord(kind: string | null | undefined): string {
 
 const LABEL_LIMIT = 60;
 
-type LabelledNode = Pick<TesNode, "title" | "description" | "kind"> & { media: ReadonlyArray<{ label: string | null }> };
+type LabelledNode = Pick<TesNode, "title" | "description" | "kind"> & {
+  media: ReadonlyArray<{ label: string | null }>;
+};
 
 /**
  * The text that names a node: its trimmed title, else the first non-blank media

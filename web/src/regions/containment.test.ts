@@ -1,7 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { regionContains, type NodeBox, type RegionRect } from "./containment";
 
-const region = (id: string, x: number, y: number, width: number, height: number): RegionRect => ({ id, x, y, width, height });
+const region = (id: string, x: number, y: number, width: number, height: number): RegionRect => ({
+  id,
+  x,
+  y,
+  width,
+  height,
+});
 const node = (x: number, y: number, width: number | null = null, height: number | null = null): NodeBox => ({
   id: "n",
   x,

@@ -15,9 +15,11 @@ const settings = {
     nodeDef("status", "Status", [option("status", "open", "Open", "#ff8800"), option("status", "done", "Done")]),
     nodeDef("kind", "Kind", nine),
   ],
-  edgeParamDefs: [edgeDef("pol", "Polarity", [option("pol", "plus", "Reinforcing", "#00ff00")], {
-    paramType: "select_color",
-  })],
+  edgeParamDefs: [
+    edgeDef("pol", "Polarity", [option("pol", "plus", "Reinforcing", "#00ff00")], {
+      paramType: "select_color",
+    }),
+  ],
 };
 
 // Region R holds a and b; c and d lie outside; e is tagged.
@@ -116,7 +118,11 @@ describe("Sidebar", () => {
     const dot = () => document.querySelector(".sidebar__filter-active-dot");
     expect(dot()).toBeNull();
     const kind = within(screen.getByText("Kind").parentElement!);
-    expect(kind.getAllByRole("button").map((b) => b.textContent)).toEqual(["All", ...nine.slice(0, 7).map((o) => o.label), "+2"]);
+    expect(kind.getAllByRole("button").map((b) => b.textContent)).toEqual([
+      "All",
+      ...nine.slice(0, 7).map((o) => o.label),
+      "+2",
+    ]);
     fireEvent.click(kind.getByRole("button", { name: "+2" }));
     expect(kind.getAllByRole("button")).toHaveLength(11);
     expect(kind.getByRole("button", { name: "Less" })).toBeTruthy();
@@ -148,7 +154,9 @@ describe("Sidebar", () => {
 
   it("a collapsed region shows its nodes while filtering; collapsed Other Nodes still lists its nodes without regions", () => {
     setup();
-    fireEvent.click(within(screen.getByText("Harbour").closest(".hierarchy-row")!).getByRole("button", { name: "Collapse" }));
+    fireEvent.click(
+      within(screen.getByText("Harbour").closest(".hierarchy-row")!).getByRole("button", { name: "Collapse" }),
+    );
     press("Other Nodes");
     expect(listText()).toEqual(["Harbour2", "Far", "Other Nodes3"]);
     search("r"); // Banana through its edge's "Reinforcing"; Cherry and Elder in no region

@@ -2,7 +2,7 @@
 // the node list grouped by region. It stores nothing itself; choices and the
 // notes text go to the workspace through the callbacks.
 
-import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { NodeParamOption, TesEdge, TesNode, TesRegion } from "../api/types";
 import { displayLabel } from "../canvas/nodeHelpers";
 import { AppMark, ChevronDownIcon, ChevronLeftIcon, ChevronRightIcon, CloseIcon, SearchIcon } from "../icons/icons";
@@ -73,14 +73,15 @@ export function Sidebar(props: SidebarProps) {
   const sorted = sortNodes(listed, sortKey, index.degree);
   const { groups, other } = groupByRegion(sorted, regions, search);
 
-  // The canvas highlights the listed nodes while a filter is active.
-  const latest = useRef({ filtering, listed });
-  latest.current = { filtering, listed };
-  const onHighlight = useRef(props.onHighlight);
-  onHighlight.current = props.onHighlight;
+  // The canvas highlights the listed nodes while a filter is active, told
+  // whenever the search, a filter or the number of nodes changes.
+  const latest = useRef({ filtering, listed, onHighlight: props.onHighlight });
+  useLayoutEffect(() => {
+    latest.current = { filtering, listed, onHighlight: props.onHighlight };
+  });
   useEffect(() => {
-    const { filtering: active, listed: shown } = latest.current;
-    onHighlight.current(active ? shown.map((n) => n.id) : []);
+    const { filtering: active, listed: shown, onHighlight } = latest.current;
+    onHighlight(active ? shown.map((n) => n.id) : []);
   }, [search, nodeFilters, edgeFilters, tag, nodes.length]);
 
   const searchRef = useRef<HTMLInputElement>(null);
@@ -222,7 +223,11 @@ export function Sidebar(props: SidebarProps) {
         </>
       )}
 
-      <SectionToggle label="Graph Stats" open={open.stats} onToggle={() => setOpen((o) => ({ ...o, stats: !o.stats }))} />
+      <SectionToggle
+        label="Graph Stats"
+        open={open.stats}
+        onToggle={() => setOpen((o) => ({ ...o, stats: !o.stats }))}
+      />
       {open.stats && <StatsSection nodes={nodes} edges={edges} regions={regions} degree={index.degree} />}
 
       <SectionToggle
@@ -270,7 +275,9 @@ export function Sidebar(props: SidebarProps) {
               const hasMembers = members.length > 0;
               return (
                 <div key={region.id} className="hierarchy-group">
-                  <div className={cls("hierarchy-row", region.id === props.selectedRegionId && "hierarchy-row--active")}>
+                  <div
+                    className={cls("hierarchy-row", region.id === props.selectedRegionId && "hierarchy-row--active")}
+                  >
                     <button
                       type="button"
                       className="hierarchy-toggle"

@@ -89,7 +89,8 @@ export function filterNodes(
   const searchEnds = new Set<string>();
   if (query !== "") {
     const labels = new Map<string, Map<string, string>>();
-    for (const def of edgeDefs) labels.set(def.id, new Map(def.options.map((o) => [o.valueSlug, o.label.toLowerCase()])));
+    for (const def of edgeDefs)
+      labels.set(def.id, new Map(def.options.map((o) => [o.valueSlug, o.label.toLowerCase()])));
     for (const edge of index.edges) {
       const hit = edge.paramValues.some((v) => {
         if (v.value == null || v.value === "") return false;

@@ -8,15 +8,25 @@ import { filterNodes, hasChosenFilter, isFilterActive, NO_FILTERS, tagList, type
 import { countLine, groupByRegion, sortNodes, stepCursor } from "./listing";
 import { averageDegreeText, mostConnected, mostConnectedText, optionCounts } from "./stats";
 
-const status = nodeDef("status", "Status", [option("status", "open", "Open", "#ff0000"), option("status", "done", "Done")]);
+const status = nodeDef("status", "Status", [
+  option("status", "open", "Open", "#ff0000"),
+  option("status", "done", "Done"),
+]);
 const text = nodeDef("note", "Note", [], { paramType: "text" });
-const polarity = edgeDef("pol", "Polarity", [option("pol", "plus", "Reinforcing"), option("pol", "minus", "Balancing")]);
+const polarity = edgeDef("pol", "Polarity", [
+  option("pol", "plus", "Reinforcing"),
+  option("pol", "minus", "Balancing"),
+]);
 
 const ids = (nodes: readonly TesNode[]) => nodes.map((n) => n.id);
 
 describe("indexEdges", () => {
   it("counts both ends of every edge and lists each edge once per node", () => {
-    const { byNode, degree } = indexEdges([makeEdge("e1", "a", "b"), makeEdge("e2", "a", "a"), makeEdge("e3", "c", "a")]);
+    const { byNode, degree } = indexEdges([
+      makeEdge("e1", "a", "b"),
+      makeEdge("e2", "a", "a"),
+      makeEdge("e3", "c", "a"),
+    ]);
     expect(Object.fromEntries(degree)).toEqual({ a: 4, b: 1, c: 1 });
     expect(byNode.get("a")!.map((e) => e.id)).toEqual(["e1", "e2", "e3"]);
   });
