@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { button, buttonNames, hasButton } from "../test/buttons";
 import { BookmarkBar, type CanvasBookmark } from "./BookmarkBar";
 
 afterEach(cleanup);
@@ -15,18 +16,16 @@ function setup(bookmarks: CanvasBookmark[]) {
 
 const restored = (fn: ReturnType<typeof vi.fn>) => fn.mock.calls.map(([b]) => (b as CanvasBookmark).id);
 const active = () => document.querySelector(".bookmark-chip--active")?.textContent ?? null;
-const press = (name: string) => fireEvent.click(screen.getByRole("button", { name }));
+const press = (name: string) => fireEvent.click(button(name));
 
 describe("BookmarkBar", () => {
   it("shows only the label and the add button without bookmarks, and no navigation with one", () => {
     const { rerender } = setup([]);
-    expect(screen.getAllByRole("button").map((b) => b.getAttribute("aria-label"))).toEqual([
-      "Save current viewport as bookmark (Ctrl+B)",
-    ]);
+    expect(buttonNames()).toEqual(["Save current viewport as bookmark (Ctrl+B)"]);
     expect(document.querySelector(".bookmark-bar__label")?.textContent).toBe("Bookmarks");
     rerender([mark("1")]);
-    expect(screen.queryByRole("button", { name: "Next bookmark" })).toBeNull();
-    expect(screen.queryByRole("button", { name: "Previous bookmark" })).toBeNull();
+    expect(hasButton("Next bookmark")).toBe(false);
+    expect(hasButton("Previous bookmark")).toBe(false);
   });
 
   it("goes to the first on the first Next and to the last on the first Previous, wrapping", () => {
@@ -96,7 +95,7 @@ describe("BookmarkBar", () => {
     press("Cancel");
     expect(screen.queryByPlaceholderText("Bookmark name…")).toBeNull();
     press("Save current viewport as bookmark (Ctrl+B)");
-    fireEvent.click(screen.getByRole("button", { name: "Save" }));
+    press("Save");
     expect(bar.onSave).toHaveBeenCalledWith("View 1");
     expect(bar.onSave).toHaveBeenCalledTimes(1);
   });

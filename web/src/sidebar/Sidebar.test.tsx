@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { button, buttonNames, buttons, hasButton } from "../test/buttons";
 import type { TesEdge, TesNode, TesRegion } from "../api/types";
 import { SettingsProvider } from "../settings/SettingsProvider";
 import { makeEdge, makeNode, makeRegion } from "../test/memoryGraphApi";
@@ -71,7 +72,7 @@ const listText = () =>
   Array.from(document.querySelectorAll(".sidebar__list button, .sidebar__list .sidebar__empty"))
     .map((b) => b.textContent)
     .filter((t) => t !== "");
-const press = (name: string) => fireEvent.click(screen.getByRole("button", { name }));
+const press = (name: string, container?: ParentNode) => fireEvent.click(button(name, container));
 const scrolled = (fn: unknown) => (fn as ReturnType<typeof vi.fn>).mock.calls.map(([n]) => (n as TesNode).id);
 
 describe("Sidebar", () => {
@@ -100,9 +101,9 @@ describe("Sidebar", () => {
     press("Previous match");
     expect(scrolled(props.onScrollToNode)).toEqual(["c", "a", "c"]);
     press("Filters");
-    fireEvent.click(within(screen.getByText("Tags").parentElement!).getByRole("button", { name: "tree" }));
+    press("tree", screen.getByText("Tags").parentElement!);
     expect(listText()).toEqual(["Elder"]);
-    fireEvent.click(within(screen.getByText("Tags").parentElement!).getByRole("button", { name: "All" }));
+    press("All", screen.getByText("Tags").parentElement!);
     press("Next match");
     expect(scrolled(props.onScrollToNode).at(-1)).toBe("a");
     search("e ");
@@ -117,16 +118,12 @@ describe("Sidebar", () => {
     press("Filters");
     const dot = () => document.querySelector(".sidebar__filter-active-dot");
     expect(dot()).toBeNull();
-    const kind = within(screen.getByText("Kind").parentElement!);
-    expect(kind.getAllByRole("button").map((b) => b.textContent)).toEqual([
-      "All",
-      ...nine.slice(0, 7).map((o) => o.label),
-      "+2",
-    ]);
-    fireEvent.click(kind.getByRole("button", { name: "+2" }));
-    expect(kind.getAllByRole("button")).toHaveLength(11);
-    expect(kind.getByRole("button", { name: "Less" })).toBeTruthy();
-    const open = within(screen.getByText("Status").parentElement!).getByRole("button", { name: "Open" });
+    const kind = screen.getByText("Kind").parentElement!;
+    expect(buttonNames(kind)).toEqual(["All", ...nine.slice(0, 7).map((o) => o.label), "+2"]);
+    press("+2", kind);
+    expect(buttons(kind)).toHaveLength(11);
+    expect(hasButton("Less", kind)).toBe(true);
+    const open = button("Open", screen.getByText("Status").parentElement!);
     fireEvent.click(open);
     expect(open.getAttribute("style")).toContain("background: rgba(255, 136, 0, 0.2)");
     expect(dot()).not.toBeNull();
@@ -148,15 +145,13 @@ describe("Sidebar", () => {
     expect(count()).toBe("0 / 5 nodes · 1 / 2 regions");
     search("");
     press("Filters");
-    fireEvent.click(screen.getByRole("button", { name: "tree" }));
+    press("tree");
     expect(listText()).toEqual(["Harbour", "Far", "Other Nodes", "Elder"]);
   });
 
   it("a collapsed region shows its nodes while filtering; collapsed Other Nodes still lists its nodes without regions", () => {
     setup();
-    fireEvent.click(
-      within(screen.getByText("Harbour").closest(".hierarchy-row")!).getByRole("button", { name: "Collapse" }),
-    );
+    fireEvent.click(button("Collapse", screen.getByText("Harbour").closest(".hierarchy-row")!));
     press("Other Nodes");
     expect(listText()).toEqual(["Harbour2", "Far", "Other Nodes3"]);
     search("r"); // Banana through its edge's "Reinforcing"; Cherry and Elder in no region
@@ -176,7 +171,7 @@ describe("Sidebar", () => {
 
   it("reports choices, notes and focuses the search on the trigger", () => {
     const { props, rerender } = setup({ selectedNodeId: "b", selectedRegionId: "r" });
-    expect(screen.getByRole("button", { name: "Banana" }).className).toContain("node-list-item--active");
+    expect(button("Banana").className).toContain("node-list-item--active");
     expect(screen.getByText("Harbour").closest(".hierarchy-row")!.className).toContain("hierarchy-row--active");
     press("Banana");
     expect(props.onSelectNode).toHaveBeenCalledWith(graph.nodes[1]);
