@@ -20,6 +20,7 @@
 #include "commands/graph_export.hpp"
 #include "commands/graph_import.hpp"
 #include "commands/node_rows.hpp"
+#include "db/column_rows.hpp"
 #include "http_api/graph_routes.hpp"
 #include "http_api/guard_local_api.hpp"
 #include "http_api/handler_frame.hpp"
@@ -111,7 +112,7 @@ bool floor_write(db::Connection& conn, const GraphExport& g) {
     TRY(conn.exec("BEGIN"));
     TRY(conn.exec("DELETE FROM edges; DELETE FROM nodes;"));
     db::Statement node = TRY(conn.prepare(
-        "INSERT INTO nodes (" + std::string(kNodeColumns) +
+        "INSERT INTO nodes (" + db::column_names(kNodeColumns) +
         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21)"));
     for (const TesNode& n : g.nodes) {
       node.bind_all(n.id, n.title, n.description, n.event_date, n.date_added, n.x, n.y, n.color, n.confidence,

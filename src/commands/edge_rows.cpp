@@ -3,7 +3,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "commands/row_reads.hpp"
+#include "db/column_rows.hpp"
 #include "util/random.hpp"
 #include "util/time.hpp"
 
@@ -11,63 +11,49 @@ namespace tes {
 
 namespace {
 
-std::string edge_query(std::string_view tail) {
-  return "SELECT " + std::string(kEdgeColumns) + " FROM edges " + std::string(tail);
-}
+std::string edge_query(std::string_view tail) { return db::select(kEdgeColumns, "edges", tail); }
 
 std::string value_query(std::string_view tail) {
-  std::string sql = "SELECT " + std::string(kEdgeParamValueColumns) + " FROM edge_param_values";
-  if (!tail.empty()) sql += " " + std::string(tail);
-  return sql;
+  return db::select(kEdgeParamValueColumns, "edge_param_values", tail);
 }
 
 }  // namespace
 
-Result<TesEdge> read_edge_row(const db::Statement& row) {
-  TesEdge edge;
-  edge.id = TRY(rows::text_at(row, 0));
-  edge.source_id = TRY(rows::text_at(row, 1));
-  edge.target_id = TRY(rows::text_at(row, 2));
-  edge.source_handle = TRY(rows::opt_text_at(row, 3));
-  edge.target_handle = TRY(rows::opt_text_at(row, 4));
-  if (auto text = TRY(rows::opt_text_at(row, 5))) {
-    if (auto points = decode_waypoint_point_list_json(*text)) edge.waypoints = std::move(*points);
-  }
-  edge.external_id = TRY(rows::opt_text_at(row, 6));
-  edge.label = TRY(rows::opt_text_at(row, 7));
-  edge.color = TRY(rows::opt_text_at(row, 8));
-  return edge;
+const std::string& edge_insert_sql() {
+  static const std::string sql = db::insert(kEdgeColumns, "INSERT INTO edges", {"created_at"});
+  return sql;
 }
 
-Result<EdgeParamValue> read_edge_param_value_row(const db::Statement& row) {
-  EdgeParamValue value;
-  value.id = TRY(rows::text_at(row, 0));
-  value.edge_id = TRY(rows::text_at(row, 1));
-  value.param_def_id = TRY(rows::text_at(row, 2));
-  value.value = TRY(rows::opt_text_at(row, 3));
-  value.is_enabled = TRY(row.get<bool>(4));
-  return value;
+const std::string& edge_param_value_insert_sql(bool replace) {
+  static const std::string plain = db::insert(kEdgeParamValueColumns, "INSERT INTO edge_param_values");
+  static const std::string replacing =
+      db::insert(kEdgeParamValueColumns, "INSERT OR REPLACE INTO edge_param_values");
+  return replace ? replacing : plain;
 }
 
 Result<TesEdge> load_edge(db::Connection& conn, std::string_view id) {
-  TesEdge edge = TRY(conn.query_row(edge_query("WHERE id = ?1"), read_edge_row, id));
-  db::Statement values = TRY(conn.prepare(value_query("WHERE edge_id = ?1")));
+  static const std::string edge_sql = edge_query("WHERE id = ?1");
+  static const std::string values_sql = value_query("WHERE edge_id = ?1");
+  TesEdge edge = TRY(conn.query_row(edge_sql, db::row_reader(kEdgeColumns), id));
+  db::Statement values = TRY(conn.prepare(values_sql));
   values.bind(1, id);
-  edge.param_values = rows::readable_rows(values, read_edge_param_value_row);
+  edge.param_values = db::readable_rows(values, db::row_reader(kEdgeParamValueColumns));
   return edge;
 }
 
 Result<std::vector<TesEdge>> load_all_edges(db::Connection& conn) {
-  db::Statement stmt = TRY(conn.prepare(edge_query("ORDER BY created_at ASC")));
-  std::vector<TesEdge> edges = rows::readable_rows(stmt, read_edge_row);
+  static const std::string edges_sql = edge_query("ORDER BY created_at ASC");
+  static const std::string values_sql = value_query("");
+  db::Statement stmt = TRY(conn.prepare(edges_sql));
+  std::vector<TesEdge> edges = db::readable_rows(stmt, db::row_reader(kEdgeColumns));
   if (edges.empty()) return edges;
 
   std::unordered_map<std::string_view, std::size_t> position;
   position.reserve(edges.size());
   for (std::size_t i = 0; i < edges.size(); ++i) position.emplace(edges[i].id, i);
 
-  db::Statement values = TRY(conn.prepare(value_query("")));
-  for (auto& value : rows::readable_rows(values, read_edge_param_value_row)) {
+  db::Statement values = TRY(conn.prepare(values_sql));
+  for (auto& value : db::readable_rows(values, db::row_reader(kEdgeParamValueColumns))) {
     auto found = position.find(value.edge_id);
     if (found != position.end()) edges[found->second].param_values.push_back(std::move(value));
   }
@@ -76,19 +62,16 @@ Result<std::vector<TesEdge>> load_all_edges(db::Connection& conn) {
 
 Result<TesEdge> insert_or_replace_edge(db::Connection& conn, const TesEdge& edge) {
   std::string created_at = now_rfc3339();
-  std::optional<std::string> waypoints;
-  if (edge.waypoints) waypoints = serialize_waypoint_list_text(*edge.waypoints);
-
   TRY(conn.transaction([&]() -> Status {
     // Replacing by id alone: a plain INSERT after the delete fails on an `external_id` held
     // by another edge instead of silently deleting that edge. The delete takes the stored
     // values with it (ON DELETE CASCADE).
     TRY(conn.execute("DELETE FROM edges WHERE id = ?1", edge.id));
-    TRY(conn.execute(
-        "INSERT INTO edges (id, source_id, target_id, source_handle, target_handle, waypoints, "
-        "external_id, label, color, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-        edge.id, edge.source_id, edge.target_id, edge.source_handle, edge.target_handle, waypoints,
-        edge.external_id, edge.label, edge.color, created_at));
+    {
+      db::Statement row = TRY(conn.prepare(edge_insert_sql()));
+      row.bind(db::bind_row(kEdgeColumns, row, edge), created_at);
+      TRY(row.run());
+    }
     for (const EdgeParamValue& value : edge.param_values)
       TRY(insert_edge_param_value(conn, edge.id, value.param_def_id, value.value, value.is_enabled, true));
     return {};
@@ -98,12 +81,13 @@ Result<TesEdge> insert_or_replace_edge(db::Connection& conn, const TesEdge& edge
 
 Status insert_edge_param_value(db::Connection& conn, std::string_view edge_id, std::string_view param_def_id,
                                const std::optional<std::string>& value, bool is_enabled, bool replace) {
-  std::string_view sql =
-      replace ? "INSERT OR REPLACE INTO edge_param_values (id, edge_id, param_def_id, value, is_enabled) "
-                "VALUES (?1, ?2, ?3, ?4, ?5)"
-              : "INSERT INTO edge_param_values (id, edge_id, param_def_id, value, is_enabled) "
-                "VALUES (?1, ?2, ?3, ?4, ?5)";
-  TRY(conn.execute(sql, new_uuid_v4(), edge_id, param_def_id, value, is_enabled));
+  EdgeParamValue row;
+  row.id = new_uuid_v4();
+  row.edge_id = edge_id;
+  row.param_def_id = param_def_id;
+  row.value = value;
+  row.is_enabled = is_enabled;
+  TRY(db::write_row(conn, edge_param_value_insert_sql(replace), kEdgeParamValueColumns, row));
   return {};
 }
 

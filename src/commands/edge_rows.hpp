@@ -16,15 +16,16 @@
 
 namespace tes {
 
-// The nine edge columns in the order every edge query selects them.
-inline constexpr std::string_view kEdgeColumns =
-    "id, source_id, target_id, source_handle, target_handle, waypoints, external_id, label, color";
-inline constexpr std::string_view kEdgeParamValueColumns = "id, edge_id, param_def_id, value, is_enabled";
+// The rows are read and written through kEdgeColumns and kEdgeParamValueColumns
+// (records/edge.hpp) with db/column_rows.hpp, strictly; a waypoint text that does not decode
+// gives no waypoints.
 
-// One row of those columns, read strictly; a waypoint text that does not decode gives no
-// waypoints. An edge read from its row has no parameter values.
-Result<TesEdge> read_edge_row(const db::Statement& row);
-Result<EdgeParamValue> read_edge_param_value_row(const db::Statement& row);
+// "INSERT INTO edges (…, created_at) VALUES (?1, …, ?10)": an edge's columns and then the
+// time that orders the list.
+const std::string& edge_insert_sql();
+// The insert of one parameter value, replacing the edge's stored value of the same
+// definition or not.
+const std::string& edge_param_value_insert_sql(bool replace);
 
 // The edge with its parameter values; a missing edge fails with "Query returned no rows", an
 // unreadable edge row with its column error. Unreadable value rows are left out.

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "app/tabs.hpp"
-#include "commands/node_rows.hpp"
+#include "commands/edge_rows.hpp"
+#include "db/column_rows.hpp"
 #include "records/edge.hpp"
+#include "records/node.hpp"
+#include "records/region.hpp"
 #include "util/random.hpp"
 #include "util/time.hpp"
 
@@ -16,12 +19,14 @@ namespace {
 
 using DefMap = std::unordered_map<std::string, std::string>;  // document definition id -> database id
 
-// Runs one row's statement through the connection's cache, so that a graph of many rows
-// prepares each statement once.
-template <class... A>
-Status run_cached(db::Connection& conn, std::string_view sql, const A&... params) {
+// Writes one row (the record's columns, then `extra`) through the connection's statement
+// cache, so that a graph of many rows prepares each statement once.
+template <class Table, class... A>
+Status insert_cached(db::Connection& conn, std::string_view sql, const Table& table,
+                     const typename Table::record_type& record, const A&... extra) {
   db::Statement* stmt = TRY(conn.prepare_cached(sql));
-  stmt->bind_all(params...);
+  int next = db::bind_row(table, *stmt, record);
+  (stmt->bind(next++, extra), ...);
   auto ran = stmt->run();
   stmt->reset();
   if (!ran) return fail(std::move(ran.error()));
@@ -119,47 +124,52 @@ Result<std::string> create_preset(db::Connection& conn, const GraphExportSetting
   return preset_id;
 }
 
+// The sub-rows are written under the node's own id; the values under the database ids of
+// their definitions and new ids, a value of a definition the document lacks left out.
 Status insert_node(db::Connection& conn, const TesNode& n, const DefMap& defs) {
-  static const std::string node_sql = "INSERT INTO nodes (" + std::string(kNodeColumns) +
-                                      ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
-                                      "?16, ?17, ?18, ?19, ?20, ?21)";
-  TRY(run_cached(conn, node_sql, n.id, n.title, n.description, n.event_date, n.date_added, n.x, n.y, n.color,
-                 n.confidence, n.impact_magnitude, n.external_id, tags_to_json_text(n.tags),
-                 optional_to_text(n.data_source), n.is_pinned, n.is_expand_pinned, n.z_order, n.kind, n.width,
-                 n.height, n.render_markdown, n.show_thumbnail));
-  for (const NodeLink& link : n.links)
-    TRY(run_cached(conn, "INSERT INTO node_links (id, node_id, url, label) VALUES (?1, ?2, ?3, ?4)", link.id, n.id,
-                     link.url, link.label));
-  for (const NodeParamValue& value : n.param_values) {
+  static const std::string node_sql = db::insert(kNodeColumns, "INSERT INTO nodes");
+  static const std::string link_sql = db::insert(kNodeLinkColumns, "INSERT INTO node_links");
+  static const std::string value_sql = db::insert(kNodeParamValueColumns, "INSERT INTO node_param_values");
+  static const std::string media_sql = db::insert(kNodeMediaColumns, "INSERT INTO node_media");
+  TRY(insert_cached(conn, node_sql, kNodeColumns, n));
+  for (NodeLink link : n.links) {
+    link.node_id = n.id;
+    TRY(insert_cached(conn, link_sql, kNodeLinkColumns, link));
+  }
+  for (NodeParamValue value : n.param_values) {
     auto def = defs.find(value.param_def_id);
     if (def == defs.end()) continue;
-    TRY(run_cached(conn, "INSERT INTO node_param_values (id, node_id, param_def_id, value, is_enabled, show_on_card) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-                     new_uuid_v4(), n.id, def->second, value.value, value.is_enabled, value.show_on_card));
+    value.id = new_uuid_v4();
+    value.node_id = n.id;
+    value.param_def_id = def->second;
+    TRY(insert_cached(conn, value_sql, kNodeParamValueColumns, value));
   }
-  for (const NodeMedia& media : n.media)
-    TRY(run_cached(conn, "INSERT INTO node_media (id, node_id, label, src, src_type, media_type, sort_order, show_on_card) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                     media.id, n.id, media.label, media.src, media.src_type, media.media_type, media.sort_order,
-                     media.show_on_card));
+  for (NodeMedia media : n.media) {
+    media.node_id = n.id;
+    TRY(insert_cached(conn, media_sql, kNodeMediaColumns, media));
+  }
   return {};
 }
 
+// The edge under the import's time; its values as the node's are.
 Status insert_edge(db::Connection& conn, const TesEdge& e, const DefMap& defs, const std::string& now) {
-  std::optional<std::string> waypoints;
-  if (e.waypoints) waypoints = serialize_waypoint_list_text(*e.waypoints);
-  TRY(run_cached(conn, "INSERT INTO edges (id, source_id, target_id, source_handle, target_handle, external_id, label, "
-                   "color, waypoints, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-                   e.id, e.source_id, e.target_id, e.source_handle, e.target_handle, e.external_id, e.label, e.color,
-                   waypoints, now));
-  for (const EdgeParamValue& value : e.param_values) {
+  TRY(insert_cached(conn, edge_insert_sql(), kEdgeColumns, e, now));
+  for (EdgeParamValue value : e.param_values) {
     auto def = defs.find(value.param_def_id);
     if (def == defs.end()) continue;
-    TRY(run_cached(conn, "INSERT INTO edge_param_values (id, edge_id, param_def_id, value, is_enabled) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5)",
-                     new_uuid_v4(), e.id, def->second, value.value, value.is_enabled));
+    value.id = new_uuid_v4();
+    value.edge_id = e.id;
+    value.param_def_id = def->second;
+    TRY(insert_cached(conn, edge_param_value_insert_sql(false), kEdgeParamValueColumns, value));
   }
   return {};
+}
+
+// The region under the import's time.
+Status insert_region(db::Connection& conn, TesRegion region, const std::string& now) {
+  static const std::string sql = db::insert(kRegionColumns, "INSERT INTO regions");
+  region.created_at = now;
+  return insert_cached(conn, sql, kRegionColumns, region);
 }
 
 Status delete_graph_rows(db::Connection& conn) {
@@ -184,11 +194,7 @@ Status import_graph_export(db::Connection& conn, const GraphExport& graph) {
     TRY(conn.execute("UPDATE app_settings SET value=?1 WHERE key='active_preset_id'", *preset_id));
     for (const TesNode& node : graph.nodes) TRY(insert_node(conn, node, node_defs));
     for (const TesEdge& edge : graph.edges) TRY(insert_edge(conn, edge, edge_defs, now));
-    for (const TesRegion& r : graph.regions)
-      TRY(run_cached(conn, "INSERT INTO regions (id, title, x, y, width, height, color, z_order, is_locked, is_minimized, "
-                       "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
-                       r.id, r.title, r.x, r.y, r.width, r.height, r.color, r.z_order, r.is_locked, r.is_minimized,
-                       now));
+    for (const TesRegion& region : graph.regions) TRY(insert_region(conn, region, now));
     if (graph.bookmarks)
       TRY(conn.execute("INSERT OR REPLACE INTO app_settings (key, value) VALUES ('canvas_bookmarks', ?1)",
                        *graph.bookmarks));

@@ -4,6 +4,7 @@
 
 #include "commands/command_frame.hpp"
 #include "commands/node_rows.hpp"
+#include "db/column_rows.hpp"
 #include "util/random.hpp"
 
 namespace tes {
@@ -11,8 +12,8 @@ namespace tes {
 Result<NodeLink> add_node_link(SharedAppState& state, const AddLinkInput& input) {
   return on_active_graph(state, [&](db::Connection& conn) -> Result<NodeLink> {
     NodeLink link{new_uuid_v4(), input.node_id, input.url, input.label};
-    TRY(conn.execute("INSERT INTO node_links (id, node_id, url, label) VALUES (?1, ?2, ?3, ?4)",
-                     link.id, link.node_id, link.url, link.label));
+    static const std::string sql = db::insert(kNodeLinkColumns, "INSERT INTO node_links");
+    TRY(db::write_row(conn, sql, kNodeLinkColumns, link));
     return link;
   });
 }
@@ -28,11 +29,8 @@ Result<NodeMedia> add_node_media(SharedAppState& state, const AddMediaInput& inp
         "SELECT COALESCE(MAX(sort_order), -1) + 1 FROM node_media WHERE node_id = ?1", input.node_id));
     NodeMedia media{id, input.node_id, input.label, input.src, input.src_type, input.media_type,
                     position, input.show_on_card};
-    TRY(conn.execute(
-        "INSERT INTO node_media (id, node_id, label, src, src_type, media_type, sort_order, "
-        "show_on_card) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-        media.id, media.node_id, media.label, media.src, media.src_type, media.media_type,
-        media.sort_order, media.show_on_card));
+    static const std::string sql = db::insert(kNodeMediaColumns, "INSERT INTO node_media");
+    TRY(db::write_row(conn, sql, kNodeMediaColumns, media));
     return media;
   });
 }
@@ -43,8 +41,8 @@ Result<NodeMedia> update_node_media(SharedAppState& state, const std::string& id
   return on_active_graph(state, [&](db::Connection& conn) -> Result<NodeMedia> {
     TRY(conn.execute("UPDATE node_media SET label = ?2, src = ?3, src_type = ?4 WHERE id = ?1", id,
                      label.value_or(""), src, src_type));
-    return conn.query_row("SELECT " + std::string(kNodeMediaColumns) + " FROM node_media WHERE id = ?1",
-                          read_node_media_row, id);
+    static const std::string sql = db::select(kNodeMediaColumns, "node_media", "WHERE id = ?1");
+    return conn.query_row(sql, db::row_reader(kNodeMediaColumns), id);
   });
 }
 

@@ -17,24 +17,10 @@
 
 namespace tes {
 
-// The 21 node columns in the order every node query selects them and the full write binds them.
-inline constexpr std::string_view kNodeColumns =
-    "id, title, description, event_date, date_added, x, y, color, confidence, impact_magnitude, "
-    "external_id, tags, data_source, is_pinned, is_expand_pinned, z_order, kind, width, height, "
-    "render_markdown, show_thumbnail";
-inline constexpr std::string_view kNodeLinkColumns = "id, node_id, url, label";
-inline constexpr std::string_view kNodeMediaColumns =
-    "id, node_id, label, src, src_type, media_type, sort_order, show_on_card";
-inline constexpr std::string_view kNodeParamValueColumns =
-    "id, node_id, param_def_id, value, is_enabled, show_on_card";
-
-// One row of the columns above, read strictly (a BLOB, a number in a text column, a real in
-// an integer column, NULL in a required field or text that is not UTF-8 fail the row).
-// A node read from its row has no links, media or parameter values.
-Result<TesNode> read_node_row(const db::Statement& row);
-Result<NodeLink> read_node_link_row(const db::Statement& row);
-Result<NodeMedia> read_node_media_row(const db::Statement& row);
-Result<NodeParamValue> read_node_param_value_row(const db::Statement& row);
+// The rows are read and written through the column tables of records/node.hpp
+// (kNodeColumns and the three sub-tables' ones) with db/column_rows.hpp: strictly (a BLOB, a
+// number in a text column, a real in an integer column, NULL in a required field or text
+// that is not UTF-8 fail the row).
 
 // The node with its links, media (ascending sort order) and parameter values; a missing
 // node fails with "Query returned no rows", an unreadable node row with its column error.

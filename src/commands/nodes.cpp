@@ -2,6 +2,7 @@
 
 #include "commands/command_frame.hpp"
 #include "commands/node_rows.hpp"
+#include "db/column_rows.hpp"
 #include "util/random.hpp"
 #include "util/time.hpp"
 
@@ -11,38 +12,64 @@ Result<std::vector<TesNode>> get_all_nodes(SharedAppState& state) {
   return on_active_graph(state, [](db::Connection& conn) { return load_all_nodes(conn); });
 }
 
+namespace {
+
+// The columns a new node is written with; the others take their defaults.
+constexpr records::ColumnMask kCreatedColumns = kNodeColumns.mask(
+    &TesNode::id, &TesNode::title, &TesNode::description, &TesNode::event_date, &TesNode::date_added, &TesNode::x,
+    &TesNode::y, &TesNode::color, &TesNode::confidence, &TesNode::impact_magnitude, &TesNode::external_id,
+    &TesNode::tags, &TesNode::data_source, &TesNode::kind);
+// The columns an update writes.
+constexpr records::ColumnMask kUpdatedColumns =
+    kNodeColumns.mask(&TesNode::title, &TesNode::description, &TesNode::event_date, &TesNode::x, &TesNode::y,
+                      &TesNode::color, &TesNode::confidence, &TesNode::impact_magnitude, &TesNode::tags);
+constexpr records::ColumnMask kIdColumn = kNodeColumns.mask(&TesNode::id);
+
+// The fields a create and an update both take from their input.
+template <class Input>
+void take_edited_fields(TesNode& node, const Input& input) {
+  node.title = input.title;
+  node.description = input.description;
+  node.event_date = input.event_date;
+  node.x = input.x;
+  node.y = input.y;
+  node.color = input.color;
+  node.confidence = input.confidence;
+  node.impact_magnitude = input.impact_magnitude;
+  node.tags = input.tags;
+}
+
+}  // namespace
+
 Result<TesNode> create_node(SharedAppState& state, const CreateNodeInput& input) {
   return on_active_graph(state, [&](db::Connection& conn) -> Result<TesNode> {
-    std::string id = new_uuid_v4();
-    std::string date_added = now_rfc3339();
-    std::string tags = tags_to_json_text(input.tags);
-    std::optional<std::string> data_source = optional_to_text(input.data_source);
+    static const std::string sql = db::insert(kNodeColumns, "INSERT INTO nodes", {}, kCreatedColumns);
+    TesNode node;
+    node.id = new_uuid_v4();
+    node.date_added = now_rfc3339();
+    take_edited_fields(node, input);
+    node.external_id = input.external_id;
+    node.data_source = input.data_source;
+    node.kind = input.kind;
     TRY(conn.transaction([&]() -> Status {
-      TRY(conn.execute(
-          "INSERT INTO nodes (id, title, description, event_date, date_added, x, y, color, "
-          "confidence, impact_magnitude, external_id, tags, data_source, kind) "
-          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)",
-          id, input.title, input.description, input.event_date, date_added, input.x, input.y,
-          input.color, input.confidence, input.impact_magnitude, input.external_id, tags,
-          data_source, input.kind));
-      return upsert_node_param_values(conn, id, input.param_values);
+      TRY(db::write_row(conn, sql, kNodeColumns, node, kCreatedColumns));
+      return upsert_node_param_values(conn, node.id, input.param_values);
     }));
-    return load_node(conn, id);
+    return load_node(conn, node.id);
   });
 }
 
 Result<TesNode> update_node(SharedAppState& state, const UpdateNodeInput& input) {
   return on_active_graph(state, [&](db::Connection& conn) -> Result<TesNode> {
-    std::string tags = tags_to_json_text(input.tags);
+    static const std::string sql = db::update(kNodeColumns, "UPDATE nodes", kUpdatedColumns, kIdColumn);
+    TesNode node;
+    node.id = input.id;
+    take_edited_fields(node, input);
     TRY(conn.transaction([&]() -> Status {
-      TRY(conn.execute(
-          "UPDATE nodes SET title = ?2, description = ?3, event_date = ?4, x = ?5, y = ?6, "
-          "color = ?7, confidence = ?8, impact_magnitude = ?9, tags = ?10 WHERE id = ?1",
-          input.id, input.title, input.description, input.event_date, input.x, input.y,
-          input.color, input.confidence, input.impact_magnitude, tags));
-      return upsert_node_param_values(conn, input.id, input.param_values);
+      TRY(db::write_row(conn, sql, kNodeColumns, node, kUpdatedColumns, kIdColumn));
+      return upsert_node_param_values(conn, node.id, input.param_values);
     }));
-    return load_node(conn, input.id);
+    return load_node(conn, node.id);
   });
 }
 

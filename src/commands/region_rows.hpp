@@ -10,12 +10,8 @@
 
 namespace tes {
 
-// The eleven region columns in the order every region query selects them.
-inline constexpr std::string_view kRegionColumns =
-    "id, title, x, y, width, height, color, z_order, is_locked, is_minimized, created_at";
-
-// One row of those columns, read strictly.
-Result<TesRegion> read_region_row(const db::Statement& row);
+// The rows are read and written through kRegionColumns (records/region.hpp) with
+// db/column_rows.hpp, strictly.
 
 // The region; a missing one fails with "Query returned no rows", an unreadable row with its
 // column error.

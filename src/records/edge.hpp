@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/columns.hpp"
 #include "records/json_forms.hpp"
 #include "util/result.hpp"
 
@@ -42,6 +43,26 @@ struct TesEdge {
   static const records::Table<TesEdge>& table();
   friend bool operator==(const TesEdge&, const TesEdge&) = default;
 };
+
+// The stored rows: the table `edges` (its `created_at` only orders the list and is bound by
+// the writers after these columns) and `edge_param_values`. An edge's row leaves out its values.
+inline constexpr records::Columns kEdgeColumns{
+    records::col("id", &TesEdge::id),
+    records::col("source_id", &TesEdge::source_id),
+    records::col("target_id", &TesEdge::target_id),
+    records::col("source_handle", &TesEdge::source_handle),
+    records::col("target_handle", &TesEdge::target_handle),
+    records::json_col("waypoints", &TesEdge::waypoints),
+    records::col("external_id", &TesEdge::external_id),
+    records::col("label", &TesEdge::label),
+    records::col("color", &TesEdge::color)};
+
+inline constexpr records::Columns kEdgeParamValueColumns{
+    records::col("id", &EdgeParamValue::id),
+    records::col("edge_id", &EdgeParamValue::edge_id),
+    records::col("param_def_id", &EdgeParamValue::param_def_id),
+    records::col("value", &EdgeParamValue::value),
+    records::col("is_enabled", &EdgeParamValue::is_enabled)};
 
 // The text of the `waypoints` column and of the `waypoints` member of the compact forms,
 // e.g. [{"x":120.0,"y":-40.5},{"x":300.0,"y":0.0}]; only for a present list.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "records/columns.hpp"
 #include "records/json_forms.hpp"
 
 namespace tes {
@@ -23,6 +24,20 @@ struct TesRegion {
   static const records::Table<TesRegion>& table();
   friend bool operator==(const TesRegion&, const TesRegion&) = default;
 };
+
+// The stored row: the table `regions`.
+inline constexpr records::Columns kRegionColumns{
+    records::col("id", &TesRegion::id),
+    records::col("title", &TesRegion::title),
+    records::col("x", &TesRegion::x),
+    records::col("y", &TesRegion::y),
+    records::col("width", &TesRegion::width),
+    records::col("height", &TesRegion::height),
+    records::col("color", &TesRegion::color),
+    records::col("z_order", &TesRegion::z_order),
+    records::col("is_locked", &TesRegion::is_locked),
+    records::col("is_minimized", &TesRegion::is_minimized),
+    records::col("created_at", &TesRegion::created_at)};
 
 TES_JSON_READERS(TesRegion, tes_region)
 TES_JSON_TEXT_WRITERS(TesRegion, tes_region)

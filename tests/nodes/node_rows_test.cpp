@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "commands/node_rows.hpp"
+#include "db/column_rows.hpp"
 #include "support/node_fixture.hpp"
 
 namespace tes {
@@ -56,7 +57,7 @@ TEST_F(NodeRowsTest, MissingNodeIsNoRows) {
 }
 
 TEST_F(NodeRowsTest, ReadsEveryColumn) {
-  exec("INSERT INTO nodes (" + std::string(kNodeColumns) + R"() VALUES ('n1', 'Title', 'Desc', '2024-05-01', '2025-01-02T03:04:05+00:00',
+  exec("INSERT INTO nodes (" + db::column_names(kNodeColumns) + R"() VALUES ('n1', 'Title', 'Desc', '2024-05-01', '2025-01-02T03:04:05+00:00',
           3, -4.5, '#fff', 80, -2, 'ext-1', '["a","b"]', '{"k":1}', 1, 0, -7, 'note', 120, NULL, 0, 1))");
   TesNode node = load_node(conn(), "n1").value();
   TesNode want;
