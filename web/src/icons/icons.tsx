@@ -82,15 +82,3 @@ export function SearchIcon(props: IconProps) {
     </LineIcon>
   );
 }
-
-/** The application mark: a filled square view box in the current text colour. */
-export function AppMark({ size = 18 }: IconProps) {
-  return (
-    <svg width={size} height={size} viewBox="0 0 24 24" fill="currentColor" aria-hidden="true" focusable="false">
-      <circle cx="5" cy="6" r="3" />
-      <circle cx="19" cy="6" r="3" />
-      <circle cx="12" cy="19" r="3" />
-      <path d="M6.3 7.6l4.6 9 1.8-.9-4.6-9zM17.7 7.6l-4.6 9-1.8-.9 4.6-9zM7 5h10v2H7z" />
-    </svg>
-  );
-}

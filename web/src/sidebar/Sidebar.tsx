@@ -2,10 +2,12 @@
 // the node list grouped by region. It stores nothing itself; choices and the
 // notes text go to the workspace through the callbacks.
 
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { AppMark } from "../app/AppMark";
+import { useLatest } from "../app/useLatest";
 import type { NodeParamOption, TesEdge, TesNode, TesRegion } from "../api/types";
 import { displayLabel } from "../canvas/nodeHelpers";
-import { AppMark, ChevronDownIcon, ChevronLeftIcon, ChevronRightIcon, CloseIcon, SearchIcon } from "../icons/icons";
+import { ChevronDownIcon, ChevronLeftIcon, ChevronRightIcon, CloseIcon, SearchIcon } from "../icons/icons";
 import { useSettings } from "../settings/SettingsProvider";
 import { chipStyle, visibleChips } from "./chips";
 import { indexEdges } from "./edgeIndex";
@@ -75,14 +77,11 @@ export function Sidebar(props: SidebarProps) {
 
   // The canvas highlights the listed nodes while a filter is active, told
   // whenever the search, a filter or the number of nodes changes.
-  const latest = useRef({ filtering, listed, onHighlight: props.onHighlight });
-  useLayoutEffect(() => {
-    latest.current = { filtering, listed, onHighlight: props.onHighlight };
-  });
+  const latest = useLatest({ filtering, listed, onHighlight: props.onHighlight });
   useEffect(() => {
     const { filtering: active, listed: shown, onHighlight } = latest.current;
     onHighlight(active ? shown.map((n) => n.id) : []);
-  }, [search, nodeFilters, edgeFilters, tag, nodes.length]);
+  }, [latest, search, nodeFilters, edgeFilters, tag, nodes.length]);
 
   const searchRef = useRef<HTMLInputElement>(null);
   useEffect(() => {
