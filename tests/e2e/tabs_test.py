@@ -120,6 +120,25 @@ def test_a_clean_saved_tab_closes_to_the_start_screen(driven):
     assert driven.tabs_file()["tabs"][0]["savePath"] == path
 
 
+def test_saving_from_the_close_dialog_writes_the_file_then_closes(driven, answer_dialog):
+    assert driven.call("create_tab", {"name": "Draft", "presetId": BLANK})["ok"]
+    assert driven.wait_js(NAMES, lambda v: len(v) == 2 and v[1] == ["Draft", True, False])
+    draft = tab_ids(driven)["Draft"]
+    tab(driven, "Draft").find_element(By.CSS_SELECTOR, ".tab-bar__close").click()
+    save = driven.wait_js("return [...document.querySelectorAll('[role=dialog] button')]"
+                          ".find((b) => b.textContent === 'Save As…') ?? null;", lambda v: v is not None)
+    chosen = os.path.join(driven.root, "draft")
+    answer_dialog("Save Graph", chosen)
+    save.click()
+    path = chosen + ".tessarin"
+    assert support.wait_for(lambda: os.path.exists(path), 20), "the answer gets the graph extension"
+    assert support.wait_for(lambda: draft not in tab_ids(driven).values(), 10)
+    assert support.read_json(path)["version"] == 10
+    assert os.path.exists(os.path.join(driven.projects, draft + ".db")), "a saved project keeps its database"
+    recent = support.read_json(os.path.join(driven.projects, "recent.json"))
+    assert recent[0] == {"name": "Draft", "path": path}
+
+
 def test_an_unhandled_rejection_is_logged_naming_the_error(driven):
     log = os.path.join(driven.logs, "frontend.log")
     before = open(log).read() if os.path.exists(log) else ""
