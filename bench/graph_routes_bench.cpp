@@ -167,8 +167,8 @@ int main(int argc, char** argv) {
   std::string floor_tab;
   {
     auto guard = app->lock();
-    floor_tab = open_tab_database(*guard, "Floor", kFirstBuiltin).value();
-    (void)open_tab_database(*guard, "Routes", kFirstBuiltin).value();  // the active tab
+    floor_tab = open_tab_database(*guard, "Floor", kFirstBuiltin, graph_hash_of).value();
+    (void)open_tab_database(*guard, "Routes", kFirstBuiltin, graph_hash_of).value();  // the active tab
   }
   const GraphExport graph = generated_graph(node_count, edge_count);
   {

@@ -1,5 +1,5 @@
 // Tessarin's entry: hands the main thread to `run`.
-#include "app/run.hpp"
 #include "shell/shell.hpp"
+#include "startup/run.hpp"
 
 int main(int argc, char** argv) { tes::run(argc, argv, tes::shell::run_shell, tes::EmbeddedAssets::built_in()); }

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "shell_core/build_info.hpp"
+#include "util/build_info.hpp"
 #include "util/file_write.hpp"
 
 namespace tes {

@@ -14,7 +14,7 @@ namespace tes {
 // Answers the new id. When tabs.json cannot be written the error is answered, but the tab
 // stays open and active.
 Result<std::string> open_tab_database(AppState& state, std::string_view name, std::string_view preset_id,
-                                      GraphHashFn hash = graph_hash_of);
+                                      GraphHashFn hash);
 
 // Closes the tab with that id (it need not be open): records it as a recent project when it
 // has a save path, closes its connection, deletes {id}.db, -wal and -shm when asked and the

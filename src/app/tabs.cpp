@@ -1,7 +1,5 @@
 #include "app/tabs.hpp"
 
-#include "commands/graph_export.hpp"
-
 namespace tes {
 
 TES_RECORD_TABLE(TabInfo,
@@ -16,11 +14,6 @@ Result<db::Connection*> active_connection(AppState& state) {
   auto found = state.tabs.find(state.active_tab_id);
   if (found == state.tabs.end()) return fail("No active tab");
   return &found->second.connection;
-}
-
-std::optional<std::uint64_t> graph_hash_of(db::Connection& conn) {
-  auto hash = current_graph_hash(conn);
-  return hash ? std::optional<std::uint64_t>(*hash) : std::nullopt;
 }
 
 void compute_tab_dirty(AppState& state, GraphHashFn hash) {

@@ -27,14 +27,12 @@ struct TabInfo {
 // The active tab's connection, or "No active tab".
 Result<db::Connection*> active_connection(AppState& state);
 
-// The content hash of the graph in a tab's database (the graph export, hashed); absent when
-// the export fails.
-std::optional<std::uint64_t> graph_hash_of(db::Connection& conn);
+// The content hash of the graph in a tab's database; absent when it cannot be computed.
 using GraphHashFn = std::optional<std::uint64_t> (*)(db::Connection&);
 
 // Recomputes the active tab's dirty flag from its graph's content hash: dirty unless the
 // saved hash is present and equal. When the graph cannot be hashed the flag stays.
-void compute_tab_dirty(AppState& state, GraphHashFn hash = graph_hash_of);
+void compute_tab_dirty(AppState& state, GraphHashFn hash);
 
 // The open tabs, stably sorted by order.
 std::vector<TabInfo> sorted_tab_infos(const AppState& state);

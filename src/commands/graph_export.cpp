@@ -42,6 +42,11 @@ Result<std::uint64_t> current_graph_hash(db::Connection& conn) {
   return graph_content_hash(TRY(build_graph_export(conn)));
 }
 
+std::optional<std::uint64_t> graph_hash_of(db::Connection& conn) {
+  auto hash = current_graph_hash(conn);
+  return hash ? std::optional<std::uint64_t>(*hash) : std::nullopt;
+}
+
 Result<std::string> save_graph_to_path(SharedAppState& state, std::string path) {
   TRY(create_parent_folders(path));
   std::string tab_id;

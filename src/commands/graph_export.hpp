@@ -25,6 +25,8 @@ std::optional<std::string> read_export_setting(db::Connection& conn, std::string
 
 // The content hash of the database's graph, or the build's error text.
 Result<std::uint64_t> current_graph_hash(db::Connection& conn);
+// The same, absent when the export fails: the hash behind every tab's dirty flag.
+std::optional<std::uint64_t> graph_hash_of(db::Connection& conn);
 
 // Command save_graph_to_path: writes the active tab's graph to `path` (folders created,
 // the file replaced atomically) and marks the tab that was active at the start clean with

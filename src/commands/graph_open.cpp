@@ -5,6 +5,7 @@
 #include "app/recent_projects.hpp"
 #include "app/tabs_file.hpp"
 #include "app/workspace_file.hpp"
+#include "commands/graph_export.hpp"
 #include "commands/graph_import.hpp"
 #include "db/schema.hpp"
 #include "util/random.hpp"

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "app/app_state.hpp"
+#include "app/event_sink.hpp"
 #include "commands/tabs.hpp"
-#include "shell_core/event_sink.hpp"
 #include "util/result.hpp"
 
 namespace tes {

@@ -2,6 +2,7 @@
 
 #include "app/tab_database.hpp"
 #include "app/tabs_file.hpp"
+#include "commands/graph_export.hpp"
 #include "records/field_table.hpp"
 
 namespace tes {
@@ -30,14 +31,14 @@ Result<TabList> save_and_announce_tabs(AppState& state, EventSink& events) {
 
 Result<TabList> get_tabs(SharedAppState& state) {
   auto guard = TRY(state.lock_sound());
-  compute_tab_dirty(*guard);
+  compute_tab_dirty(*guard, graph_hash_of);
   return sorted_tab_infos(*guard);
 }
 
 Result<TabList> create_tab(SharedAppState& state, EventSink& events, std::string_view name,
                            std::string_view preset_id) {
   auto guard = TRY(state.lock_sound());
-  TRY(open_tab_database(*guard, name, preset_id));  // writes tabs.json itself
+  TRY(open_tab_database(*guard, name, preset_id, graph_hash_of));  // writes tabs.json itself
   return announce_tabs(*guard, events);
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/app_state.hpp"
+#include "app/event_sink.hpp"
 #include "app/tabs.hpp"
-#include "shell_core/event_sink.hpp"
 #include "util/result.hpp"
 
 namespace tes {

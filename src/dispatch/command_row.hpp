@@ -18,12 +18,12 @@
 
 #include "app/app_state.hpp"
 #include "app/change_bus.hpp"
+#include "app/event_sink.hpp"
 #include "app/managed_states.hpp"
 #include "json/reader.hpp"
 #include "json/value.hpp"
 #include "records/arg_frame.hpp"
 #include "records/field_table.hpp"
-#include "shell_core/event_sink.hpp"
 #include "util/result.hpp"
 
 namespace tes::records {

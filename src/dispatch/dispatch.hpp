@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "dispatch/command_handler.hpp"
 #include "dispatch/command_row.hpp"
-#include "shell_core/command_handler.hpp"
 
 namespace tes::dispatch {
 

@@ -1,6 +1,6 @@
 #include "dispatch/interface_bodies.hpp"
 
-#include "shell_core/build_info.hpp"
+#include "util/build_info.hpp"
 
 namespace tes::dispatch {
 

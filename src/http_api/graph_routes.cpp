@@ -34,7 +34,7 @@ void api_get_graph(RouteRequest, ApiState state, net::Reply reply) {
 
 void import_graph(RouteRequest request, ApiState state, net::Reply reply, std::size_t body_limit) {
   auto graph = http_readers::extract_body<GraphExport>(request.http, body_limit);
-  if (!graph) return reply(http_readers::rejection_answer(graph.error()));
+  if (!graph) return reply(rejection_answer(graph.error()));
   run_graph_job<void>(
       state,
       [graph = std::move(*graph)](db::Connection& conn, AppState&) { return import_graph_export(conn, graph); },

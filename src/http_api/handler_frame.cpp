@@ -12,6 +12,10 @@ std::expected<std::string, net::HttpResponse> take_path_id(const RouteRequest& r
   return id;
 }
 
+net::HttpResponse rejection_answer(const http_readers::Rejection& rejection) {
+  return plain_answer(rejection.status, rejection.text);
+}
+
 RouteHandler with_state(ApiState state, StateHandler handler) {
   return [state = std::move(state), handler](RouteRequest request, net::Reply reply) {
     handler(std::move(request), state, std::move(reply));

@@ -12,6 +12,7 @@
 #include "http_api/answers.hpp"
 #include "http_api/api_state.hpp"
 #include "http_api/router.hpp"
+#include "http_readers/body_frame.hpp"
 #include "net/http_message.hpp"
 #include "net/runtime.hpp"
 #include "util/result.hpp"
@@ -21,6 +22,10 @@ namespace tes::http_api {
 // A handler that takes its own copy of the server state with each request.
 using StateHandler = void (*)(RouteRequest request, ApiState state, net::Reply reply);
 RouteHandler with_state(ApiState state, StateHandler handler);
+
+// The answer for a rejection of the body or query readers: the status, the text,
+// "text/plain; charset=utf-8".
+net::HttpResponse rejection_answer(const http_readers::Rejection& rejection);
 
 // The "{id}" segment percent-decoded, or the 400 "Invalid URL: " rejection.
 std::expected<std::string, net::HttpResponse> take_path_id(const RouteRequest& request);

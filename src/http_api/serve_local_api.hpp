@@ -5,7 +5,7 @@
 
 #include "app/app_state.hpp"
 #include "app/change_bus.hpp"
-#include "shell_core/event_sink.hpp"
+#include "app/event_sink.hpp"
 
 namespace tes {
 

@@ -26,7 +26,7 @@ void write_api_trace_line(std::string_view seed_id, const TraceResult& result) {
 
 void api_trace(RouteRequest request, ApiState state, net::Reply reply) {
   auto query = http_readers::extract_query<TraceQuery>(request.http);
-  if (!query) return reply(http_readers::rejection_answer(query.error()));
+  if (!query) return reply(rejection_answer(query.error()));
   const auto direction = trace_direction_from_text(query->direction.value_or("downstream"));
   if (!direction) return reply(error_answer(400, kTraceDirectionError));
   const bool debug = trace_debug_enabled();

@@ -1,7 +1,5 @@
 #include "http_readers/body_frame.hpp"
 
-#include "http_api/answers.hpp"
-
 namespace tes::http_readers {
 
 namespace {
@@ -64,10 +62,6 @@ struct MediaTypeText {
 };
 
 }  // namespace
-
-net::HttpResponse rejection_answer(const Rejection& rejection) {
-  return http_api::plain_answer(rejection.status, rejection.text);
-}
 
 BodyRequest body_request(const net::HttpRequest& request) {
   BodyRequest out;

@@ -32,9 +32,6 @@ struct Rejection {
   friend bool operator==(const Rejection&, const Rejection&) = default;
 };
 
-// The answer for a rejection: the status, the text, "text/plain; charset=utf-8".
-net::HttpResponse rejection_answer(const Rejection& rejection);
-
 // What the body frame takes from a request.
 struct BodyRequest {
   std::optional<std::string_view> content_type;  // the first Content-Type header

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "app/event_sink.hpp"
 #include "shell/shell_state.hpp"
-#include "shell_core/event_sink.hpp"
 
 namespace tes::shell {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The desktop shell on GTK 3 and WebKitGTK 4.1.
-#include "app/run.hpp"
+#include "startup/run.hpp"
 
 namespace tes::shell {
 

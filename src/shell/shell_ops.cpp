@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/command_handler.hpp"
 #include "shell/bridge.hpp"
-#include "shell_core/command_handler.hpp"
 #include "shell_core/urls.hpp"
 
 namespace tes::shell {

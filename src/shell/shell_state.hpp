@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/run.hpp"
+#include "startup/run.hpp"
 
 namespace tes::shell {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "shell/shell_state.hpp"
-#include "shell_core/build_info.hpp"
+#include "util/build_info.hpp"
 
 namespace tes::shell {
 namespace {

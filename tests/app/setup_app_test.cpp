@@ -1,4 +1,4 @@
-#include "app/setup_app.hpp"
+#include "startup/setup_app.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

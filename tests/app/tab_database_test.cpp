@@ -5,6 +5,7 @@
 #include "app/recent_projects.hpp"
 #include "app/tab_database.hpp"
 #include "app/tabs_file.hpp"
+#include "commands/graph_export.hpp"
 #include "app_fixture.hpp"
 
 namespace tes {
@@ -17,7 +18,8 @@ TabsFile tabs_json(const test::AppFixture& f, const std::filesystem::path& dir) 
 }
 
 TEST_F(TabDatabaseTest, FirstTabIsOrderZeroActiveAndListed) {
-  std::string id = open_tab_database(state, "Project 1", "00000000-0000-0000-0000-000000000003").value();
+  std::string id =
+      open_tab_database(state, "Project 1", "00000000-0000-0000-0000-000000000003", graph_hash_of).value();
   EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
   EXPECT_EQ(state.active_tab_id, id);
   const OpenTab& tab = state.tabs.at(id);
@@ -38,23 +40,23 @@ TEST_F(TabDatabaseTest, FirstTabIsOrderZeroActiveAndListed) {
 TEST_F(TabDatabaseTest, NewOrderIsOnePastTheLargestOpen) {
   add_tab("a", 0);
   add_tab("b", 7);
-  std::string c = open_tab_database(state, "C", "no-such-preset").value();
+  std::string c = open_tab_database(state, "C", "no-such-preset", graph_hash_of).value();
   EXPECT_EQ(state.tabs.at(c).order, 8u);
   EXPECT_EQ(state.tabs.at(c).connection.query_value<std::string>(
                 "SELECT value FROM app_settings WHERE key = 'active_preset_id'").value(),
             "no-such-preset");  // not checked
   ASSERT_EQ(close_tab_database(state, c, true), Status{});
-  std::string d = open_tab_database(state, "D", "p").value();
+  std::string d = open_tab_database(state, "D", "p", graph_hash_of).value();
   EXPECT_EQ(state.tabs.at(d).order, 8u);
 }
 
 TEST_F(TabDatabaseTest, FailuresLeaveWhatTheySay) {
   AppState elsewhere{"", dir / "missing-folder", {}};
-  EXPECT_EQ(open_tab_database(elsewhere, "X", "p").error(), "unable to open database file");
+  EXPECT_EQ(open_tab_database(elsewhere, "X", "p", graph_hash_of).error(), "unable to open database file");
   EXPECT_TRUE(elsewhere.tabs.empty());
 
   std::filesystem::create_directory(dir / "tabs.json");  // tabs.json cannot be written
-  auto opened = open_tab_database(state, "Y", "p");
+  auto opened = open_tab_database(state, "Y", "p", graph_hash_of);
   EXPECT_EQ(opened.error(), "Is a directory (os error 21)");
   ASSERT_EQ(state.tabs.size(), 1u);
   EXPECT_EQ(state.active_tab_id, state.tabs.begin()->first);  // open, registered and active
@@ -64,7 +66,7 @@ TEST_F(TabDatabaseTest, FailuresLeaveWhatTheySay) {
 }
 
 TEST_F(TabDatabaseTest, ClosingTheLastTabWritesAnEmptyList) {
-  std::string id = open_tab_database(state, "Only", "p").value();
+  std::string id = open_tab_database(state, "Only", "p", graph_hash_of).value();
   ASSERT_EQ(close_tab_database(state, id, false), Status{});
   EXPECT_EQ(state.active_tab_id, "");
   EXPECT_EQ(file("tabs.json"), "{\n  \"activeTabId\": \"\",\n  \"tabs\": []\n}");

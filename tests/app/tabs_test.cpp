@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/tabs.hpp"
+#include "commands/graph_export.hpp"
 #include "app_fixture.hpp"
 
 namespace tes {
@@ -17,7 +18,7 @@ std::vector<std::string> ids(const std::vector<TabInfo>& infos) {
 TEST_F(TabsTest, NoActiveTabWhenNoneOrUnknown) {
   EXPECT_EQ(active_connection(state).error(), "No active tab");
   EXPECT_EQ(records::to_text(sorted_tab_infos(state)), "[]");
-  compute_tab_dirty(state);
+  compute_tab_dirty(state, graph_hash_of);
 
   add_tab("a", 0);
   EXPECT_EQ(active_connection(state).error(), "No active tab");  // empty id
@@ -83,7 +84,7 @@ TEST_F(TabsTest, DirtyFlagFollowsTheActiveTabsHash) {
   EXPECT_EQ(ids(sorted_tab_infos(state)), (std::vector<std::string>{"a", "b"}));
 
   // A database without tables has no graph export, so the real hash leaves the flag as it is.
-  compute_tab_dirty(state);
+  compute_tab_dirty(state, graph_hash_of);
   EXPECT_TRUE(active.dirty);
 }
 

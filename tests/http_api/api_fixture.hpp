@@ -12,6 +12,7 @@
 #include "app/config_files.hpp"
 #include "app/tab_database.hpp"
 #include "app/tabs.hpp"
+#include "commands/graph_export.hpp"
 #include "http_api/local_api_server.hpp"
 #include "support/http_client.hpp"
 #include "support/temp_dir.hpp"
@@ -26,7 +27,7 @@ class ApiServerTest : public ::testing::TestWithParam<Send> {
   void SetUp() override {
     app = std::make_shared<SharedAppState>(AppState{"", dir.path(), {}});
     ASSERT_TRUE(save_api_config(dir.path(), ApiConfig{true, "", 57321}));
-    auto opened = open_tab_database(*app->lock(), "Start", "00000000-0000-0000-0000-000000000001");
+    auto opened = open_tab_database(*app->lock(), "Start", "00000000-0000-0000-0000-000000000001", graph_hash_of);
     ASSERT_TRUE(opened) << opened.error();
     auto started = http_api::start_local_api(http_api::ApiState{&events, app, bus}, 0);
     ASSERT_TRUE(started) << started.error();

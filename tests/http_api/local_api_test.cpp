@@ -269,7 +269,7 @@ TEST(LocalApiServer, BodyLimitIsTwoMebibytesInclusive) {
   r.route("POST", "/api/echo", [](RouteRequest req, net::Reply reply) {
     if (auto refusal = http_readers::check_body_length(http_readers::body_request(req.http),
                                                        http_readers::kLocalApiBodyLimit))
-      return reply(http_readers::rejection_answer(*refusal));
+      return reply(rejection_answer(*refusal));
     reply(json_answer(200, std::to_string(req.http.body.size())));
   });
   auto server = net::HttpServer::bind("127.0.0.1", 0, {.body_limit = http_readers::kLocalApiBodyLimit});

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "body_cases.hpp"
+#include "http_api/handler_frame.hpp"
 #include "http_readers/body_entries.hpp"
 
 namespace {
@@ -105,7 +106,7 @@ TEST(BodyFrame, RequestFieldsAndPlainTextAnswer) {
   request.headers = {{"Content-Type", "text/plain"}};
   auto refused = extract_body<CreateTabBody>(request, kLocalApiBodyLimit);
   ASSERT_FALSE(refused);
-  net::HttpResponse answer = rejection_answer(refused.error());
+  net::HttpResponse answer = http_api::rejection_answer(refused.error());
   EXPECT_EQ(answer.status, 415);
   EXPECT_EQ(answer.body, kNotJsonText);
   ASSERT_NE(answer.header("content-type"), nullptr);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "http_api/handler_frame.hpp"
 #include "http_readers/query_records.hpp"
 
 namespace {
@@ -133,7 +134,7 @@ TEST(QueryRecords, NamedReadersAndRequestTarget) {
   request.target = "/api/settings/app";
   auto refused = extract_query<AppSettingQuery>(request);
   ASSERT_FALSE(refused);
-  net::HttpResponse answer = rejection_answer(refused.error());
+  net::HttpResponse answer = http_api::rejection_answer(refused.error());
   EXPECT_EQ(answer.status, 400);
   EXPECT_EQ(answer.body, "Failed to deserialize query string: missing field `key`");
   EXPECT_EQ(*answer.header("content-type"), "text/plain; charset=utf-8");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/app_state.hpp"
-#include "shell_core/event_sink.hpp"
+#include "app/event_sink.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tes::test {

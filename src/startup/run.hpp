@@ -2,10 +2,10 @@
 // Process start: assembles the desktop shell and hands the main thread to it.
 #include <functional>
 
-#include "app/app_context.hpp"
+#include "app/event_sink.hpp"
 #include "app/managed_states.hpp"
-#include "shell_core/command_handler.hpp"
-#include "shell_core/event_sink.hpp"
+#include "dispatch/command_handler.hpp"
+#include "startup/app_context.hpp"
 #include "util/result.hpp"
 
 namespace tes {

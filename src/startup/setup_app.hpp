@@ -1,6 +1,6 @@
 #pragma once
 // The setup hook: data folder, crash log, workspace, managed states and the local API server.
-#include "app/run.hpp"
+#include "startup/run.hpp"
 
 namespace tes {
 

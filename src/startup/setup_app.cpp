@@ -1,4 +1,4 @@
-#include "app/setup_app.hpp"
+#include "startup/setup_app.hpp"
 
 #include <sys/stat.h>
 
@@ -10,6 +10,7 @@
 #include "app/tabs.hpp"
 #include "app/tabs_file.hpp"
 #include "app/workspace_file.hpp"
+#include "commands/graph_export.hpp"
 #include "db/schema.hpp"
 #include "db/sqlite.hpp"
 #include "http_api/serve_local_api.hpp"

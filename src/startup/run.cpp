@@ -1,4 +1,4 @@
-#include "app/run.hpp"
+#include "startup/run.hpp"
 
 #include <pthread.h>
 
@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "app/crash_log.hpp"
-#include "app/setup_app.hpp"
 #include "dispatch/dispatch.hpp"
+#include "startup/setup_app.hpp"
 
 namespace tes {
 namespace {

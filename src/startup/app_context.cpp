@@ -1,8 +1,8 @@
-#include "app/app_context.hpp"
+#include "startup/app_context.hpp"
 
 #include <cstdlib>
 
-#include "shell_core/build_info.hpp"
+#include "util/build_info.hpp"
 
 namespace tes {
 namespace {

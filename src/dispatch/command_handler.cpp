@@ -1,4 +1,4 @@
-#include "shell_core/command_handler.hpp"
+#include "dispatch/command_handler.hpp"
 
 namespace tes::shell {
 
