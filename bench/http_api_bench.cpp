@@ -20,7 +20,7 @@
 
 #include "app/config_files.hpp"
 #include "http_api/answers.hpp"
-#include "http_api/guard_local_api.hpp"
+#include "http_api/local_api_guard.hpp"
 #include "http_api/local_api_routes.hpp"
 #include "http_api/local_api_server.hpp"
 #include "http_api/state_jobs.hpp"

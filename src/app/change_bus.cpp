@@ -112,15 +112,15 @@ ChangeRecv ChangeReceiver::recv() {
   std::lock_guard lock(shared_->mutex);
   ChangeRecv out;
   if (next_ < shared_->first) {
-    out.kind = ChangeRecv::Kind::lagged;
+    out.kind = ChangeRecv::Kind::Lagged;
     out.missed = shared_->first - next_;
     skipped_ += out.missed;
     next_ = shared_->first;
   } else if (auto event = take_locked()) {
-    out.kind = ChangeRecv::Kind::event;
+    out.kind = ChangeRecv::Kind::Event;
     out.event = std::move(*event);
   } else if (shared_->closed) {
-    out.kind = ChangeRecv::Kind::closed;
+    out.kind = ChangeRecv::Kind::Closed;
   }
   return out;
 }

@@ -37,8 +37,8 @@ class ChangeReceiver;
 // receiver fell behind (it then goes on with the oldest held); the end, once every event
 // is read and the bus is gone; or nothing yet.
 struct ChangeRecv {
-  enum class Kind { event, lagged, closed, empty };
-  Kind kind = Kind::empty;
+  enum class Kind { Event, Lagged, Closed, Empty };
+  Kind kind = Kind::Empty;
   ChangeEvent event;
   std::uint64_t missed = 0;
 };

@@ -21,7 +21,8 @@ struct OptionFix {
   bool sort_order;
 };
 
-enum Drives : unsigned { kNone = 0, kArrow = 1, kStyle = 2, kColor = 4, kWidth = 8 };
+// What a definition drives, as bit flags.
+constexpr unsigned kNone = 0, kArrow = 1, kStyle = 2, kColor = 4, kWidth = 8;
 
 struct Definition {
   std::string_view id;

@@ -17,16 +17,16 @@ Status serialize_change_event_http(const ChangeEvent& event, std::string& out) {
 
 SseItem change_event_sse_item(const ChangeRecv& next) {
   switch (next.kind) {
-    case ChangeRecv::Kind::event: {
+    case ChangeRecv::Kind::Event: {
       std::string json;
-      if (!serialize_change_event_http(next.event, json)) return {SseItem::Kind::write, std::string(kSerializeErrorComment)};
-      return {SseItem::Kind::write, "data: " + json + "\n\n"};
+      if (!serialize_change_event_http(next.event, json)) return {SseItem::Kind::Write, std::string(kSerializeErrorComment)};
+      return {SseItem::Kind::Write, "data: " + json + "\n\n"};
     }
-    case ChangeRecv::Kind::lagged: return {SseItem::Kind::skip, {}};
-    case ChangeRecv::Kind::closed: return {SseItem::Kind::end, {}};
-    case ChangeRecv::Kind::empty: break;
+    case ChangeRecv::Kind::Lagged: return {SseItem::Kind::Skip, {}};
+    case ChangeRecv::Kind::Closed: return {SseItem::Kind::End, {}};
+    case ChangeRecv::Kind::Empty: break;
   }
-  return {SseItem::Kind::wait, {}};
+  return {SseItem::Kind::Wait, {}};
 }
 
 namespace {
@@ -78,10 +78,10 @@ class ChangeEventStream : public net::BodyStream, public std::enable_shared_from
     for (;;) {
       auto item = change_event_sse_item(receiver_->recv());
       switch (item.kind) {
-        case SseItem::Kind::write: return std::optional<std::string>(std::move(item.text));
-        case SseItem::Kind::skip: continue;
-        case SseItem::Kind::end: return std::optional<std::string>();
-        case SseItem::Kind::wait: return std::nullopt;
+        case SseItem::Kind::Write: return std::optional<std::string>(std::move(item.text));
+        case SseItem::Kind::Skip: continue;
+        case SseItem::Kind::End: return std::optional<std::string>();
+        case SseItem::Kind::Wait: return std::nullopt;
       }
     }
   }

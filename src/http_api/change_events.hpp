@@ -22,9 +22,9 @@ Status serialize_change_event_http(const ChangeEvent& event, std::string& out);
 
 // One step of an event stream, from one read of its receiver.
 struct SseItem {
-  enum class Kind { write, skip, end, wait };
-  Kind kind = Kind::wait;
-  std::string text;  // what to write, for `write`
+  enum class Kind { Write, Skip, End, Wait };
+  Kind kind = Kind::Wait;
+  std::string text;  // what to write, for `Write`
 };
 SseItem change_event_sse_item(const ChangeRecv& next);
 

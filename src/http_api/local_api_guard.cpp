@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/config_files.hpp"
 #include "http_api/access_token.hpp"
 #include "http_api/answers.hpp"
 #include "net/runtime.hpp"
@@ -72,6 +73,16 @@ net::Handler guard_requests(std::uint16_t port, std::function<ApiAccess()> read_
       (*shared_next)(std::move(request), std::move(reply));
     });
   };
+}
+
+ApiAccess current_api_config(SharedAppState& app) {
+  auto guard = app.lock();
+  auto config = load_api_config(guard->projects_dir);
+  return {config.enabled, std::move(config.token)};
+}
+
+net::Handler guard_local_api(ApiState state, std::uint16_t port, net::Handler next) {
+  return guard_requests(port, [app = state.app] { return current_api_config(*app); }, std::move(next));
 }
 
 }  // namespace tes::http_api

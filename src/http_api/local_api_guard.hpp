@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "http_api/api_state.hpp"
 #include "net/http_message.hpp"
 
 namespace tes::http_api {
@@ -22,13 +23,13 @@ struct ApiAccess {
   std::string token;
 };
 
-// Step 1: a request from a page of another origin, or addressed to a host name other
+// A request from a page of another origin, or addressed to a host name other
 // than this machine's loopback names at `port` (DNS rebinding), gets 403.
 std::optional<net::HttpResponse> refuse_foreign_caller(const net::HttpRequest& request,
                                                        std::uint16_t port);
 // GET of exactly "/api/ping", "/api/tabs" or "/api/stats" passes without switch and token.
 bool is_exempt(const net::HttpRequest& request);
-// Steps 4 and 5: 503 while switched off, 401 without the configured token.
+// 503 while switched off, 401 without the configured token.
 std::optional<net::HttpResponse> refuse_without_access(const net::HttpRequest& request,
                                                        const ApiAccess& access);
 
@@ -36,5 +37,13 @@ std::optional<net::HttpResponse> refuse_without_access(const net::HttpRequest& r
 // the switch and the token, on the blocking pool (it may wait for the application lock).
 net::Handler guard_requests(std::uint16_t port, std::function<ApiAccess()> read_access,
                             net::Handler next);
+
+// The switch and the token, read from the application's own api_config.json under the
+// AppState lock (a poisoned lock is used as if it were sound). Nothing is cached.
+ApiAccess current_api_config(SharedAppState& app);
+
+// The guard in front of `next` for a server listening at `port`, over the application's
+// api_config.json.
+net::Handler guard_local_api(ApiState state, std::uint16_t port, net::Handler next);
 
 }  // namespace tes::http_api

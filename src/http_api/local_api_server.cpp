@@ -1,11 +1,25 @@
 #include "http_api/local_api_server.hpp"
 
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "http_api/change_publisher.hpp"
-#include "http_api/guard_local_api.hpp"
+#include "http_api/local_api_guard.hpp"
 #include "http_api/local_api_routes.hpp"
 #include "http_readers/body_frame.hpp"
 
 namespace tes::http_api {
+namespace {
+
+void log_line(const std::string& line) {
+  std::string text = "[Tessarin API] " + line + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
 
 net::Handler local_api_layers(ApiState state, std::uint16_t port, net::Handler routes) {
   auto published = publish_api_change(state, std::move(routes));
@@ -21,6 +35,24 @@ Result<std::unique_ptr<net::HttpServer>> start_local_api(ApiState state, std::ui
   auto server = TRY(net::HttpServer::bind("127.0.0.1", port, {.body_limit = http_readers::kLocalApiBodyLimit}));
   server->start(local_api_handler(std::move(state), server->port()));
   return server;
+}
+
+void serve_local_api_until_exit(EventSink& events, std::shared_ptr<SharedAppState> app,
+                                std::shared_ptr<ChangeBus> change_bus, std::uint16_t port) {
+  std::string address = "127.0.0.1:" + std::to_string(port);
+  auto server = start_local_api(ApiState{&events, std::move(app), std::move(change_bus)}, port);
+  if (!server) {
+    log_line("Failed to bind on " + address + ": " + server.error());
+    return;
+  }
+  // The configured address, also for port 0.
+  log_line("Listening on http://" + address);
+  // Nothing stops the server: it ends with the process. It stays reachable from a list that
+  // is never destroyed, so leak checkers do not count it.
+  static auto* running = new std::vector<net::HttpServer*>;
+  static std::mutex running_mutex;
+  std::lock_guard lock(running_mutex);
+  running->push_back(server->release());
 }
 
 }  // namespace tes::http_api

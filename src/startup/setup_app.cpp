@@ -13,7 +13,7 @@
 #include "commands/graph_export.hpp"
 #include "db/schema.hpp"
 #include "db/sqlite.hpp"
-#include "http_api/serve_local_api.hpp"
+#include "http_api/local_api_server.hpp"
 #include "util/file_write.hpp"
 #include "util/random.hpp"
 
@@ -66,20 +66,20 @@ Result<TabsFile> make_first_tab(const std::filesystem::path& projects, const std
 }  // namespace
 
 Status setup_app(AppHandle app) {
-  // 1. The data folder, private to the user.
+  // The data folder, private to the user.
   auto data = TRY(data_folder_path());
   TRY(create_folders(data, 0700));
-  // 2. The crash log: `logs` may fail; the hook is installed all the same.
+  // The crash log: `logs` may fail; the hook is installed all the same.
   auto logs = data / "logs";
   (void)create_folders(logs);
   install_crash_log_hook(logs / "crash.log");
-  // 3–4. The workspace folder and the paths in it.
+  // The workspace folder and the paths in it.
   auto projects = data / "projects";
   TRY(create_folders(projects));
   auto tabs_path = projects / kTabsFileName;
   auto legacy_db = data / "tessarin.db";
 
-  // 5. The tab list, or a first tab.
+  // The tab list, or a first tab.
   TabsFile file;
   if (path_exists(tabs_path)) {
     auto text = TRY(read_text_file(tabs_path));
@@ -88,7 +88,7 @@ Status setup_app(AppHandle app) {
     file = TRY(make_first_tab(projects, legacy_db));
   }
 
-  // 6. Reopen every listed tab in file order; a repeated id keeps the later record.
+  // Reopen every listed tab in file order; a repeated id keeps the later record.
   AppState state;
   state.projects_dir = projects;
   for (auto& record : file.tabs) {
@@ -102,20 +102,20 @@ Status setup_app(AppHandle app) {
                                                    .saved_hash = hash,
                                                    .dirty = false});
   }
-  // 7. The active tab: the listed one when open, else any open tab, else none.
+  // The active tab: the listed one when open, else any open tab, else none.
   if (state.tabs.contains(file.active_tab_id)) state.active_tab_id = file.active_tab_id;
   else if (!state.tabs.empty()) state.active_tab_id = state.tabs.begin()->first;
 
-  // 9. API settings of older versions, then the port (read once per start).
+  // API settings of older versions, then the port (read once per start).
   migrate_api_settings(state);
   auto port = load_api_config(projects).port;
 
-  // 10–12. Register the shared state.
+  // Register the shared state.
   app.states.app_state = std::make_shared<SharedAppState>(std::move(state));
   app.states.change_bus = std::make_shared<ChangeBus>();
 
-  // 13. The local API, detached; it reports binding on the standard error stream.
-  serve_local_api(app.events, app.states.app_state, app.states.change_bus, port);
+  // The local API, detached; it reports binding on the standard error stream.
+  http_api::serve_local_api_until_exit(app.events, app.states.app_state, app.states.change_bus, port);
   return {};
 }
 

@@ -11,11 +11,10 @@
 #include <future>
 
 #include "app/config_files.hpp"
-#include "http_api/guard_local_api.hpp"
+#include "http_api/local_api_guard.hpp"
 #include "http_api/local_api_routes.hpp"
 #include "http_api/local_api_server.hpp"
 #include "http_api/state_jobs.hpp"
-#include "http_api/serve_local_api.hpp"
 #include "http_api/web_view_events.hpp"
 #include "http_readers/body_frame.hpp"
 #include "support/http_client.hpp"
@@ -379,14 +378,14 @@ TEST(WebViewEvents, AreFireAndForget) {
 namespace tes {
 namespace {
 
-TEST(ServeLocalApi, WritesItsLineAndServes) {
+TEST(ServeLocalApiUntilExit, WritesItsLineAndServes) {
   test::TempDir dir;
   auto app = std::make_shared<SharedAppState>();
   app->lock()->projects_dir = dir.path();
   http_api::RecordingSink sink;
   // The line names the configured port, 0 included.
   ::testing::internal::CaptureStderr();
-  serve_local_api(sink, app, nullptr, 0);
+  http_api::serve_local_api_until_exit(sink, app, nullptr, 0);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[Tessarin API] Listening on http://127.0.0.1:0\n");
 
   // A port that was free a moment ago.
@@ -403,7 +402,7 @@ TEST(ServeLocalApi, WritesItsLineAndServes) {
   }();
   ASSERT_NE(port, 0);
   ::testing::internal::CaptureStderr();
-  serve_local_api(sink, app, nullptr, port);
+  http_api::serve_local_api_until_exit(sink, app, nullptr, port);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "[Tessarin API] Listening on http://127.0.0.1:" + std::to_string(port) + "\n");
   EXPECT_EQ(test::http1(port, {.method = "GET", .target = "/api/ping", .headers = {}, .body = {}}).body,
@@ -411,7 +410,7 @@ TEST(ServeLocalApi, WritesItsLineAndServes) {
 
   // A port that is taken: one line, and the program goes on without the API.
   ::testing::internal::CaptureStderr();
-  serve_local_api(sink, app, nullptr, port);
+  http_api::serve_local_api_until_exit(sink, app, nullptr, port);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "[Tessarin API] Failed to bind on 127.0.0.1:" + std::to_string(port) + ": Address already in use\n");
 }
