@@ -46,9 +46,12 @@ Status close_tab_database(AppState& state, std::string_view id, bool delete_db) 
   if (found != state.tabs.end() && found->second.save_path)
     push_recent_project(state.projects_dir, found->second.name, *found->second.save_path);
   const std::filesystem::path db_path = database_path(state, key);
-  if (found != state.tabs.end()) state.tabs.erase(found);  // closes the connection first
+  const bool was_open = found != state.tabs.end();
+  if (was_open) state.tabs.erase(found);  // closes the connection first
 
-  if (delete_db && tab_id_names_plain_file(key)) {
+  // Only the files of the tab closed here: an id that is not open may name the one copy of
+  // a project closed earlier.
+  if (delete_db && was_open && tab_id_names_plain_file(key)) {
     for (const char* suffix : {"", "-wal", "-shm"}) (void)::unlink((db_path.string() + suffix).c_str());
   }
 

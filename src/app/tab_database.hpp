@@ -17,8 +17,8 @@ Result<std::string> open_tab_database(AppState& state, std::string_view name, st
                                       GraphHashFn hash);
 
 // Closes the tab with that id (it need not be open): records it as a recent project when it
-// has a save path, closes its connection, deletes {id}.db, -wal and -shm when asked and the
-// id is a plain file-name part, makes the open tab with the lowest order active when the
+// has a save path, closes its connection, deletes {id}.db, -wal and -shm when asked, the id
+// named an open tab and it is a plain file-name part, makes the open tab with the lowest order active when the
 // closed one was active, and writes tabs.json.
 Status close_tab_database(AppState& state, std::string_view id, bool delete_db);
 

@@ -48,13 +48,17 @@ std::optional<std::string> optional_text_row(db::Statement& stmt, std::string_vi
 
 }  // namespace
 
+std::optional<std::string> api_config_setting_value(const AppState& state, std::string_view key) {
+  auto api_key = api_key_of(key);
+  if (!api_key) return std::nullopt;
+  return api_field_text(load_api_config(state.projects_dir), *api_key);
+}
+
 Result<std::optional<std::string>> get_app_setting(SharedAppState& state, const std::string& key) {
   auto guard = TRY(state.lock_sound());
-  if (auto api_key = api_key_of(key)) return api_field_text(load_api_config(guard->projects_dir), *api_key);
+  if (auto value = api_config_setting_value(*guard, key)) return value;
   db::Connection* conn = TRY(active_connection(*guard));
-  auto stmt = conn->prepare_cached("SELECT value FROM app_settings WHERE key=?1");
-  if (!stmt) return std::nullopt;
-  return optional_text_row(**stmt, key);
+  return select_app_setting(*conn, key);
 }
 
 Status set_app_setting(SharedAppState& state, const std::string& key, const std::string& value) {
@@ -82,9 +86,9 @@ Status set_display_name(SharedAppState& state, const std::string& name) {
 }
 
 std::optional<std::string> select_app_setting(db::Connection& conn, std::string_view key) {
-  auto stmt = conn.prepare("SELECT value FROM app_settings WHERE key = ?1");
+  auto stmt = conn.prepare_cached("SELECT value FROM app_settings WHERE key = ?1");
   if (!stmt) return std::nullopt;
-  return optional_text_row(*stmt, key);
+  return optional_text_row(**stmt, key);
 }
 
 }  // namespace tes

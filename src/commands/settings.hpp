@@ -25,7 +25,11 @@ Result<std::string> get_display_name(SharedAppState& state);
 // Stores the name without leading and trailing Unicode white space.
 Status set_display_name(SharedAppState& state, const std::string& name);
 
-// One app_settings row as text, for the HTTP API's settings read; none on any failure.
+// The text of an API key (api_enabled, api_token, api_port) read from api_config.json;
+// none for any other key.
+std::optional<std::string> api_config_setting_value(const AppState& state, std::string_view key);
+
+// One app_settings row as text, through the statement cache; none on any failure.
 std::optional<std::string> select_app_setting(db::Connection& conn, std::string_view key);
 
 }  // namespace tes

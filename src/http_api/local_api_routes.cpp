@@ -4,6 +4,7 @@
 #include "http_api/change_events.hpp"
 #include "http_api/graph_routes.hpp"
 #include "http_api/handler_frame.hpp"
+#include "http_api/tab_routes.hpp"
 #include "http_api/trace_route.hpp"
 
 namespace tes::http_api {
@@ -28,10 +29,10 @@ Router local_api_router(const ApiState& state) {
   Router r;
   r.route("GET", "/api/ping", api_ping);
   r.route("GET", "/api/events", api_events(state));
-  r.route("GET", "/api/tabs", not_built("api_list_tabs"));
-  r.route("POST", "/api/tabs", not_built("api_create_tab"));
-  r.route("POST", "/api/tabs/{id}/activate", not_built("api_activate_tab"));
-  r.route("DELETE", "/api/tabs/{id}", not_built("api_close_tab"));
+  r.route("GET", "/api/tabs", with_state(state, api_list_tabs));
+  r.route("POST", "/api/tabs", with_state(state, api_create_tab));
+  r.route("POST", "/api/tabs/{id}/activate", with_state(state, api_activate_tab));
+  r.route("DELETE", "/api/tabs/{id}", with_state(state, api_close_tab));
   r.route("GET", "/api/stats", with_state(state, api_stats));
   r.route("GET", "/api/graph", with_state(state, api_get_graph));
   r.route("POST", "/api/import", with_state(state, api_import_graph));

@@ -98,14 +98,14 @@ TEST_F(TabDatabaseTest, ClosingDeletesTheDatabaseFilesWhenAsked) {
   ASSERT_EQ(close_tab_database(state, "t", true), Status{});
   for (const char* name : {"t.db", "t.db-wal", "t.db-shm"}) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
 
-  // An id that is not open: nothing removed from the state, its files deleted all the same.
+  // An id that is not open (a project closed earlier, say): its files stay.
   add_tab("kept", 0);
   state.active_tab_id = "kept";
   test::write_file(dir / "stray.db", "x");
   test::write_file(dir / "stray.db-shm", "x");
   ASSERT_EQ(close_tab_database(state, "stray", true), Status{});
-  EXPECT_FALSE(std::filesystem::exists(dir / "stray.db"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "stray.db-shm"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "stray.db"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "stray.db-shm"));
   EXPECT_EQ(state.active_tab_id, "kept");
   EXPECT_TRUE(load_recent_projects(dir.path()).empty());
 }
@@ -119,6 +119,9 @@ TEST_F(TabDatabaseTest, IdsThatAreNotPlainFileNamesDeleteNothing) {
   const std::string ids[] = {"sub/x", "sub\\x", "c:x", ".", "..", std::string("a\0b", 3)};
   for (const std::string& id : ids) {
     EXPECT_FALSE(tab_id_names_plain_file(id)) << id;
+    // Open under that id (its connection on another file), so only the name check stops it.
+    state.tabs.insert_or_assign(
+        id, OpenTab{id, "odd", std::nullopt, 0, db::Connection::open(dir / "holder.db").value(), std::nullopt, false});
     ASSERT_EQ(close_tab_database(state, id, true), Status{}) << id;  // the close goes on
   }
   for (const char* name : {"sub/x.db", "..db", "...db", "a.db"}) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
