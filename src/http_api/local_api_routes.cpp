@@ -4,6 +4,7 @@
 #include "http_api/change_events.hpp"
 #include "http_api/graph_routes.hpp"
 #include "http_api/handler_frame.hpp"
+#include "http_api/settings_routes.hpp"
 #include "http_api/tab_routes.hpp"
 #include "http_api/trace_route.hpp"
 
@@ -36,9 +37,9 @@ Router local_api_router(const ApiState& state) {
   r.route("GET", "/api/stats", with_state(state, api_stats));
   r.route("GET", "/api/graph", with_state(state, api_get_graph));
   r.route("POST", "/api/import", with_state(state, api_import_graph));
-  r.route("GET", "/api/settings", not_built("api_get_settings"));
-  r.route("GET", "/api/settings/app", not_built("api_get_app_settings"));
-  r.route("PUT", "/api/settings/app", not_built("api_put_app_setting"));
+  r.route("GET", "/api/settings", with_state(state, api_get_settings));
+  r.route("GET", "/api/settings/app", with_state(state, api_get_app_settings));
+  r.route("PUT", "/api/settings/app", with_state(state, api_put_app_setting));
   r.route("GET", "/api/nodes", not_built("api_list_nodes"));
   r.route("POST", "/api/nodes", not_built("api_create_node"));
   r.route("PUT", "/api/nodes", not_built("api_upsert_nodes"));
