@@ -6,6 +6,9 @@
 #include <cstring>
 #include <limits>
 
+#include "json/float_text.hpp"
+#include "json/key_order.hpp"
+
 namespace tes::json {
 
 namespace {
@@ -41,19 +44,6 @@ void append_utf8(std::string& out, std::uint32_t cp) {
     out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
-}
-
-// Stable sort by key, then keep the last of each run of equal keys.
-void sort_members(Object& members) {
-  std::stable_sort(members.begin(), members.end(),
-                   [](const Member& a, const Member& b) { return a.first < b.first; });
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (i + 1 < members.size() && members[i + 1].first == members[i].first) continue;
-    if (out != i) members[out] = std::move(members[i]);
-    ++out;
-  }
-  members.erase(members.begin() + static_cast<std::ptrdiff_t>(out), members.end());
 }
 
 }  // namespace
@@ -97,50 +87,7 @@ std::string ReadError::display() const {
 
 std::string found_float(double value) {
   std::string out = "floating point `";
-  if (value == 0) {
-    out += std::signbit(value) ? "-0.0" : "0.0";
-  } else {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-    std::string_view sign;
-    if (sci.front() == '-') {
-      sign = "-";
-      sci.remove_prefix(1);
-    }
-    auto e = sci.find('e');
-    std::string digits(1, sci[0]);
-    if (e > 1) digits.append(sci.substr(2, e - 2));
-    int exp = 0;
-    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+'), sci.data() + sci.size(), exp);
-    out += sign;
-    const int n = static_cast<int>(digits.size());
-    if (exp >= -5 && exp <= 15) {
-      if (exp >= 0) {
-        if (n <= exp + 1) {
-          out += digits;
-          out.append(static_cast<std::size_t>(exp + 1 - n), '0');
-          out += ".0";
-        } else {
-          out.append(digits, 0, static_cast<std::size_t>(exp + 1));
-          out += '.';
-          out.append(digits, static_cast<std::size_t>(exp + 1));
-        }
-      } else {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-exp - 1), '0');
-        out += digits;
-      }
-    } else {
-      out += digits[0];
-      if (n > 1) {
-        out += '.';
-        out.append(digits, 1);
-      }
-      out += 'e';
-      out += std::to_string(exp);
-    }
-  }
+  append_float_text(out, value, ExponentSign::MinusOnly);
   out += '`';
   return out;
 }
@@ -820,7 +767,7 @@ bool Reader::read_value_inner(Value& out, KeyOrder order) {
         if (!expect_colon()) return false;
         if (!read_value_inner(members.back().second, order)) return false;
       }
-      if (order == KeyOrder::Sorted) sort_members(members);
+      if (order == KeyOrder::Sorted) order_by_key(members);
       out = Value(std::move(members));
       return true;
     }

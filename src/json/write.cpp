@@ -2,11 +2,11 @@
 // indented) and the key-ordered hash form.
 #include "json/write.hpp"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <system_error>
+
+#include "json/float_text.hpp"
+#include "json/key_order.hpp"
 
 namespace tes::json {
 
@@ -15,53 +15,7 @@ void append_f64(std::string& out, double value) {
     out += "null";
     return;
   }
-  if (value == 0.0) {
-    out += std::signbit(value) ? "-0.0" : "0.0";
-    return;
-  }
-  // Shortest round-trip digits in scientific form, e.g. "1.2345e+20"; laid out below.
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<std::size_t>(end - buf));
-  if (sci.front() == '-') {
-    out += '-';
-    sci.remove_prefix(1);
-  }
-  const std::size_t e_pos = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e_pos))
-    if (c != '.') digits += c;
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  int exp = 0;
-  std::string_view exp_text = sci.substr(e_pos + 1);
-  if (exp_text.front() == '+') exp_text.remove_prefix(1);
-  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exp);
-
-  const int n = static_cast<int>(digits.size());
-  if (exp >= -5 && exp <= 15) {
-    if (exp < 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-exp - 1), '0');
-      out += digits;
-    } else if (n <= exp + 1) {
-      out += digits;
-      out.append(static_cast<std::size_t>(exp + 1 - n), '0');
-      out += ".0";
-    } else {
-      out.append(digits, 0, static_cast<std::size_t>(exp + 1));
-      out += '.';
-      out.append(digits, static_cast<std::size_t>(exp + 1));
-    }
-    return;
-  }
-  out += digits[0];
-  if (n > 1) {
-    out += '.';
-    out.append(digits, 1);
-  }
-  out += 'e';
-  out += exp < 0 ? '-' : '+';
-  out += std::to_string(std::abs(exp));
+  append_float_text(out, value, ExponentSign::Always);
 }
 
 void append_i64(std::string& out, std::int64_t value) {
@@ -231,19 +185,9 @@ Value to_hash_form(Value value) {
       return value;
     case Kind::Object: {
       Object& members = std::get<Object>(value.data);
-      // Stable sort by key bytes, then keep the last of each run of equal keys.
-      std::stable_sort(members.begin(), members.end(),
-                       [](const Member& a, const Member& b) { return a.first < b.first; });
-      Object sorted;
-      sorted.reserve(members.size());
-      for (Member& member : members) {
-        if (!sorted.empty() && sorted.back().first == member.first)
-          sorted.back().second = std::move(member.second);
-        else
-          sorted.push_back(std::move(member));
-      }
-      for (Member& member : sorted) member.second = to_hash_form(std::move(member.second));
-      return Value(std::move(sorted));
+      order_by_key(members);
+      for (Member& member : members) member.second = to_hash_form(std::move(member.second));
+      return value;
     }
     default:
       return value;

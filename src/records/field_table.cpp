@@ -1,8 +1,9 @@
 #include "records/field_table.hpp"
 
-#include <algorithm>
 #include <limits>
 #include <stdexcept>
+
+#include "json/key_order.hpp"
 
 namespace tes::records {
 
@@ -130,15 +131,13 @@ bool record_from_value(const json::Value& v, const TableInfo& t, void* record,
   std::vector<const json::Member*> order;
   order.reserve(members->size());
   for (const auto& m : *members) order.push_back(&m);
-  std::stable_sort(order.begin(), order.end(),
-                   [](const json::Member* a, const json::Member* b) { return a->first < b->first; });
+  json::order_by_key(order, [](const json::Member* m) -> const std::string& { return m->first; });
   std::uint64_t seen = 0;
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    if (k + 1 < order.size() && order[k + 1]->first == order[k]->first) continue;
-    const std::size_t i = t.match(order[k]->first);
+  for (const json::Member* member : order) {
+    const std::size_t i = t.match(member->first);
     if (i == n) continue;
     const FieldDef& f = t.fields[i];
-    if (!f.ops->from_value(order[k]->second, f.at(record), error)) return false;
+    if (!f.ops->from_value(member->second, f.at(record), error)) return false;
     seen |= std::uint64_t{1} << i;
   }
   for (std::size_t i = 0; i < n; ++i) {
