@@ -11,22 +11,17 @@
 
 #include "util/file_read.hpp"
 #include "util/file_write.hpp"
+#include "util/scope_exit.hpp"
 #include "util/utf8.hpp"
 
 namespace tes {
 namespace {
 
-// Closes a descriptor when the read is done.
-struct Fd {
-  int fd = -1;
-  ~Fd() { if (fd >= 0) ::close(fd); }
-};
-
-Result<int> open_for_reading(const std::string& path, Fd& holder) {
+Result<int> open_for_reading(const std::string& path) {
   if (path_holds_nul(path)) return fail(os_error_text(EINVAL));
-  holder.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (holder.fd < 0) return fail(os_error_text(errno));
-  return holder.fd;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(os_error_text(errno));
+  return fd;
 }
 
 // One read(2), retried only when a signal interrupted it before any byte came.
@@ -88,8 +83,8 @@ Status write_text_file(const std::string& path, std::string_view content) {
 }
 
 Result<std::string> read_text_file_head(const std::string& path, std::uint64_t max_bytes) {
-  Fd holder;
-  const int fd = TRY(open_for_reading(path, holder));
+  const int fd = TRY(open_for_reading(path));
+  ScopeExit close_fd([fd] { ::close(fd); });
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(max_bytes, kTextHeadLimit)));
   const std::size_t got = TRY(read_once(fd, buffer.data(), buffer.size()));
   return utf8_lossy(std::string_view(reinterpret_cast<const char*>(buffer.data()), got));

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "util/result.hpp"
+#include "util/scope_exit.hpp"
 
 namespace tes::db {
 
@@ -57,7 +58,7 @@ namespace detail {
 template <class T> struct is_optional : std::false_type {};
 template <class T> struct is_optional<std::optional<T>> : std::true_type {};
 template <class T> struct is_result : std::false_type {};
-template <class T> struct is_result<std::expected<T, std::string>> : std::true_type {};
+template <class T> struct is_result<Result<T>> : std::true_type {};
 struct StmtDeleter {
   void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
@@ -215,16 +216,13 @@ class Connection {
     using R = std::invoke_result_t<F>;
     static_assert(detail::is_result<R>::value, "the body answers a Result");
     TRY(exec("BEGIN"));
-    struct Guard {
-      Connection* conn;
-      ~Guard() {
-        if (conn && conn->in_transaction()) (void)conn->exec("ROLLBACK");
-      }
-    } guard{this};
+    ScopeExit rollback([this] {
+      if (in_transaction()) (void)exec("ROLLBACK");
+    });
     R out = body();
     if (!out) return out;
     if (Status committed = exec("COMMIT"); !committed) return fail(committed.error());
-    guard.conn = nullptr;
+    rollback.release();
     return out;
   }
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "util/random.hpp"
+#include "util/scope_exit.hpp"
 
 namespace tes {
 
@@ -28,17 +29,6 @@ std::string os_error_text(const std::error_code& error) {
 }
 
 namespace {
-
-// Closes the descriptor and removes the temporary file unless the write completed.
-struct TempFile {
-  std::string path;
-  int fd = -1;
-  bool keep = false;
-  ~TempFile() {
-    if (fd >= 0) ::close(fd);
-    if (!keep) ::unlink(path.c_str());
-  }
-};
 
 Status write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -71,26 +61,26 @@ Status write_file_atomic(const std::filesystem::path& path, std::string_view byt
 
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  TempFile temp;
-  temp.path = (folder / ("." + target.filename().string() + "." + random_hex_id().substr(0, 12) + ".tmp")).string();
+  const std::string temp_path =
+      (folder / ("." + target.filename().string() + "." + random_hex_id().substr(0, 12) + ".tmp")).string();
   const mode_t create_mode = mode ? *mode : 0666;
-  temp.fd = ::open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
-  if (temp.fd < 0) {
-    const int err = errno;
-    temp.keep = true;  // nothing was created
-    return fail(os_error_text(err));
-  }
+  int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
+  if (fd < 0) return fail(os_error_text(errno));
+  // Until the rename, a failure closes the descriptor and removes the temporary file.
+  ScopeExit remove_temp([&] { ::unlink(temp_path.c_str()); });
+  ScopeExit close_fd([&] {
+    if (fd >= 0) ::close(fd);
+  });
   // Exact bits: a given mode regardless of the umask, else those of the file replaced.
   if (mode || replacing) {
     const mode_t bits = mode ? *mode : (old_stat.st_mode & 07777);
-    if (::fchmod(temp.fd, bits) != 0) return fail(os_error_text(errno));
+    if (::fchmod(fd, bits) != 0) return fail(os_error_text(errno));
   }
-  TRY(write_all(temp.fd, bytes));
-  if (::fsync(temp.fd) != 0) return fail(os_error_text(errno));
-  const int fd = std::exchange(temp.fd, -1);
-  if (::close(fd) != 0) return fail(os_error_text(errno));
-  if (::rename(temp.path.c_str(), target.c_str()) != 0) return fail(os_error_text(errno));
-  temp.keep = true;
+  TRY(write_all(fd, bytes));
+  if (::fsync(fd) != 0) return fail(os_error_text(errno));
+  if (::close(std::exchange(fd, -1)) != 0) return fail(os_error_text(errno));
+  if (::rename(temp_path.c_str(), target.c_str()) != 0) return fail(os_error_text(errno));
+  remove_temp.release();
 
   // Make the rename itself durable; a folder that cannot be synced is no failure.
   const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

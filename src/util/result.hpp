@@ -1,13 +1,31 @@
 #pragma once
-// Errors cross every boundary as text: a Result holds a value or the error text.
+// Errors cross every boundary as text: a Result holds a value or the error text. A Result
+// cannot be dropped unseen: a caller handles it, passes it on with TRY, or discards it
+// with (void) where the failure does not matter.
 #include <expected>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace tes {
 
 template <class T>
-using Result = std::expected<T, std::string>;
+class [[nodiscard]] Result : public std::expected<T, std::string> {
+ public:
+  using Base = std::expected<T, std::string>;
+  using Base::Base;
+  Result() = default;
+  Result(const Base& other) : Base(other) {}
+  Result(Base&& other) : Base(std::move(other)) {}
+
+  // Compares as the expected value it is: with another Result, a value or an unexpected.
+  template <class Other>
+  friend bool operator==(const Result& a, const Other& b) {
+    if constexpr (std::is_same_v<Other, Result>) return static_cast<const Base&>(a) == static_cast<const Base&>(b);
+    else return static_cast<const Base&>(a) == b;
+  }
+};
+
 using Status = Result<void>;
 
 inline std::unexpected<std::string> fail(std::string message) {
