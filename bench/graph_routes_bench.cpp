@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
   });
   const Timing write_ms = time_ms(runs, [&] {
     std::string body;
-    serialize_graph_export_http(built, body);
+    records::append_text(body, built);
     return body.size() > 0;
   });
   const Timing parse_ms = time_ms(runs, [&] { return http_readers::parse_body<GraphExport>(document).has_value(); });

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
           return GraphStats{static_cast<std::int64_t>(app.tabs.size()), 2, 3, 4, 5};
         },
         [reply = std::move(reply)](Result<GraphStats> r) mutable {
-          reply(answer_json(r, 200, write_graph_stats));
+          reply(answer_json(r, 200));
         });
   });
   auto small_server = net::HttpServer::bind("127.0.0.1", 0);

@@ -64,7 +64,7 @@ bool compare_json_by_text(const json::Value& a, const json::Value& b) {
 }
 
 std::uint64_t graph_content_hash(const GraphExport& graph) {
-  json::Value value = serialize_graph_export_value(graph);  // objects ordered by key
+  json::Value value = records::to_hash_value(graph);  // objects ordered by key
   if (value.as_object()) {
     erase_member(value, "exportedAt");
     for (std::string_view key : {"nodes", "edges", "regions"})

@@ -22,7 +22,6 @@
 #include "app/managed_states.hpp"
 #include "json/reader.hpp"
 #include "json/value.hpp"
-#include "records/arg_frame.hpp"
 #include "records/field_table.hpp"
 #include "util/result.hpp"
 
@@ -129,7 +128,7 @@ struct Arg {
       if constexpr (K == ParamKind::OptionalText || K == ParamKind::OptionalFloat) return T{};
       else return fail(wrap_argument_error(key, call.command, missing_key_text(call.command, key)));
     }
-    auto read = decode_argument<T>(*value);
+    auto read = records::from_value<T>(*value);
     if (!read) return fail(wrap_argument_error(key, call.command, read.error()));
     return std::move(*read);
   }

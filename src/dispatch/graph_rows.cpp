@@ -10,7 +10,6 @@
 #include "records/inputs/link_media_inputs.hpp"
 #include "records/inputs/node_inputs.hpp"
 #include "records/inputs/region_inputs.hpp"
-#include "records/inputs/restore_args.hpp"
 #include "records/node.hpp"
 #include "records/region.hpp"
 

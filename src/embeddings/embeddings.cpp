@@ -10,28 +10,6 @@
 
 namespace tes {
 
-namespace records {
-// The numbers of an embedding, each kept as a 32-bit float.
-template <>
-struct Codec<float> {
-  static std::string_view expected() { return "f32"; }
-  static bool read(json::Reader& r, float& out) {
-    double wide = 0;
-    if (!r.read_f64(wide, "f32")) return false;
-    out = static_cast<float>(wide);
-    return true;
-  }
-  static bool from_value(const json::Value& v, float& out, std::string& e) {
-    double wide = 0;
-    if (!detail::f64_from_value(v, wide, e)) return false;
-    out = static_cast<float>(wide);
-    return true;
-  }
-  static void write(json::Writer& w, float v) { w.f64(v); }
-  static json::Value to_value(float v) { return json::Value(static_cast<double>(v)); }
-};
-}  // namespace records
-
 TES_RECORD_TABLE(EmbedDatum, req("embedding", &R::embedding));
 TES_RECORD_TABLE(EmbedResponse, req("data", &R::data));
 

@@ -1,13 +1,14 @@
 #pragma once
 // Answers of the HTTP servers: JSON bodies, the one error record {"error": text}, the
-// plain-text rejections of the HTTP layer, and the small answer records.
+// plain-text rejections of the HTTP layer, and the small answer records, each written
+// through its field table.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "json/write.hpp"
 #include "net/http_message.hpp"
+#include "records/field_table.hpp"
 #include "records/graph_stats.hpp"
 
 namespace tes::http_api {
@@ -25,40 +26,29 @@ net::HttpResponse no_content();
 
 struct ErrorBody {
   std::string error;
+  static const records::Table<ErrorBody>& table();
 };
 
 struct PingReply {
   std::string status;
   std::string version;
+  static const records::Table<PingReply>& table();
 };
 
 struct AppSettingEntry {
   std::string key;
   std::optional<std::string> value;
+  static const records::Table<AppSettingEntry>& table();
 };
 
+// The score is written with the fewest digits that give back the same 32-bit float; null
+// when it is not finite.
 struct SemanticHit {
   std::string id;
   std::string title;
   std::optional<std::string> summary;
   float score = 0;
+  static const records::Table<SemanticHit>& table();
 };
-
-void write_error_body(json::Writer& w, const ErrorBody& r);
-void write_ping_reply(json::Writer& w, const PingReply& r);
-void write_app_setting_entry(json::Writer& w, const AppSettingEntry& r);
-void write_graph_stats(json::Writer& w, const GraphStats& r);
-// The score is written with the fewest digits that give back the same 32-bit float;
-// null when it is not finite.
-void write_semantic_hit(json::Writer& w, const SemanticHit& r);
-
-// Compact JSON text of one record through its writer.
-template <class Record, class Write>
-std::string compact_text(const Record& record, Write write) {
-  std::string out;
-  json::Writer w(out);
-  write(w, record);
-  return out;
-}
 
 }  // namespace tes::http_api

@@ -17,7 +17,7 @@ void api_stats(RouteRequest, ApiState state, net::Reply reply) {
   run_graph_job<GraphStats>(
       state, [](db::Connection& conn, AppState&) { return count_graph_rows(conn); },
       [reply = std::move(reply)](Result<GraphStats> outcome) mutable {
-        reply(answer_json(outcome, 200, write_graph_stats));
+        reply(answer_json(outcome, 200));
       });
 }
 
@@ -27,7 +27,7 @@ void api_get_graph(RouteRequest, ApiState state, net::Reply reply) {
       [reply = std::move(reply)](Result<GraphExport> outcome) mutable {
         if (!outcome) return reply(error_answer(500, outcome.error()));
         std::string body;
-        serialize_graph_export_http(*outcome, body);
+        records::append_text(body, *outcome);
         reply(json_answer(200, std::move(body)));
       });
 }

@@ -55,19 +55,19 @@ void run_job(std::move_only_function<Result<T>()> job,
 }
 
 // Success with the record as JSON, or 500 with the error text.
-template <class T, class Write>
-net::HttpResponse answer_json(const Result<T>& outcome, int status, Write write) {
+template <class T>
+net::HttpResponse answer_json(const Result<T>& outcome, int status) {
   if (!outcome) return error_answer(500, outcome.error());
-  return json_answer(status, compact_text(*outcome, write));
+  return json_answer(status, records::to_text(*outcome));
 }
 
 // As answer_json, with 404 and the prepared not-found text when there is no record.
-template <class T, class Write>
+template <class T>
 net::HttpResponse answer_record(const Result<std::optional<T>>& outcome, int status,
-                                std::string_view not_found, Write write) {
+                                std::string_view not_found) {
   if (!outcome) return error_answer(500, outcome.error());
   if (!*outcome) return error_answer(404, not_found);
-  return json_answer(status, compact_text(**outcome, write));
+  return json_answer(status, records::to_text(**outcome));
 }
 
 // 204 with no body, or 500 with the error text.

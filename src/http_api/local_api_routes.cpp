@@ -22,7 +22,7 @@ RouteHandler not_built(std::string name) {
 }  // namespace
 
 void api_ping(RouteRequest, net::Reply reply) {
-  static const std::string body = compact_text(PingReply{"ok", "1.0"}, write_ping_reply);
+  static const std::string body = records::to_text(PingReply{"ok", "1.0"});
   reply(json_answer(200, body));
 }
 

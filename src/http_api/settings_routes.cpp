@@ -32,7 +32,7 @@ std::string not_writable_text(std::string_view key) {
 }
 
 net::HttpResponse setting_answer(std::string key, std::optional<std::string> value) {
-  return json_answer(200, compact_text(AppSettingEntry{std::move(key), std::move(value)}, write_app_setting_entry));
+  return json_answer(200, records::to_text(AppSettingEntry{std::move(key), std::move(value)}));
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ void api_get_settings(RouteRequest, ApiState state, net::Reply reply) {
   run_graph_job<GraphSettings>(
       state, [](db::Connection& conn, AppState&) { return load_graph_settings(conn); },
       [reply = std::move(reply)](Result<GraphSettings> outcome) mutable {
-        reply(answer_json(outcome, 200, records::write<GraphSettings>));
+        reply(answer_json(outcome, 200));
       });
 }
 

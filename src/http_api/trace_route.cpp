@@ -41,7 +41,7 @@ void api_trace(RouteRequest request, ApiState state, net::Reply reply) {
       },
       [reply = std::move(reply), not_found = std::move(not_found)](
           Result<std::optional<TraceResult>> outcome) mutable {
-        reply(answer_record(outcome, 200, not_found, records::write<TraceResult>));
+        reply(answer_record(outcome, 200, not_found));
       });
 }
 

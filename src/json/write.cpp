@@ -18,6 +18,14 @@ void append_f64(std::string& out, double value) {
   append_float_text(out, value, ExponentSign::Always);
 }
 
+void append_f32(std::string& out, float value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  append_float_text(out, value, ExponentSign::Always);
+}
+
 void append_i64(std::string& out, std::int64_t value) {
   char buf[24];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
@@ -128,6 +136,11 @@ void Writer::i64(std::int64_t value) {
 void Writer::f64(double value) {
   before_value();
   append_f64(out_, value);
+}
+
+void Writer::f32(float value) {
+  before_value();
+  append_f32(out_, value);
 }
 
 void Writer::string(std::string_view value) {

@@ -14,6 +14,8 @@ enum class Style { Compact, Pretty };
 
 // Appends the number text of a float; a value that is not finite is written as null.
 void append_f64(std::string& out, double value);
+// The same for a 32-bit float, with its own shortest digits.
+void append_f32(std::string& out, float value);
 void append_i64(std::string& out, std::int64_t value);
 void append_u64(std::string& out, std::uint64_t value);
 // Appends a quoted, escaped string.
@@ -35,6 +37,7 @@ class Writer {
   void u64(std::uint64_t value);
   void i64(std::int64_t value);
   void f64(double value);
+  void f32(float value);
   void string(std::string_view value);
   // A free value as held (members in their held order).
   void value(const Value& value);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "records/columns.hpp"
-#include "records/json_forms.hpp"
+#include "records/field_table.hpp"
 #include "util/result.hpp"
 
 namespace tes {
@@ -69,17 +69,5 @@ inline constexpr records::Columns kEdgeParamValueColumns{
 std::string serialize_waypoint_list_text(const std::vector<WaypointPoint>& points);
 // A whole column text: one JSON array of points with only blanks around it.
 Result<std::vector<WaypointPoint>> decode_waypoint_point_list_json(std::string_view text);
-
-// A parameter value is written only inside its edge.
-TES_JSON_READERS(EdgeParamValue, edge_param_value)
-TES_JSON_VALUE_WRITER(EdgeParamValue, edge_param_value)
-
-TES_JSON_READERS(WaypointPoint, waypoint_point)
-TES_JSON_VALUE_WRITER(WaypointPoint, waypoint_point)
-
-TES_JSON_READERS(TesEdge, tes_edge)
-TES_JSON_TEXT_WRITERS(TesEdge, tes_edge)
-TES_JSON_VALUE_WRITER(TesEdge, tes_edge)
-TES_KEY_MATCHER(TesEdge, tes_edge)
 
 }  // namespace tes

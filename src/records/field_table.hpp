@@ -10,7 +10,7 @@
 //   to_value<T>(v), to_hash_value<T>(v)                          value tree / key-ordered hash form
 //
 // T may be a record, a list (std::vector), an optional, or a plain kind: std::string,
-// double, std::int64_t, std::uint64_t, std::uint32_t, Usize, bool, json::Value.
+// double, float, std::int64_t, std::uint64_t, std::uint32_t, Usize, bool, json::Value.
 //
 // Declaring a record
 // ------------------
@@ -255,6 +255,27 @@ struct Codec<double> {
   }
   static void write(json::Writer& w, double v) { w.f64(v); }
   static json::Value to_value(double v) { return json::Value(v); }
+};
+
+// A 32-bit float: read as a 64-bit number and narrowed; written with the fewest digits that
+// give back the same 32-bit float, null when it is not finite.
+template <>
+struct Codec<float> {
+  static std::string_view expected() { return "f32"; }
+  static bool read(json::Reader& r, float& out) {
+    double wide = 0;
+    if (!r.read_f64(wide, "f32")) return false;
+    out = static_cast<float>(wide);
+    return true;
+  }
+  static bool from_value(const json::Value& v, float& out, std::string& e) {
+    double wide = 0;
+    if (!detail::f64_from_value(v, wide, e)) return false;
+    out = static_cast<float>(wide);
+    return true;
+  }
+  static void write(json::Writer& w, float v) { w.f32(v); }
+  static json::Value to_value(float v) { return json::Value(static_cast<double>(v)); }
 };
 
 template <>

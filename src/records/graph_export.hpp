@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "records/edge.hpp"
-#include "records/json_forms.hpp"
+#include "records/field_table.hpp"
 #include "records/node.hpp"
 #include "records/preset.hpp"
 #include "records/region.hpp"
@@ -39,20 +39,10 @@ struct GraphExport {
 // The graph file text: two-blank indented, LF line breaks, no line break at the end.
 std::string serialize_graph_export_pretty(const GraphExport& graph);
 
-inline void serialize_graph_export_http(const GraphExport& graph, std::string& body) {
-  records::append_text(body, graph);
-}
-TES_JSON_VALUE_WRITER(GraphExport, graph_export)
-TES_JSON_VALUE_WRITER(GraphExportSettings, graph_export_settings)
 
-TES_JSON_READERS(GraphExportSettings, graph_export_settings)
-inline bool decode_graph_export_json(json::Reader& reader, GraphExport& out) {
-  return records::read(reader, out);
-}
 // The whole text of a graph file: one document, only blanks after it; the error reads
 // "<message> at line <l> column <c>". Any version is read; the import checks it.
 Result<GraphExport> decode_graph_export_json(std::string_view text);
 
-TES_KEY_MATCHER(GraphExport, graph_export)
 
 }  // namespace tes

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "records/json_forms.hpp"
+#include "records/field_table.hpp"
 #include "records/preset.hpp"
 
 namespace tes {
@@ -26,6 +26,5 @@ struct GraphSettings {
   friend bool operator==(const GraphSettings&, const GraphSettings&) = default;
 };
 
-TES_JSON_TEXT_WRITERS(GraphSettings, graph_settings)
 
 }  // namespace tes

@@ -8,7 +8,7 @@
 
 #include "json/value.hpp"
 #include "records/columns.hpp"
-#include "records/json_forms.hpp"
+#include "records/field_table.hpp"
 
 namespace tes {
 
@@ -125,23 +125,5 @@ inline constexpr records::Columns kNodeParamValueColumns{
     records::col("value", &NodeParamValue::value),
     records::col("is_enabled", &NodeParamValue::is_enabled),
     records::col("show_on_card", &NodeParamValue::show_on_card)};
-
-TES_JSON_READERS(NodeLink, node_link)
-TES_JSON_TEXT_WRITERS(NodeLink, node_link)
-TES_JSON_VALUE_WRITER(NodeLink, node_link)
-
-TES_JSON_READERS(NodeMedia, node_media)
-TES_JSON_TEXT_WRITERS(NodeMedia, node_media)
-TES_JSON_VALUE_WRITER(NodeMedia, node_media)
-TES_KEY_MATCHER(NodeMedia, node_media)
-
-// A parameter value is written only inside its node.
-TES_JSON_READERS(NodeParamValue, node_param_value)
-TES_JSON_VALUE_WRITER(NodeParamValue, node_param_value)
-
-TES_JSON_READERS(TesNode, tes_node)
-TES_JSON_TEXT_WRITERS(TesNode, tes_node)
-TES_JSON_VALUE_WRITER(TesNode, tes_node)
-TES_KEY_MATCHER(TesNode, tes_node)
 
 }  // namespace tes

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "records/json_forms.hpp"
+#include "records/field_table.hpp"
 
 namespace tes {
 
@@ -62,21 +62,8 @@ struct EdgeParamDef {
   friend bool operator==(const EdgeParamDef&, const EdgeParamDef&) = default;
 };
 
-// One value writer serves both option records.
-template <ParamOwner Owner>
-json::Value serialize_param_option_value(const ParamOption<Owner>& option) {
-  return records::to_hash_value(option);
-}
 
-TES_JSON_READERS(NodeParamOption, node_param_option)
-TES_JSON_READERS(EdgeParamOption, edge_param_option)
 
-TES_JSON_READERS(NodeParamDef, node_param_def)
-TES_JSON_VALUE_WRITER(NodeParamDef, node_param_def)
-TES_KEY_MATCHER(NodeParamDef, node_param_def)
 
-TES_JSON_READERS(EdgeParamDef, edge_param_def)
-TES_JSON_VALUE_WRITER(EdgeParamDef, edge_param_def)
-TES_KEY_MATCHER(EdgeParamDef, edge_param_def)
 
 }  // namespace tes

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "records/columns.hpp"
-#include "records/json_forms.hpp"
+#include "records/field_table.hpp"
 
 namespace tes {
 
@@ -38,10 +38,5 @@ inline constexpr records::Columns kRegionColumns{
     records::col("is_locked", &TesRegion::is_locked),
     records::col("is_minimized", &TesRegion::is_minimized),
     records::col("created_at", &TesRegion::created_at)};
-
-TES_JSON_READERS(TesRegion, tes_region)
-TES_JSON_TEXT_WRITERS(TesRegion, tes_region)
-TES_JSON_VALUE_WRITER(TesRegion, tes_region)
-TES_KEY_MATCHER(TesRegion, tes_region)
 
 }  // namespace tes

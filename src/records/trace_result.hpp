@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/json_forms.hpp"
+#include "records/field_table.hpp"
 
 namespace tes {
 
@@ -34,7 +34,6 @@ struct TraceResult {
   friend bool operator==(const TraceResult&, const TraceResult&) = default;
 };
 
-TES_JSON_TEXT_WRITERS(TraceResult, trace_result)
 
 }  // namespace tes
 

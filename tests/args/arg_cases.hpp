@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "json/reader.hpp"
-#include "records/arg_frame.hpp"
+#include "records/field_table.hpp"
 
 namespace tes::test {
 
@@ -16,7 +16,7 @@ template <class T>
 std::string outcome(std::string_view text) {
   auto value = json::parse_value(text, json::KeyOrder::AsRead);
   if (!value) return "(bad test json) " + value.error().text();
-  auto read = decode_argument<T>(*value);
+  auto read = records::from_value<T>(*value);
   return read ? std::string("ok") : read.error();
 }
 
@@ -26,7 +26,7 @@ T decoded(std::string_view text) {
   auto value = json::parse_value(text, json::KeyOrder::AsRead);
   EXPECT_TRUE(value) << text;
   if (!value) return T{};
-  auto read = decode_argument<T>(*value);
+  auto read = records::from_value<T>(*value);
   EXPECT_TRUE(read) << text << ": " << read.error();
   return read ? std::move(*read) : T{};
 }

@@ -81,7 +81,7 @@ TEST(EdgeInputs, Values) {
   EXPECT_EQ(decoded<EdgeParamValueInput>(R"({"paramDefId":"d","isEnabled":true})"),
             (EdgeParamValueInput{"d", std::nullopt, true}));
   EXPECT_EQ(decoded<EdgeParamValueInput>(R"(["d","",false])"), (EdgeParamValueInput{"d", "", false}));
-  EXPECT_EQ(decode_edge_param_value_input_list_value(json::Value("x")).error(),
+  EXPECT_EQ(records::from_value<std::vector<EdgeParamValueInput>>(json::Value("x")).error(),
             "invalid type: string \"x\", expected a sequence");
 }
 

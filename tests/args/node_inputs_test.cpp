@@ -167,7 +167,7 @@ TEST(NodeInputs, UpdateNodeAndPositionValues) {
   EXPECT_EQ(decoded<NodeParamValueInput>(R"({"id":"v","nodeId":"n","paramDefId":"d","value":"","isEnabled":false,"showOnCard":true})"),
             (NodeParamValueInput{"d", "", false, true}));
 
-  EXPECT_TRUE(decode_node_position_list_value(json::Value(json::Array{}))->empty());
+  EXPECT_TRUE(records::from_value<std::vector<NodePosition>>(json::Value(json::Array{}))->empty());
   EXPECT_EQ(decoded<std::vector<NodePosition>>(
                 R"([{"id":"node-1","x":1,"y":2,"z":5},["node-2",-1.5,0],{"y":3,"x":4,"id":"node-1"}])"),
             (std::vector<NodePosition>{{"node-1", 1, 2}, {"node-2", -1.5, 0}, {"node-1", 4, 3}}));

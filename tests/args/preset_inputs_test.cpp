@@ -136,7 +136,7 @@ TEST(PresetInputs, ValuesAreReadUnchanged) {
   EXPECT_EQ(decoded<UpdateEdgeParamOptionInput>(R"(["o","Low",""])"),
             (UpdateEdgeParamOptionInput{"o", "Low", ""}));
   // The named readers are the same reads.
-  EXPECT_EQ(decode_update_node_param_option_input_value(json::Value("o")).error(),
+  EXPECT_EQ(records::from_value<UpdateNodeParamOptionInput>(json::Value("o")).error(),
             "invalid type: string \"o\", expected struct UpdateNodeParamOptionInput");
 }
 

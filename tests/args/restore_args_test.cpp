@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "arg_cases.hpp"
-#include "records/inputs/restore_args.hpp"
+#include "records/edge.hpp"
+#include "records/node.hpp"
+#include "records/region.hpp"
 
 namespace tes {
 namespace {
@@ -154,7 +156,7 @@ TEST(RestoreNode, Values) {
   full.render_markdown = false;
   json::Value answered = records::to_value(full);
   ASSERT_EQ(answered.as_object()->size(), 24u);
-  EXPECT_EQ(decode_tes_node_value(answered).value(), full);
+  EXPECT_EQ(records::from_value<TesNode>(answered).value(), full);
 }
 
 TEST(RestoreNode, MediaList) {
@@ -227,7 +229,7 @@ TEST(RestoreRegion, ObjectForm) {
   EXPECT_EQ(decoded<TesRegion>(with(R"(,"zOrder":-4,"color":""})")).z_order, -4);
   EXPECT_EQ(decoded<TesRegion>(with(R"(,"color":""})")).color, std::optional<std::string>(""));
   TesRegion full{"r", "T", -1, 2.5, 3, 4, "#fff", 9, true, true, "2024-01-01T00:00:00Z"};
-  EXPECT_EQ(decode_tes_region_value(records::to_value(full)).value(), full);
+  EXPECT_EQ(records::from_value<TesRegion>(records::to_value(full)).value(), full);
 }
 
 TEST(RestoreEdge, Refusals) {
@@ -259,9 +261,9 @@ TEST(RestoreEdge, Values) {
 
   TesEdge full{"e", "a", "b", "right", "left", {{"v", "other", "d", std::nullopt, true}},
                std::vector<WaypointPoint>{{120, -40.5}, {300, 0}}, "ext", "causes", "#000"};
-  EXPECT_EQ(decode_tes_edge_value(records::to_value(full)).value(), full);
+  EXPECT_EQ(records::from_value<TesEdge>(records::to_value(full)).value(), full);
   full.waypoints = std::vector<WaypointPoint>{};
-  EXPECT_EQ(decode_tes_edge_value(records::to_value(full)).value(), full);
+  EXPECT_EQ(records::from_value<TesEdge>(records::to_value(full)).value(), full);
 }
 
 }  // namespace

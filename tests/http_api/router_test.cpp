@@ -111,32 +111,46 @@ TEST(HandlerFrame, JobOutcomesBecomeAnswers) {
   auto odd = run([]() -> Result<int> { throw 5; });
   EXPECT_TRUE(odd.error().ends_with(" panicked")) << odd.error();
 
-  auto write_int = [](json::Writer& w, int v) { w.i64(v); };
-  auto ok = answer_json(Result<int>(3), 201, write_int);
+  auto ok = answer_json(Result<std::int64_t>(3), 201);
   EXPECT_EQ(ok.status, 201);
   EXPECT_EQ(ok.body, "3");
   EXPECT_EQ(*ok.header("content-type"), "application/json");
-  auto failed = answer_json(Result<int>(fail("No active tab")), 200, write_int);
+  auto failed = answer_json(Result<std::int64_t>(fail("No active tab")), 200);
   EXPECT_EQ(failed.status, 500);
   EXPECT_EQ(failed.body, R"({"error":"No active tab"})");
-  auto missing = answer_record(Result<std::optional<int>>(std::nullopt), 200, "Node 'x' not found", write_int);
+  auto missing = answer_record(Result<std::optional<std::int64_t>>(std::nullopt), 200, "Node 'x' not found");
   EXPECT_EQ(missing.status, 404);
   EXPECT_EQ(missing.body, R"({"error":"Node 'x' not found"})");
   EXPECT_EQ(answer_no_content(Status()).status, 204);
 }
 
 TEST(AnswerRecords, WriteTheirMembersInOrder) {
-  EXPECT_EQ(compact_text(AppSettingEntry{"snap_to_grid", std::nullopt}, write_app_setting_entry),
+  EXPECT_EQ(records::to_text(AppSettingEntry{"snap_to_grid", std::nullopt}),
             R"({"key":"snap_to_grid","value":null})");
-  EXPECT_EQ(compact_text(GraphStats{1, 2, 3, 4, 5}, write_graph_stats),
+  EXPECT_EQ(records::to_text(GraphStats{1, 2, 3, 4, 5}),
             R"({"nodes":1,"edges":2,"regions":3,"links":4,"media":5})");
-  EXPECT_EQ(compact_text(PingReply{"ok", "1.0"}, write_ping_reply), R"({"status":"ok","version":"1.0"})");
-  EXPECT_EQ(compact_text(SemanticHit{"n1", "T", std::nullopt, 0.1f}, write_semantic_hit),
+  EXPECT_EQ(records::to_text(PingReply{"ok", "1.0"}), R"({"status":"ok","version":"1.0"})");
+  EXPECT_EQ(records::to_text(SemanticHit{"n1", "T", std::nullopt, 0.1f}),
             R"({"id":"n1","title":"T","summary":null,"score":0.1})");
-  EXPECT_EQ(compact_text(SemanticHit{"n1", "T", "s", std::numeric_limits<float>::quiet_NaN()}, write_semantic_hit),
+  EXPECT_EQ(records::to_text(SemanticHit{"n1", "T", "s", std::numeric_limits<float>::quiet_NaN()}),
             R"({"id":"n1","title":"T","summary":"s","score":null})");
-  EXPECT_EQ(compact_text(SemanticHit{"n", "t", std::nullopt, 1.0f}, write_semantic_hit),
+  EXPECT_EQ(records::to_text(SemanticHit{"n", "t", std::nullopt, 1.0f}),
             R"({"id":"n","title":"t","summary":null,"score":1.0})");
+  EXPECT_EQ(records::to_text(ErrorBody{"No active tab"}), R"({"error":"No active tab"})");
+}
+
+TEST(AnswerRecords, ScoresHaveTheShortestDigitsOfTheirOwnFloat) {
+  const std::pair<float, const char*> cases[] = {
+      {0.3f, "0.3"},         {-0.0f, "-0.0"},           {1e-7f, "1e-7"},
+      {123456.7f, "123456.7"}, {3.4028235e38f, "3.4028235e+38"}, {1e-45f, "1e-45"},
+      {std::numeric_limits<float>::infinity(), "null"},
+  };
+  for (const auto& [score, text] : cases) {
+    std::string out;
+    json::Writer w(out);
+    records::write(w, score);
+    EXPECT_EQ(out, text) << score;
+  }
 }
 
 }  // namespace

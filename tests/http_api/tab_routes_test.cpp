@@ -194,7 +194,7 @@ TEST_P(TabRoutes, AFailedTabsFileWriteAfterAChangeStillTellsTheWindow) {
     auto a = send(c.method, c.target, c.method == "POST" && c.target == "/api/tabs" ? "{}" : "",
                   {{"Content-Type", "application/json"}});
     EXPECT_EQ(a.status, 500) << c.target;
-    EXPECT_EQ(a.body, compact_text(ErrorBody{write_error}, write_error_body)) << c.target;
+    EXPECT_EQ(a.body, records::to_text(ErrorBody{write_error})) << c.target;
     if (c.changes)
       expect_change_events(list());
     else

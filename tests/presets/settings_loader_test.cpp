@@ -31,7 +31,7 @@ TEST_F(SettingsLoaderTest, FreshTabAnswersTheSeededSettingsByteForByte) {
   ASSERT_TRUE(settings) << settings.error();
   const std::string expected = fixture("fresh_settings.json");
   ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(serialize_graph_settings_text(*settings), expected);
+  EXPECT_EQ(records::to_text(*settings), expected);
 }
 
 TEST_F(SettingsLoaderTest, UserPresetsFollowTheBuiltinsOldestFirst) {

@@ -130,7 +130,7 @@ TEST_F(GraphFile, CrLfLinesAndAFinalLineBreakReadTheSame) {
 
 TEST_F(GraphFile, ResponseBodyIsTheCompactTextOfTheSameDocument) {
   std::string body = "x";
-  serialize_graph_export_http(graph_, body);
+  records::append_text(body, graph_);
   std::string expected = "x";
   for (std::size_t i = 0; i < text_.size(); ++i) {
     // Drop the layout: line breaks with their indent and the blank after each colon.
@@ -147,7 +147,7 @@ TEST_F(GraphFile, ResponseBodyIsTheCompactTextOfTheSameDocument) {
 }
 
 TEST_F(GraphFile, HashValueOrdersEveryObjectByKey) {
-  const std::string hash = json::to_compact(serialize_graph_export_value(graph_));
+  const std::string hash = json::to_compact(records::to_hash_value(graph_));
   EXPECT_EQ(hash.rfind(R"({"bookmarks":)", 0), 0u) << hash;
   const auto at = [&](const char* key) { return hash.find(key); };
   EXPECT_LT(at(R"("edges":)"), at(R"("exportedAt":)"));
@@ -157,7 +157,7 @@ TEST_F(GraphFile, HashValueOrdersEveryObjectByKey) {
   EXPECT_NE(hash.find(R"({"x":120.0,"y":-40.5})"), std::string::npos);
   EXPECT_NE(hash.find(R"({"color":null,"createdAt":"2025-02-28T17:06:00+00:00","height":250.5,)"),
             std::string::npos);
-  EXPECT_EQ(json::to_compact(serialize_graph_export_settings_value(graph_.settings)).rfind(
+  EXPECT_EQ(json::to_compact(records::to_hash_value(graph_.settings)).rfind(
                 R"({"edgeParamDefs":[{"defaultValue":null,"displayName":"Line style",)", 0),
             0u);
 }

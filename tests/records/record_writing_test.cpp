@@ -28,7 +28,7 @@ TesNode bare_node() {
 TEST(RecordWriting, NodeValueFormListsKeysInKeyOrder) {
   TesNode node = bare_node();
   node.data_source = json::Value(json::Object{{"z", 1}, {"a", json::Array{json::Object{{"y", 0}, {"b", 2}}}}});
-  EXPECT_EQ(json::to_compact(serialize_tes_node_value(node)),
+  EXPECT_EQ(json::to_compact(records::to_hash_value(node)),
             R"({"color":null,"confidence":null,"dataSource":{"a":[{"b":2,"y":0}],"z":1},"dateAdded":"d",)"
             R"("description":null,"eventDate":null,"externalId":null,"height":null,"id":"n",)"
             R"("impactMagnitude":null,"isExpandPinned":false,"isPinned":false,"kind":"standard",)"
@@ -46,7 +46,7 @@ TEST(RecordWriting, CommandAnswerAndResponseBodyAreTheSameText) {
   node.confidence = -5;
   node.links.push_back({"l", "n", "u", std::nullopt});
   node.param_values.push_back({"v", "n", "d", std::nullopt, true, false});
-  const std::string text = serialize_tes_node_text(node);
+  const std::string text = records::to_text(node);
   EXPECT_EQ(text,
             R"({"id":"n","title":"a\tb\"c)" "\xc3\xa9" R"(\u0001/","description":null,"eventDate":null,)"
             R"("dateAdded":"d","x":3.0,"y":0.1,"color":null,"confidence":-5,"impactMagnitude":null,)"
@@ -56,10 +56,10 @@ TEST(RecordWriting, CommandAnswerAndResponseBodyAreTheSameText) {
             R"("isPinned":false,"isExpandPinned":false,"zOrder":0,"kind":"standard",)"
             R"("width":null,"height":null,"renderMarkdown":true,"showThumbnail":true})");
   std::string body = "[";
-  serialize_tes_node_http(node, body);
+  records::append_text(body, node);
   EXPECT_EQ(body, "[" + text);
   // The hash value holds a non-finite float as null too.
-  EXPECT_TRUE(serialize_tes_node_value(node).find("width")->is_null());
+  EXPECT_TRUE(records::to_hash_value(node).find("width")->is_null());
 }
 
 TEST(RecordWriting, WaypointListTexts) {
@@ -77,42 +77,42 @@ TEST(RecordWriting, WaypointListTexts) {
 
 TEST(RecordWriting, EdgeWritesAbsentAndEmptyWaypointsApart) {
   TesEdge edge{"e", "a", "b"};
-  EXPECT_EQ(serialize_tes_edge_text(edge),
+  EXPECT_EQ(records::to_text(edge),
             R"({"id":"e","sourceId":"a","targetId":"b","sourceHandle":null,"targetHandle":null,)"
             R"("paramValues":[],"waypoints":null,"externalId":null,"label":null,"color":null})");
   edge.waypoints.emplace();
   edge.param_values.push_back({"v", "e", "d", "x", false});
-  EXPECT_EQ(serialize_tes_edge_text(edge),
+  EXPECT_EQ(records::to_text(edge),
             R"({"id":"e","sourceId":"a","targetId":"b","sourceHandle":null,"targetHandle":null,)"
             R"("paramValues":[{"id":"v","edgeId":"e","paramDefId":"d","value":"x","isEnabled":false}],)"
             R"("waypoints":[],"externalId":null,"label":null,"color":null})");
-  auto back = records::decode_json<TesEdge>(serialize_tes_edge_text(edge));
+  auto back = records::decode_json<TesEdge>(records::to_text(edge));
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(*back, edge);
 }
 
 TEST(RecordWriting, RegionText) {
   TesRegion region{"r", "R", 1, 2, 400, 250.5, std::nullopt, -2, true, false, "c"};
-  EXPECT_EQ(serialize_tes_region_text(region),
+  EXPECT_EQ(records::to_text(region),
             R"({"id":"r","title":"R","x":1.0,"y":2.0,"width":400.0,"height":250.5,"color":null,)"
             R"("zOrder":-2,"isLocked":true,"isMinimized":false,"createdAt":"c"})");
-  EXPECT_EQ(json::to_compact(serialize_tes_region_value(region)),
+  EXPECT_EQ(json::to_compact(records::to_hash_value(region)),
             R"({"color":null,"createdAt":"c","height":250.5,"id":"r","isLocked":true,)"
             R"("isMinimized":false,"title":"R","width":400.0,"x":1.0,"y":2.0,"zOrder":-2})");
 }
 
 TEST(RecordWriting, TraceResultText) {
   TraceResult seed_only{"s", TraceDirection::Upstream, {{"s", 0}}, {}, 0, 0};
-  EXPECT_EQ(serialize_trace_result_text(seed_only),
+  EXPECT_EQ(records::to_text(seed_only),
             R"({"seedId":"s","direction":"upstream","nodes":[{"id":"s","hop":0}],"edgeIds":[],)"
             R"("reachedCount":0,"maxHop":0})");
   TraceResult walk{"s", TraceDirection::Downstream, {{"s", 0}, {"a", 1}, {"b", 2}}, {"e1", "e2"}, 2, 2};
-  const std::string text = serialize_trace_result_text(walk);
+  const std::string text = records::to_text(walk);
   EXPECT_EQ(text,
             R"({"seedId":"s","direction":"downstream","nodes":[{"id":"s","hop":0},{"id":"a","hop":1},)"
             R"({"id":"b","hop":2}],"edgeIds":["e1","e2"],"reachedCount":2,"maxHop":2})");
   std::string body;
-  serialize_trace_result_http(walk, body);
+  records::append_text(body, walk);
   EXPECT_EQ(body, text);
 }
 
@@ -124,7 +124,7 @@ TEST(RecordWriting, GraphSettingsText) {
   def.options.push_back({"o", "d", "open", "Open", "#388bfd", 0});
   settings.param_defs.push_back(def);
   settings.edge_param_defs.push_back({"ed", "p1", "Width", "number", "2", false, false, false, true, 1, {}});
-  const std::string text = serialize_graph_settings_text(settings);
+  const std::string text = records::to_text(settings);
   EXPECT_EQ(text,
             R"({"activePresetId":"p1","presets":[{"id":"p1","name":"General","isBuiltin":true,)"
             R"("createdAt":"2024-01-01T00:00:00Z"}],"paramDefs":[{"id":"d","presetId":"p1",)"
@@ -135,34 +135,34 @@ TEST(RecordWriting, GraphSettingsText) {
             R"("defaultValue":"2","drivesArrow":false,"drivesStyle":false,"drivesColor":false,)"
             R"("drivesWidth":true,"sortOrder":1,"options":[]}]})");
   std::string body;
-  serialize_graph_settings_http(settings, body);
+  records::append_text(body, settings);
   EXPECT_EQ(body, text);
-  EXPECT_EQ(json::to_compact(serialize_param_option_value(def.options[0])),
+  EXPECT_EQ(json::to_compact(records::to_hash_value(def.options[0])),
             R"({"color":"#388bfd","id":"o","label":"Open","paramDefId":"d","sortOrder":0,"valueSlug":"open"})");
 }
 
 TEST(RecordWriting, KeyMatchersAndExpectationTexts) {
   struct Match {
-    std::size_t (*matcher)(std::string_view);
+    const records::TableInfo* table;
     const char* key;
     std::size_t field;
   };
   const Match cases[] = {
-      {match_tes_node_key, "id", 0},           {match_tes_node_key, "eventDate", 3},
-      {match_tes_node_key, "showThumbnail", 23}, {match_tes_node_key, "ID", 24},
-      {match_tes_node_key, "event_date", 24},  {match_tes_node_key, "", 24},
-      {match_node_media_key, "showOnCard", 7}, {match_node_media_key, "url", 8},
-      {match_tes_edge_key, "waypoints", 6},    {match_tes_edge_key, "Color", 10},
-      {match_tes_region_key, "createdAt", 10}, {match_tes_region_key, "islocked", 11},
-      {match_node_param_def_key, "options", 8}, {match_node_param_def_key, "drivesArrow", 9},
-      {match_edge_param_def_key, "drivesWidth", 8}, {match_edge_param_def_key, "showOnCardDefault", 11},
-      {match_graph_export_key, "graphNotes", 7}, {match_graph_export_key, "Version", 8},
+      {&TesNode::table(), "id", 0},           {&TesNode::table(), "eventDate", 3},
+      {&TesNode::table(), "showThumbnail", 23}, {&TesNode::table(), "ID", 24},
+      {&TesNode::table(), "event_date", 24},  {&TesNode::table(), "", 24},
+      {&NodeMedia::table(), "showOnCard", 7}, {&NodeMedia::table(), "url", 8},
+      {&TesEdge::table(), "waypoints", 6},    {&TesEdge::table(), "Color", 10},
+      {&TesRegion::table(), "createdAt", 10}, {&TesRegion::table(), "islocked", 11},
+      {&NodeParamDef::table(), "options", 8}, {&NodeParamDef::table(), "drivesArrow", 9},
+      {&EdgeParamDef::table(), "drivesWidth", 8}, {&EdgeParamDef::table(), "showOnCardDefault", 11},
+      {&GraphExport::table(), "graphNotes", 7}, {&GraphExport::table(), "Version", 8},
   };
-  for (const Match& m : cases) EXPECT_EQ(m.matcher(m.key), m.field) << m.key;
+  for (const Match& m : cases) EXPECT_EQ(m.table->match(m.key), m.field) << m.key;
 
-  EXPECT_EQ(record_expectation_text<TesNode>(), "struct TesNode");
-  EXPECT_EQ(record_expectation_text<EdgeParamOption>(), "struct EdgeParamOption");
-  EXPECT_EQ(record_expectation_text<GraphExportSettings>(), "struct GraphExportSettings");
+  EXPECT_EQ(TesNode::table().expecting, "struct TesNode");
+  EXPECT_EQ(EdgeParamOption::table().expecting, "struct EdgeParamOption");
+  EXPECT_EQ(GraphExportSettings::table().expecting, "struct GraphExportSettings");
   EXPECT_EQ(TesNode::table().length, "struct TesNode with 24 elements");
   EXPECT_EQ(NodeParamOption::table().length, "struct NodeParamOption with 6 elements");
 }

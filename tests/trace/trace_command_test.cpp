@@ -51,14 +51,14 @@ class TraceCommand : public ::testing::Test {
 TEST_F(TraceCommand, AnswersTheWalkOfTheActiveTab) {
   auto down = tes::trace(state_, "A", "downstream");
   ASSERT_TRUE(down.has_value()) << down.error();
-  EXPECT_EQ(tes::serialize_trace_result_text(*down),
+  EXPECT_EQ(tes::records::to_text(*down),
             R"({"seedId":"A","direction":"downstream","nodes":[{"id":"A","hop":0},)"
             R"({"id":"B","hop":1},{"id":"C","hop":2}],"edgeIds":["e1","e2","e4","e5"],)"
             R"("reachedCount":2,"maxHop":2})");
 
   auto up = tes::trace(state_, "A", "upstream");
   ASSERT_TRUE(up.has_value()) << up.error();
-  EXPECT_EQ(tes::serialize_trace_result_text(*up),
+  EXPECT_EQ(tes::records::to_text(*up),
             R"({"seedId":"A","direction":"upstream","nodes":[{"id":"A","hop":0},)"
             R"({"id":"B","hop":1},{"id":"X","hop":1}],"edgeIds":["e1","e3","e4"],)"
             R"("reachedCount":2,"maxHop":1})");

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "records/arg_frame.hpp"
 #include "records/edge.hpp"
 #include "records/field_table.hpp"
 
@@ -48,10 +47,5 @@ struct UpdateEdgeWaypointsInput {
   friend bool operator==(const UpdateEdgeWaypointsInput&, const UpdateEdgeWaypointsInput&) = default;
 };
 
-TES_ARGUMENT_READER(CreateEdgeInput, create_edge_input)
-TES_ARGUMENT_READER(UpdateEdgeInput, update_edge_input)
-TES_ARGUMENT_READER(UpdateEdgeWaypointsInput, update_edge_waypoints_input)
-TES_ARGUMENT_READER(EdgeParamValueInput, edge_param_value_input)
-TES_ARGUMENT_LIST_READER(EdgeParamValueInput, edge_param_value_input)
 
 }  // namespace tes

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "records/arg_frame.hpp"
 #include "records/field_table.hpp"
 
 namespace tes {
@@ -27,7 +26,5 @@ struct AddMediaInput {
   friend bool operator==(const AddMediaInput&, const AddMediaInput&) = default;
 };
 
-TES_ARGUMENT_READER(AddLinkInput, add_link_input)
-TES_ARGUMENT_READER(AddMediaInput, add_media_input)
 
 }  // namespace tes

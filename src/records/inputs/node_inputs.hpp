@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "json/value.hpp"
-#include "records/arg_frame.hpp"
 #include "records/field_table.hpp"
 #include "records/node.hpp"
 
@@ -65,11 +64,5 @@ struct NodePosition {
   friend bool operator==(const NodePosition&, const NodePosition&) = default;
 };
 
-TES_ARGUMENT_READER(CreateNodeInput, create_node_input)
-TES_ARGUMENT_READER(UpdateNodeInput, update_node_input)
-TES_ARGUMENT_READER(NodeParamValueInput, node_param_value_input)
-TES_ARGUMENT_READER(NodePosition, node_position)
-TES_ARGUMENT_LIST_READER(NodeParamValueInput, node_param_value_input)
-TES_ARGUMENT_LIST_READER(NodePosition, node_position)
 
 }  // namespace tes

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "records/arg_frame.hpp"
 #include "records/field_table.hpp"
 
 namespace tes {
@@ -106,16 +105,5 @@ struct UpdateEdgeParamOptionInput {
   friend bool operator==(const UpdateEdgeParamOptionInput&, const UpdateEdgeParamOptionInput&) = default;
 };
 
-TES_ARGUMENT_READER(CreatePresetInput, create_preset_input)
-TES_ARGUMENT_READER(RenamePresetInput, rename_preset_input)
-TES_ARGUMENT_READER(DuplicatePresetInput, duplicate_preset_input)
-TES_ARGUMENT_READER(CreateNodeParamDefInput, create_node_param_def_input)
-TES_ARGUMENT_READER(CreateEdgeParamDefInput, create_edge_param_def_input)
-TES_ARGUMENT_READER(UpdateNodeParamDefInput, update_node_param_def_input)
-TES_ARGUMENT_READER(UpdateEdgeParamDefInput, update_edge_param_def_input)
-TES_ARGUMENT_READER(CreateNodeParamOptionInput, create_node_param_option_input)
-TES_ARGUMENT_READER(CreateEdgeParamOptionInput, create_edge_param_option_input)
-TES_ARGUMENT_READER(UpdateNodeParamOptionInput, update_node_param_option_input)
-TES_ARGUMENT_READER(UpdateEdgeParamOptionInput, update_edge_param_option_input)
 
 }  // namespace tes

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "records/arg_frame.hpp"
 #include "records/field_table.hpp"
 
 namespace tes {
@@ -32,7 +31,5 @@ struct UpdateRegionInput {
   friend bool operator==(const UpdateRegionInput&, const UpdateRegionInput&) = default;
 };
 
-TES_ARGUMENT_READER(CreateRegionInput, create_region_input)
-TES_ARGUMENT_READER(UpdateRegionInput, update_region_input)
 
 }  // namespace tes
