@@ -2,9 +2,12 @@
 // One row of the command table: the command's name, its parameters in reading order
 // (arguments, then injected states) and the handler that reads them and calls the body.
 //
-// A row is declared with make_row(name, body, params...): each parameter reads itself
-// from the call, the first failure answers, and the body gets the values in row order.
+// A row is declared with make_row(name, command, params...): each parameter reads itself
+// from the call, the first failure answers, and the command gets the values, its states
+// first, as every command declares them.
 // The body's value is written with the records' compact writers (nothing gives null).
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -141,52 +144,56 @@ inline Arg<std::int64_t, ParamKind::SignedInteger> signed_integer(std::string_vi
 inline Arg<std::uint64_t, ParamKind::UnsignedInteger> unsigned_integer(std::string_view key) { return {key}; }
 inline Arg<std::optional<double>, ParamKind::OptionalFloat> optional_float(std::string_view key) { return {key}; }
 inline Arg<std::vector<std::uint8_t>, ParamKind::ByteList> byte_list(std::string_view key) { return {key}; }
+// A record argument, named by its record's name.
 template <class R>
-Arg<R, ParamKind::Record> record(std::string_view key, std::string_view name) {
-  return {key, name};
+Arg<R, ParamKind::Record> record(std::string_view key) {
+  return {key, R::table().name};
 }
-
-// `state`: the registered AppState.
-struct AppStateParam {
-  using value_type = std::reference_wrapper<SharedAppState>;
-  std::string_view key = "state";
-  ParamInfo info() const { return {key, ParamKind::State, "AppState"}; }
-  Result<value_type> read(const Call& call) const {
-    auto* states = call.context ? call.context->states : nullptr;
-    if (!states || !states->app_state) return fail(state_not_managed_text(key, call.command));
-    return std::ref(*states->app_state);
-  }
-};
-
-// `bus`: the registered ChangeBus.
-struct ChangeBusParam {
-  using value_type = std::reference_wrapper<ChangeBus>;
-  std::string_view key = "bus";
-  ParamInfo info() const { return {key, ParamKind::State, "ChangeBus"}; }
-  Result<value_type> read(const Call& call) const {
-    auto* states = call.context ? call.context->states : nullptr;
-    if (!states || !states->change_bus) return fail(state_not_managed_text(key, call.command));
-    return std::ref(*states->change_bus);
-  }
-};
 
 // `app`: the application handle, always there; without the window's events (tests) what a
 // body emits is dropped.
 EventSink& dropped_events();
 
-struct AppHandleParam {
-  using value_type = std::reference_wrapper<EventSink>;
-  std::string_view key = "app";
-  ParamInfo info() const { return {key, ParamKind::State, "AppHandle"}; }
+inline SharedAppState* find_app_state(const Call& call) {
+  ManagedStates* states = call.context ? call.context->states : nullptr;
+  return states ? states->app_state.get() : nullptr;
+}
+
+inline ChangeBus* find_change_bus(const Call& call) {
+  ManagedStates* states = call.context ? call.context->states : nullptr;
+  return states ? states->change_bus.get() : nullptr;
+}
+
+inline EventSink* find_events(const Call& call) {
+  EventSink* events = call.context ? call.context->events : nullptr;
+  return events ? events : &dropped_events();
+}
+
+// An injected state, found in the call's context; one that is not registered fails the call.
+template <class T, T* (*Find)(const Call&)>
+struct StateParam {
+  using value_type = std::reference_wrapper<T>;
+  std::string_view key;
+  std::string_view type;
+  ParamInfo info() const { return {key, ParamKind::State, type}; }
   Result<value_type> read(const Call& call) const {
-    EventSink* events = call.context ? call.context->events : nullptr;
-    return std::ref(events ? *events : dropped_events());
+    T* state = Find(call);
+    if (!state) return fail(state_not_managed_text(key, call.command));
+    return std::ref(*state);
   }
 };
 
-inline AppStateParam app_state(std::string_view key = "state") { return {key}; }
-inline ChangeBusParam change_bus() { return {}; }
-inline AppHandleParam app_handle() { return {}; }
+template <class P>
+inline constexpr bool is_state_param = false;
+template <class T, T* (*Find)(const Call&)>
+inline constexpr bool is_state_param<StateParam<T, Find>> = true;
+
+// `state`: the registered AppState; `bus`: the registered ChangeBus; `app`: the handle.
+inline StateParam<SharedAppState, find_app_state> app_state(std::string_view key = "state") {
+  return {key, "AppState"};
+}
+inline StateParam<ChangeBus, find_change_bus> change_bus() { return {"bus", "ChangeBus"}; }
+inline StateParam<EventSink, find_events> app_handle() { return {"app", "AppHandle"}; }
 
 // ---------------------------------------------------------------- answers
 
@@ -214,6 +221,29 @@ struct NotAvailable {
   std::string_view text = {};
 };
 
+namespace detail {
+
+// The order in which a body takes the row's parameters: every command declares its states
+// first, then its arguments, each group in row order.
+template <class... P>
+constexpr std::array<std::size_t, sizeof...(P)> call_order() {
+  constexpr bool state[] = {is_state_param<P>..., false};
+  std::array<std::size_t, sizeof...(P)> order{};
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < sizeof...(P); ++i)
+    if (state[i]) order[n++] = i;
+  for (std::size_t i = 0; i < sizeof...(P); ++i)
+    if (!state[i]) order[n++] = i;
+  return order;
+}
+
+template <class... P>
+inline constexpr auto kCallOrder = call_order<P...>();
+
+}  // namespace detail
+
+// `body` is the command function itself (or NotAvailable); a body that answers nothing
+// answers null.
 template <class Body, class... P>
 CommandRow make_row(std::string_view name, Body body, P... params) {
   CommandRow row;
@@ -237,7 +267,15 @@ CommandRow make_row(std::string_view name, Body body, P... params) {
     if constexpr (std::is_same_v<Body, NotAvailable>) {
       return fail(body.text.empty() ? not_available_text(call.command) : std::string(body.text));
     } else {
-      return std::apply([&](auto&... v) { return answer_of(body(*v...)); }, values);
+      return [&]<std::size_t... I>(std::index_sequence<I...>) -> Result<std::string> {
+        constexpr auto& order = detail::kCallOrder<P...>;
+        if constexpr (std::is_void_v<decltype(std::invoke(body, *std::get<order[I]>(values)...))>) {
+          std::invoke(body, *std::get<order[I]>(values)...);
+          return std::string("null");
+        } else {
+          return answer_of(std::invoke(body, *std::get<order[I]>(values)...));
+        }
+      }(std::index_sequence_for<P...>{});
     }
   };
   return row;
