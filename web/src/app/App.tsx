@@ -1,47 +1,433 @@
 // One workspace: the graph store, undo history and timers of the active tab (or
-// of the host's graph for a guest), under the tab bar. Mounted under a key, so
-// every tab and every session gets a fresh one.
+// of the host's graph for a guest), and the state that ties its bars, side bar,
+// canvas, panels and dialogs together. Mounted under a key, so every tab and
+// every session gets a fresh one.
 
-import { useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { localGraphApi, type GraphApi } from "../api/graphApi";
+import { nativeApi } from "../api/nativeApi";
+import type { BuildInfo, TesEdge, TesNode, TesRegion } from "../api/types";
+import { BookmarkBar } from "../bars/BookmarkBar";
+import { MenuBar } from "../bars/MenuBar";
+import { StatusBar } from "../bars/StatusBar";
 import { NewProjectDialog } from "../project/NewProjectDialog";
+import { useSession } from "../session/SessionProvider";
+import { useSettings } from "../settings/SettingsProvider";
+import { Sidebar } from "../sidebar/Sidebar";
 import { TabBar } from "../tabs/TabBar";
 import { useTabs } from "../tabs/TabsProvider";
 import { useGraphStore } from "../store/useGraphStore";
 import { useHistory } from "../store/useHistory";
+import { useLatest } from "./useLatest";
 import { useWorkspaceSync } from "./useWorkspaceSync";
+import { AboutDialog } from "./workspace/AboutDialog";
+import {
+  anythingSelected,
+  contextMenuTargets,
+  deleteSelectedTargets,
+  deriveItemSets,
+  keepsPickingOrder,
+  nextRoutingMode,
+  relatedNodeIds,
+  statText,
+  toggleExpand as expandToggle,
+  withMember,
+  type CanvasSelection,
+  type ExpandOverrides,
+  type ItemSets,
+} from "./workspace/itemSets";
+import { closeActiveTab as closeActive } from "./workspace/closeActiveTab";
+import { buildMenus } from "./workspace/menus";
+import { pickerPosition, regionCreatePosition, viewCentre, type Point } from "./workspace/positions";
+import { setRegionFlag, type RegionFlag } from "./workspace/regionFlags";
+import * as sel from "./workspace/selection";
+import { CanvasSlot, CreatePickerSlot } from "./workspace/slots";
+import { useFlash } from "./workspace/useFlash";
+import { ToastView, useToast } from "./workspace/useToast";
 
 export interface AppProps {
   /** The host's graph API and change stream of a guest workspace; none locally. */
   guest?: { graphApi: GraphApi; subscribeChanges: (onChange: () => void) => () => void } | null;
 }
 
-export function App({ guest = null }: AppProps) {
-  const store = useGraphStore(guest ? guest.graphApi : localGraphApi, guest !== null);
-  useHistory();
-  useWorkspaceSync(store, { guest: guest !== null, subscribeGuestChanges: guest?.subscribeChanges });
-  const { createTab } = useTabs();
-  const [newProject, setNewProject] = useState(false);
+export interface CreatePicker {
+  screen: Point;
+  canvas: Point;
+  regionId: string | null;
+}
 
-  let body;
-  if (store.loading) body = <div className="app-loading">Loading Tessarin…</div>;
+/** What the keyboard handler reads when a key is pressed; rewritten on every render. */
+export interface KeyboardState {
+  selectedNodeId: string | null;
+  selectedEdgeId: string | null;
+  selectedRegionId: string | null;
+  nodes: TesNode[];
+  edges: TesEdge[];
+  regions: TesRegion[];
+  openCreatePicker: () => void;
+  handleDeleteMultiple: ((nodeIds: string[], edgeIds: string[]) => void) | null;
+  handleDeleteRegion: ((regionId: string) => void) | null;
+  handlePaste: (() => void) | null;
+  pinnedNodeIds: ReadonlySet<string>;
+  pinnedExpandIds: ReadonlySet<string>;
+  toggleExpand: () => void;
+  lockedRegionIds: ReadonlySet<string>;
+  minimizedRegionIds: ReadonlySet<string>;
+  triggerSave: (() => void) | null;
+  openSaveAs: (() => void) | null;
+  openNewTab: () => void;
+  closeActiveTab: () => void;
+  openProject: (() => void) | null;
+  undo: () => void;
+  redo: () => void;
+  cycleRoutingMode: () => void;
+  openQuickFind: () => void;
+  autoWire: (() => void) | null;
+  readOnly: boolean;
+}
+
+const NO_SETS: ItemSets = {
+  pinnedNodeIds: new Set(),
+  pinnedExpandIds: new Set(),
+  lockedRegionIds: new Set(),
+  minimizedRegionIds: new Set(),
+};
+
+export function App({ guest = null }: AppProps) {
+  const api = guest ? guest.graphApi : localGraphApi;
+  const isGuest = guest !== null;
+  const { session } = useSession();
+  const readOnly = isGuest && session?.access === "read-only";
+  const store = useGraphStore(api, isGuest);
+  const history = useHistory();
+  const { nodes, edges, regions } = store;
+  const settings = useSettings();
+  const { tabs, activeTab, createTab, closeTabAsked } = useTabs();
+  const { toast, showToast } = useToast();
+  const { flashingNodeId, flash } = useFlash();
+
+  const [selection, setSelection] = useState(sel.EMPTY_SELECTION);
+  const [canvasSelection, setCanvasSelection] = useState<CanvasSelection>({ nodeIds: [], edgeIds: [] });
+  const [pickOrder, setPickOrder] = useState<string[]>([]);
+  const dragVector = useRef({ dx: 0, dy: 0 });
+  const [sets, setSets] = useState<ItemSets>(NO_SETS);
+  const [expandOverrides, setExpandOverrides] = useState<ExpandOverrides>(new Map());
+  const [highlightedNodeIds, setHighlighted] = useState<ReadonlySet<string>>(new Set());
+  const [zoom, setZoom] = useState(1);
+  const [scrollToPos, setScrollToPos] = useState<Point | null>(null);
+  const [searchFocus] = useState(0);
+  const [zoomToSelectionCount, setZoomToSelection] = useState(0);
+  const [focusMode] = useState(false);
+  const [timelineShown, setTimelineShown] = useState(false);
+  const [aboutOpen, setAboutOpen] = useState(false);
+  const [buildInfo, setBuildInfo] = useState<BuildInfo | null>(null);
+  const [newProjectOpen, setNewProjectOpen] = useState(false);
+  const [quickFindOpen, setQuickFindOpen] = useState(false);
+  const [picker, setPicker] = useState<CreatePicker | null>(null);
+  const [graphNotes, setGraphNotes] = useState("");
+  /** Set by the paste action while it restores region flags, so they are not recorded twice. */
+  const suppressHistory = useRef(false);
+  /** The canvas's screen-to-canvas conversion of its own centre, once it is mounted. */
+  const canvasCentre = useRef<(() => Point | null) | null>(null);
+
+  const refreshSets = useCallback(() => setSets(deriveItemSets(store.nodes, store.regions)), [store]);
+  const sync = useWorkspaceSync(store, {
+    guest: isGuest,
+    subscribeGuestChanges: guest?.subscribeChanges,
+    onReloaded: refreshSets,
+  });
+  const { markDirty } = sync;
+
+  // The sets come from the records once the first load has finished.
+  const loadedOnce = useRef(false);
+  useEffect(() => {
+    if (store.loading || loadedOnce.current) return;
+    loadedOnce.current = true;
+    setSets(deriveItemSets(store.nodes, store.regions));
+  }, [store.loading, store.nodes, store.regions]);
+
+  // Notes and build info are the local side's, also in a guest workspace.
+  useEffect(() => {
+    let live = true;
+    nativeApi.getAppSetting("graph_notes").then(
+      (text) => live && text && setGraphNotes(text),
+      (err: unknown) => console.error("Loading the graph notes failed:", err),
+    );
+    nativeApi.getBuildInfo().then(
+      (info) => live && setBuildInfo(info),
+      () => {},
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+  const onNotesChange = (text: string) => {
+    setGraphNotes(text);
+    sync.saveGraphNotes(text);
+  };
+
+  const centre = () => viewCentre(nodes, canvasCentre.current?.() ?? null);
+  const addNode = () => setSelection((s) => sel.createNodeAt(s, centre(), readOnly));
+  const addRegion = () => setSelection((s) => sel.createRegionAt(s, regionCreatePosition(nodes), readOnly, "menu"));
+  const openCreatePicker = () => {
+    if (readOnly) return;
+    setPicker({ screen: { x: window.innerWidth / 2, y: window.innerHeight / 2 }, canvas: centre(), regionId: null });
+  };
+  const pickCreate = (kind: string) => {
+    if (!picker) return;
+    setPicker(null);
+    if (kind === "standard")
+      setSelection((s) => sel.createNodeAt(s, pickerPosition(picker.canvas, picker.regionId), readOnly));
+  };
+
+  const navigateToNode = (node: TesNode) => {
+    setSelection((s) => sel.navigateToNode(s, node));
+    setScrollToPos({ x: node.x, y: node.y });
+    flash(node.id);
+  };
+  const navigateToRegion = (region: TesRegion) => {
+    setSelection((s) => sel.navigateToRegion(s, region));
+    setScrollToPos({ x: region.x + region.width / 2, y: region.y + region.height / 2 });
+  };
+
+  const onSelectionChange = (nodeIds: string[], edgeIds: string[]) => {
+    setCanvasSelection((current) =>
+      current.nodeIds.join() === nodeIds.join() && current.edgeIds.join() === edgeIds.join()
+        ? current
+        : { nodeIds, edgeIds },
+    );
+    if (!keepsPickingOrder(nodeIds.length, dragVector.current)) setPickOrder([]);
+  };
+
+  const togglePin = (nodeId: string, which: "pinnedNodeIds" | "pinnedExpandIds") => {
+    const value = !sets[which].has(nodeId);
+    setSets((s) => ({ ...s, [which]: withMember(s[which], nodeId, value) }));
+    const call = which === "pinnedNodeIds" ? api.setNodePinned(nodeId, value) : api.setNodeExpandPinned(nodeId, value);
+    call.catch(() => {});
+    markDirty();
+  };
+
+  const regionFlag = (flag: RegionFlag, regionId: string, value: boolean) => {
+    const key = flag === "locked" ? "lockedRegionIds" : "minimizedRegionIds";
+    setRegionFlag(
+      {
+        api,
+        current: () => sets[key],
+        apply: (id, v) => setSets((s) => ({ ...s, [key]: withMember(s[key], id, v) })),
+        markDirty,
+        push: history.push,
+        suppressed: () => suppressHistory.current,
+      },
+      flag,
+      regionId,
+      value,
+    );
+  };
+
+  const toggleExpand = () => {
+    const targets =
+      canvasSelection.nodeIds.length > 0
+        ? canvasSelection.nodeIds
+        : selection.selectedNodeId
+          ? [selection.selectedNodeId]
+          : [];
+    const result = expandToggle(targets, expandOverrides, sets.pinnedExpandIds, settings.expandNodesByDefault);
+    if (result.flipDefault) {
+      setExpandOverrides(new Map());
+      void settings.setExpandNodesByDefault(!settings.expandNodesByDefault);
+    } else setExpandOverrides(result.overrides);
+  };
+  const findRelated = (nodeId: string) => setHighlighted(relatedNodeIds(nodeId, edges));
+
+  const openNewTab = () => setNewProjectOpen(true);
+  const closeActiveTab = () => void closeActive(tabs, activeTab, closeTabAsked);
+  const cycleRoutingMode = () => void settings.setEdgeRoutingMode(nextRoutingMode(settings.edgeRoutingMode));
+  const undo = () => void history.undo();
+  const redo = () => void history.redo();
+
+  const selected = { canvas: canvasSelection, ...selection };
+  const deleteSelected = () => {
+    const t = deleteSelectedTargets(selected, regions);
+    void t; // The multiple-delete and region-delete actions take these once they exist.
+  };
+  // The context-menu targets feed the duplicate and delete actions once they exist.
+  void contextMenuTargets;
+  void pickOrder;
+
+  const keyStateRef = useLatest<KeyboardState>({
+    selectedNodeId: selection.selectedNodeId,
+    selectedEdgeId: selection.selectedEdgeId,
+    selectedRegionId: selection.selectedRegionId,
+    nodes,
+    edges,
+    regions,
+    openCreatePicker,
+    handleDeleteMultiple: null,
+    handleDeleteRegion: null,
+    handlePaste: null,
+    ...sets,
+    toggleExpand,
+    triggerSave: null,
+    openSaveAs: null,
+    openNewTab,
+    closeActiveTab,
+    openProject: null,
+    undo,
+    redo,
+    cycleRoutingMode,
+    openQuickFind: () => setQuickFindOpen(true),
+    autoWire: null,
+    readOnly,
+  });
+  void keyStateRef; // Read by the keyboard handler once it is mounted.
+
+  const menus = buildMenus({
+    tabCount: isGuest ? 0 : tabs.length,
+    savePath: activeTab?.savePath ?? null,
+    nodeCount: nodes.length,
+    anythingSelected: anythingSelected(selected),
+    nodesSelected: canvasSelection.nodeIds.length > 0 || selection.selectedNodeId !== null,
+    clipboardHasItems: false,
+    session: session ? { role: session.role } : null,
+    actions: {
+      newProject: openNewTab,
+      closeTab: closeActiveTab,
+      save: undefined,
+      saveAs: undefined,
+      openProject: undefined,
+      exportPng: undefined,
+      exportCsv: undefined,
+      copyMermaid: undefined,
+      copyDot: undefined,
+      addNode: readOnly ? undefined : addNode,
+      addItem: undefined,
+      addRegion,
+      wrapInRegion: undefined,
+      copy: undefined,
+      paste: undefined,
+      duplicate: undefined,
+      autoLayout: undefined,
+      zoomToSelection: () => setZoomToSelection((n) => n + 1),
+      deleteSelected: undefined,
+      hostSession: undefined,
+      joinSession: undefined,
+      endSession: undefined,
+      graphSettings: undefined,
+      shortcuts: undefined,
+      about: () => setAboutOpen(true),
+    },
+  });
+  void deleteSelected;
+
+  let canvasArea;
+  if (store.loading) canvasArea = <div className="app-loading">Loading Tessarin…</div>;
   else if (store.loadError !== null)
-    body = <div className="app-loading app-loading--error">Failed to load graph data: {store.loadError}</div>;
-  else body = <main className="app__canvas" />;
+    canvasArea = <div className="app-loading app-loading--error">Failed to load graph data: {store.loadError}</div>;
+  else
+    canvasArea = (
+      <CanvasSlot
+        nodes={nodes}
+        edges={edges}
+        regions={regions}
+        {...sets}
+        expandOverrides={expandOverrides}
+        highlightedNodeIds={highlightedNodeIds}
+        flashingNodeId={flashingNodeId}
+        selectedNodeId={selection.selectedNodeId}
+        selectedEdgeId={selection.selectedEdgeId}
+        selectedRegionId={selection.selectedRegionId}
+        readOnly={readOnly}
+        inSession={session !== null}
+        zoomToSelectionTrigger={zoomToSelectionCount}
+        scrollToPos={scrollToPos}
+        onScrolled={() => setScrollToPos(null)}
+        onCanvasCentre={(convert) => (canvasCentre.current = convert)}
+        onNodeSelect={(node) => setSelection((s) => sel.selectNode(s, node))}
+        onEdgeSelect={(edge) => setSelection((s) => sel.selectEdge(s, edge))}
+        onRegionSelect={(region) => setSelection((s) => sel.selectRegion(s, region))}
+        onNodeDoubleClick={(node) => setSelection((s) => sel.selectNode(s, node))}
+        onPaneClick={() => setSelection(sel.paneClick)}
+        onPaneDoubleClick={(position) => setSelection((s) => sel.createNodeAt(s, position, readOnly))}
+        onOpenCreatePicker={(screen, canvas, regionId) => !readOnly && setPicker({ screen, canvas, regionId })}
+        onContextMenuCreateRegion={(position) =>
+          setSelection((s) => sel.createRegionAt(s, position, readOnly, "canvas"))
+        }
+        onSelectionChange={onSelectionChange}
+        onMultiSelectionOrderChange={setPickOrder}
+        onSelectionDragVector={(dx, dy) => (dragVector.current = { dx, dy })}
+        onViewportChange={setZoom}
+        onFindRelated={findRelated}
+        onTogglePin={(id) => togglePin(id, "pinnedNodeIds")}
+        onTogglePinnedExpand={(id) => togglePin(id, "pinnedExpandIds")}
+        onRegionMinimize={(id, value) => regionFlag("minimized", id, value)}
+        onRegionLock={(id, value) => regionFlag("locked", id, value)}
+        onRegionEdit={(id) => {
+          const region = regions.find((r) => r.id === id);
+          if (region) setSelection((s) => sel.selectRegion(s, region));
+        }}
+      />
+    );
 
   return (
-    <div className="app">
-      {!guest && <TabBar onNewTab={() => setNewProject(true)} />}
-      {body}
-      {newProject && (
+    <div className={focusMode ? "app app--focus" : "app"}>
+      <Sidebar
+        nodes={nodes}
+        edges={edges}
+        regions={regions}
+        selectedNodeId={selection.selectedNodeId}
+        selectedRegionId={selection.selectedRegionId}
+        onSelectNode={navigateToNode}
+        onSelectRegion={navigateToRegion}
+        onHighlight={(ids) => setHighlighted(new Set(ids))}
+        onScrollToNode={(node) => setScrollToPos({ x: node.x, y: node.y })}
+        searchFocusTrigger={searchFocus}
+        graphNotes={graphNotes}
+        onNotesChange={onNotesChange}
+      />
+      <div className="app__main">
+        <MenuBar
+          menus={menus}
+          quickActions={
+            <button
+              type="button"
+              className="menubar__quick"
+              title="Toggle timeline"
+              onClick={() => setTimelineShown((v) => !v)}
+            >
+              {" Timeline"}
+            </button>
+          }
+          stat={statText(nodes.length, regions.length, edges.length, history.undoCount)}
+        />
+        {!isGuest && <TabBar onNewTab={openNewTab} />}
+        <BookmarkBar bookmarks={[]} onRestore={() => {}} onSave={() => {}} onDelete={() => {}} />
+        <div className="canvas-region">{canvasArea}</div>
+        <StatusBar
+          nodeCount={nodes.length}
+          edgeCount={edges.length}
+          regionCount={regions.length}
+          savePath={activeTab?.savePath ?? null}
+          undoCount={history.undoCount}
+          zoom={zoom}
+        />
+        {timelineShown && <div className="timeline-slot" data-slot="timeline" />}
+      </div>
+      {selection.panel.kind !== "none" && <div className="panel-slot" data-slot={selection.panel.kind} />}
+      {quickFindOpen && <div className="quick-find-slot" data-slot="quick-find" />}
+      {picker && <CreatePickerSlot picker={picker} onPick={pickCreate} onClose={() => setPicker(null)} />}
+      {aboutOpen && <AboutDialog info={buildInfo} onClose={() => setAboutOpen(false)} />}
+      {newProjectOpen && (
         <NewProjectDialog
-          onCancel={() => setNewProject(false)}
+          onCancel={() => setNewProjectOpen(false)}
           onCreate={(name, presetId) => {
-            setNewProject(false);
-            createTab(name, presetId).catch((err) => console.error("Failed to create project:", err));
+            setNewProjectOpen(false);
+            createTab(name, presetId).catch((err: unknown) =>
+              showToast("Failed to create project: " + String(err), false, 4000),
+            );
           }}
         />
       )}
+      <ToastView toast={toast} />
     </div>
   );
 }

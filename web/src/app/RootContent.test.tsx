@@ -71,11 +71,13 @@ describe("RootContent", () => {
     const graph = new MemoryGraph();
     graph.nodes = [makeNode("h")];
     render(<Root session={guestSession(graph)} />);
-    await waitFor(() => expect(document.querySelector(".app__canvas")).not.toBeNull());
+    await waitFor(() => expect(document.querySelector(".canvas-slot")).not.toBeNull());
     expect(document.querySelector(".tab-bar")).toBeNull();
     expect(graph.callsOf("getAllNodes")).toHaveLength(1);
     await new Promise((r) => setTimeout(r, 100));
-    expect(bridge.calls.map((c) => c.cmd)).toEqual(["get_tabs"]);
+    // Only the local side's own settings (notes, build info) go to the native commands.
+    const local = new Set(["get_tabs", "get_app_setting", "get_build_info"]);
+    expect(bridge.calls.map((c) => c.cmd).filter((cmd) => !local.has(cmd))).toEqual([]);
   });
 
   it("shows the start screen without an active tab, and the workspace with one", async () => {
@@ -86,7 +88,7 @@ describe("RootContent", () => {
     bridge.uninstall();
     bridge = installBridge((cmd) => (cmd === "get_tabs" ? [TAB] : cmd.startsWith("get_all_") ? [] : null));
     render(<Root />);
-    await waitFor(() => expect(document.querySelector(".app__canvas")).not.toBeNull());
+    await waitFor(() => expect(document.querySelector(".canvas-slot")).not.toBeNull());
     expect(document.querySelector(".tab-bar__tab-name")?.textContent).toBe("Project 1");
   });
 });

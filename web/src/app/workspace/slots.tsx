@@ -1,0 +1,70 @@
+// Places kept for children of the workspace that are not built yet: each takes the
+// inputs its child will take and holds an empty, named element in its place.
+
+import type { TesEdge, TesNode, TesRegion } from "../../api/types";
+import type { ExpandOverrides, ItemSets } from "./itemSets";
+import type { Point } from "./positions";
+
+export interface CanvasInputs extends ItemSets {
+  nodes: TesNode[];
+  edges: TesEdge[];
+  regions: TesRegion[];
+  expandOverrides: ExpandOverrides;
+  highlightedNodeIds: ReadonlySet<string>;
+  flashingNodeId: string | null;
+  selectedNodeId: string | null;
+  selectedEdgeId: string | null;
+  selectedRegionId: string | null;
+  readOnly: boolean;
+  inSession: boolean;
+  zoomToSelectionTrigger: number;
+  scrollToPos: Point | null;
+  onScrolled: () => void;
+  /** The canvas hands over how to find the canvas point under its own centre. */
+  onCanvasCentre: (convert: (() => Point | null) | null) => void;
+  onNodeSelect: (node: TesNode | null) => void;
+  onEdgeSelect: (edge: TesEdge | null) => void;
+  onRegionSelect: (region: TesRegion | null) => void;
+  onNodeDoubleClick: (node: TesNode) => void;
+  onPaneClick: () => void;
+  onPaneDoubleClick: (position: Point) => void;
+  onOpenCreatePicker: (screen: Point, canvas: Point, regionId: string | null) => void;
+  onContextMenuCreateRegion: (position: Point) => void;
+  onSelectionChange: (nodeIds: string[], edgeIds: string[]) => void;
+  onMultiSelectionOrderChange: (ids: string[]) => void;
+  onSelectionDragVector: (dx: number, dy: number) => void;
+  onViewportChange: (zoom: number) => void;
+  onFindRelated: (nodeId: string) => void;
+  onTogglePin: (nodeId: string) => void;
+  onTogglePinnedExpand: (nodeId: string) => void;
+  onRegionMinimize: (regionId: string, value: boolean) => void;
+  onRegionLock: (regionId: string, value: boolean) => void;
+  onRegionEdit: (regionId: string) => void;
+}
+
+/** Where the graph canvas goes. */
+export function CanvasSlot({ onPaneClick }: CanvasInputs) {
+  return <div className="canvas-slot" data-slot="canvas" onClick={onPaneClick} />;
+}
+
+/** Where the create picker goes: for now its one standard choice. */
+export function CreatePickerSlot({
+  picker,
+  onPick,
+  onClose,
+}: {
+  picker: { screen: Point };
+  onPick: (kind: string) => void;
+  onClose: () => void;
+}) {
+  return (
+    <div className="create-picker" style={{ position: "fixed", left: picker.screen.x, top: picker.screen.y }}>
+      <button type="button" onClick={() => onPick("standard")}>
+        Node
+      </button>
+      <button type="button" onClick={onClose}>
+        Cancel
+      </button>
+    </div>
+  );
+}
