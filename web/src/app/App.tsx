@@ -41,6 +41,7 @@ import { buildMenus } from "./workspace/menus";
 import { pickerPosition, regionCreatePosition, viewCentre, type Point } from "./workspace/positions";
 import { setRegionFlag, type RegionFlag } from "./workspace/regionFlags";
 import * as sel from "./workspace/selection";
+import { CanvasArea } from "./CanvasArea";
 import { CanvasSlot, CreatePickerSlot } from "./workspace/slots";
 import { useFlash } from "./workspace/useFlash";
 import { ToastView, useToast } from "./workspace/useToast";
@@ -365,7 +366,9 @@ export function App({ guest = null }: AppProps) {
           const region = regions.find((r) => r.id === id);
           if (region) setSelection((s) => sel.selectRegion(s, region));
         }}
-      />
+      >
+        <CanvasArea graph={store} history={history} />
+      </CanvasSlot>
     );
 
   return (

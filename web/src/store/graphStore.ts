@@ -322,7 +322,7 @@ export class GraphStore {
     return node;
   };
 
-  setNodeSize = async (id: string, width: number, height: number): Promise<TesNode> => {
+  setNodeSize = async (id: string, width: number | null, height: number | null): Promise<TesNode> => {
     const node = await this.optimistic(
       [id],
       () => this.patchNode(id, (n) => ({ ...n, width, height })),

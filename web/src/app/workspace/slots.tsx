@@ -1,6 +1,7 @@
 // Places kept for children of the workspace that are not built yet: each takes the
 // inputs its child will take and holds an empty, named element in its place.
 
+import type { ReactNode } from "react";
 import type { TesEdge, TesNode, TesRegion } from "../../api/types";
 import type { ExpandOverrides, ItemSets } from "./itemSets";
 import type { Point } from "./positions";
@@ -42,9 +43,13 @@ export interface CanvasInputs extends ItemSets {
   onRegionEdit: (regionId: string) => void;
 }
 
-/** Where the graph canvas goes. */
-export function CanvasSlot({ onPaneClick }: CanvasInputs) {
-  return <div className="canvas-slot" data-slot="canvas" onClick={onPaneClick} />;
+/** Where the graph canvas goes; the canvas itself comes as the child. */
+export function CanvasSlot({ onPaneClick, children }: CanvasInputs & { children?: ReactNode }) {
+  return (
+    <div className="canvas-slot" data-slot="canvas" onClick={children ? undefined : onPaneClick}>
+      {children}
+    </div>
+  );
 }
 
 /** Where the create picker goes: for now its one standard choice. */

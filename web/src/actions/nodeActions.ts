@@ -1,0 +1,82 @@
+// Moving, raising and sizing nodes, each one undo step.
+
+import type { NodePosition, TesNode } from "../api/types";
+import type { ActionContext } from "./actionContext";
+
+export interface Raise {
+  id: string;
+  from: number;
+  to: number;
+}
+
+/**
+ * The dragged nodes that are not already above every other node get the orders
+ * above the others' top, in ascending order of their old orders.
+ */
+export function raiseOrders(nodes: readonly Pick<TesNode, "id" | "zOrder">[], raiseIds: readonly string[]): Raise[] {
+  const raising = new Set(raiseIds);
+  let top = 0;
+  let any = false;
+  for (const n of nodes) {
+    if (raising.has(n.id)) continue;
+    const z = n.zOrder ?? 0;
+    top = any ? Math.max(top, z) : z;
+    any = true;
+  }
+  return nodes
+    .filter((n) => raising.has(n.id) && (n.zOrder ?? 0) <= top)
+    .sort((a, b) => (a.zOrder ?? 0) - (b.zOrder ?? 0))
+    .map((n, i) => ({ id: n.id, from: n.zOrder ?? 0, to: top + 1 + i }));
+}
+
+/** A drop: all positions in one call, then the raised orders one by one; one undo step. */
+export async function handleNodeMove(
+  ctx: ActionContext,
+  positions: NodePosition[],
+  raiseIds: readonly string[] = [],
+): Promise<void> {
+  const { store } = ctx;
+  const nodes = store.getSnapshot().nodes;
+  const byId = new Map(nodes.map((n) => [n.id, n]));
+  const oldPositions = positions.map((p) => {
+    const n = byId.get(p.id);
+    return n ? { id: n.id, x: n.x, y: n.y } : p;
+  });
+  const raises = raiseOrders(nodes, raiseIds);
+  const apply = async (list: NodePosition[], order: (r: Raise) => number) => {
+    await store.updatePositions(list);
+    for (const r of raises) await store.setNodeZOrder(r.id, order(r));
+  };
+  await apply(positions, (r) => r.to);
+  ctx.history.push({
+    undo: () => apply(oldPositions, (r) => r.from),
+    redo: () => apply(positions, (r) => r.to),
+  });
+}
+
+/** The end of a resize: size and position started at once; undo restores both. */
+export function handleNodeResize(
+  ctx: ActionContext,
+  id: string,
+  x: number,
+  y: number,
+  width: number,
+  height: number,
+): void {
+  const { store } = ctx;
+  const node = store.getSnapshot().nodes.find((n) => n.id === id);
+  if (!node) return;
+  const old = { x: node.x, y: node.y, width: node.width, height: node.height };
+  void store.setNodeSize(id, width, height);
+  void store.updatePositions([{ id, x, y }]);
+  ctx.history.push({
+    undo: async () => {
+      await store.setNodeSize(id, old.width, old.height);
+      await store.updatePositions([{ id, x: old.x, y: old.y }]);
+    },
+    redo: async () => {
+      await store.setNodeSize(id, width, height);
+      await store.updatePositions([{ id, x, y }]);
+    },
+  });
+}

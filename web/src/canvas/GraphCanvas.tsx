@@ -1,0 +1,379 @@
+// The map surface: the store's nodes and edges as canvas elements, the canvas's
+// settings, and pointer input turned into the workspace's callbacks.
+
+import {
+  Background,
+  ConnectionMode,
+  Controls,
+  MiniMap,
+  ReactFlow,
+  ReactFlowProvider,
+  SelectionMode,
+  useReactFlow,
+  type Connection,
+  type EdgeChangeset,
+  type Node,
+  type NodeChangeset,
+  type Viewport,
+} from "@xyflow/react";
+import { useCallback, useMemo, useState, type MouseEvent, type RefObject } from "react";
+import type { NodePosition, TesEdge, TesNode, TesRegion } from "../api/types";
+import { useLatest } from "../app/useLatest";
+import { useSettings } from "../settings/SettingsProvider";
+import {
+  buildEdgeElements,
+  buildNodeElements,
+  connectionAllowed,
+  dropPositions,
+  edgeCountByNodeId,
+  GRID,
+  lodTierOf,
+  MAX_ZOOM,
+  MIN_ZOOM,
+  NODE_TYPE,
+  pickUpSelects,
+  realId,
+  toggleMultiSelection,
+  viewMargin,
+  type CardData,
+  type CardNode,
+  type ClickSelection,
+  type GraphEdgeElement,
+  type LodTier,
+} from "./canvasLogic";
+import { CanvasContext, DEFAULT_CANVAS_CONTEXT, EMPTY_MAP, EMPTY_SET, type CanvasContextValue } from "./CanvasContext";
+import { NodeCard } from "./NodeCard";
+import "./canvas.css";
+
+const NODE_TYPES = { [NODE_TYPE]: NodeCard };
+const FIT_FIRST = { padding: viewMargin(0.2) };
+const SNAP: [number, number] = [GRID, GRID];
+const PAN_BUTTONS = [1, 2];
+const MULTI_KEYS = ["Control", "Meta", "Shift"];
+
+export interface GraphCanvasProps {
+  nodes: readonly TesNode[];
+  edges: readonly TesEdge[];
+  regions: readonly TesRegion[];
+  selectedNodeId: string | null;
+  selectedEdgeId: string | null;
+  selectedRegionId: string | null;
+  readOnly?: boolean;
+  highlightedNodeIds?: ReadonlySet<string>;
+  flashingNodeId?: string | null;
+  traceNodeIds?: ReadonlySet<string>;
+  traceEdgeIds?: ReadonlySet<string>;
+  traceSeedId?: string | null;
+  pinnedNodeIds?: ReadonlySet<string>;
+  pinnedExpandIds?: ReadonlySet<string>;
+  expandOverrides?: ReadonlyMap<string, boolean>;
+  viewportRef?: RefObject<Viewport | null>;
+  screenToFlowRef?: RefObject<((p: { x: number; y: number }) => { x: number; y: number }) | null>;
+  onNodeSelect?: (node: TesNode) => void;
+  onEdgeSelect?: (edge: TesEdge) => void;
+  onNodeDoubleClick?: (node: TesNode) => void;
+  onPaneClick?: () => void;
+  onPaneDoubleClick?: (point: { x: number; y: number }) => void;
+  onConnect?: (source: string, target: string, sourceHandle: string | null, targetHandle: string | null) => void;
+  onNodeMove?: (positions: NodePosition[], draggedIds: string[]) => void;
+  onSelectionChange?: (nodeAndRegionIds: string[], edgeIds: string[]) => void;
+  onMultiSelectionOrderChange?: (ids: string[]) => void;
+  onViewportChange?: (zoom: number) => void;
+  onTogglePin?: (id: string) => void;
+  onTogglePinnedExpand?: (id: string) => void;
+  onNoteChange?: (id: string, text: string) => void;
+  onToggleRenderMarkdown?: (id: string) => void;
+  onToggleShowThumbnail?: (id: string) => void;
+  onNodeResize?: (id: string, x: number, y: number, width: number, height: number) => void;
+}
+
+export function GraphCanvas(props: GraphCanvasProps) {
+  return (
+    <ReactFlowProvider>
+      <CanvasSurface {...props} />
+    </ReactFlowProvider>
+  );
+}
+
+interface Built {
+  inputs: unknown[];
+  selectionKey: string;
+  nodes: CardNode[];
+  edges: GraphEdgeElement[];
+}
+
+function CanvasSurface(props: GraphCanvasProps) {
+  const {
+    nodes,
+    edges,
+    regions,
+    selectedNodeId,
+    selectedEdgeId,
+    selectedRegionId,
+    readOnly = false,
+    pinnedNodeIds = EMPTY_SET,
+  } = props;
+  const flow = useReactFlow<CardNode, GraphEdgeElement>();
+  const { snapToGrid, apiEnabled, getNodeColor } = useSettings();
+  const [multi, setMulti] = useState<string[]>([]);
+  const [activeId, setActiveId] = useState<string | null>(null);
+  const [connectingFrom, setConnectingFrom] = useState<string | null>(null);
+  const [lodTier, setLodTier] = useState<LodTier>("full");
+  // The propsRef props, for the stable callbacks below.
+  const propsRef = useLatest(props);
+
+  // The click multi-selection empties when a single selection is made.
+  const [lastSingle, setLastSingle] = useState([selectedNodeId, selectedEdgeId, selectedRegionId]);
+  if (lastSingle[0] !== selectedNodeId || lastSingle[1] !== selectedEdgeId || lastSingle[2] !== selectedRegionId) {
+    setLastSingle([selectedNodeId, selectedEdgeId, selectedRegionId]);
+    if ((selectedNodeId || selectedEdgeId || selectedRegionId) && multi.length > 0) setMulti([]);
+  }
+
+  const nodeSelection: ClickSelection = { singleId: selectedNodeId ?? selectedRegionId, multi };
+  const edgeSelection: ClickSelection = { singleId: selectedEdgeId, multi: [] };
+  const selectionKey = JSON.stringify([selectedNodeId, selectedEdgeId, selectedRegionId, multi]);
+  const inputs = [nodes, edges, pinnedNodeIds, readOnly, activeId, selectionKey];
+
+  // The element lists are rebuilt when their inputs change; the canvas's own
+  // flags and drag positions carry over unless the click selection changed.
+  const [built, setBuilt] = useState<Built>(() => ({
+    inputs,
+    selectionKey,
+    nodes: buildNodeElements({ nodes, pinnedNodeIds, readOnly, activeId, selection: nodeSelection }, new Map(), true),
+    edges: buildEdgeElements(edges, edgeSelection, new Map(), true),
+  }));
+  if (built.inputs.some((v, i) => v !== inputs[i])) {
+    const rewrite = built.selectionKey !== selectionKey;
+    setBuilt({
+      inputs,
+      selectionKey,
+      nodes: buildNodeElements(
+        { nodes, pinnedNodeIds, readOnly, activeId, selection: nodeSelection },
+        new Map(built.nodes.map((n) => [n.id, n])),
+        rewrite,
+      ),
+      edges: buildEdgeElements(edges, edgeSelection, new Map(built.edges.map((e) => [e.id, e])), rewrite),
+    });
+  }
+
+  const onNodesChange = useCallback((changes: NodeChangeset<CardNode>) => {
+    // Removal only ever comes from the workspace's own delete actions.
+    for (const c of changes.getByType("remove")) changes.remove(c);
+    setBuilt((b) => ({ ...b, nodes: changes.applyTo(b.nodes) }));
+  }, []);
+  const onEdgesChange = useCallback((changes: EdgeChangeset<GraphEdgeElement>) => {
+    for (const c of changes.getByType("remove")) changes.remove(c);
+    setBuilt((b) => ({ ...b, edges: changes.applyTo(b.edges) }));
+  }, []);
+
+  const regionIds = useMemo(() => new Set(regions.map((r) => r.id)), [regions]);
+  const isValidConnection = useCallback(
+    (c: Connection | GraphEdgeElement) => connectionAllowed(c.source, c.target, regionIds),
+    [regionIds],
+  );
+
+  const updateMulti = useCallback(
+    (next: string[]) => {
+      setMulti(next);
+      propsRef.current.onMultiSelectionOrderChange?.(next);
+    },
+    [propsRef],
+  );
+
+  const onNodeClick = useCallback(
+    (e: MouseEvent, element: Node) => {
+      const p = propsRef.current;
+      if (e.shiftKey || e.ctrlKey || e.metaKey) {
+        updateMulti(toggleMultiSelection(multi, element.id, p.selectedNodeId, p.selectedRegionId));
+        return;
+      }
+      if (multi.length > 0) updateMulti([]);
+      if (element.type === NODE_TYPE) {
+        setActiveId(element.id);
+        p.onNodeSelect?.(element.data as CardData);
+      }
+    },
+    [multi, updateMulti, propsRef],
+  );
+
+  const onNodeDragStart = useCallback(
+    (_: unknown, element: Node) => {
+      if (element.type !== NODE_TYPE) return;
+      setActiveId(element.id);
+      const selectedCount = flow.getNodes().filter((n) => n.selected).length;
+      if (pickUpSelects(!!element.selected, selectedCount)) {
+        if (multi.length > 0) updateMulti([]);
+        propsRef.current.onNodeSelect?.(element.data as CardData);
+      }
+    },
+    [flow, multi, updateMulti, propsRef],
+  );
+
+  const onNodeDragStop = useCallback(
+    (_: unknown, _element: Node, dragged: Node[]) => {
+      const positions = dropPositions(dragged);
+      if (positions.length > 0)
+        propsRef.current.onNodeMove?.(
+          positions,
+          positions.map((p) => p.id),
+        );
+    },
+    [propsRef],
+  );
+
+  const onPaneClick = useCallback(() => {
+    if (multi.length > 0) updateMulti([]);
+    setActiveId(null);
+    propsRef.current.onPaneClick?.();
+  }, [multi, updateMulti, propsRef]);
+
+  const onDoubleClick = useCallback(
+    (e: MouseEvent) => {
+      // Only the canvas's background asks for a new node.
+      if (readOnly || !(e.target instanceof Element) || !e.target.classList.contains("react-flow__pane")) return;
+      propsRef.current.onPaneDoubleClick?.(flow.screenToFlowPosition({ x: e.clientX, y: e.clientY }));
+    },
+    [flow, readOnly, propsRef],
+  );
+
+  const onMove = useCallback(
+    (_: unknown, viewport: Viewport) => {
+      const p = propsRef.current;
+      if (p.viewportRef) p.viewportRef.current = viewport;
+      setLodTier(lodTierOf(viewport.zoom));
+      p.onViewportChange?.(viewport.zoom);
+    },
+    [propsRef],
+  );
+
+  const onInit = useCallback(() => {
+    const p = propsRef.current;
+    if (p.screenToFlowRef) p.screenToFlowRef.current = flow.screenToFlowPosition;
+    if (p.viewportRef) p.viewportRef.current = flow.getViewport();
+  }, [flow, propsRef]);
+
+  const counts = useMemo(() => edgeCountByNodeId(edges), [edges]);
+  const { highlightedNodeIds, traceNodeIds, traceEdgeIds, traceSeedId, pinnedExpandIds, expandOverrides } = props;
+  const flashingNodeId = props.flashingNodeId ?? null;
+  const actions = useMemo(
+    () => ({
+      togglePin: (id: string) => propsRef.current.onTogglePin?.(id),
+      togglePinnedExpand: (id: string) => propsRef.current.onTogglePinnedExpand?.(id),
+      updateNoteText: (id: string, text: string) => propsRef.current.onNoteChange?.(id, text),
+      toggleRenderMarkdown: (id: string) => propsRef.current.onToggleRenderMarkdown?.(id),
+      toggleShowThumbnail: (id: string) => propsRef.current.onToggleShowThumbnail?.(id),
+      resizeNode: (id: string, x: number, y: number, w: number, h: number) =>
+        propsRef.current.onNodeResize?.(id, x, y, w, h),
+    }),
+    [propsRef],
+  );
+  const context = useMemo<CanvasContextValue>(
+    () => ({
+      ...DEFAULT_CANVAS_CONTEXT,
+      ...actions,
+      highlightedNodeIds: highlightedNodeIds ?? EMPTY_SET,
+      traceNodeIds: traceNodeIds ?? EMPTY_SET,
+      traceEdgeIds: traceEdgeIds ?? EMPTY_SET,
+      traceSeedId: traceSeedId ?? null,
+      edgeCountByNodeId: counts,
+      pinnedNodeIds,
+      pinnedExpandIds: pinnedExpandIds ?? EMPTY_SET,
+      expandOverrides: expandOverrides ?? EMPTY_MAP,
+      connectingFromNodeId: connectingFrom,
+      flashingNodeId,
+      lodTier,
+      readOnly,
+    }),
+    [
+      actions,
+      counts,
+      pinnedNodeIds,
+      connectingFrom,
+      lodTier,
+      readOnly,
+      highlightedNodeIds,
+      traceNodeIds,
+      traceEdgeIds,
+      traceSeedId,
+      pinnedExpandIds,
+      expandOverrides,
+      flashingNodeId,
+    ],
+  );
+
+  const empty = nodes.length === 0 && regions.length === 0;
+  return (
+    <CanvasContext.Provider value={context}>
+      <div className="graph-canvas" onDoubleClick={onDoubleClick}>
+        <ReactFlow<CardNode, GraphEdgeElement>
+          nodes={built.nodes}
+          edges={built.edges}
+          nodeTypes={NODE_TYPES}
+          onNodesChange={onNodesChange}
+          onEdgesChange={onEdgesChange}
+          onNodeClick={onNodeClick}
+          onNodeDoubleClick={(_, n) => props.onNodeDoubleClick?.(n.data)}
+          onEdgeClick={(e, edge) => {
+            if (!e.shiftKey && edge.data) props.onEdgeSelect?.({ ...edge.data, id: realId(edge.id) });
+          }}
+          onNodeDragStart={onNodeDragStart}
+          onNodeDragStop={onNodeDragStop}
+          onPaneClick={onPaneClick}
+          onConnect={(c) => props.onConnect?.(c.source, c.target, c.sourceHandle ?? null, c.targetHandle ?? null)}
+          onConnectStart={(_, s) => setConnectingFrom(s.nodeId ?? null)}
+          onConnectEnd={() => setConnectingFrom(null)}
+          onSelectionChange={({ nodes: n, edges: e }) =>
+            props.onSelectionChange?.(
+              n.map((x) => x.id),
+              e.map((x) => realId(x.id)),
+            )
+          }
+          onMove={onMove}
+          onInit={onInit}
+          isValidConnection={isValidConnection}
+          nodesDraggable={!readOnly}
+          nodesConnectable={!readOnly}
+          connectionMode={ConnectionMode.Loose}
+          selectionOnDrag
+          selectionMode={SelectionMode.Partial}
+          selectionKeyCode={null}
+          multiSelectionKeyCode={MULTI_KEYS}
+          panOnDrag={PAN_BUTTONS}
+          elevateNodesOnSelect={false}
+          elevateEdgesOnSelect={false}
+          zIndexMode="manual"
+          onlyRenderVisibleElements
+          fitView
+          fitViewOptions={FIT_FIRST}
+          minZoom={MIN_ZOOM}
+          maxZoom={MAX_ZOOM}
+          snapToGrid={snapToGrid}
+          snapGrid={SNAP}
+          deleteKeyCode={null}
+          zoomOnDoubleClick={false}
+          defaultEdgeOptions={{ reconnectable: true }}
+          proOptions={{ hideAttribution: true }}
+        >
+          <Background gap={GRID} size={1} color="#282828" />
+          <Controls />
+          <MiniMap
+            nodeColor={(n) => (n.type === NODE_TYPE ? getNodeColor(n.data as CardData) : "#333333")}
+            maskColor="rgba(15,15,15,0.85)"
+            style={{ background: "#1a1a1a", border: "1px solid #484848" }}
+          />
+        </ReactFlow>
+        {empty && (
+          <div className="canvas-empty">
+            Double-click the canvas or press <b>N</b> to add a node · right-click for more
+          </div>
+        )}
+        {apiEnabled && (
+          <div className="api-status-badge" title="HTTP API enabled — listening on 127.0.0.1:57321">
+            <span className="api-status-badge__dot" />
+            API
+          </div>
+        )}
+      </div>
+    </CanvasContext.Provider>
+  );
+}
