@@ -5,6 +5,8 @@ import json
 import os
 import time
 
+from selenium.common.exceptions import WebDriverException
+
 import support
 
 PAGE = "tessarin://localhost/index.html"
@@ -111,5 +113,8 @@ def test_the_close_request_goes_to_the_page_last(driven, paths):
     got = driven.wait_js("return window.__e2eEvents;", lambda v: bool(v))
     assert got == [["shell:close-requested", "null"]]
     assert paths.window_exists(), "the window stays open while the page decides"
-    driven.call("shell:window_destroy")
+    try:
+        driven.call("shell:window_destroy")
+    except WebDriverException:
+        pass  # the page may go before its answer is read
     assert support.wait_for(lambda: not paths.window_exists(), 10)
