@@ -48,7 +48,11 @@ def test_the_local_api_sees_the_page_and_tells_it(driven):
         driven.js("window.__e2eEvents = []; const emit = window.__tessarinEmit;"
                   "window.__tessarinEmit = (n, p) => { window.__e2eEvents.push([n, p]); emit(n, p); };")
         assert api.request("POST", "/api/import", graph)[0] == 204
-        assert support.next_line(events) == '{"kind":"graph","action":"reloaded"}'
+        # The page's own change notices (sent shortly after its lists change) may come first.
+        line = support.next_line(events)
+        while line == '{"kind":"graph","action":"changed"}':
+            line = support.next_line(events)
+        assert line == '{"kind":"graph","action":"reloaded"}'
         got = driven.wait_js("return window.__e2eEvents;", lambda v: bool(v))
         assert got[0] == ["api:graph-changed", "null"]
     finally:
