@@ -18,13 +18,14 @@ namespace {
 // The hook's path, set once by setup; read on whatever thread fails.
 std::atomic<const std::filesystem::path*> g_crash_log{nullptr};
 
-void write_all(int fd, std::string_view bytes) {
+bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
 }
 
 }  // namespace
@@ -40,10 +41,17 @@ std::string crash_record(std::string_view time, std::string_view text) {
 
 void write_crash_log(const std::filesystem::path& path, const Panic& error) {
   auto record = crash_record(now_rfc3339(), error.text());
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // A log made here that takes nothing (a full disk) is removed again, not left empty.
+  bool made = true;
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    made = false;
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  }
   if (fd >= 0) {
-    write_all(fd, record);
+    bool written = write_all(fd, record);
     ::close(fd);
+    if (!written && made) ::unlink(path.c_str());
   }
   write_all(STDERR_FILENO, record + "\n");
 }

@@ -38,4 +38,13 @@ Status create_folders(const std::filesystem::path& path, unsigned mode) {
   return fail(os_error_text(err));
 }
 
+Status create_private_folder(const std::filesystem::path& path) {
+  TRY(create_folders(path, 0700));
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return fail(os_error_text(errno));
+  if ((st.st_mode & 077) == 0) return {};
+  if (::chmod(path.c_str(), st.st_mode & 07700) != 0) return fail(os_error_text(errno));
+  return {};
+}
+
 }  // namespace tes

@@ -12,4 +12,8 @@ Result<std::filesystem::path> data_folder_path();
 // Creates a folder and its missing parents; the folders made here get `mode`.
 Status create_folders(const std::filesystem::path& path, unsigned mode = 0755);
 
+// Creates the folder as `create_folders` does with 0700, and takes the group's and others'
+// rights from one that exists already, so that only its owner can read what is inside.
+Status create_private_folder(const std::filesystem::path& path);
+
 }  // namespace tes

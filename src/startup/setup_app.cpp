@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <system_error>
+#include <vector>
 
 #include "app/config_files.hpp"
 #include "app/crash_log.hpp"
@@ -38,10 +39,39 @@ Result<db::Connection> open_tab_connection(const std::filesystem::path& path) {
   return conn;
 }
 
+// The files a first start writes, removed again unless the start goes through, so that a
+// start that failed (a full disk) leaves nothing behind that the next one would take up.
+class FirstStartFiles {
+ public:
+  FirstStartFiles() = default;
+  FirstStartFiles(const FirstStartFiles&) = delete;
+  FirstStartFiles& operator=(const FirstStartFiles&) = delete;
+  ~FirstStartFiles() {
+    std::error_code ignored;
+    for (auto& path : paths_) std::filesystem::remove(path, ignored);
+  }
+  // A database with its journal, log and index files.
+  void add_database(const std::filesystem::path& db) {
+    paths_.push_back(db);
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+      auto companion = db;
+      companion += suffix;
+      paths_.push_back(std::move(companion));
+    }
+  }
+  void add(std::filesystem::path path) { paths_.push_back(std::move(path)); }
+  void keep() { paths_.clear(); }
+
+ private:
+  std::vector<std::filesystem::path> paths_;
+};
+
 // A first start: one tab "Project 1", from the legacy database when there is one.
-Result<TabsFile> make_first_tab(const std::filesystem::path& projects, const std::filesystem::path& legacy_db) {
+Result<TabsFile> make_first_tab(const std::filesystem::path& projects, const std::filesystem::path& legacy_db,
+                                FirstStartFiles& written) {
   std::string id = new_uuid_v4();
   auto db_path = projects / (id + ".db");
+  written.add_database(db_path);
   if (path_exists(legacy_db)) {
     TRY(copy_one_file(legacy_db, db_path));
     // The legacy database's last commits may still be in its write-ahead log: copy it too
@@ -59,6 +89,7 @@ Result<TabsFile> make_first_tab(const std::filesystem::path& projects, const std
   TabsFile file;
   file.active_tab_id = id;
   file.tabs.push_back(TabRecord{.id = id, .name = "Project 1", .save_path = std::nullopt, .order = 0});
+  written.add(projects / kTabsFileName);
   TRY(write_tabs_file(projects, file));
   return file;
 }
@@ -68,7 +99,7 @@ Result<TabsFile> make_first_tab(const std::filesystem::path& projects, const std
 Status setup_app(AppHandle app) {
   // The data folder, private to the user.
   auto data = TRY(data_folder_path());
-  TRY(create_folders(data, 0700));
+  TRY(create_private_folder(data));
   // The crash log: `logs` may fail; the hook is installed all the same.
   auto logs = data / "logs";
   (void)create_folders(logs);
@@ -81,11 +112,12 @@ Status setup_app(AppHandle app) {
 
   // The tab list, or a first tab.
   TabsFile file;
+  FirstStartFiles first_start;
   if (path_exists(tabs_path)) {
     auto text = TRY(read_text_file(tabs_path));
     file = TRY(decode_tabs_file_json(text));
   } else {
-    file = TRY(make_first_tab(projects, legacy_db));
+    file = TRY(make_first_tab(projects, legacy_db, first_start));
   }
 
   // Reopen every listed tab in file order; a repeated id keeps the later record.
@@ -105,6 +137,8 @@ Status setup_app(AppHandle app) {
   // The active tab: the listed one when open, else any open tab, else none.
   if (state.tabs.contains(file.active_tab_id)) state.active_tab_id = file.active_tab_id;
   else if (!state.tabs.empty()) state.active_tab_id = state.tabs.begin()->first;
+
+  first_start.keep();
 
   // API settings of older versions, then the port (read once per start).
   migrate_api_settings(state);

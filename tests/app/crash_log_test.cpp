@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tes {
@@ -44,6 +45,23 @@ TEST(CrashLog, MissingFolderLosesOnlyTheFileRecord) {
   auto err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "logs"));
   EXPECT_NE(err.find(":\nlost\n\n"), std::string::npos);
+}
+
+TEST(CrashLog, AFullDiskLeavesNoEmptyLog) {
+  TempDir dir;
+  auto log = dir.path() / "crash.log";
+  {
+    test::FileSizeLimit full(0);
+    write_crash_log(log, Panic("database or disk is full"));  // the record still goes to stderr
+  }
+  EXPECT_FALSE(std::filesystem::exists(log));
+  // An existing log is kept as it was when a record does not fit.
+  test::write_file(log, "earlier\n");
+  {
+    test::FileSizeLimit full(0);
+    write_crash_log(log, Panic("again"));
+  }
+  EXPECT_EQ(read_file(log), "earlier\n");
 }
 
 TEST(CrashLog, ExceptionsBecomePanicsKeepingTheirOwnLocation) {

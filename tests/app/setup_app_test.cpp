@@ -8,6 +8,7 @@
 #include "app/data_folder.hpp"
 #include "app/tabs_file.hpp"
 #include "db/sqlite.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tes {
@@ -72,6 +73,26 @@ TEST_F(SetupApp, FirstStartMakesOneProjectTab) {
                 "\",\n      \"name\": \"Project 1\",\n      \"savePath\": null,\n      \"order\": 0\n    }\n  ]\n}");
   EXPECT_EQ(count(id, "SELECT count(*) FROM presets"), 5);
   EXPECT_TRUE(std::filesystem::is_directory(data_ / "logs"));
+}
+
+TEST_F(SetupApp, FailedFirstStartLeavesNoFilesBehind) {
+  {
+    test::FileSizeLimit full(4096);
+    ASSERT_FALSE(setup());
+  }
+  std::vector<std::string> left;
+  for (auto& entry : std::filesystem::directory_iterator(projects_)) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"api_config.json"});
+  ASSERT_TRUE(setup());  // with room again the next start makes its first tab
+  EXPECT_EQ(state().tabs.size(), 1u);
+}
+
+TEST_F(SetupApp, NarrowsAnOpenDataFolderToItsOwner) {
+  ASSERT_EQ(::chmod(data_.c_str(), 0755), 0);
+  ASSERT_TRUE(setup());
+  struct stat st{};
+  ASSERT_EQ(::stat(data_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST(CreateFolders, MakesMissingParentsWithTheModeAndRefusesAFile) {
