@@ -58,19 +58,30 @@ std::optional<net::HttpResponse> refuse_without_access(const net::HttpRequest& r
   return std::nullopt;
 }
 
+net::HeadCheck guard_heads(std::uint16_t port, std::function<ApiAccess()> read_access) {
+  return [port, read_access = std::move(read_access)](const net::HttpRequest& head, net::Admit admit) {
+    if (auto refusal = refuse_foreign_caller(head, port)) return admit(std::move(refusal));
+    if (is_exempt(head)) return admit(std::nullopt);
+    // The configuration is read again for every request, off the connection's thread; the
+    // token check needs only the authorization field.
+    net::HttpRequest credentials;
+    if (const std::string* auth = head.header("authorization"))
+      credentials.headers.push_back({"authorization", *auth});
+    net::run_blocking([read_access, credentials = std::move(credentials), admit = std::move(admit)]() mutable {
+      admit(refuse_without_access(credentials, read_access()));
+    });
+  };
+}
+
 net::Handler guard_requests(std::uint16_t port, std::function<ApiAccess()> read_access,
                             net::Handler next) {
   auto shared_next = std::make_shared<net::Handler>(std::move(next));
-  return [port, read_access = std::move(read_access), shared_next](net::HttpRequest request,
-                                                                   net::Reply reply) {
-    if (auto refusal = refuse_foreign_caller(request, port)) return reply(std::move(*refusal));
-    if (is_exempt(request)) return (*shared_next)(std::move(request), std::move(reply));
-    // The configuration is read again for every request, off the connection's thread.
-    net::run_blocking([read_access, shared_next, request = std::move(request),
-                       reply = std::move(reply)]() mutable {
-      ApiAccess access = read_access();
-      if (auto refusal = refuse_without_access(request, access)) return reply(std::move(*refusal));
-      (*shared_next)(std::move(request), std::move(reply));
+  auto check = guard_heads(port, std::move(read_access));
+  return [check, shared_next](net::HttpRequest request, net::Reply reply) {
+    auto held = std::make_shared<net::HttpRequest>(std::move(request));
+    check(*held, [held, shared_next, reply = std::move(reply)](std::optional<net::HttpResponse> refusal) mutable {
+      if (refusal) return reply(std::move(*refusal));
+      (*shared_next)(std::move(*held), std::move(reply));
     });
   };
 }
@@ -83,6 +94,10 @@ ApiAccess current_api_config(SharedAppState& app) {
 
 net::Handler guard_local_api(ApiState state, std::uint16_t port, net::Handler next) {
   return guard_requests(port, [app = state.app] { return current_api_config(*app); }, std::move(next));
+}
+
+net::HeadCheck guard_local_api_heads(ApiState state, std::uint16_t port) {
+  return guard_heads(port, [app = state.app] { return current_api_config(*app); });
 }
 
 }  // namespace tes::http_api

@@ -9,6 +9,7 @@
 
 #include "http_api/api_state.hpp"
 #include "net/http_message.hpp"
+#include "net/http_server.hpp"
 
 namespace tes::http_api {
 
@@ -33,8 +34,12 @@ bool is_exempt(const net::HttpRequest& request);
 std::optional<net::HttpResponse> refuse_without_access(const net::HttpRequest& request,
                                                        const ApiAccess& access);
 
-// The guard in front of `next`. `read_access` is called for every request that needs
-// the switch and the token, on the blocking pool (it may wait for the application lock).
+// The guard on a request's head alone: `admit` gets nothing to let it pass, or its refusal.
+// `read_access` is called for every request that needs the switch and the token, on the
+// blocking pool (it may wait for the application lock).
+net::HeadCheck guard_heads(std::uint16_t port, std::function<ApiAccess()> read_access);
+
+// The same guard in front of `next`, for a request read whole.
 net::Handler guard_requests(std::uint16_t port, std::function<ApiAccess()> read_access,
                             net::Handler next);
 
@@ -45,5 +50,7 @@ ApiAccess current_api_config(SharedAppState& app);
 // The guard in front of `next` for a server listening at `port`, over the application's
 // api_config.json.
 net::Handler guard_local_api(ApiState state, std::uint16_t port, net::Handler next);
+// The same guard on request heads, refusing before a body is read.
+net::HeadCheck guard_local_api_heads(ApiState state, std::uint16_t port);
 
 }  // namespace tes::http_api

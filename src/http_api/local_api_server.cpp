@@ -1,5 +1,6 @@
 #include "http_api/local_api_server.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -9,6 +10,7 @@
 #include "http_api/local_api_guard.hpp"
 #include "http_api/local_api_routes.hpp"
 #include "http_readers/body_frame.hpp"
+#include "util/open_file_limit.hpp"
 
 namespace tes::http_api {
 namespace {
@@ -26,14 +28,18 @@ net::Handler local_api_layers(ApiState state, std::uint16_t port, net::Handler r
   return guard_local_api(std::move(state), port, std::move(published));
 }
 
-net::Handler local_api_handler(ApiState state, std::uint16_t port) {
-  auto routes = to_handler(local_api_router(state));
-  return local_api_layers(std::move(state), port, std::move(routes));
+net::HttpServerOptions local_api_options() {
+  net::HttpServerOptions options;
+  options.body_limit = http_readers::kLocalApiBodyLimit;
+  options.max_connections = std::clamp<std::size_t>(open_file_limit() / 4, 16, 1024);
+  return options;
 }
 
-Result<std::unique_ptr<net::HttpServer>> start_local_api(ApiState state, std::uint16_t port) {
-  auto server = TRY(net::HttpServer::bind("127.0.0.1", port, {.body_limit = http_readers::kLocalApiBodyLimit}));
-  server->start(local_api_handler(std::move(state), server->port()));
+Result<std::unique_ptr<net::HttpServer>> start_local_api(ApiState state, std::uint16_t port,
+                                                         net::HttpServerOptions options) {
+  auto server = TRY(net::HttpServer::bind("127.0.0.1", port, options));
+  auto routes = publish_api_change(state, to_handler(local_api_router(state)));
+  server->start(std::move(routes), guard_local_api_heads(std::move(state), server->port()));
   return server;
 }
 

@@ -13,13 +13,14 @@ namespace tes::http_api {
 
 // Every request passes the guard, then the change publisher, then `routes`.
 net::Handler local_api_layers(ApiState state, std::uint16_t port, net::Handler routes);
-// The layers over the local API's router (the route's handler, or the router's own 404
-// and 405).
-net::Handler local_api_handler(ApiState state, std::uint16_t port);
+// The local API's transport settings: bodies of 2 MiB, and open connections capped at a
+// quarter of the descriptor limit (1024 at most), so the rest of the program keeps its own.
+net::HttpServerOptions local_api_options();
 
 // Binds "127.0.0.1:{port}" and serves the local API there; the error is the system's text.
-// Request bodies are limited to 2 MiB.
-Result<std::unique_ptr<net::HttpServer>> start_local_api(ApiState state, std::uint16_t port);
+// The guard judges each request on its head; the change publisher and the router follow.
+Result<std::unique_ptr<net::HttpServer>> start_local_api(ApiState state, std::uint16_t port,
+                                                         net::HttpServerOptions options = local_api_options());
 
 // The start-up task: binds and starts the local API on the runtime, then returns; the server
 // lives until the process ends. It writes "[Tessarin API] Listening on http://ADDR" or

@@ -1,45 +1,100 @@
 #pragma once
 // Transport internals shared by the HTTP/1.1 and HTTP/2 connections.
+#include <atomic>
+#include <chrono>
+#include <map>
 #include <memory>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <unordered_map>
 
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 
 #include "net/http_server.hpp"
 
 namespace tes::net::detail {
 
-class Connection {
+using Clock = std::chrono::steady_clock;
+
+class Connection : public std::enable_shared_from_this<Connection> {
  public:
+  explicit Connection(boost::asio::any_io_executor loop) : loop_(std::move(loop)) {}
   virtual ~Connection() = default;
   // Closes the socket; may be called from any thread.
-  virtual void close() = 0;
+  void close() {
+    boost::asio::post(loop_, [self = shared_from_this()] { self->shut(); });
+  }
+  // Closes the socket if, when the connection's own thread looks, its deadline has passed;
+  // may be called from any thread.
+  void expire() {
+    boost::asio::post(loop_, [self = shared_from_this()] {
+      if (self->past_deadline()) self->shut();
+    });
+  }
+
+  // Waiting for a request with none under way: the first to go when the server is full.
+  bool idle() const { return idle_.load(std::memory_order_relaxed); }
+  bool overdue(Clock::time_point now) const {
+    auto d = deadline_.load(std::memory_order_relaxed);
+    return d != 0 && d <= now.time_since_epoch().count();
+  }
+
+ protected:
+  // Closes the socket, on the connection's own thread.
+  virtual void shut() = 0;
+  // This connection as its own type.
+  template <class Self>
+  std::shared_ptr<Self> self_as() {
+    return std::static_pointer_cast<Self>(shared_from_this());
+  }
+  // Set on the connection's own thread only.
+  void wait_until(Clock::time_point deadline, bool idle) {
+    deadline_.store(deadline.time_since_epoch().count(), std::memory_order_relaxed);
+    idle_.store(idle, std::memory_order_relaxed);
+  }
+  void busy() {
+    deadline_.store(0, std::memory_order_relaxed);
+    idle_.store(false, std::memory_order_relaxed);
+  }
+  bool past_deadline() const { return overdue(Clock::now()); }
+
+ private:
+  boost::asio::any_io_executor loop_;
+  std::atomic<Clock::rep> deadline_{0};
+  std::atomic<bool> idle_{true};
 };
 
 // What every connection of one server shares.
 struct ServerShared {
   Handler handler;
+  HeadCheck check;
   HttpServerOptions options;
   std::mutex mutex;
   std::size_t next_id = 0;
-  std::unordered_map<std::size_t, std::weak_ptr<Connection>> open;
+  std::map<std::size_t, std::weak_ptr<Connection>> open;  // oldest first
   bool stopped = false;
 
-  // Registers a live connection; returns its id, or nothing when the server has stopped.
+  // Registers a new connection; returns its id, or nothing when the server has stopped or is
+  // full with no idle connection to close in its place.
   std::optional<std::size_t> track(const std::shared_ptr<Connection>& c);
+  // Hands a registered id over to the connection that takes the socket on; false when the
+  // id has been closed meanwhile.
+  bool adopt(std::size_t id, const std::shared_ptr<Connection>& c);
   void forget(std::size_t id);
+  // Asks every connection past its deadline to close.
+  void expire_overdue();
 };
 
-// Starts HTTP/1.1 on a socket whose first bytes have been read already.
+// Starts HTTP/1.1 on a socket whose first bytes have been read already; its first request
+// head must be whole by `head_deadline`.
 void start_http1(boost::asio::ip::tcp::socket socket, std::string first_bytes,
-                 std::shared_ptr<ServerShared> shared);
+                 std::shared_ptr<ServerShared> shared, std::size_t id, Clock::time_point head_deadline);
 // Starts HTTP/2 on a socket whose first bytes (the connection preface and perhaps more)
 // have been read already.
 void start_http2(boost::asio::ip::tcp::socket socket, std::string first_bytes,
-                 std::shared_ptr<ServerShared> shared);
+                 std::shared_ptr<ServerShared> shared, std::size_t id);
 
 inline constexpr std::string_view kH2Preface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
 

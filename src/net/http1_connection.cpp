@@ -21,31 +21,30 @@ using asio::ip::tcp;
 
 namespace {
 
-class Http1Connection : public Connection, public std::enable_shared_from_this<Http1Connection> {
+class Http1Connection : public Connection {
  public:
   Http1Connection(tcp::socket socket, std::shared_ptr<ServerShared> shared)
-      : socket_(std::move(socket)), timer_(socket_.get_executor()), shared_(std::move(shared)) {}
+      : Connection(socket.get_executor()), socket_(std::move(socket)), timer_(socket_.get_executor()),
+        shared_(std::move(shared)) {}
 
   ~Http1Connection() override {
     if (id_) shared_->forget(*id_);
   }
 
-  void start(std::string first_bytes) {
-    id_ = shared_->track(shared_from_this());
-    if (!id_) return;
+  void start(std::string first_bytes, std::size_t id, Clock::time_point head_deadline) {
+    if (!shared_->adopt(id, self_as<Http1Connection>())) return shut();
+    id_ = id;
     auto n = asio::buffer_copy(buffer_.prepare(first_bytes.size()), asio::buffer(first_bytes));
     buffer_.commit(n);
-    read_header();
+    read_head(head_deadline);
   }
 
-  void close() override {
-    asio::post(socket_.get_executor(), [self = shared_from_this()] { self->shut(); });
-  }
 
  private:
-  void shut() {
+  void shut() override {
     if (closed_) return;
     closed_ = true;
+    busy();
     if (stream_) stream_->cancel();
     stream_.reset();
     timer_.cancel();
@@ -54,26 +53,100 @@ class Http1Connection : public Connection, public std::enable_shared_from_this<H
     socket_.close(ignored);
   }
 
-  void read_header() {
+  // Between requests: idle until the next request's first byte, whose head must then be
+  // whole within the head time-out.
+  void await_request() {
     if (closed_) return;
+    if (buffer_.size() > 0) return read_head(Clock::now() + shared_->options.head_timeout);
+    wait_until(Clock::now() + shared_->options.idle_timeout, true);
+    auto space = buffer_.prepare(4096);
+    socket_.async_read_some(space, [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t n) {
+      if (ec) return self->shut();
+      self->buffer_.commit(n);
+      self->read_head(Clock::now() + self->shared_->options.head_timeout);
+    });
+  }
+
+  void read_head(Clock::time_point deadline) {
+    if (closed_) return;
+    wait_until(deadline, true);
     parser_.emplace();
     parser_->header_limit(64 * 1024);
-    parser_->body_limit(shared_->options.body_limit);
+    // The body's length is judged once the whole head is in (a Content-Length over the limit
+    // must not cut the head short before the guard has seen it).
+    parser_->body_limit(boost::none);
     http::async_read_header(socket_, buffer_, *parser_,
-                            [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+                            [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
                               self->on_header(ec);
                             });
   }
 
   void on_header(boost::system::error_code ec) {
-    if (ec == http::error::body_limit) return dispatch(true);
+    busy();
     if (ec) return refuse_unreadable(ec);
-    auto& req = parser_->get();
-    auto expect = req[http::field::expect];
-    if (beast::iequals(expect, "100-continue") && !parser_->is_done()) {
+    auto& msg = parser_->get();
+    version_ = msg.version();
+    head_ = msg.method() == http::verb::head;
+    if (!framing_is_sound(msg)) return refuse_framing();
+    too_large_ = false;
+    if (auto length = parser_->content_length(); length && *length > shared_->options.body_limit)
+      too_large_ = true;
+    else
+      parser_->body_limit(shared_->options.body_limit);
+    request_ = HttpRequest{};
+    request_.method = std::string(msg.method_string());
+    request_.target = std::string(msg.target());
+    request_.http_version = msg.version() == 10 ? 10 : 11;
+    for (auto& f : msg) request_.headers.push_back({std::string(f.name_string()), std::string(f.value())});
+    if (!shared_->check) return admitted();
+    shared_->check(request_, [self = self_as<Http1Connection>()](std::optional<HttpResponse> refusal) mutable {
+      auto exec = self->socket_.get_executor();
+      asio::post(exec, [self = std::move(self), refusal = std::move(refusal)]() mutable {
+        self->on_verdict(std::move(refusal));
+      });
+    });
+  }
+
+  // One Host field; a Transfer-Encoding only as a lone "chunked" on HTTP/1.1 without a
+  // Content-Length beside it. Anything else could be framed differently by a proxy in front
+  // (a smuggled request), so it is refused and the connection closed.
+  static bool framing_is_sound(const http::request<http::string_body>& msg) {
+    auto hosts = msg.equal_range(http::field::host);
+    if (std::distance(hosts.first, hosts.second) > 1) return false;
+    auto codings = msg.equal_range(http::field::transfer_encoding);
+    if (codings.first == codings.second) return true;
+    if (std::next(codings.first) != codings.second) return false;
+    if (msg.version() < 11 || msg.count(http::field::content_length) > 0) return false;
+    std::string_view value = codings.first->value();
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!value.empty() && blank(value.front())) value.remove_prefix(1);
+    while (!value.empty() && blank(value.back())) value.remove_suffix(1);
+    return beast::iequals(value, "chunked");
+  }
+
+  void refuse_framing() {
+    keep_alive_ = false;
+    HttpResponse res;
+    res.status = 400;
+    write_response(std::move(res));
+  }
+
+  void on_verdict(std::optional<HttpResponse> refusal) {
+    if (closed_) return;
+    if (!refusal) return admitted();
+    // The body stays unread: the connection ends after the answer unless there is none.
+    keep_alive_ = parser_->is_done() && parser_->get().keep_alive();
+    parser_.reset();
+    write_response(std::move(*refusal));
+  }
+
+  void admitted() {
+    if (parser_->is_done() || too_large_) return dispatch();
+    auto expect = parser_->get()[http::field::expect];
+    if (beast::iequals(expect, "100-continue")) {
       auto text = std::make_shared<std::string>("HTTP/1.1 100 Continue\r\n\r\n");
       asio::async_write(socket_, asio::buffer(*text),
-                        [self = shared_from_this(), text](boost::system::error_code ec, std::size_t) {
+                        [self = self_as<Http1Connection>(), text](boost::system::error_code ec, std::size_t) {
                           if (ec) return self->shut();
                           self->read_body();
                         });
@@ -84,10 +157,13 @@ class Http1Connection : public Connection, public std::enable_shared_from_this<H
 
   void read_body() {
     http::async_read(socket_, buffer_, *parser_,
-                     [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
-                       if (ec == http::error::body_limit) return self->dispatch(true);
+                     [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
+                       if (ec == http::error::body_limit) {
+                         self->too_large_ = true;
+                         return self->dispatch();
+                       }
                        if (ec) return self->refuse_unreadable(ec);
-                       self->dispatch(false);
+                       self->dispatch();
                      });
   }
 
@@ -107,23 +183,17 @@ class Http1Connection : public Connection, public std::enable_shared_from_this<H
     write_response(std::move(res));
   }
 
-  void dispatch(bool too_large) {
+  void dispatch() {
     auto& msg = parser_->get();
-    HttpRequest req;
-    req.method = std::string(msg.method_string());
-    req.target = std::string(msg.target());
-    req.http_version = msg.version() == 10 ? 10 : 11;
-    for (auto& f : msg) req.headers.push_back({std::string(f.name_string()), std::string(f.value())});
+    HttpRequest req = std::move(request_);
     req.body = std::move(msg.body());
-    req.body_too_large = too_large;
-    version_ = msg.version();
+    req.body_too_large = too_large_;
     // A body left unread cannot be skipped reliably: answer, then close.
-    keep_alive_ = msg.keep_alive() && !too_large;
-    head_ = msg.method() == http::verb::head;
+    keep_alive_ = msg.keep_alive() && !too_large_;
     parser_.reset();
     auto exec = socket_.get_executor();
     // The reply keeps the connection alive until the answer is written.
-    Reply reply([self = shared_from_this(), exec](HttpResponse res) mutable {
+    Reply reply([self = self_as<Http1Connection>(), exec](HttpResponse res) mutable {
       asio::post(exec, [self = std::move(self), res = std::move(res)]() mutable {
         self->write_response(std::move(res));
       });
@@ -145,7 +215,7 @@ class Http1Connection : public Connection, public std::enable_shared_from_this<H
     msg->body() = std::move(res.body);
     msg->keep_alive(keep_alive_);
     msg->prepare_payload();
-    auto done = [self = shared_from_this(), msg](boost::system::error_code ec, std::size_t) {
+    auto done = [self = self_as<Http1Connection>(), msg](boost::system::error_code ec, std::size_t) {
       self->after_response(ec);
     };
     if (head_) {
@@ -161,24 +231,25 @@ class Http1Connection : public Connection, public std::enable_shared_from_this<H
   void after_response(boost::system::error_code ec) {
     if (ec) return shut();
     if (!keep_alive_) return linger();
-    read_header();
+    await_request();
   }
 
   // Ends the connection after its last answer: stop sending, then read and drop what the
   // client still sends (an unread body) for a short while, so that closing does not reset
   // the connection before the client has read the answer.
   void linger() {
+    wait_until(Clock::now() + std::chrono::seconds(2), true);
     boost::system::error_code ignored;
     socket_.shutdown(tcp::socket::shutdown_send, ignored);
     timer_.expires_after(std::chrono::seconds(2));
-    timer_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+    timer_.async_wait([self = self_as<Http1Connection>()](boost::system::error_code ec) {
       if (!ec) self->shut();
     });
     drain();
   }
 
   void drain() {
-    socket_.async_read_some(asio::buffer(discard_), [self = shared_from_this()](
+    socket_.async_read_some(asio::buffer(discard_), [self = self_as<Http1Connection>()](
                                                         boost::system::error_code ec, std::size_t) {
       if (ec) return self->shut();
       self->drain();
@@ -211,7 +282,7 @@ class Http1Connection : public Connection, public std::enable_shared_from_this<H
     asking_ = true;
     arm_heartbeat();
     auto exec = socket_.get_executor();
-    std::weak_ptr<Http1Connection> weak = shared_from_this();
+    std::weak_ptr<Http1Connection> weak = self_as<Http1Connection>();
     stream_->next([weak, exec](std::optional<std::string> piece) {
       asio::post(exec, [weak, piece = std::move(piece)]() mutable {
         if (auto self = weak.lock()) self->on_piece(std::move(piece));
@@ -222,7 +293,7 @@ class Http1Connection : public Connection, public std::enable_shared_from_this<H
   void arm_heartbeat() {
     if (heartbeat_interval_.count() <= 0) return;
     timer_.expires_after(heartbeat_interval_);
-    timer_.async_wait([weak = std::weak_ptr<Http1Connection>(shared_from_this())](
+    timer_.async_wait([weak = std::weak_ptr<Http1Connection>(self_as<Http1Connection>())](
                           boost::system::error_code ec) {
       auto self = weak.lock();
       if (ec || !self || self->closed_ || !self->stream_) return;
@@ -280,7 +351,7 @@ class Http1Connection : public Connection, public std::enable_shared_from_this<H
     }
     writing_ = true;
     asio::async_write(socket_, asio::buffer(out_.front()),
-                      [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+                      [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
                         if (ec) return self->shut();
                         self->out_.pop_front();
                         self->write_next();
@@ -289,7 +360,7 @@ class Http1Connection : public Connection, public std::enable_shared_from_this<H
 
   // While a stream runs nothing is read but the end of the connection.
   void watch_for_close() {
-    socket_.async_read_some(asio::buffer(discard_), [self = shared_from_this()](
+    socket_.async_read_some(asio::buffer(discard_), [self = self_as<Http1Connection>()](
                                                         boost::system::error_code ec, std::size_t) {
       if (ec) return self->shut();
       if (self->stream_) self->watch_for_close();
@@ -302,6 +373,8 @@ class Http1Connection : public Connection, public std::enable_shared_from_this<H
   std::optional<std::size_t> id_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
+  HttpRequest request_;  // the head of the request being read
+  bool too_large_ = false;
   unsigned version_ = 11;
   bool keep_alive_ = true;
   bool head_ = false;
@@ -320,8 +393,10 @@ class Http1Connection : public Connection, public std::enable_shared_from_this<H
 
 }  // namespace
 
-void start_http1(tcp::socket socket, std::string first_bytes, std::shared_ptr<ServerShared> shared) {
-  std::make_shared<Http1Connection>(std::move(socket), std::move(shared))->start(std::move(first_bytes));
+void start_http1(tcp::socket socket, std::string first_bytes, std::shared_ptr<ServerShared> shared,
+                 std::size_t id, Clock::time_point head_deadline) {
+  std::make_shared<Http1Connection>(std::move(socket), std::move(shared))
+      ->start(std::move(first_bytes), id, head_deadline);
 }
 
 }  // namespace tes::net::detail

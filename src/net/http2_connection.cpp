@@ -26,6 +26,11 @@ struct Stream {
   HttpRequest request;
   std::string authority;
   std::size_t body_bytes = 0;
+  // The head check: not yet asked (head still arriving), under way, passed or refused.
+  enum class Gate { head, checking, admitted, refused } gate = Gate::head;
+  bool ended = false;      // the client has sent its last frame
+  std::size_t owed = 0;    // bytes received that the stream's window has not been given back
+  bool reset_after_answer = false;
   bool dispatched = false;
   // Response body being sent.
   std::string out;
@@ -38,10 +43,10 @@ struct Stream {
   std::string heartbeat;
 };
 
-class Http2Connection : public Connection, public std::enable_shared_from_this<Http2Connection> {
+class Http2Connection : public Connection {
  public:
   Http2Connection(tcp::socket socket, std::shared_ptr<ServerShared> shared)
-      : socket_(std::move(socket)), shared_(std::move(shared)) {}
+      : Connection(socket.get_executor()), socket_(std::move(socket)), shared_(std::move(shared)) {}
 
   ~Http2Connection() override {
     for (auto& [id, s] : streams_)
@@ -50,9 +55,9 @@ class Http2Connection : public Connection, public std::enable_shared_from_this<H
     if (id_) shared_->forget(*id_);
   }
 
-  void start(std::string first_bytes) {
-    id_ = shared_->track(shared_from_this());
-    if (!id_) return;
+  void start(std::string first_bytes, std::size_t id) {
+    if (!shared_->adopt(id, self_as<Http2Connection>())) return shut();
+    id_ = id;
     nghttp2_session_callbacks* cbs;
     nghttp2_session_callbacks_new(&cbs);
     nghttp2_session_callbacks_set_on_begin_headers_callback(cbs, on_begin_headers);
@@ -60,8 +65,12 @@ class Http2Connection : public Connection, public std::enable_shared_from_this<H
     nghttp2_session_callbacks_set_on_data_chunk_recv_callback(cbs, on_data);
     nghttp2_session_callbacks_set_on_frame_recv_callback(cbs, on_frame);
     nghttp2_session_callbacks_set_on_stream_close_callback(cbs, on_close);
+    nghttp2_session_callbacks_set_on_frame_send_callback(cbs, on_frame_sent);
     nghttp2_option* opt;
     nghttp2_option_new(&opt);
+    // Windows are given back only for bodies kept: a refused stream's window stays shut and
+    // a connection's unfinished bodies stay within their limit.
+    nghttp2_option_set_no_auto_window_update(opt, 1);
     // Header values reach the guards exactly as sent; they judge blanks themselves.
     nghttp2_option_set_no_rfc9113_leading_and_trailing_ws_validation(opt, 1);
     nghttp2_session_server_new2(&session_, cbs, this, opt);
@@ -69,17 +78,16 @@ class Http2Connection : public Connection, public std::enable_shared_from_this<H
     nghttp2_session_callbacks_del(cbs);
     nghttp2_settings_entry settings[] = {{NGHTTP2_SETTINGS_MAX_CONCURRENT_STREAMS, 128}};
     nghttp2_submit_settings(session_, NGHTTP2_FLAG_NONE, settings, 1);
+    note_idle();
     feed(first_bytes.data(), first_bytes.size());
   }
 
-  void close() override {
-    asio::post(socket_.get_executor(), [self = shared_from_this()] { self->shut(); });
-  }
 
  private:
-  void shut() {
+  void shut() override {
     if (closed_) return;
     closed_ = true;
+    busy();
     for (auto& [id, s] : streams_) {
       if (s->heartbeat_timer) s->heartbeat_timer->cancel();
       if (s->source) s->source->cancel();
@@ -101,7 +109,7 @@ class Http2Connection : public Connection, public std::enable_shared_from_this<H
   void read() {
     if (reading_) return;
     reading_ = true;
-    socket_.async_read_some(asio::buffer(in_), [self = shared_from_this()](
+    socket_.async_read_some(asio::buffer(in_), [self = self_as<Http2Connection>()](
                                                    boost::system::error_code ec, std::size_t n) {
       self->reading_ = false;
       if (ec) return self->shut();
@@ -127,7 +135,7 @@ class Http2Connection : public Connection, public std::enable_shared_from_this<H
     }
     writing_ = true;
     asio::async_write(socket_, asio::buffer(pending_),
-                      [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+                      [self = self_as<Http2Connection>()](boost::system::error_code ec, std::size_t) {
                         self->writing_ = false;
                         if (ec) return self->shut();
                         self->flush();
@@ -164,26 +172,44 @@ class Http2Connection : public Connection, public std::enable_shared_from_this<H
     return 0;
   }
 
-  static int on_data(nghttp2_session*, uint8_t, int32_t stream_id, const uint8_t* data, size_t len,
+  static int on_data(nghttp2_session* session, uint8_t, int32_t stream_id, const uint8_t* data, size_t len,
                      void* user) {
     auto& self = self_of(user);
+    // The connection's window is always given back; each stream's only for what it keeps.
+    nghttp2_session_consume_connection(session, len);
     auto* s = self.find(stream_id);
-    if (!s) return 0;
+    if (!s || s->gate == Stream::Gate::refused) return 0;
+    s->owed += len;
     s->body_bytes += len;
     if (s->body_bytes > self.shared_->options.body_limit) {
       s->request.body_too_large = true;  // the rest is dropped
-      return 0;
+    } else {
+      s->request.body.append(reinterpret_cast<const char*>(data), len);
+      self.held_ += len;
     }
-    s->request.body.append(reinterpret_cast<const char*>(data), len);
+    self.give_back(*s);
     return 0;
   }
 
   static int on_frame(nghttp2_session*, const nghttp2_frame* frame, void* user) {
     auto& self = self_of(user);
-    if ((frame->hd.type == NGHTTP2_HEADERS || frame->hd.type == NGHTTP2_DATA) &&
-        (frame->hd.flags & NGHTTP2_FLAG_END_STREAM)) {
-      if (auto* s = self.find(frame->hd.stream_id); s && !s->dispatched) self.dispatch(*s);
-    }
+    if (frame->hd.type != NGHTTP2_HEADERS && frame->hd.type != NGHTTP2_DATA) return 0;
+    auto* s = self.find(frame->hd.stream_id);
+    if (!s) return 0;
+    if (frame->hd.flags & NGHTTP2_FLAG_END_STREAM) s->ended = true;
+    if (frame->hd.type == NGHTTP2_HEADERS && s->gate == Stream::Gate::head) return self.check_head(*s), 0;
+    if (s->ended && s->gate == Stream::Gate::admitted && !s->dispatched) self.dispatch(*s);
+    return 0;
+  }
+
+  // A refused stream that the client has not ended is reset once its answer is out, so the
+  // client stops sending the body.
+  static int on_frame_sent(nghttp2_session* session, const nghttp2_frame* frame, void* user) {
+    if (frame->hd.type != NGHTTP2_HEADERS && frame->hd.type != NGHTTP2_DATA) return 0;
+    if (!(frame->hd.flags & NGHTTP2_FLAG_END_STREAM)) return 0;
+    auto* s = self_of(user).find(frame->hd.stream_id);
+    if (s && s->reset_after_answer && !s->ended)
+      nghttp2_submit_rst_stream(session, NGHTTP2_FLAG_NONE, s->id, NGHTTP2_NO_ERROR);
     return 0;
   }
 
@@ -193,25 +219,105 @@ class Http2Connection : public Connection, public std::enable_shared_from_this<H
     if (it != self.streams_.end()) {
       if (it->second->heartbeat_timer) it->second->heartbeat_timer->cancel();
       if (it->second->source) it->second->source->cancel();
+      if (!it->second->dispatched) self.held_ -= it->second->request.body.size();
       self.streams_.erase(it);
+      self.give_back_all();
+      self.note_idle();
     }
     return 0;
   }
 
+  // Without a stream whose head is whole the connection is idle.
+  void note_idle() {
+    for (auto& [id, s] : streams_)
+      if (s->gate != Stream::Gate::head) return busy();
+    wait_until(Clock::now() + shared_->options.idle_timeout, true);
+  }
+
+  // The head is whole: framing first, then the server's check, before any body is kept.
+  // Over HTTP/2 ":authority" names the host; a "host" field beside it must agree.
+  void check_head(Stream& s) {
+    s.gate = Stream::Gate::checking;
+    busy();
+    auto& headers = s.request.headers;
+    std::size_t hosts = 0;
+    bool differs = false;
+    for (auto& h : headers)
+      if (iequals(h.name, "host")) ++hosts, differs = differs || (!s.authority.empty() && h.value != s.authority);
+    if (hosts > 1 || differs) {
+      HttpResponse bad;
+      bad.status = 400;
+      return refuse(s, std::move(bad));
+    }
+    if (!s.authority.empty() && hosts == 0) headers.insert(headers.begin(), {"host", s.authority});
+    if (!shared_->check) return admit(s);
+    std::int32_t id = s.id;
+    shared_->check(s.request, [self = self_as<Http2Connection>(), id](std::optional<HttpResponse> refusal) mutable {
+      auto exec = self->socket_.get_executor();
+      asio::post(exec, [self = std::move(self), id, refusal = std::move(refusal)]() mutable {
+        auto* s = self->find(id);
+        if (self->closed_ || !s) return;
+        if (refusal) self->refuse(*s, std::move(*refusal));
+        else self->admit(*s);
+        self->flush();
+      });
+    });
+  }
+
+  void admit(Stream& s) {
+    s.gate = Stream::Gate::admitted;
+    give_back(s);
+    if (s.ended) dispatch(s);
+  }
+
+  void refuse(Stream& s, HttpResponse answer) {
+    s.gate = Stream::Gate::refused;
+    held_ -= s.request.body.size();
+    s.request.body = std::string();
+    s.reset_after_answer = true;
+    // Answered from the loop, not from inside the session's callbacks.
+    asio::post(socket_.get_executor(), [self = self_as<Http2Connection>(), id = s.id, head = s.request.method == "HEAD",
+                                        answer = std::move(answer)]() mutable {
+      self->respond(id, head, std::move(answer));
+    });
+  }
+
+  // Gives the stream's window back for what it has received, while the connection's
+  // unfinished bodies are within their limit; the oldest admitted stream always goes on, so
+  // bodies finish one after another instead of all waiting.
+  void give_back(Stream& s) {
+    if (s.gate != Stream::Gate::admitted || s.owed == 0 || s.dispatched) return;
+    bool room = held_ < shared_->options.connection_body_limit || s.request.body_too_large;
+    if (!room) {
+      for (auto& [id, other] : streams_) {
+        if (other->gate != Stream::Gate::admitted || other->dispatched) continue;
+        room = other.get() == &s;
+        break;
+      }
+    }
+    if (!room) return;
+    nghttp2_session_consume_stream(session_, s.id, s.owed);
+    s.owed = 0;
+  }
+
+  void give_back_all() {
+    for (auto& [id, s] : streams_) give_back(*s);
+  }
+
   void dispatch(Stream& s) {
     s.dispatched = true;
+    held_ -= s.request.body.size();
     auto& req = s.request;
-    if (!s.authority.empty() && !req.header("host"))
-      req.headers.insert(req.headers.begin(), {"host", s.authority});
     auto exec = socket_.get_executor();
     std::int32_t id = s.id;
     bool head = req.method == "HEAD";
-    Reply reply([self = shared_from_this(), exec, id, head](HttpResponse res) mutable {
+    Reply reply([self = self_as<Http2Connection>(), exec, id, head](HttpResponse res) mutable {
       asio::post(exec, [self = std::move(self), id, head, res = std::move(res)]() mutable {
         self->respond(id, head, std::move(res));
       });
     });
     HttpRequest taken = std::move(req);
+    give_back_all();
     try {
       shared_->handler(std::move(taken), std::move(reply));
     } catch (...) {
@@ -308,7 +414,7 @@ class Http2Connection : public Connection, public std::enable_shared_from_this<H
     s.asking = true;
     arm_heartbeat(s);
     auto exec = socket_.get_executor();
-    std::weak_ptr<Http2Connection> weak = shared_from_this();
+    std::weak_ptr<Http2Connection> weak = self_as<Http2Connection>();
     std::int32_t id = s.id;
     s.source->next([weak, exec, id](std::optional<std::string> piece) {
       asio::post(exec, [weak, id, piece = std::move(piece)]() mutable {
@@ -321,7 +427,7 @@ class Http2Connection : public Connection, public std::enable_shared_from_this<H
     if (s.heartbeat_interval.count() <= 0) return;
     if (!s.heartbeat_timer) s.heartbeat_timer = std::make_unique<asio::steady_timer>(socket_.get_executor());
     s.heartbeat_timer->expires_after(s.heartbeat_interval);
-    std::weak_ptr<Http2Connection> weak = shared_from_this();
+    std::weak_ptr<Http2Connection> weak = self_as<Http2Connection>();
     std::int32_t id = s.id;
     s.heartbeat_timer->async_wait([weak, id](boost::system::error_code ec) {
       auto self = weak.lock();
@@ -363,6 +469,7 @@ class Http2Connection : public Connection, public std::enable_shared_from_this<H
   std::map<std::int32_t, std::unique_ptr<Stream>> streams_;
   std::array<char, 16384> in_;
   std::string pending_;
+  std::size_t held_ = 0;  // body bytes of streams not yet handed to the handler
   bool reading_ = false;
   bool writing_ = false;
   bool closed_ = false;
@@ -370,8 +477,9 @@ class Http2Connection : public Connection, public std::enable_shared_from_this<H
 
 }  // namespace
 
-void start_http2(tcp::socket socket, std::string first_bytes, std::shared_ptr<ServerShared> shared) {
-  std::make_shared<Http2Connection>(std::move(socket), std::move(shared))->start(std::move(first_bytes));
+void start_http2(tcp::socket socket, std::string first_bytes, std::shared_ptr<ServerShared> shared,
+                 std::size_t id) {
+  std::make_shared<Http2Connection>(std::move(socket), std::move(shared))->start(std::move(first_bytes), id);
 }
 
 }  // namespace tes::net::detail

@@ -1,6 +1,9 @@
 #include "net/http_server.hpp"
 
+#include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -17,11 +20,36 @@ using asio::ip::tcp;
 namespace detail {
 
 std::optional<std::size_t> ServerShared::track(const std::shared_ptr<Connection>& c) {
-  std::lock_guard lock(mutex);
-  if (stopped) return std::nullopt;
-  auto id = next_id++;
-  open.emplace(id, c);
+  std::shared_ptr<Connection> evicted;
+  std::optional<std::size_t> id;
+  {
+    std::lock_guard lock(mutex);
+    if (stopped) return std::nullopt;
+    if (open.size() >= options.max_connections) {
+      // Full: the connection idle the longest makes room, else the new one is refused.
+      for (auto it = open.begin(); it != open.end(); ++it) {
+        auto live = it->second.lock();
+        if (!live || live->idle()) {
+          evicted = std::move(live);
+          open.erase(it);
+          break;
+        }
+      }
+      if (open.size() >= options.max_connections) return std::nullopt;
+    }
+    id = next_id++;
+    open.emplace(*id, c);
+  }
+  if (evicted) evicted->close();
   return id;
+}
+
+bool ServerShared::adopt(std::size_t id, const std::shared_ptr<Connection>& c) {
+  std::lock_guard lock(mutex);
+  auto it = open.find(id);
+  if (stopped || it == open.end()) return false;
+  it->second = c;
+  return true;
 }
 
 void ServerShared::forget(std::size_t id) {
@@ -29,31 +57,63 @@ void ServerShared::forget(std::size_t id) {
   open.erase(id);
 }
 
+void ServerShared::expire_overdue() {
+  std::vector<std::shared_ptr<Connection>> overdue;
+  auto now = Clock::now();
+  {
+    std::lock_guard lock(mutex);
+    for (auto& [id, weak] : open)
+      if (auto c = weak.lock(); c && c->overdue(now)) overdue.push_back(std::move(c));
+  }
+  for (auto& c : overdue) c->expire();
+}
+
 namespace {
 
 // Reads the first bytes of a connection while they match the HTTP/2 preface: a full
-// match goes to HTTP/2, anything else to HTTP/1.1 with the bytes read so far.
-class Sniffer : public std::enable_shared_from_this<Sniffer> {
+// match goes to HTTP/2, anything else to HTTP/1.1 with the bytes read so far. The head
+// time-out runs from the opening.
+class Sniffer : public Connection {
  public:
   Sniffer(tcp::socket socket, std::shared_ptr<ServerShared> shared)
-      : socket_(std::move(socket)), shared_(std::move(shared)) {}
+      : Connection(socket.get_executor()), socket_(std::move(socket)), shared_(std::move(shared)),
+        head_deadline_(Clock::now() + shared_->options.head_timeout) {}
+
+  ~Sniffer() override {
+    if (id_) shared_->forget(*id_);
+  }
+
+  void start() {
+    id_ = shared_->track(self_as<Sniffer>());
+    if (!id_) return shut();  // full: closed at once
+    wait_until(head_deadline_, true);
+    read();
+  }
+
+
+ private:
+  void shut() override {
+    boost::system::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+  }
 
   void read() {
-    socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](
+    socket_.async_read_some(asio::buffer(chunk_), [self = self_as<Sniffer>()](
                                                       boost::system::error_code ec, std::size_t n) {
       self->on_read(ec, n);
     });
   }
 
- private:
   void on_read(boost::system::error_code ec, std::size_t n) {
-    if (ec) return;  // the client left before saying anything
+    if (ec) return;  // the client left before saying anything, or was closed
     seen_.append(chunk_.data(), n);
     std::size_t k = std::min(seen_.size(), kH2Preface.size());
     if (seen_.compare(0, k, kH2Preface.substr(0, k)) != 0) {
-      start_http1(std::move(socket_), std::move(seen_), std::move(shared_));
+      start_http1(std::move(socket_), std::move(seen_), std::move(shared_), *std::exchange(id_, std::nullopt),
+                  head_deadline_);
     } else if (seen_.size() >= kH2Preface.size()) {
-      start_http2(std::move(socket_), std::move(seen_), std::move(shared_));
+      start_http2(std::move(socket_), std::move(seen_), std::move(shared_), *std::exchange(id_, std::nullopt));
     } else {
       read();
     }
@@ -61,17 +121,26 @@ class Sniffer : public std::enable_shared_from_this<Sniffer> {
 
   tcp::socket socket_;
   std::shared_ptr<ServerShared> shared_;
+  std::optional<std::size_t> id_;
+  Clock::time_point head_deadline_;
   std::array<char, 4096> chunk_;
   std::string seen_;
 };
+
+// How often deadlines are looked at: a quarter of the shorter time-out, within 10 ms to 1 s.
+std::chrono::milliseconds sweep_interval(const HttpServerOptions& options) {
+  auto shorter = std::min(options.head_timeout, options.idle_timeout) / 4;
+  return std::clamp(shorter, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
+}
 
 }  // namespace
 }  // namespace detail
 
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
-  explicit Impl(asio::io_context& ctx) : acceptor(ctx), retry(ctx) {}
+  explicit Impl(asio::io_context& ctx) : acceptor(ctx), retry(ctx), sweep(ctx) {}
   tcp::acceptor acceptor;
   asio::steady_timer retry;
+  asio::steady_timer sweep;
   std::shared_ptr<detail::ServerShared> shared = std::make_shared<detail::ServerShared>();
 
   void accept() {
@@ -83,8 +152,9 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         // Start on the socket's own loop; it stays there.
         auto exec = socket.get_executor();
         asio::post(exec, [socket = std::move(socket), shared = self->shared]() mutable {
-          socket.set_option(tcp::no_delay(true));
-          std::make_shared<detail::Sniffer>(std::move(socket), std::move(shared))->read();
+          boost::system::error_code ignored;
+          socket.set_option(tcp::no_delay(true), ignored);
+          std::make_shared<detail::Sniffer>(std::move(socket), std::move(shared))->start();
         });
       }
       if (ec) {
@@ -97,6 +167,16 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         return;
       }
       self->accept();
+    });
+  }
+
+  // Closes the connections whose head or idle time is up.
+  void sweep_deadlines() {
+    sweep.expires_after(detail::sweep_interval(shared->options));
+    sweep.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+      if (ec || !self->acceptor.is_open()) return;
+      self->shared->expire_overdue();
+      self->sweep_deadlines();
     });
   }
 };
@@ -136,9 +216,13 @@ std::uint16_t HttpServer::port() const {
   return ec ? 0 : ep.port();
 }
 
-void HttpServer::start(Handler handler) {
+void HttpServer::start(Handler handler, HeadCheck check) {
   impl_->shared->handler = std::move(handler);
-  asio::post(impl_->acceptor.get_executor(), [impl = impl_] { impl->accept(); });
+  impl_->shared->check = std::move(check);
+  asio::post(impl_->acceptor.get_executor(), [impl = impl_] {
+    impl->accept();
+    impl->sweep_deadlines();
+  });
 }
 
 void HttpServer::stop() {
@@ -146,8 +230,9 @@ void HttpServer::stop() {
     boost::system::error_code ignored;
     impl->acceptor.close(ignored);
     impl->retry.cancel();
+    impl->sweep.cancel();
   });
-  std::unordered_map<std::size_t, std::weak_ptr<detail::Connection>> open;
+  std::map<std::size_t, std::weak_ptr<detail::Connection>> open;
   {
     std::lock_guard lock(impl_->shared->mutex);
     if (impl_->shared->stopped) return;

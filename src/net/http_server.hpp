@@ -1,9 +1,12 @@
 #pragma once
 // An HTTP server on a TCP listener: HTTP/1.1, and HTTP/2 for a client that opens with the
 // HTTP/2 connection preface, both answered by the same handler.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "net/http_message.hpp"
@@ -14,7 +17,25 @@ namespace tes::net {
 struct HttpServerOptions {
   // Longest request body read whole; a longer one reaches the handler marked too large.
   std::size_t body_limit = 2 * 1024 * 1024;
+  // Request body bytes that one connection holds at most for its unfinished requests (the
+  // concurrent streams of HTTP/2); beyond it the client is made to wait, the oldest stream first.
+  std::size_t connection_body_limit = 2 * 1024 * 1024;
+  // Open connections at most. A new one beyond makes room by closing the connection idle the
+  // longest, or is closed at once when none is idle.
+  std::size_t max_connections = 1024;
+  // A request head (and the HTTP/2 preface) must arrive whole within this time of its first byte
+  // or of the connection's opening.
+  std::chrono::milliseconds head_timeout{10'000};
+  // A connection with no request under way (between HTTP/1.1 requests, HTTP/2 without a stream)
+  // is closed after this time. A response being written, also an event stream, is not idle.
+  std::chrono::milliseconds idle_timeout{60'000};
 };
+
+// Decides on a request from its head, before any of its body is read. `admit` is called once,
+// from any thread: with nothing, the body is read and the request goes to the handler; with an
+// answer, that answer is sent and the body is left unread (no "100 Continue").
+using Admit = std::move_only_function<void(std::optional<HttpResponse>)>;
+using HeadCheck = std::function<void(const HttpRequest& head, Admit admit)>;
 
 class HttpServer {
  public:
@@ -26,8 +47,9 @@ class HttpServer {
 
   // The bound port (the system's choice when asked for 0).
   std::uint16_t port() const;
-  // Accepts connections on the runtime until stopped, each request answered by `handler`.
-  void start(Handler handler);
+  // Accepts connections on the runtime until stopped, each request answered by `handler`;
+  // with a `check`, every request head passes it first.
+  void start(Handler handler, HeadCheck check = nullptr);
   // Stops accepting and closes every open connection.
   void stop();
 

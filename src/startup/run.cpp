@@ -10,6 +10,7 @@
 #include "app/crash_log.hpp"
 #include "dispatch/dispatch.hpp"
 #include "startup/setup_app.hpp"
+#include "util/open_file_limit.hpp"
 
 namespace tes {
 namespace {
@@ -54,6 +55,7 @@ AppContext build_context_on_thread(const EmbeddedAssets& assets) {
 
 void run(int argc, char** argv, ShellLauncher launch, const EmbeddedAssets& assets) {
   install_terminate_handler();
+  raise_open_file_limit();
   static ManagedStates states;
   ShellParts parts;
   parts.argc = argc;

@@ -191,11 +191,12 @@ class ChangeEventsTest : public test::NodeFixture, public ::testing::WithParamIn
     api.change_bus = bus;
   }
 
-  void start(std::chrono::milliseconds keep_alive = kEventKeepAlive) {
+  void start(std::chrono::milliseconds keep_alive = kEventKeepAlive,
+             net::HttpServerOptions options = {.body_limit = http_readers::kLocalApiBodyLimit}) {
     Router router;
     router.route("GET", "/api/events", api_events(api, keep_alive));
     router.route("DELETE", "/api/nodes/{id}", delete_node_route(api));
-    auto bound = net::HttpServer::bind("127.0.0.1", 0, {.body_limit = http_readers::kLocalApiBodyLimit});
+    auto bound = net::HttpServer::bind("127.0.0.1", 0, options);
     ASSERT_TRUE(bound) << bound.error();
     server = std::move(*bound);
     port = server->port();
@@ -220,6 +221,17 @@ class ChangeEventsTest : public test::NodeFixture, public ::testing::WithParamIn
   std::unique_ptr<net::HttpServer> server;
   std::uint16_t port = 0;
 };
+
+TEST_P(ChangeEventsTest, AQuietStreamOutlivesTheHeadAndIdleTimeOuts) {
+  start(100ms, {.body_limit = http_readers::kLocalApiBodyLimit, .head_timeout = 200ms, .idle_timeout = 300ms});
+  auto stream = open_stream();
+  auto& body = stream->read_for(1200ms);
+  EXPECT_FALSE(stream->ended());
+  std::size_t comments = 0;
+  for (auto at = body.find(kKeepAliveComment); at != std::string::npos; at = body.find(kKeepAliveComment, at + 1))
+    ++comments;
+  EXPECT_GE(comments, 5u) << body;
+}
 
 TEST_P(ChangeEventsTest, NodeDeletionReachesEveryOpenStream) {
   start();

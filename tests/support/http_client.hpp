@@ -1,6 +1,7 @@
 #pragma once
 // Blocking loopback HTTP clients for tests: HTTP/1.1 over a plain socket (also raw bytes,
 // for requests a library would not send) and HTTP/2 with prior knowledge through nghttp2.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ class Http1Connection {
 int connect_loopback(std::uint16_t port, int receive_buffer = 0);
 // Sends every byte; false when the connection fails.
 bool send_all(int fd, std::string_view bytes);
+// Reads and drops what arrives until the server ends the connection; false when it is still
+// open after `wait`. What arrived is appended to `seen` when given.
+bool closed_within(int fd, std::chrono::milliseconds wait, std::string* seen = nullptr);
 
 // Reads a status line and header lines (without the blank line after them) into `answer`.
 bool parse_answer_head(const std::string& head_text, HttpAnswer& answer);
