@@ -6,7 +6,6 @@ import os
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-import support
 
 FIXTURE = os.path.join(os.path.dirname(__file__), "..", "fixtures", "graph.tessarin")
 LAYOUT = """
