@@ -102,7 +102,9 @@ Timing time_ms(int runs, const std::function<bool()>& once) {
 test::HttpAnswer request(std::uint16_t port, std::string method, std::string target, std::string body = {}) {
   std::vector<net::Header> headers;
   if (!body.empty()) headers.push_back({"Content-Type", "application/json"});
-  return test::http1(port, {.method = std::move(method), .target = std::move(target), .headers = std::move(headers),
+  return test::http1(port, {.method = std::move(method),
+                            .target = std::move(target),
+                            .headers = std::move(headers),
                             .body = std::move(body)});
 }
 
@@ -125,8 +127,8 @@ bool floor_write(db::Connection& conn, const GraphExport& g) {
         "INSERT INTO edges (id, source_id, target_id, source_handle, target_handle, external_id, label, color, "
         "waypoints, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
     for (const TesEdge& e : g.edges) {
-      edge.bind_all(e.id, e.source_id, e.target_id, e.source_handle, e.target_handle, e.external_id, e.label,
-                    e.color, nullptr, g.exported_at);
+      edge.bind_all(e.id, e.source_id, e.target_id, e.source_handle, e.target_handle, e.external_id, e.label, e.color,
+                    nullptr, g.exported_at);
       TRY(edge.run());
       edge.reset();
     }

@@ -80,8 +80,8 @@ void run(const char* name, std::uint16_t port, const std::string& request, int c
   }
   for (auto& w : workers) w.join();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%-28s %8ld requests  %6ld failed  %8.3f s  %10.0f req/s\n", name, done.load(), failed.load(),
-              seconds, done.load() / seconds);
+  std::printf("%-28s %8ld requests  %6ld failed  %8.3f s  %10.0f req/s\n", name, done.load(), failed.load(), seconds,
+              done.load() / seconds);
 }
 
 }  // namespace
@@ -110,9 +110,7 @@ int main(int argc, char** argv) {
         [](AppState& app) -> Result<GraphStats> {
           return GraphStats{static_cast<std::int64_t>(app.tabs.size()), 2, 3, 4, 5};
         },
-        [reply = std::move(reply)](Result<GraphStats> r) mutable {
-          reply(answer_json(r, 200));
-        });
+        [reply = std::move(reply)](Result<GraphStats> r) mutable { reply(answer_json(r, 200)); });
   });
   auto small_server = net::HttpServer::bind("127.0.0.1", 0);
   if (!small_server) return 1;
@@ -123,10 +121,9 @@ int main(int argc, char** argv) {
            "\r\nAuthorization: Bearer bench-token\r\n\r\n";
   };
   std::printf("%d connections, %d client threads, %d requests each\n", connections, threads, per_connection);
-  run("GET /api/ping", (*local)->port(), request((*local)->port(), "/api/ping"), connections, threads,
-      per_connection);
-  run("GET /api/small (guarded job)", (*small_server)->port(),
-      request((*small_server)->port(), "/api/small"), connections, threads, per_connection);
+  run("GET /api/ping", (*local)->port(), request((*local)->port(), "/api/ping"), connections, threads, per_connection);
+  run("GET /api/small (guarded job)", (*small_server)->port(), request((*small_server)->port(), "/api/small"),
+      connections, threads, per_connection);
   std::filesystem::remove_all(dir);
   return 0;
 }

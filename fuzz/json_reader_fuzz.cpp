@@ -40,9 +40,9 @@ struct Outer {
   static const Table<Outer>& table();
   friend bool operator==(const Outer&, const Outer&) = default;
 };
-TES_RECORD_TABLE(Outer, req("id", &R::id), req("n", &R::n), req("small", &R::small),
-                 def("count", &R::count), req("flag", &R::flag), req("items", &R::items),
-                 def("tags", &R::tags), opt_def("data", &R::data), opt_def("extra", &R::extra));
+TES_RECORD_TABLE(Outer, req("id", &R::id), req("n", &R::n), req("small", &R::small), def("count", &R::count),
+                 req("flag", &R::flag), req("items", &R::items), def("tags", &R::tags), opt_def("data", &R::data),
+                 opt_def("extra", &R::extra));
 
 void check(bool ok, const char* what) {
   if (!ok) {
@@ -78,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(!skipped, "skip refuses what does not parse");
       const auto& a = parsed.error();
       const auto& b = skipper.error();
-      check(a.message == b.message && a.line == b.line && a.column == b.column,
-            "skip fails with the same error");
+      check(a.message == b.message && a.line == b.line && a.column == b.column, "skip fails with the same error");
     }
   }
 

@@ -128,8 +128,7 @@ ChangeRecv ChangeReceiver::recv() {
 std::optional<ChangeEvent> ChangeReceiver::recv_for(std::chrono::milliseconds timeout) {
   std::unique_lock lock(shared_->mutex);
   std::optional<ChangeEvent> event;
-  shared_->arrived.wait_for(lock, timeout,
-                            [&] { return (event = take_locked()).has_value() || shared_->closed; });
+  shared_->arrived.wait_for(lock, timeout, [&] { return (event = take_locked()).has_value() || shared_->closed; });
   return event;
 }
 

@@ -7,13 +7,9 @@
 
 namespace tes {
 
-TES_RECORD_TABLE(ApiConfig,
-    req("enabled", &R::enabled),
-    req("token", &R::token),
-    req("port", &R::port));
+TES_RECORD_TABLE(ApiConfig, req("enabled", &R::enabled), req("token", &R::token), req("port", &R::port));
 
-TES_RECORD_TABLE(UserConfig,
-    req("displayName", &R::display_name));
+TES_RECORD_TABLE(UserConfig, req("displayName", &R::display_name));
 
 ApiConfig load_api_config(const std::filesystem::path& projects_dir) {
   return read_workspace_file<ApiConfig>(projects_dir / kApiConfigFileName).value_or(ApiConfig{});
@@ -58,7 +54,7 @@ std::optional<std::uint16_t> parse_legacy_port(std::string_view text) {
 
 void migrate_api_settings(AppState& state) {
   const std::filesystem::path path = state.projects_dir / kApiConfigFileName;
-  struct stat info {};
+  struct stat info{};
   // Anything at the path counts, a folder included; a path that cannot be examined is missing.
   if (::stat(path.c_str(), &info) == 0) return;
   ApiConfig config;

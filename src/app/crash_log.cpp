@@ -82,8 +82,7 @@ Panic panic_from_exception(std::exception_ptr error, std::source_location where)
     return p;
   } catch (const std::exception& e) {
     return Panic(e.what(), where);
-  } catch (...) {
-  }
+  } catch (...) {}
   return Panic(where);
 }
 

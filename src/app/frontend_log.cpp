@@ -23,7 +23,7 @@ Status create_folder_all(const std::filesystem::path& path) {
     if (::mkdir(path.c_str(), 0777) == 0) return {};
     err = errno;
   }
-  struct stat info {};
+  struct stat info{};
   if (err == EEXIST && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return {};
   return fail(os_error_text(err));
 }

@@ -5,9 +5,7 @@
 
 namespace tes {
 
-TES_RECORD_TABLE(RecentProject,
-    req("name", &R::name),
-    req("path", &R::path));
+TES_RECORD_TABLE(RecentProject, req("name", &R::name), req("path", &R::path));
 
 std::vector<RecentProject> load_recent_projects(const std::filesystem::path& projects_dir) {
   auto list = read_workspace_file<std::vector<RecentProject>>(projects_dir / kRecentFileName);

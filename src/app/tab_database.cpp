@@ -29,7 +29,8 @@ Result<std::string> open_tab_database(AppState& state, std::string_view name, st
     ++order;
   }
   std::optional<std::uint64_t> saved_hash = hash(conn);
-  state.tabs.insert_or_assign(id, OpenTab{id, std::string(name), std::nullopt, order, std::move(conn), saved_hash, false});
+  state.tabs.insert_or_assign(id,
+                              OpenTab{id, std::string(name), std::nullopt, order, std::move(conn), saved_hash, false});
   state.active_tab_id = id;
   TRY(save_tabs_file(state));
   return id;

@@ -2,13 +2,8 @@
 
 namespace tes {
 
-TES_RECORD_TABLE(TabInfo,
-    req("id", &R::id),
-    req("name", &R::name),
-    opt("savePath", &R::save_path),
-    req("order", &R::order),
-    req("isActive", &R::is_active),
-    req("dirty", &R::dirty));
+TES_RECORD_TABLE(TabInfo, req("id", &R::id), req("name", &R::name), opt("savePath", &R::save_path),
+                 req("order", &R::order), req("isActive", &R::is_active), req("dirty", &R::dirty));
 
 Result<db::Connection*> active_connection(AppState& state) {
   auto found = state.tabs.find(state.active_tab_id);

@@ -5,15 +5,10 @@
 
 namespace tes {
 
-TES_RECORD_TABLE(TabRecord,
-    req("id", &R::id),
-    req("name", &R::name),
-    opt("savePath", &R::save_path),
-    req("order", &R::order));
+TES_RECORD_TABLE(TabRecord, req("id", &R::id), req("name", &R::name), opt("savePath", &R::save_path),
+                 req("order", &R::order));
 
-TES_RECORD_TABLE(TabsFile,
-    req("activeTabId", &R::active_tab_id),
-    req("tabs", &R::tabs));
+TES_RECORD_TABLE(TabsFile, req("activeTabId", &R::active_tab_id), req("tabs", &R::tabs));
 
 std::string tabs_file_text(const TabsFile& file) { return records::to_pretty_text(file); }
 

@@ -13,9 +13,7 @@ namespace {
 
 std::string edge_query(std::string_view tail) { return db::select(kEdgeColumns, "edges", tail); }
 
-std::string value_query(std::string_view tail) {
-  return db::select(kEdgeParamValueColumns, "edge_param_values", tail);
-}
+std::string value_query(std::string_view tail) { return db::select(kEdgeParamValueColumns, "edge_param_values", tail); }
 
 }  // namespace
 
@@ -26,8 +24,7 @@ const std::string& edge_insert_sql() {
 
 const std::string& edge_param_value_insert_sql(bool replace) {
   static const std::string plain = db::insert(kEdgeParamValueColumns, "INSERT INTO edge_param_values");
-  static const std::string replacing =
-      db::insert(kEdgeParamValueColumns, "INSERT OR REPLACE INTO edge_param_values");
+  static const std::string replacing = db::insert(kEdgeParamValueColumns, "INSERT OR REPLACE INTO edge_param_values");
   return replace ? replacing : plain;
 }
 

@@ -17,11 +17,11 @@ Result<TesEdge> create_edge(SharedAppState& state, CreateEdgeInput input) {
     std::string id = new_uuid_v4();
     std::string created_at = now_rfc3339();
     TRY(conn.transaction([&]() -> Status {
-      TRY(conn.execute(
-          "INSERT INTO edges (id, source_id, target_id, source_handle, target_handle, external_id, "
-          "color, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-          id, input.source_id, input.target_id, input.source_handle, input.target_handle,
-          input.external_id, input.color, created_at));
+      TRY(
+          conn.execute("INSERT INTO edges (id, source_id, target_id, source_handle, target_handle, external_id, "
+                       "color, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                       id, input.source_id, input.target_id, input.source_handle, input.target_handle,
+                       input.external_id, input.color, created_at));
       for (const EdgeParamValueInput& value : input.param_values)
         TRY(insert_edge_param_value(conn, id, value.param_def_id, value.value, value.is_enabled, true));
       return {};
@@ -48,9 +48,8 @@ Result<TesEdge> reconnect_edge(SharedAppState& state, const std::string& id, con
                                const std::string& target_id, const std::optional<std::string>& source_handle,
                                const std::optional<std::string>& target_handle) {
   return on_active_graph(state, [&](db::Connection& conn) -> Result<TesEdge> {
-    TRY(conn.execute(
-        "UPDATE edges SET source_id=?1, target_id=?2, source_handle=?3, target_handle=?4 WHERE id=?5",
-        source_id, target_id, source_handle, target_handle, id));
+    TRY(conn.execute("UPDATE edges SET source_id=?1, target_id=?2, source_handle=?3, target_handle=?4 WHERE id=?5",
+                     source_id, target_id, source_handle, target_handle, id));
     return load_edge(conn, id);
   });
 }

@@ -73,13 +73,11 @@ Status write_binary_file(const std::string& path, std::span<const std::uint8_t> 
     if (ec) return fail(os_error_text(ec.value()));
   }
   // A new file renamed over the old one: a reader never sees a half-written file.
-  return write_file_atomic(target, std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                    bytes.size()));
+  return write_file_atomic(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 Status write_text_file(const std::string& path, std::string_view content) {
-  return write_binary_file(
-      path, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+  return write_binary_file(path, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
 }
 
 Result<std::string> read_text_file_head(const std::string& path, std::uint64_t max_bytes) {
@@ -95,8 +93,7 @@ std::optional<std::vector<std::uint8_t>> extract_office_thumbnail(const std::str
   int error = 0;
   std::unique_ptr<zip_t, ZipCloser> archive(zip_open(path.c_str(), ZIP_RDONLY, &error));
   if (!archive) return std::nullopt;
-  for (const char* name :
-       {"docProps/thumbnail.jpeg", "docProps/thumbnail.jpg", "docProps/thumbnail.png"}) {
+  for (const char* name : {"docProps/thumbnail.jpeg", "docProps/thumbnail.jpg", "docProps/thumbnail.png"}) {
     if (auto bytes = read_zip_entry(archive.get(), name)) return bytes;
   }
   return std::nullopt;

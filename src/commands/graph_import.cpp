@@ -72,8 +72,8 @@ bool map_to_builtin(const std::vector<DefRow>& rows, const std::vector<Def>& def
 // document names, with the definition maps filled; none otherwise.
 std::optional<std::string> matching_builtin(db::Connection& conn, const GraphExportSettings& settings,
                                             DefMap& node_defs, DefMap& edge_defs) {
-  auto id = conn.query_value<std::string>("SELECT id FROM presets WHERE is_builtin=1 AND name=?1",
-                                          settings.preset_name);
+  auto id =
+      conn.query_value<std::string>("SELECT id FROM presets WHERE is_builtin=1 AND name=?1", settings.preset_name);
   if (!id) return std::nullopt;
   DefMap nodes, edges;
   if (!map_to_builtin(builtin_defs(conn, "SELECT id, display_name FROM node_param_defs WHERE preset_id=?1", *id),
@@ -105,7 +105,8 @@ Result<std::string> create_preset(db::Connection& conn, const GraphExportSetting
   for (const NodeParamDef& def : settings.param_defs) {
     std::string id = new_uuid_v4();
     node_defs[def.id] = id;
-    TRY(conn.execute("INSERT INTO node_param_defs (id, preset_id, display_name, param_type, default_value, "
+    TRY(
+        conn.execute("INSERT INTO node_param_defs (id, preset_id, display_name, param_type, default_value, "
                      "drives_color, show_on_card_default, sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
                      id, preset_id, def.display_name, def.param_type, def.default_value, def.drives_color,
                      def.show_on_card_default, def.sort_order));
@@ -114,7 +115,8 @@ Result<std::string> create_preset(db::Connection& conn, const GraphExportSetting
   for (const EdgeParamDef& def : settings.edge_param_defs) {
     std::string id = new_uuid_v4();
     edge_defs[def.id] = id;
-    TRY(conn.execute("INSERT INTO edge_param_defs (id, preset_id, display_name, param_type, default_value, "
+    TRY(
+        conn.execute("INSERT INTO edge_param_defs (id, preset_id, display_name, param_type, default_value, "
                      "drives_arrow, drives_style, drives_color, drives_width, sort_order) "
                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
                      id, preset_id, def.display_name, def.param_type, def.default_value, def.drives_arrow,

@@ -27,7 +27,7 @@ Result<NodeMedia> add_node_media(SharedAppState& state, const AddMediaInput& inp
     std::string id = new_uuid_v4();
     std::int64_t position = TRY(conn.query_value<std::int64_t>(
         "SELECT COALESCE(MAX(sort_order), -1) + 1 FROM node_media WHERE node_id = ?1", input.node_id));
-    NodeMedia media{id, input.node_id, input.label, input.src, input.src_type, input.media_type,
+    NodeMedia media{id,       input.node_id,     input.label, input.src, input.src_type, input.media_type,
                     position, input.show_on_card};
     static const std::string sql = db::insert(kNodeMediaColumns, "INSERT INTO node_media");
     TRY(db::write_row(conn, sql, kNodeMediaColumns, media));
@@ -39,8 +39,8 @@ Result<NodeMedia> update_node_media(SharedAppState& state, const std::string& id
                                     const std::optional<std::string>& label, const std::string& src,
                                     const std::string& src_type) {
   return on_active_graph(state, [&](db::Connection& conn) -> Result<NodeMedia> {
-    TRY(conn.execute("UPDATE node_media SET label = ?2, src = ?3, src_type = ?4 WHERE id = ?1", id,
-                     label.value_or(""), src, src_type));
+    TRY(conn.execute("UPDATE node_media SET label = ?2, src = ?3, src_type = ?4 WHERE id = ?1", id, label.value_or(""),
+                     src, src_type));
     static const std::string sql = db::select(kNodeMediaColumns, "node_media", "WHERE id = ?1");
     return conn.query_row(sql, db::row_reader(kNodeMediaColumns), id);
   });

@@ -35,10 +35,9 @@ Status update_node_positions(SharedAppState& state, const std::vector<NodePositi
   });
 }
 
-Result<TesNode> set_node_size(SharedAppState& state, const std::string& id,
-                              std::optional<double> width, std::optional<double> height) {
-  return update_and_reload(state, id, "UPDATE nodes SET width = ?2, height = ?3 WHERE id = ?1",
-                           width, height);
+Result<TesNode> set_node_size(SharedAppState& state, const std::string& id, std::optional<double> width,
+                              std::optional<double> height) {
+  return update_and_reload(state, id, "UPDATE nodes SET width = ?2, height = ?3 WHERE id = ?1", width, height);
 }
 
 Result<TesNode> set_node_z_order(SharedAppState& state, const std::string& id, std::int64_t z_order) {

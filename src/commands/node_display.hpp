@@ -15,8 +15,8 @@ namespace tes {
 // Moves every listed node in one transaction: all positions are stored or none.
 Status update_node_positions(SharedAppState& state, const std::vector<NodePosition>& positions);
 // Stores both dimensions (an absent one as NULL) and answers the reloaded node.
-Result<TesNode> set_node_size(SharedAppState& state, const std::string& id,
-                              std::optional<double> width, std::optional<double> height);
+Result<TesNode> set_node_size(SharedAppState& state, const std::string& id, std::optional<double> width,
+                              std::optional<double> height);
 Result<TesNode> set_node_z_order(SharedAppState& state, const std::string& id, std::int64_t z_order);
 Status set_node_pinned(SharedAppState& state, const std::string& id, bool pinned);
 Status set_node_expand_pinned(SharedAppState& state, const std::string& id, bool expand_pinned);

@@ -63,8 +63,7 @@ Result<std::vector<TesNode>> load_all_nodes(db::Connection& conn) {
   TRY(attach_sub_rows(conn, kNodeLinkColumns, "node_links", "", nodes, position, &TesNode::links));
   TRY(attach_sub_rows(conn, kNodeMediaColumns, "node_media", "ORDER BY sort_order ASC", nodes, position,
                       &TesNode::media));
-  TRY(attach_sub_rows(conn, kNodeParamValueColumns, "node_param_values", "", nodes, position,
-                      &TesNode::param_values));
+  TRY(attach_sub_rows(conn, kNodeParamValueColumns, "node_param_values", "", nodes, position, &TesNode::param_values));
   return nodes;
 }
 
@@ -78,8 +77,7 @@ Result<TesNode> write_full_node(db::Connection& conn, const TesNode& node) {
   };
   static const std::string node_sql = upsert(kNodeColumns, "nodes", kNodeColumns.mask(&TesNode::id));
   static const std::string link_sql = upsert(kNodeLinkColumns, "node_links", kNodeLinkColumns.mask(&NodeLink::id));
-  static const std::string media_sql =
-      upsert(kNodeMediaColumns, "node_media", kNodeMediaColumns.mask(&NodeMedia::id));
+  static const std::string media_sql = upsert(kNodeMediaColumns, "node_media", kNodeMediaColumns.mask(&NodeMedia::id));
   // A stored value of the same node for the same definition is that node's own value: it
   // takes the record's id and content.
   static const std::string value_sql =
@@ -133,9 +131,7 @@ Status upsert_node_param_values(db::Connection& conn, std::string_view node_id,
   return {};
 }
 
-std::string tags_to_json_text(const std::vector<std::string>& tags) {
-  return records::to_text(tags);
-}
+std::string tags_to_json_text(const std::vector<std::string>& tags) { return records::to_text(tags); }
 
 std::vector<std::string> tags_from_json_text(const std::optional<std::string>& text) {
   if (!text) return {};

@@ -15,10 +15,10 @@ Result<std::vector<TesNode>> get_all_nodes(SharedAppState& state) {
 namespace {
 
 // The columns a new node is written with; the others take their defaults.
-constexpr records::ColumnMask kCreatedColumns = kNodeColumns.mask(
-    &TesNode::id, &TesNode::title, &TesNode::description, &TesNode::event_date, &TesNode::date_added, &TesNode::x,
-    &TesNode::y, &TesNode::color, &TesNode::confidence, &TesNode::impact_magnitude, &TesNode::external_id,
-    &TesNode::tags, &TesNode::data_source, &TesNode::kind);
+constexpr records::ColumnMask kCreatedColumns =
+    kNodeColumns.mask(&TesNode::id, &TesNode::title, &TesNode::description, &TesNode::event_date, &TesNode::date_added,
+                      &TesNode::x, &TesNode::y, &TesNode::color, &TesNode::confidence, &TesNode::impact_magnitude,
+                      &TesNode::external_id, &TesNode::tags, &TesNode::data_source, &TesNode::kind);
 // The columns an update writes.
 constexpr records::ColumnMask kUpdatedColumns =
     kNodeColumns.mask(&TesNode::title, &TesNode::description, &TesNode::event_date, &TesNode::x, &TesNode::y,

@@ -59,8 +59,7 @@ Result<GraphSettings> create_edge_param_def(SharedAppState& state, const CreateE
     const std::string id = new_uuid_v4();
     const std::int64_t position = cached_integer_or_zero(
         conn, "SELECT COALESCE(MAX(sort_order)+1, 0) FROM edge_param_defs WHERE preset_id=?1", input.preset_id);
-    const std::array<bool, 4> drives = {input.drives_arrow, input.drives_style, input.drives_color,
-                                        input.drives_width};
+    const std::array<bool, 4> drives = {input.drives_arrow, input.drives_style, input.drives_color, input.drives_width};
     for (std::size_t i = 0; i < kEdgeChannels.size(); ++i)
       if (drives[i]) TRY(conn.execute(kEdgeChannels[i].clear_sql, input.preset_id));
     TRY(conn.execute(
@@ -106,8 +105,7 @@ Result<GraphSettings> delete_edge_param_def(SharedAppState& state, const std::st
 
 Result<GraphSettings> set_drives_color(SharedAppState& state, const std::string& id) {
   return change_graph_settings(state, [&](db::Connection& conn) -> Status {
-    const std::string preset_id =
-        TRY(cached_text_row(conn, "SELECT preset_id FROM node_param_defs WHERE id=?1", id));
+    const std::string preset_id = TRY(cached_text_row(conn, "SELECT preset_id FROM node_param_defs WHERE id=?1", id));
     TRY(conn.execute(kClearNodeColorSql, preset_id));
     TRY(conn.execute("UPDATE node_param_defs SET drives_color=1 WHERE id=?1", id));
     return {};
@@ -116,8 +114,7 @@ Result<GraphSettings> set_drives_color(SharedAppState& state, const std::string&
 
 Result<GraphSettings> set_edge_drive(SharedAppState& state, const std::string& id, const std::string& drive) {
   return change_graph_settings(state, [&](db::Connection& conn) -> Status {
-    const std::string preset_id =
-        TRY(cached_text_row(conn, "SELECT preset_id FROM edge_param_defs WHERE id=?1", id));
+    const std::string preset_id = TRY(cached_text_row(conn, "SELECT preset_id FROM edge_param_defs WHERE id=?1", id));
     const std::optional<EdgeChannel> channel = edge_channel(drive);
     if (!channel) return fail("Invalid drive type: " + drive);
     TRY(conn.execute(channel->clear_sql, preset_id));

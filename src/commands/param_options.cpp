@@ -41,8 +41,8 @@ constexpr OptionTable kEdgeOptions = {
 std::string free_slug(db::Connection& conn, const OptionTable& table, const std::string& param_def_id,
                       const std::string& base) {
   std::string candidate = base;
-  for (std::uint64_t counter = 2;
-       cached_integer_or_zero(conn, table.count_slug, param_def_id, candidate) != 0; ++counter)
+  for (std::uint64_t counter = 2; cached_integer_or_zero(conn, table.count_slug, param_def_id, candidate) != 0;
+       ++counter)
     candidate = base + "_" + std::to_string(counter);
   return candidate;
 }

@@ -16,8 +16,7 @@ Result<std::string> read_id(const db::Statement& r) { return r.get<std::string>(
 // Copies each definition of the source preset into the new one, with its options; option
 // copies get 32 hex digits from the engine's random source.
 Status copy_definitions(db::Connection& conn, std::string_view list_sql, std::string_view copy_def_sql,
-                        std::string_view copy_options_sql, const std::string& source_id,
-                        const std::string& copy_id) {
+                        std::string_view copy_options_sql, const std::string& source_id, const std::string& copy_id) {
   const std::vector<std::string> def_ids = TRY(lenient_rows(conn, list_sql, read_id, source_id));
   for (const std::string& def_id : def_ids) {
     const std::string new_def_id = new_uuid_v4();
@@ -90,8 +89,8 @@ Result<GraphSettings> delete_preset(SharedAppState& state, const std::string& id
     if (TRY(conn.query_value<std::int64_t>("SELECT COUNT(*) FROM presets")) < 2)
       return fail("Cannot delete the only preset.");
     if (TRY(conn.query_value<std::string>(kSelectActivePresetSql)) == id) {
-      const std::string next = TRY(conn.query_value<std::string>(
-          "SELECT id FROM presets WHERE id != ?1 ORDER BY is_builtin DESC LIMIT 1", id));
+      const std::string next = TRY(
+          conn.query_value<std::string>("SELECT id FROM presets WHERE id != ?1 ORDER BY is_builtin DESC LIMIT 1", id));
       TRY(conn.execute(kSetActivePresetSql, next));
     }
     TRY(conn.execute("DELETE FROM presets WHERE id=?1", id));

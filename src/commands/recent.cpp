@@ -6,10 +6,7 @@
 
 namespace tes {
 
-TES_RECORD_TABLE(RecentProjectInfo,
-    req("name", &R::name),
-    req("path", &R::path),
-    req("missing", &R::missing));
+TES_RECORD_TABLE(RecentProjectInfo, req("name", &R::name), req("path", &R::path), req("missing", &R::missing));
 
 namespace {
 

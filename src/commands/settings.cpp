@@ -19,17 +19,24 @@ std::optional<ApiKey> api_key_of(std::string_view key) {
 
 std::string api_field_text(const ApiConfig& config, ApiKey key) {
   switch (key) {
-    case ApiKey::Enabled: return config.enabled ? "true" : "false";
-    case ApiKey::Token: return config.token;
-    case ApiKey::Port: return std::to_string(config.port);
+    case ApiKey::Enabled:
+      return config.enabled ? "true" : "false";
+    case ApiKey::Token:
+      return config.token;
+    case ApiKey::Port:
+      return std::to_string(config.port);
   }
   return {};
 }
 
 void set_api_field(ApiConfig& config, ApiKey key, const std::string& value) {
   switch (key) {
-    case ApiKey::Enabled: config.enabled = value == "true"; break;
-    case ApiKey::Token: config.token = value; break;
+    case ApiKey::Enabled:
+      config.enabled = value == "true";
+      break;
+    case ApiKey::Token:
+      config.token = value;
+      break;
     case ApiKey::Port:
       if (auto port = parse_legacy_port(value)) config.port = *port;
       break;
@@ -70,8 +77,8 @@ Status set_app_setting(SharedAppState& state, const std::string& key, const std:
   }
   db::Connection* conn = TRY(active_connection(*guard));
   TRY(conn->execute(
-      "INSERT INTO app_settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value",
-      key, value));
+      "INSERT INTO app_settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value", key,
+      value));
   return {};
 }
 

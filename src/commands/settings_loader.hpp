@@ -25,7 +25,7 @@ Result<std::vector<EdgeParamDef>> load_edge_param_defs(db::Connection& conn, std
 // Copies of the options whose definition id is `param_def_id`, in list order.
 template <ParamOwner Owner>
 std::vector<ParamOption<Owner>> options_of_param_def(const std::vector<ParamOption<Owner>>& options,
-                                                    std::string_view param_def_id) {
+                                                     std::string_view param_def_id) {
   std::vector<ParamOption<Owner>> out;
   for (const auto& option : options)
     if (option.param_def_id == param_def_id) out.push_back(option);
@@ -78,7 +78,6 @@ Result<std::string> cached_text_row(db::Connection& conn, std::string_view sql, 
 // The statements that read and store the active preset id.
 inline constexpr std::string_view kSelectActivePresetSql =
     "SELECT value FROM app_settings WHERE key='active_preset_id'";
-inline constexpr std::string_view kSetActivePresetSql =
-    "UPDATE app_settings SET value=?1 WHERE key='active_preset_id'";
+inline constexpr std::string_view kSetActivePresetSql = "UPDATE app_settings SET value=?1 WHERE key='active_preset_id'";
 
 }  // namespace tes

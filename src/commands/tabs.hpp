@@ -25,8 +25,7 @@ inline constexpr std::string_view kTabsChangedEvent = "tabs:changed";
 Result<TabList> get_tabs(SharedAppState& state);
 inline Result<TabList> recompute_active_tab_dirty(SharedAppState& state) { return get_tabs(state); }
 
-Result<TabList> create_tab(SharedAppState& state, EventSink& events, std::string_view name,
-                           std::string_view preset_id);
+Result<TabList> create_tab(SharedAppState& state, EventSink& events, std::string_view name, std::string_view preset_id);
 Result<TabList> rename_tab(SharedAppState& state, EventSink& events, std::string_view id, std::string name);
 Result<TabList> switch_tab(SharedAppState& state, EventSink& events, std::string_view id);
 // Marks a tab; an id that names no tab changes nothing. Writes nothing, sends nothing.

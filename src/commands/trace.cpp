@@ -8,9 +8,7 @@
 
 namespace tes {
 
-std::string trace_seed_missing(std::string_view seed_id) {
-  return "Node '" + std::string(seed_id) + "' not found";
-}
+std::string trace_seed_missing(std::string_view seed_id) { return "Node '" + std::string(seed_id) + "' not found"; }
 
 Result<std::optional<TraceResult>> trace_from_seed(db::Connection& conn, std::string_view seed_id,
                                                    TraceDirection direction) {

@@ -19,8 +19,7 @@ std::vector<TraceEdge> trace_edges(std::span<const TesEdge> edges) {
   return out;
 }
 
-TraceResult trace_graph(std::string_view seed_id, std::span<const TraceEdge> edges,
-                        TraceDirection direction) {
+TraceResult trace_graph(std::string_view seed_id, std::span<const TraceEdge> edges, TraceDirection direction) {
   struct Step {
     std::string_view next;
     std::string_view edge;
@@ -73,8 +72,7 @@ bool trace_debug_enabled() {
   return flag != nullptr && is_utf8(flag);
 }
 
-std::optional<std::string> trace_diagnostic_line(std::string_view seed_id,
-                                                 std::string_view direction_text,
+std::optional<std::string> trace_diagnostic_line(std::string_view seed_id, std::string_view direction_text,
                                                  const TraceResult& result) {
   if (!trace_debug_enabled()) return std::nullopt;
   std::string line = "[trace] seed=";
@@ -87,8 +85,7 @@ std::optional<std::string> trace_diagnostic_line(std::string_view seed_id,
   return line;
 }
 
-void write_trace_diagnostic(std::string_view seed_id, std::string_view direction_text,
-                            const TraceResult& result) {
+void write_trace_diagnostic(std::string_view seed_id, std::string_view direction_text, const TraceResult& result) {
   if (auto line = trace_diagnostic_line(seed_id, direction_text, result)) {
     std::fwrite(line->data(), 1, line->size(), stderr);
     std::fflush(stderr);

@@ -26,19 +26,16 @@ std::vector<TraceEdge> trace_edges(std::span<const TesEdge> edges);
 
 // Breadth-first walk from `seed_id` over `edges` (in load order). Nodes come sorted by hop,
 // then id bytewise; edge ids once each, bytewise. Never fails; the seed is not checked.
-TraceResult trace_graph(std::string_view seed_id, std::span<const TraceEdge> edges,
-                        TraceDirection direction);
+TraceResult trace_graph(std::string_view seed_id, std::span<const TraceEdge> edges, TraceDirection direction);
 
 // Whether TESSARIN_DEBUG is set to valid UTF-8 (also empty); read afresh at every call.
 bool trace_debug_enabled();
 
 // When TESSARIN_DEBUG is set to valid UTF-8 (also empty), the line
 // "[trace] seed={} dir={} reached={} maxHop={}"; read afresh at every call.
-std::optional<std::string> trace_diagnostic_line(std::string_view seed_id,
-                                                 std::string_view direction_text,
+std::optional<std::string> trace_diagnostic_line(std::string_view seed_id, std::string_view direction_text,
                                                  const TraceResult& result);
 // Writes that line, when there is one, to the standard error stream in one piece.
-void write_trace_diagnostic(std::string_view seed_id, std::string_view direction_text,
-                            const TraceResult& result);
+void write_trace_diagnostic(std::string_view seed_id, std::string_view direction_text, const TraceResult& result);
 
 }  // namespace tes

@@ -206,10 +206,12 @@ template <class Table>
 Result<typename Table::record_type> read_row(const Table& table, const Statement& row) {
   typename Table::record_type record;
   Status read;
-  std::apply([&](const auto&... c) {
-    int index = 0;
-    ((read = detail::read_column(row, index++, c, record), read.has_value()) && ...);
-  }, table.entries());
+  std::apply(
+      [&](const auto&... c) {
+        int index = 0;
+        ((read = detail::read_column(row, index++, c, record), read.has_value()) && ...);
+      },
+      table.entries());
   if (!read) return fail(std::move(read.error()));
   return record;
 }

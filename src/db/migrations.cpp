@@ -17,8 +17,7 @@ bool marker_done(Connection& conn, std::string_view key) {
 }
 
 Status write_marker(Connection& conn, std::string_view key) {
-  TRY(conn.exec("INSERT OR REPLACE INTO app_settings (key, value) VALUES ('" + std::string(key) +
-                "', 'done')"));
+  TRY(conn.exec("INSERT OR REPLACE INTO app_settings (key, value) VALUES ('" + std::string(key) + "', 'done')"));
   return {};
 }
 
@@ -26,9 +25,10 @@ Status write_marker(Connection& conn, std::string_view key) {
 Status copy_legacy_column(Connection& conn, std::string_view column, std::string_view def_id) {
   if (!column_exists(conn, "nodes", column)) return {};
   std::string c(column);
-  TRY(conn.execute("INSERT OR IGNORE INTO node_param_values (id, node_id, param_def_id, value, is_enabled) "
-                   "SELECT lower(hex(randomblob(16))), id, ?1, " + c + ", 1 FROM nodes WHERE " + c +
-                       " IS NOT NULL AND " + c + " != ''",
+  TRY(
+      conn.execute("INSERT OR IGNORE INTO node_param_values (id, node_id, param_def_id, value, is_enabled) "
+                   "SELECT lower(hex(randomblob(16))), id, ?1, " +
+                       c + ", 1 FROM nodes WHERE " + c + " IS NOT NULL AND " + c + " != ''",
                    def_id));
   return {};
 }
@@ -44,7 +44,8 @@ Status migrate_legacy_category_status(Connection& conn) {
 Status migrate_show_on_card(Connection& conn) {
   if (marker_done(conn, kShowOnCardMarker)) return {};
   TRY(conn.exec("UPDATE node_param_defs SET show_on_card_default = 1 WHERE drives_color = 1"));
-  TRY(conn.exec("UPDATE node_param_values SET show_on_card = 1 WHERE param_def_id IN "
+  TRY(
+      conn.exec("UPDATE node_param_values SET show_on_card = 1 WHERE param_def_id IN "
                 "(SELECT id FROM node_param_defs WHERE drives_color = 1)"));
   return write_marker(conn, kShowOnCardMarker);
 }

@@ -24,10 +24,12 @@ struct TableDef {
 // statements and the column additions.
 const std::vector<TableDef>& tables() {
   // Node and edge options have the same columns.
-  static const std::vector<ColumnDef> option_columns = {
-      {"id", "TEXT PRIMARY KEY"},     {"param_def_id", "TEXT NOT NULL"},
-      {"value_slug", "TEXT NOT NULL"}, {"label", "TEXT NOT NULL"},
-      {"color", "TEXT"},              {"sort_order", "INTEGER NOT NULL DEFAULT 0"}};
+  static const std::vector<ColumnDef> option_columns = {{"id", "TEXT PRIMARY KEY"},
+                                                        {"param_def_id", "TEXT NOT NULL"},
+                                                        {"value_slug", "TEXT NOT NULL"},
+                                                        {"label", "TEXT NOT NULL"},
+                                                        {"color", "TEXT"},
+                                                        {"sort_order", "INTEGER NOT NULL DEFAULT 0"}};
   static const std::vector<TableDef> defs = {
       {"nodes",
        {{"id", "TEXT PRIMARY KEY"},
@@ -53,10 +55,7 @@ const std::vector<TableDef>& tables() {
         {"show_thumbnail", "INTEGER NOT NULL DEFAULT 1"}},
        {}},
       {"node_links",
-       {{"id", "TEXT PRIMARY KEY"},
-        {"node_id", "TEXT NOT NULL"},
-        {"url", "TEXT NOT NULL"},
-        {"label", "TEXT"}},
+       {{"id", "TEXT PRIMARY KEY"}, {"node_id", "TEXT NOT NULL"}, {"url", "TEXT NOT NULL"}, {"label", "TEXT"}},
        {"FOREIGN KEY (node_id) REFERENCES nodes(id) ON DELETE CASCADE"}},
       {"node_embeddings",
        {{"node_id", "TEXT PRIMARY KEY"},
@@ -232,8 +231,8 @@ const std::vector<std::string>& column_addition_sql() {
   static const std::vector<std::string> sql = [] {
     std::vector<std::string> out;
     for (auto [table, column] : kAddedColumns)
-      out.push_back("ALTER TABLE " + std::string(table) + " ADD COLUMN " + std::string(column) +
-                    " " + std::string(column_definition(table, column)));
+      out.push_back("ALTER TABLE " + std::string(table) + " ADD COLUMN " + std::string(column) + " " +
+                    std::string(column_definition(table, column)));
     return out;
   }();
   return sql;
@@ -251,8 +250,7 @@ bool column_exists(Connection& conn, std::string_view table, std::string_view co
 Status init_schema(Connection& conn) {
   TRY(conn.exec(schema_batch_sql()));
   for (const std::string& add : column_addition_sql()) (void)conn.exec(add);
-  if (column_exists(conn, "nodes", "created_at"))
-    TRY(conn.exec("ALTER TABLE nodes DROP COLUMN created_at"));
+  if (column_exists(conn, "nodes", "created_at")) TRY(conn.exec("ALTER TABLE nodes DROP COLUMN created_at"));
   for (std::string_view index : kIndexes) (void)conn.exec(index);
   TRY(seed_builtin_presets(conn));
   TRY(migrate_legacy_category_status(conn));

@@ -51,7 +51,12 @@ const std::vector<Preset>& presets() {
       {"00000000-0000-0000-0000-000000000001",
        "Macro Economics",
        {
-           {"00000000-0000-0004-0000-000000000001", "Domain", "select_color", kColor, nullopt, "0001",
+           {"00000000-0000-0004-0000-000000000001",
+            "Domain",
+            "select_color",
+            kColor,
+            nullopt,
+            "0001",
             {{1, "political", "Political", "#388bfd"},
              {2, "economic", "Economic", "#3fb950"},
              {3, "natural", "Natural", "#d29922"},
@@ -62,12 +67,22 @@ const std::vector<Preset>& presets() {
              {7, "other", "Other", "#8b949e"}},
             true,
             {{4, true, false}, {7, false, true}}},
-           {"00000000-0000-0004-0000-000000000002", "Status", "select_color", kNone, nullopt, "0002",
+           {"00000000-0000-0004-0000-000000000002",
+            "Status",
+            "select_color",
+            kNone,
+            nullopt,
+            "0002",
             {{1, "confirmed", "Confirmed", "#3d9e5f"},
              {2, "expected", "Expected", "#d68b2a"},
              {3, "speculative", "Speculative", "#888888"},
              {4, "rejected", "Rejected", "#c83030"}}},
-           {"00000000-0000-0004-0001-000000000003", "Region", "select_color", kNone, nullopt, "0003",
+           {"00000000-0000-0004-0001-000000000003",
+            "Region",
+            "select_color",
+            kNone,
+            nullopt,
+            "0003",
             {{1, "global", "Global", "#888888"},
              {2, "americas", "Americas", "#3fb950"},
              {3, "europe", "Europe", "#388bfd"},
@@ -76,7 +91,12 @@ const std::vector<Preset>& presets() {
              {6, "em", "Emerging Markets", "#7766aa"}}},
        },
        {
-           {"00000000-0000-0006-0001-000000000001", "Causation", "select_color", kColor, nullopt, "0001",
+           {"00000000-0000-0006-0001-000000000001",
+            "Causation",
+            "select_color",
+            kColor,
+            nullopt,
+            "0001",
             {{1, "caused_by", "Caused By", "#c83030"},
              {2, "correlated", "Correlates With", "#388bfd"},
              {3, "supports", "Amplifies", "#3d9e5f"},
@@ -85,11 +105,20 @@ const std::vector<Preset>& presets() {
              {6, "reaction", "Reacts To", "#7766aa"},
              {7, "preceded", "Preceded By", "#8b949e"}},
             true,
-            {{2, true, false}, {3, true, false}, {4, true, false}, {5, true, false},
-             {6, true, false}, {7, true, false}},
+            {{2, true, false},
+             {3, true, false},
+             {4, true, false},
+             {5, true, false},
+             {6, true, false},
+             {7, true, false}},
             true},
            {"00000000-0000-0006-0001-000000000002", "Directed", "boolean", kArrow, "true", "", {}},
-           {"00000000-0000-0006-0001-000000000003", "Line Style", "select", kStyle, nullopt, "0003",
+           {"00000000-0000-0006-0001-000000000003",
+            "Line Style",
+            "select",
+            kStyle,
+            nullopt,
+            "0003",
             {{1, "default", "Bezier (curved)", nullopt},
              {2, "straight", "Straight", nullopt},
              {3, "step", "Step", nullopt},
@@ -103,7 +132,12 @@ const std::vector<Preset>& presets() {
       {"00000000-0000-0000-0000-000000000002",
        "System Behavior",
        {
-           {"00000000-0000-0004-0002-000000000001", "Element Type", "select_color", kColor, nullopt, "0021",
+           {"00000000-0000-0004-0002-000000000001",
+            "Element Type",
+            "select_color",
+            kColor,
+            nullopt,
+            "0021",
             {{1, "process", "Auxiliary", "#5588bb"},
              {2, "store", "Stock", "#3d9e5f"},
              {6, "flow", "Flow", "#00b0c8"},
@@ -112,7 +146,12 @@ const std::vector<Preset>& presets() {
              {5, "control", "Parameter", "#7766aa"}},
             true,
             {{1, true, true}, {2, true, true}, {3, true, true}, {4, true, true}, {5, true, true}}},
-           {"00000000-0000-0004-0002-000000000002", "Status", "select_color", kNone, nullopt, "0022",
+           {"00000000-0000-0004-0002-000000000002",
+            "Status",
+            "select_color",
+            kNone,
+            nullopt,
+            "0022",
             {{1, "active", "Active", "#3d9e5f"},
              {4, "oscillating", "Oscillating", "#d68b2a"},
              {5, "saturated", "Saturated", "#f78166"},
@@ -122,18 +161,32 @@ const std::vector<Preset>& presets() {
             {{3, true, true}, {2, false, true}}},
        },
        {
-           {"00000000-0000-0006-0002-000000000001", "Polarity", "select_color", kColor, nullopt, "0021",
+           {"00000000-0000-0006-0002-000000000001",
+            "Polarity",
+            "select_color",
+            kColor,
+            nullopt,
+            "0021",
             {{1, "positive", "Positive (+)", "#3d9e5f"},
              {2, "negative", "Negative (\u2212)", "#c83030"},
              {3, "neutral", "Neutral", "#888888"}},
             true,
             {{1, true, false}, {2, true, false}}},
-           {"00000000-0000-0006-0002-000000000006", "Loop Type", "select_color", kNone, nullopt, "0022",
-            {{10, "reinforcing", "Reinforcing (R)", "#d68b2a"},
-             {11, "balancing", "Balancing (B)", "#388bfd"}}},
+           {"00000000-0000-0006-0002-000000000006",
+            "Loop Type",
+            "select_color",
+            kNone,
+            nullopt,
+            "0022",
+            {{10, "reinforcing", "Reinforcing (R)", "#d68b2a"}, {11, "balancing", "Balancing (B)", "#388bfd"}}},
            {"00000000-0000-0006-0002-000000000007", "Delayed", "boolean", kNone, "false", "", {}},
            {"00000000-0000-0006-0002-000000000002", "Directed", "boolean", kArrow, "true", "", {}},
-           {"00000000-0000-0006-0002-000000000003", "Line Style", "select", kStyle, nullopt, "0022",
+           {"00000000-0000-0006-0002-000000000003",
+            "Line Style",
+            "select",
+            kStyle,
+            nullopt,
+            "0022",
             {{1, "default", "Bezier (curved)", nullopt},
              {2, "straight", "Straight", nullopt},
              {3, "step", "Step", nullopt},
@@ -144,7 +197,12 @@ const std::vector<Preset>& presets() {
       {"00000000-0000-0000-0000-000000000003",
        "Knowledge Map",
        {
-           {"00000000-0000-0004-0003-000000000001", "Type", "select_color", kColor, nullopt, "0031",
+           {"00000000-0000-0004-0003-000000000001",
+            "Type",
+            "select_color",
+            kColor,
+            nullopt,
+            "0031",
             {{1, "concept", "Concept", "#5588bb"},
              {2, "principle", "Claim", "#d68b2a"},
              {3, "example", "Evidence", "#3d9e5f"},
@@ -157,7 +215,12 @@ const std::vector<Preset>& presets() {
            {"00000000-0000-0004-0003-000000000003", "Source", "text", kNone, nullopt, "", {}},
        },
        {
-           {"00000000-0000-0006-0003-000000000001", "Relation", "select_color", kColor, nullopt, "0031",
+           {"00000000-0000-0006-0003-000000000001",
+            "Relation",
+            "select_color",
+            kColor,
+            nullopt,
+            "0031",
             {{1, "supports", "Supports", "#3d9e5f"},
              {2, "contradicts", "Contradicts", "#c83030"},
              {3, "extends", "Extends", "#5588bb"},
@@ -173,7 +236,12 @@ const std::vector<Preset>& presets() {
       {"00000000-0000-0000-0000-000000000004",
        "Project Tracker",
        {
-           {"00000000-0000-0004-0004-000000000001", "Status", "select_color", kColor, nullopt, "0041",
+           {"00000000-0000-0004-0004-000000000001",
+            "Status",
+            "select_color",
+            kColor,
+            nullopt,
+            "0041",
             {{1, "todo", "To Do", "#888888"},
              {2, "in_progress", "In Progress", "#d68b2a"},
              {5, "in_review", "In Review", "#5588bb"},
@@ -181,13 +249,23 @@ const std::vector<Preset>& presets() {
              {4, "blocked", "Blocked", "#c83030"}},
             false,
             {{1, true, true}, {3, false, true}, {4, false, true}}},
-           {"00000000-0000-0004-0004-000000000003", "Type", "select_color", kNone, nullopt, "0043",
+           {"00000000-0000-0004-0004-000000000003",
+            "Type",
+            "select_color",
+            kNone,
+            nullopt,
+            "0043",
             {{1, "task", "Task", "#888888"},
              {2, "feature", "Feature", "#3d9e5f"},
              {3, "bug", "Bug", "#c83030"},
              {4, "epic", "Epic", "#5588bb"},
              {5, "milestone", "Milestone", "#d68b2a"}}},
-           {"00000000-0000-0004-0004-000000000002", "Priority", "select_color", kNone, nullopt, "0042",
+           {"00000000-0000-0004-0004-000000000002",
+            "Priority",
+            "select_color",
+            kNone,
+            nullopt,
+            "0042",
             {{1, "low", "Low", "#888888"},
              {2, "medium", "Medium", "#5588bb"},
              {3, "high", "High", "#d68b2a"},
@@ -195,7 +273,12 @@ const std::vector<Preset>& presets() {
            {"00000000-0000-0004-0004-000000000004", "Estimate (pts)", "number", kNone, nullopt, "", {}},
        },
        {
-           {"00000000-0000-0006-0004-000000000001", "Relationship", "select_color", kColor, nullopt, "0041",
+           {"00000000-0000-0006-0004-000000000001",
+            "Relationship",
+            "select_color",
+            kColor,
+            nullopt,
+            "0041",
             {{1, "depends_on", "Depends On", "#c83030"},
              {2, "blocks", "Blocks", "#d68b2a"},
              {4, "part_of", "Part Of", "#7766aa"},
@@ -225,8 +308,7 @@ std::string quoted(std::string_view text) {
 std::string option_id(bool edge, std::string_view group, int number) {
   char tail[16];
   std::snprintf(tail, sizeof tail, "%012d", number);
-  return std::string(edge ? "00000000-0000-0007-" : "00000000-0000-0005-") + std::string(group) +
-         "-" + tail;
+  return std::string(edge ? "00000000-0000-0007-" : "00000000-0000-0005-") + std::string(group) + "-" + tail;
 }
 
 class Builder {
@@ -234,8 +316,8 @@ class Builder {
   std::vector<SeedStatement> out;
 
   void preset(const Preset& p) {
-    out.push_back({"INSERT OR IGNORE INTO presets (id, name, is_builtin, created_at) VALUES (?1, " +
-                       quoted(p.name) + ", 1, " + quoted(kBuiltinCreatedAt) + ")",
+    out.push_back({"INSERT OR IGNORE INTO presets (id, name, is_builtin, created_at) VALUES (?1, " + quoted(p.name) +
+                       ", 1, " + quoted(kBuiltinCreatedAt) + ")",
                    {std::string(p.id)}});
     if (p.fix_name)
       out.push_back({"UPDATE presets SET name = ?1 WHERE id = ?2", {std::string(p.name), std::string(p.id)}});
@@ -248,9 +330,8 @@ class Builder {
                               {"api_enabled", "false"},
                               {"api_port", "57321"},
                               {"api_token", ""}})
-      out.push_back({"INSERT OR IGNORE INTO app_settings (key, value) VALUES (" + quoted(key) + ", " +
-                         quoted(value) + ")",
-                     {}});
+      out.push_back(
+          {"INSERT OR IGNORE INTO app_settings (key, value) VALUES (" + quoted(key) + ", " + quoted(value) + ")", {}});
   }
 
   void definition(const Preset& p, const Definition& d, bool edge, int sort_order) {
@@ -259,16 +340,18 @@ class Builder {
     auto flag = [&](unsigned bit) { return std::string((d.drives & bit) ? "1" : "0"); };
     std::string sql;
     if (edge)
-      sql = "INSERT OR IGNORE INTO edge_param_defs (id, preset_id, display_name, param_type, "
-            "default_value, drives_arrow, drives_style, drives_color, drives_width, sort_order) "
-            "VALUES (?1, ?2, " + quoted(d.display_name) + ", " + quoted(d.param_type) + ", " + def_value +
-            ", " + flag(kArrow) + ", " + flag(kStyle) + ", " + flag(kColor) + ", " + flag(kWidth) + ", " +
-            std::to_string(sort_order) + ")";
+      sql =
+          "INSERT OR IGNORE INTO edge_param_defs (id, preset_id, display_name, param_type, "
+          "default_value, drives_arrow, drives_style, drives_color, drives_width, sort_order) "
+          "VALUES (?1, ?2, " +
+          quoted(d.display_name) + ", " + quoted(d.param_type) + ", " + def_value + ", " + flag(kArrow) + ", " +
+          flag(kStyle) + ", " + flag(kColor) + ", " + flag(kWidth) + ", " + std::to_string(sort_order) + ")";
     else
-      sql = "INSERT OR IGNORE INTO node_param_defs (id, preset_id, display_name, param_type, "
-            "default_value, drives_color, sort_order) VALUES (?1, ?2, " + quoted(d.display_name) + ", " +
-            quoted(d.param_type) + ", " + def_value + ", " + flag(kColor) + ", " +
-            std::to_string(sort_order) + ")";
+      sql =
+          "INSERT OR IGNORE INTO node_param_defs (id, preset_id, display_name, param_type, "
+          "default_value, drives_color, sort_order) VALUES (?1, ?2, " +
+          quoted(d.display_name) + ", " + quoted(d.param_type) + ", " + def_value + ", " + flag(kColor) + ", " +
+          std::to_string(sort_order) + ")";
     out.push_back({sql, {std::string(d.id), std::string(p.id)}});
     if (d.fix_display_name)
       out.push_back({"UPDATE " + table + " SET display_name = ?1 WHERE id = ?2",
@@ -278,13 +361,13 @@ class Builder {
     for (std::size_t i = 0; i < d.options.size(); ++i) {
       const Option& o = d.options[i];
       std::string id = option_id(edge, d.group, o.number);
-      std::string head = "INSERT OR IGNORE INTO " + options +
-                         " (id, param_def_id, value_slug, label, color, sort_order) VALUES ";
+      std::string head =
+          "INSERT OR IGNORE INTO " + options + " (id, param_def_id, value_slug, label, color, sort_order) VALUES ";
       auto sort = static_cast<std::int64_t>(i);
       if (o.color)
-        out.push_back({head + "(?1, ?2, ?3, ?4, ?5, ?6)",
-                       {id, std::string(d.id), std::string(o.slug), std::string(o.label),
-                        std::string(*o.color), sort}});
+        out.push_back(
+            {head + "(?1, ?2, ?3, ?4, ?5, ?6)",
+             {id, std::string(d.id), std::string(o.slug), std::string(o.label), std::string(*o.color), sort}});
       else
         out.push_back({head + "(?1, ?2, ?3, ?4, NULL, ?5)",
                        {id, std::string(d.id), std::string(o.slug), std::string(o.label), sort}});
@@ -301,12 +384,11 @@ class Builder {
       std::string id = option_id(edge, d.group, o.number);
       auto sort = static_cast<std::int64_t>(pos);
       if (f.label && f.sort_order)
-        out.push_back({"UPDATE " + table + " SET label = ?1, sort_order = ?2 WHERE id = ?3",
-                       {std::string(o.label), sort, id}});
+        out.push_back(
+            {"UPDATE " + table + " SET label = ?1, sort_order = ?2 WHERE id = ?3", {std::string(o.label), sort, id}});
       else if (f.label)
         out.push_back({"UPDATE " + table + " SET label = ?1 WHERE id = ?2", {std::string(o.label), id}});
-      else
-        out.push_back({"UPDATE " + table + " SET sort_order = ?1 WHERE id = ?2", {sort, id}});
+      else out.push_back({"UPDATE " + table + " SET sort_order = ?1 WHERE id = ?2", {sort, id}});
     }
   }
 };

@@ -6,11 +6,16 @@ namespace {
 
 const char* type_name(int type) {
   switch (type) {
-    case SQLITE_INTEGER: return "Integer";
-    case SQLITE_FLOAT: return "Real";
-    case SQLITE_TEXT: return "Text";
-    case SQLITE_BLOB: return "Blob";
-    default: return "Null";
+    case SQLITE_INTEGER:
+      return "Integer";
+    case SQLITE_FLOAT:
+      return "Real";
+    case SQLITE_TEXT:
+      return "Text";
+    case SQLITE_BLOB:
+      return "Blob";
+    default:
+      return "Null";
   }
 }
 
@@ -18,9 +23,7 @@ const char* type_name(int type) {
 
 // ---- Statement ----
 
-std::string Statement::engine_message() const {
-  return sqlite3_errmsg(sqlite3_db_handle(stmt_.get()));
-}
+std::string Statement::engine_message() const { return sqlite3_errmsg(sqlite3_db_handle(stmt_.get())); }
 
 Statement& Statement::bind_result(int rc) {
   if (rc != SQLITE_OK && !bind_error_) bind_error_ = engine_message();
@@ -32,13 +35,9 @@ Statement& Statement::bind_error(std::string message) {
   return *this;
 }
 
-Statement& Statement::bind(int index, std::nullptr_t) {
-  return bind_result(sqlite3_bind_null(stmt_.get(), index));
-}
+Statement& Statement::bind(int index, std::nullptr_t) { return bind_result(sqlite3_bind_null(stmt_.get(), index)); }
 
-Statement& Statement::bind(int index, bool value) {
-  return bind_int64(index, value ? 1 : 0);
-}
+Statement& Statement::bind(int index, bool value) { return bind_int64(index, value ? 1 : 0); }
 
 Statement& Statement::bind_int64(int index, std::int64_t value) {
   return bind_result(sqlite3_bind_int64(stmt_.get(), index, value));
@@ -49,13 +48,12 @@ Statement& Statement::bind(int index, double value) {
 }
 
 Statement& Statement::bind(int index, std::string_view value) {
-  return bind_result(sqlite3_bind_text64(stmt_.get(), index, value.data(), value.size(),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8));
+  return bind_result(
+      sqlite3_bind_text64(stmt_.get(), index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 Statement& Statement::bind(int index, Blob value) {
-  return bind_result(sqlite3_bind_blob64(stmt_.get(), index, value.bytes.data(),
-                                         value.bytes.size(), SQLITE_TRANSIENT));
+  return bind_result(sqlite3_bind_blob64(stmt_.get(), index, value.bytes.data(), value.bytes.size(), SQLITE_TRANSIENT));
 }
 
 Result<bool> Statement::step() {
@@ -69,8 +67,7 @@ Result<bool> Statement::step() {
 }
 
 Result<std::int64_t> Statement::run() {
-  while (TRY(step())) {
-  }
+  while (TRY(step())) {}
   return sqlite3_changes64(sqlite3_db_handle(stmt_.get()));
 }
 
@@ -86,13 +83,12 @@ std::string Statement::column_name(int column) const {
 }
 
 Status Statement::expect_type(int column, std::initializer_list<int> accepted) const {
-  if (column < 0 || column >= column_count())
-    return fail("Invalid column index: " + std::to_string(column));
+  if (column < 0 || column >= column_count()) return fail("Invalid column index: " + std::to_string(column));
   int type = column_type(column);
   for (int ok : accepted)
     if (type == ok) return {};
-  return fail(std::string("Invalid column type ") + type_name(type) + " at index: " +
-              std::to_string(column) + ", name: " + column_name(column));
+  return fail(std::string("Invalid column type ") + type_name(type) + " at index: " + std::to_string(column) +
+              ", name: " + column_name(column));
 }
 
 Result<std::int64_t> Statement::read_int64(int column) const {

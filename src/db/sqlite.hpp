@@ -45,8 +45,7 @@ namespace tes::db {
 inline constexpr std::string_view kNoRows = "Query returned no rows";
 
 // Read-write, create, URI file names, no per-connection mutex.
-inline constexpr int kOpenFlags =
-    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+inline constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 static_assert(kOpenFlags == 0x8046);
 
 // A BLOB parameter (bytes are copied when bound).
@@ -55,10 +54,14 @@ struct Blob {
 };
 
 namespace detail {
-template <class T> struct is_optional : std::false_type {};
-template <class T> struct is_optional<std::optional<T>> : std::true_type {};
-template <class T> struct is_result : std::false_type {};
-template <class T> struct is_result<Result<T>> : std::true_type {};
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+template <class T>
+struct is_result : std::false_type {};
+template <class T>
+struct is_result<Result<T>> : std::true_type {};
 struct StmtDeleter {
   void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
@@ -183,8 +186,7 @@ class Connection {
 
   // The first row mapped by `read` (Statement const& -> Result<R>), or "Query returned no rows".
   template <class F, class... A>
-  auto query_row(std::string_view sql, F&& read, const A&... params)
-      -> std::invoke_result_t<F, const Statement&> {
+  auto query_row(std::string_view sql, F&& read, const A&... params) -> std::invoke_result_t<F, const Statement&> {
     Statement stmt = TRY(prepare(sql));
     stmt.bind_all(params...);
     if (!TRY(stmt.step())) return fail(std::string(kNoRows));

@@ -2,8 +2,6 @@
 
 namespace tes::shell {
 
-std::string command_not_found(std::string_view name) {
-  return "Command " + std::string(name) + " not found";
-}
+std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
 }  // namespace tes::shell

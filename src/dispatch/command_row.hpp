@@ -124,8 +124,7 @@ struct Arg {
   ParamInfo info() const { return {key, K, type}; }
 
   Result<T> read(const Call& call) const {
-    if (!call.payload)
-      return fail(wrap_argument_error(key, call.command, bytes_payload_text(call.command, key)));
+    if (!call.payload) return fail(wrap_argument_error(key, call.command, bytes_payload_text(call.command, key)));
     const json::Value* value = call.payload->find(key);
     if (!value) {
       if constexpr (K == ParamKind::OptionalText || K == ParamKind::OptionalFloat) return T{};

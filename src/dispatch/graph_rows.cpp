@@ -29,10 +29,10 @@ void add_graph_rows(std::vector<CommandRow>& rows) {
                           app_state()));
   rows.push_back(make_row("set_node_z_order", set_node_z_order, text("id"), signed_integer("zOrder"), app_state()));
   rows.push_back(make_row("set_node_pinned", set_node_pinned, text("id"), boolean("pinned"), app_state()));
-  rows.push_back(make_row("set_node_expand_pinned", set_node_expand_pinned, text("id"), boolean("expandPinned"),
-                          app_state()));
-  rows.push_back(make_row("set_node_show_thumbnail", set_node_show_thumbnail, text("id"), boolean("showThumbnail"),
-                          app_state()));
+  rows.push_back(
+      make_row("set_node_expand_pinned", set_node_expand_pinned, text("id"), boolean("expandPinned"), app_state()));
+  rows.push_back(
+      make_row("set_node_show_thumbnail", set_node_show_thumbnail, text("id"), boolean("showThumbnail"), app_state()));
   rows.push_back(make_row("set_node_render_markdown", set_node_render_markdown, text("id"), boolean("renderMarkdown"),
                           app_state()));
 
@@ -52,8 +52,8 @@ void add_graph_rows(std::vector<CommandRow>& rows) {
   rows.push_back(make_row("get_all_edges", get_all_edges, app_state()));
   rows.push_back(make_row("create_edge", create_edge, record<CreateEdgeInput>("input"), app_state()));
   rows.push_back(make_row("update_edge", update_edge, record<UpdateEdgeInput>("input"), app_state()));
-  rows.push_back(make_row("update_edge_waypoints", update_edge_waypoints, record<UpdateEdgeWaypointsInput>("input"),
-                          app_state()));
+  rows.push_back(
+      make_row("update_edge_waypoints", update_edge_waypoints, record<UpdateEdgeWaypointsInput>("input"), app_state()));
   rows.push_back(make_row("reconnect_edge", reconnect_edge, text("id"), text("sourceId"), text("targetId"),
                           optional_text("sourceHandle"), optional_text("targetHandle"), app_state()));
   rows.push_back(make_row("restore_edge", restore_edge, record<TesEdge>("edge"), app_state()));

@@ -14,9 +14,9 @@
 #include "commands/settings_loader.hpp"
 #include "commands/tabs.hpp"
 #include "commands/trace.hpp"
-#include "net/lan_address.hpp"
 #include "dispatch/command_row.hpp"
 #include "dispatch/interface_bodies.hpp"
+#include "net/lan_address.hpp"
 #include "records/inputs/preset_inputs.hpp"
 
 namespace tes::dispatch {
@@ -40,8 +40,8 @@ void add_workspace_rows(std::vector<CommandRow>& rows) {
   rows.push_back(make_row("set_tab_dirty", set_tab_dirty, text("id"), boolean("dirty"), app_state()));
   rows.push_back(make_row("recompute_active_tab_dirty", recompute_active_tab_dirty, app_state()));
   rows.push_back(make_row("rename_tab", rename_tab, text("id"), text("name"), app_state(), app_handle()));
-  rows.push_back(make_row("set_tab_save_path", set_tab_save_path, text("id"), optional_text("path"), app_state(),
-                          app_handle()));
+  rows.push_back(
+      make_row("set_tab_save_path", set_tab_save_path, text("id"), optional_text("path"), app_state(), app_handle()));
   rows.push_back(make_row("open_path_as_tab", open_path_as_tab, text("path"), app_state(), app_handle()));
   rows.push_back(make_row("get_recent_projects", get_recent_projects, app_state()));
   rows.push_back(make_row("record_recent_project", record_recent_project, text("name"), text("path"), app_state()));
@@ -54,21 +54,21 @@ void add_workspace_rows(std::vector<CommandRow>& rows) {
   rows.push_back(make_row("duplicate_preset", duplicate_preset, record<DuplicatePresetInput>("input"), app_state()));
   rows.push_back(make_row("rename_preset", rename_preset, record<RenamePresetInput>("input"), app_state()));
   rows.push_back(make_row("delete_preset", delete_preset, text("id"), app_state()));
-  rows.push_back(make_row("create_node_param_def", create_node_param_def, record<CreateNodeParamDefInput>("input"),
-                          app_state()));
-  rows.push_back(make_row("update_node_param_def", update_node_param_def, record<UpdateNodeParamDefInput>("input"),
-                          app_state()));
+  rows.push_back(
+      make_row("create_node_param_def", create_node_param_def, record<CreateNodeParamDefInput>("input"), app_state()));
+  rows.push_back(
+      make_row("update_node_param_def", update_node_param_def, record<UpdateNodeParamDefInput>("input"), app_state()));
   rows.push_back(make_row("delete_node_param_def", delete_node_param_def, text("id"), app_state()));
   rows.push_back(make_row("set_drives_color", set_drives_color, text("id"), app_state()));
-  rows.push_back(make_row("create_param_option", create_param_option, record<CreateNodeParamOptionInput>("input"),
-                          app_state()));
-  rows.push_back(make_row("update_param_option", update_param_option, record<UpdateNodeParamOptionInput>("input"),
-                          app_state()));
+  rows.push_back(
+      make_row("create_param_option", create_param_option, record<CreateNodeParamOptionInput>("input"), app_state()));
+  rows.push_back(
+      make_row("update_param_option", update_param_option, record<UpdateNodeParamOptionInput>("input"), app_state()));
   rows.push_back(make_row("delete_param_option", delete_param_option, text("id"), app_state()));
-  rows.push_back(make_row("create_edge_param_def", create_edge_param_def, record<CreateEdgeParamDefInput>("input"),
-                          app_state()));
-  rows.push_back(make_row("update_edge_param_def", update_edge_param_def, record<UpdateEdgeParamDefInput>("input"),
-                          app_state()));
+  rows.push_back(
+      make_row("create_edge_param_def", create_edge_param_def, record<CreateEdgeParamDefInput>("input"), app_state()));
+  rows.push_back(
+      make_row("update_edge_param_def", update_edge_param_def, record<UpdateEdgeParamDefInput>("input"), app_state()));
   rows.push_back(make_row("delete_edge_param_def", delete_edge_param_def, text("id"), app_state()));
   rows.push_back(make_row("set_edge_drive", set_edge_drive, text("id"), text("drive"), app_state()));
   rows.push_back(make_row("create_edge_param_option", create_edge_param_option,

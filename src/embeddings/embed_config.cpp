@@ -2,17 +2,14 @@
 
 #include <cerrno>
 
-#include "util/file_read.hpp"
 #include "records/field_table.hpp"
+#include "util/file_read.hpp"
 #include "util/file_write.hpp"
 
 namespace tes {
 
-TES_RECORD_TABLE(EmbedConfig,
-    req("enabled", &R::enabled),
-    req("url", &R::url),
-    req("model", &R::model),
-    def("apiKey", &R::api_key));
+TES_RECORD_TABLE(EmbedConfig, req("enabled", &R::enabled), req("url", &R::url), req("model", &R::model),
+                 def("apiKey", &R::api_key));
 
 EmbedConfig default_embed_config() {
   return EmbedConfig{
@@ -23,9 +20,7 @@ EmbedConfig default_embed_config() {
   };
 }
 
-std::string embed_config_file_text(const EmbedConfig& config) {
-  return records::to_pretty_text(config);
-}
+std::string embed_config_file_text(const EmbedConfig& config) { return records::to_pretty_text(config); }
 
 EmbedConfig load_embed_config(const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / kEmbedConfigFileName;

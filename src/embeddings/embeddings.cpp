@@ -13,9 +13,7 @@ namespace tes {
 TES_RECORD_TABLE(EmbedDatum, req("embedding", &R::embedding));
 TES_RECORD_TABLE(EmbedResponse, req("data", &R::data));
 
-Result<EmbedResponse> read_embed_response(std::string_view text) {
-  return records::decode_json<EmbedResponse>(text);
-}
+Result<EmbedResponse> read_embed_response(std::string_view text) { return records::decode_json<EmbedResponse>(text); }
 
 std::string embed_request_body(std::string_view text, std::string_view model) {
   std::string body;
@@ -34,8 +32,7 @@ Result<std::vector<EmbedDatum>> fetch_embedding(const EmbedConfig& config, std::
   auto answer = http_post_json(config.url, embed_request_body(text, config.model), config.api_key);
   if (!answer) return fail("embeddings request to " + config.url + " failed: " + answer.error());
   auto response = read_embed_response(answer->body);
-  if (!response) return fail("could not parse embeddings response: Failed to read JSON: " +
-                             response.error());
+  if (!response) return fail("could not parse embeddings response: Failed to read JSON: " + response.error());
   return std::move(response->data);
 }
 
@@ -54,8 +51,7 @@ std::vector<float> decode_embedding_blob(std::span<const std::uint8_t> bytes) {
   values.reserve(bytes.size() / 4);
   for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
     const std::uint32_t bits = std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
-                               std::uint32_t{bytes[at + 2]} << 16 |
-                               std::uint32_t{bytes[at + 3]} << 24;
+                               std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
     values.push_back(std::bit_cast<float>(bits));
   }
   return values;

@@ -54,17 +54,14 @@ bool is_header_value(std::string_view value) {
 
 }  // namespace
 
-Result<HttpAnswer> http_post_json(const std::string& url, std::string_view body,
-                                  std::string_view bearer) {
+Result<HttpAnswer> http_post_json(const std::string& url, std::string_view body, std::string_view bearer) {
   if (!is_header_value(bearer)) return fail("Bad Header: invalid header value");
   init_curl_once();
   std::unique_ptr<CURL, EasyCloser> easy(curl_easy_init());
   if (!easy) return fail("Io: could not start the HTTP client");
 
   std::unique_ptr<curl_slist, ListCloser> headers;
-  auto add_header = [&](const std::string& line) {
-    headers.reset(curl_slist_append(headers.release(), line.c_str()));
-  };
+  auto add_header = [&](const std::string& line) { headers.reset(curl_slist_append(headers.release(), line.c_str())); };
   add_header("Content-Type: application/json");
   add_header("Expect:");  // send the body at once, without waiting for 100-continue
   if (!bearer.empty()) add_header("Authorization: Bearer " + std::string(bearer));

@@ -16,7 +16,6 @@ struct HttpAnswer {
 // `bearer` is not empty. Fails with the client's description of a failed exchange ("Dns
 // Failed: …", "Connection Failed: …") or, for a status of 400 and above, "{url}: status
 // code {N}". The description never carries the bearer key.
-Result<HttpAnswer> http_post_json(const std::string& url, std::string_view body,
-                                  std::string_view bearer);
+Result<HttpAnswer> http_post_json(const std::string& url, std::string_view body, std::string_view bearer);
 
 }  // namespace tes

@@ -5,11 +5,8 @@ namespace tes::http_api {
 TES_RECORD_TABLE(ErrorBody, req("error", &R::error));
 TES_RECORD_TABLE(PingReply, req("status", &R::status), req("version", &R::version));
 TES_RECORD_TABLE(AppSettingEntry, req("key", &R::key), opt("value", &R::value));
-TES_RECORD_TABLE(SemanticHit,
-    req("id", &R::id),
-    req("title", &R::title),
-    opt("summary", &R::summary),
-    req("score", &R::score));
+TES_RECORD_TABLE(SemanticHit, req("id", &R::id), req("title", &R::title), opt("summary", &R::summary),
+                 req("score", &R::score));
 
 net::HttpResponse json_answer(int status, std::string body) {
   net::HttpResponse res;

@@ -19,12 +19,16 @@ SseItem change_event_sse_item(const ChangeRecv& next) {
   switch (next.kind) {
     case ChangeRecv::Kind::Event: {
       std::string json;
-      if (!serialize_change_event_http(next.event, json)) return {SseItem::Kind::Write, std::string(kSerializeErrorComment)};
+      if (!serialize_change_event_http(next.event, json))
+        return {SseItem::Kind::Write, std::string(kSerializeErrorComment)};
       return {SseItem::Kind::Write, "data: " + json + "\n\n"};
     }
-    case ChangeRecv::Kind::Lagged: return {SseItem::Kind::Skip, {}};
-    case ChangeRecv::Kind::Closed: return {SseItem::Kind::End, {}};
-    case ChangeRecv::Kind::Empty: break;
+    case ChangeRecv::Kind::Lagged:
+      return {SseItem::Kind::Skip, {}};
+    case ChangeRecv::Kind::Closed:
+      return {SseItem::Kind::End, {}};
+    case ChangeRecv::Kind::Empty:
+      break;
   }
   return {SseItem::Kind::Wait, {}};
 }
@@ -78,10 +82,14 @@ class ChangeEventStream : public net::BodyStream, public std::enable_shared_from
     for (;;) {
       auto item = change_event_sse_item(receiver_->recv());
       switch (item.kind) {
-        case SseItem::Kind::Write: return std::optional<std::string>(std::move(item.text));
-        case SseItem::Kind::Skip: continue;
-        case SseItem::Kind::End: return std::optional<std::string>();
-        case SseItem::Kind::Wait: return std::nullopt;
+        case SseItem::Kind::Write:
+          return std::optional<std::string>(std::move(item.text));
+        case SseItem::Kind::Skip:
+          continue;
+        case SseItem::Kind::End:
+          return std::optional<std::string>();
+        case SseItem::Kind::Wait:
+          return std::nullopt;
       }
     }
   }

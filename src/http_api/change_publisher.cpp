@@ -42,9 +42,7 @@ std::optional<ChangeEvent> classify_api_change(std::string_view method, std::str
   auto segments = segments_of(path.substr(prefix.size()));
   std::string_view segment = segments.front();
   if (segment == "nodes") {
-    std::string_view kind = after_id(segments, "links")   ? "link"
-                            : after_id(segments, "media") ? "media"
-                                                          : "node";
+    std::string_view kind = after_id(segments, "links") ? "link" : after_id(segments, "media") ? "media" : "node";
     return change_event(kind, *action);
   }
   if (segment == "edges") return change_event("edge", *action);

@@ -1,8 +1,8 @@
 #include "http_api/handler_frame.hpp"
 
+#include "util/panic.hpp"
 #include "util/percent.hpp"
 #include "util/utf8.hpp"
-#include "util/panic.hpp"
 
 namespace tes::http_api {
 
@@ -46,8 +46,7 @@ std::string abnormal_end_text(std::uint64_t task, std::exception_ptr failure) {
     if (p.message()) return head + " with message " + quote_text(*p.message());
   } catch (const std::exception& e) {
     return head + " with message " + quote_text(e.what());
-  } catch (...) {
-  }
+  } catch (...) {}
   return head;
 }
 

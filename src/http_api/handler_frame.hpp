@@ -39,8 +39,7 @@ std::string abnormal_end_text(std::uint64_t task, std::exception_ptr failure);
 // Runs `job` on the blocking pool and hands its outcome to `done` there: the job's result,
 // its error text, or the description of an abnormal end.
 template <class T>
-void run_job(std::move_only_function<Result<T>()> job,
-             std::move_only_function<void(Result<T>)> done) {
+void run_job(std::move_only_function<Result<T>()> job, std::move_only_function<void(Result<T>)> done) {
   net::run_blocking([job = std::move(job), done = std::move(done)]() mutable {
     auto task = next_task_number();
     Result<T> outcome = [&]() -> Result<T> {
@@ -63,8 +62,7 @@ net::HttpResponse answer_json(const Result<T>& outcome, int status) {
 
 // As answer_json, with 404 and the prepared not-found text when there is no record.
 template <class T>
-net::HttpResponse answer_record(const Result<std::optional<T>>& outcome, int status,
-                                std::string_view not_found) {
+net::HttpResponse answer_record(const Result<std::optional<T>>& outcome, int status, std::string_view not_found) {
   if (!outcome) return error_answer(500, outcome.error());
   if (!*outcome) return error_answer(404, not_found);
   return json_answer(status, records::to_text(**outcome));

@@ -12,8 +12,8 @@ namespace tes::http_api {
 namespace {
 
 // The origins under which the desktop shell serves the embedded interface.
-constexpr std::array<std::string_view, 3> kAcceptedOrigins = {
-    "tessarin://localhost", "http://tessarin.localhost", "https://tessarin.localhost"};
+constexpr std::array<std::string_view, 3> kAcceptedOrigins = {"tessarin://localhost", "http://tessarin.localhost",
+                                                              "https://tessarin.localhost"};
 
 constexpr std::array<std::string_view, 3> kExemptPaths = {"/api/ping", "/api/tabs", "/api/stats"};
 
@@ -30,8 +30,7 @@ bool is_loopback_host(std::string_view host, std::uint16_t port) {
 
 }  // namespace
 
-std::optional<net::HttpResponse> refuse_foreign_caller(const net::HttpRequest& request,
-                                                       std::uint16_t port) {
+std::optional<net::HttpResponse> refuse_foreign_caller(const net::HttpRequest& request, std::uint16_t port) {
   if (const std::string* origin = request.header("origin"); origin && is_visible_text(*origin)) {
     bool accepted = false;
     for (auto o : kAcceptedOrigins) accepted = accepted || *origin == o;
@@ -49,8 +48,7 @@ bool is_exempt(const net::HttpRequest& request) {
   return false;
 }
 
-std::optional<net::HttpResponse> refuse_without_access(const net::HttpRequest& request,
-                                                       const ApiAccess& access) {
+std::optional<net::HttpResponse> refuse_without_access(const net::HttpRequest& request, const ApiAccess& access) {
   if (!access.enabled) return error_answer(503, kApiDisabled);
   if (access.token.empty()) return std::nullopt;
   auto presented = bearer_token(request.header("authorization")).value_or(std::string_view());
@@ -65,16 +63,14 @@ net::HeadCheck guard_heads(std::uint16_t port, std::function<ApiAccess()> read_a
     // The configuration is read again for every request, off the connection's thread; the
     // token check needs only the authorization field.
     net::HttpRequest credentials;
-    if (const std::string* auth = head.header("authorization"))
-      credentials.headers.push_back({"authorization", *auth});
+    if (const std::string* auth = head.header("authorization")) credentials.headers.push_back({"authorization", *auth});
     net::run_blocking([read_access, credentials = std::move(credentials), admit = std::move(admit)]() mutable {
       admit(refuse_without_access(credentials, read_access()));
     });
   };
 }
 
-net::Handler guard_requests(std::uint16_t port, std::function<ApiAccess()> read_access,
-                            net::Handler next) {
+net::Handler guard_requests(std::uint16_t port, std::function<ApiAccess()> read_access, net::Handler next) {
   auto shared_next = std::make_shared<net::Handler>(std::move(next));
   auto check = guard_heads(port, std::move(read_access));
   return [check, shared_next](net::HttpRequest request, net::Reply reply) {

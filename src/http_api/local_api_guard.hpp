@@ -13,8 +13,7 @@
 
 namespace tes::http_api {
 
-inline constexpr std::string_view kCrossOriginRefused =
-    "Cross-origin requests are not allowed on the local API.";
+inline constexpr std::string_view kCrossOriginRefused = "Cross-origin requests are not allowed on the local API.";
 inline constexpr std::string_view kApiDisabled = "API is disabled. Enable it in Preferences -> API.";
 inline constexpr std::string_view kBadBearer = "Invalid or missing Bearer token";
 
@@ -26,13 +25,11 @@ struct ApiAccess {
 
 // A request from a page of another origin, or addressed to a host name other
 // than this machine's loopback names at `port` (DNS rebinding), gets 403.
-std::optional<net::HttpResponse> refuse_foreign_caller(const net::HttpRequest& request,
-                                                       std::uint16_t port);
+std::optional<net::HttpResponse> refuse_foreign_caller(const net::HttpRequest& request, std::uint16_t port);
 // GET of exactly "/api/ping", "/api/tabs" or "/api/stats" passes without switch and token.
 bool is_exempt(const net::HttpRequest& request);
 // 503 while switched off, 401 without the configured token.
-std::optional<net::HttpResponse> refuse_without_access(const net::HttpRequest& request,
-                                                       const ApiAccess& access);
+std::optional<net::HttpResponse> refuse_without_access(const net::HttpRequest& request, const ApiAccess& access);
 
 // The guard on a request's head alone: `admit` gets nothing to let it pass, or its refusal.
 // `read_access` is called for every request that needs the switch and the token, on the
@@ -40,8 +37,7 @@ std::optional<net::HttpResponse> refuse_without_access(const net::HttpRequest& r
 net::HeadCheck guard_heads(std::uint16_t port, std::function<ApiAccess()> read_access);
 
 // The same guard in front of `next`, for a request read whole.
-net::Handler guard_requests(std::uint16_t port, std::function<ApiAccess()> read_access,
-                            net::Handler next);
+net::Handler guard_requests(std::uint16_t port, std::function<ApiAccess()> read_access, net::Handler next);
 
 // The switch and the token, read from the application's own api_config.json under the
 // AppState lock (a poisoned lock is used as if it were sound). Nothing is cached.

@@ -14,9 +14,7 @@ namespace {
 
 // A route whose handler is not part of the program yet answers as a failed job does.
 RouteHandler not_built(std::string name) {
-  return [text = name + " is not available yet"](RouteRequest, net::Reply reply) {
-    reply(error_answer(500, text));
-  };
+  return [text = name + " is not available yet"](RouteRequest, net::Reply reply) { reply(error_answer(500, text)); };
 }
 
 }  // namespace

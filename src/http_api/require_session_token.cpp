@@ -22,11 +22,9 @@ std::string presented_session_token(const net::HttpRequest& request) {
 }
 
 net::Handler require_session_token(std::string expected, net::Handler next) {
-  return [expected = std::move(expected), next = std::move(next)](net::HttpRequest request,
-                                                                  net::Reply reply) {
+  return [expected = std::move(expected), next = std::move(next)](net::HttpRequest request, net::Reply reply) {
     auto presented = presented_session_token(request);
-    if (expected.empty() || !tokens_match(presented, expected))
-      return reply(error_answer(401, kSessionTokenRequired));
+    if (expected.empty() || !tokens_match(presented, expected)) return reply(error_answer(401, kSessionTokenRequired));
     next(std::move(request), std::move(reply));
   };
 }

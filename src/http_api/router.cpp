@@ -106,9 +106,7 @@ void Router::handle(net::HttpRequest request, net::Reply reply) const {
 
 net::Handler to_handler(Router router) {
   auto shared = std::make_shared<const Router>(std::move(router));
-  return [shared](net::HttpRequest request, net::Reply reply) {
-    shared->handle(std::move(request), std::move(reply));
-  };
+  return [shared](net::HttpRequest request, net::Reply reply) { shared->handle(std::move(request), std::move(reply)); };
 }
 
 }  // namespace tes::http_api

@@ -40,9 +40,7 @@ net::HttpResponse setting_answer(std::string key, std::optional<std::string> val
 void api_get_settings(RouteRequest, ApiState state, net::Reply reply) {
   run_graph_job<GraphSettings>(
       state, [](db::Connection& conn, AppState&) { return load_graph_settings(conn); },
-      [reply = std::move(reply)](Result<GraphSettings> outcome) mutable {
-        reply(answer_json(outcome, 200));
-      });
+      [reply = std::move(reply)](Result<GraphSettings> outcome) mutable { reply(answer_json(outcome, 200)); });
 }
 
 void api_get_app_settings(RouteRequest request, ApiState state, net::Reply reply) {

@@ -69,8 +69,8 @@ void run_tab_change(const ApiState& state, Change change, std::move_only_functio
 
 // Both web-view events after a change, then the answer: the list with `status`, or 500 with
 // the failed write's text.
-void finish_tab_change(const ApiState& state, const Result<TabChange>& outcome, int status,
-                       std::string_view not_found, net::Reply& reply) {
+void finish_tab_change(const ApiState& state, const Result<TabChange>& outcome, int status, std::string_view not_found,
+                       net::Reply& reply) {
   if (!outcome) return reply(error_answer(500, outcome.error()));
   if (outcome->not_found) return reply(error_answer(404, not_found));
   emit_tabs_changed(state, outcome->list_json);

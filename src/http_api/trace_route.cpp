@@ -33,14 +33,13 @@ void api_trace(RouteRequest request, ApiState state, net::Reply reply) {
   std::string not_found = trace_seed_missing(query->from);
   run_graph_job<std::optional<TraceResult>>(
       state,
-      [seed = std::move(query->from), direction = *direction, debug](
-          db::Connection& conn, AppState&) -> Result<std::optional<TraceResult>> {
+      [seed = std::move(query->from), direction = *direction, debug](db::Connection& conn,
+                                                                     AppState&) -> Result<std::optional<TraceResult>> {
         std::optional<TraceResult> result = TRY(trace_from_seed(conn, seed, direction));
         if (debug && result) write_api_trace_line(seed, *result);
         return result;
       },
-      [reply = std::move(reply), not_found = std::move(not_found)](
-          Result<std::optional<TraceResult>> outcome) mutable {
+      [reply = std::move(reply), not_found = std::move(not_found)](Result<std::optional<TraceResult>> outcome) mutable {
         reply(answer_record(outcome, 200, not_found));
       });
 }

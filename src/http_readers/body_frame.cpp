@@ -89,8 +89,7 @@ bool is_json_content_type(std::string_view value) {
 }
 
 std::optional<Rejection> check_body_length(const BodyRequest& request, std::size_t limit) {
-  if (request.too_large || request.bytes.size() > limit)
-    return Rejection{413, std::string(kTooLargeText)};
+  if (request.too_large || request.bytes.size() > limit) return Rejection{413, std::string(kTooLargeText)};
   return std::nullopt;
 }
 

@@ -20,10 +20,8 @@ namespace tes::http_readers {
 inline constexpr std::size_t kLocalApiBodyLimit = 2 * 1024 * 1024;
 inline constexpr std::size_t kSessionBodyLimit = 64 * 1024 * 1024;
 
-inline constexpr std::string_view kNotJsonText =
-    "Expected request with `Content-Type: application/json`";
-inline constexpr std::string_view kTooLargeText =
-    "Failed to buffer the request body: length limit exceeded";
+inline constexpr std::string_view kNotJsonText = "Expected request with `Content-Type: application/json`";
+inline constexpr std::string_view kTooLargeText = "Failed to buffer the request body: length limit exceeded";
 
 // A refused request: its status and plain text.
 struct Rejection {

@@ -2,19 +2,11 @@
 
 namespace tes {
 
-TES_RECORD_TABLE(CreateLinkBody,
-    req("url", &R::url),
-    opt("label", &R::label));
+TES_RECORD_TABLE(CreateLinkBody, req("url", &R::url), opt("label", &R::label));
 
-TES_RECORD_TABLE(PatchLinkBody,
-    opt("url", &R::url),
-    opt("label", &R::label));
+TES_RECORD_TABLE(PatchLinkBody, opt("url", &R::url), opt("label", &R::label));
 
-TES_RECORD_TABLE(PatchMediaBody,
-    opt("label", &R::label),
-    opt("showOnCard", &R::show_on_card),
-    opt("sortOrder", &R::sort_order),
-    opt("src", &R::src),
-    opt("srcType", &R::src_type));
+TES_RECORD_TABLE(PatchMediaBody, opt("label", &R::label), opt("showOnCard", &R::show_on_card),
+                 opt("sortOrder", &R::sort_order), opt("src", &R::src), opt("srcType", &R::src_type));
 
 }  // namespace tes

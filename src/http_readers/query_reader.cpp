@@ -21,10 +21,8 @@ enum class QueryKind { Text, Boolean };
 
 QueryKind kind_of(const records::FieldDef& f) {
   using records::value_ops;
-  if (f.ops == &value_ops<std::string> || f.ops == &value_ops<std::optional<std::string>>)
-    return QueryKind::Text;
-  if (f.ops == &value_ops<bool> || f.ops == &value_ops<std::optional<bool>>)
-    return QueryKind::Boolean;
+  if (f.ops == &value_ops<std::string> || f.ops == &value_ops<std::optional<std::string>>) return QueryKind::Text;
+  if (f.ops == &value_ops<bool> || f.ops == &value_ops<std::optional<bool>>) return QueryKind::Boolean;
   throw std::logic_error("a query field is a text or a boolean");
 }
 
@@ -56,8 +54,7 @@ Rejection query_error(const QueryError& error) {
 
 namespace detail {
 
-bool read_query_record(const records::TableInfo& table, const QueryPairs& pairs, void* record,
-                       QueryError& error) {
+bool read_query_record(const records::TableInfo& table, const QueryPairs& pairs, void* record, QueryError& error) {
   const std::size_t n = table.fields.size();
   std::uint64_t seen = 0;
   std::string unused;

@@ -39,8 +39,7 @@ struct QueryError {
 Rejection query_error(const QueryError& error);
 
 namespace detail {
-bool read_query_record(const records::TableInfo& table, const QueryPairs& pairs, void* record,
-                       QueryError& error);
+bool read_query_record(const records::TableInfo& table, const QueryPairs& pairs, void* record, QueryError& error);
 }  // namespace detail
 
 template <records::Record Q>

@@ -67,9 +67,9 @@ struct MediaFileQuery {
   friend bool operator==(const MediaFileQuery&, const MediaFileQuery&) = default;
 };
 
-#define TES_QUERY_READER(Type, name)                                                      \
+#define TES_QUERY_READER(Type, name)                                                       \
   inline std::expected<Type, http_readers::QueryError> decode_##name(std::string_view q) { \
-    return http_readers::read_query<Type>(q);                                             \
+    return http_readers::read_query<Type>(q);                                              \
   }
 TES_QUERY_READER(AppSettingQuery, app_setting_query)
 TES_QUERY_READER(EdgeListQuery, edge_list_query)

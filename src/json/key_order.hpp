@@ -15,8 +15,7 @@ namespace tes::json {
 // run of equal keys.
 template <class T, class KeyOf>
 void order_by_key(std::vector<T>& items, KeyOf key_of) {
-  std::stable_sort(items.begin(), items.end(),
-                   [&](const T& a, const T& b) { return key_of(a) < key_of(b); });
+  std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) { return key_of(a) < key_of(b); });
   std::size_t kept = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i + 1 < items.size() && key_of(items[i + 1]) == key_of(items[i])) continue;

@@ -79,9 +79,8 @@ std::string ReadError::text() const {
 }
 
 std::string ReadError::display() const {
-  bool named = std::any_of(path.begin(), path.end(), [](const PathSegment& s) {
-    return s.kind != PathSegment::Kind::Placeholder;
-  });
+  bool named = std::any_of(path.begin(), path.end(),
+                           [](const PathSegment& s) { return s.kind != PathSegment::Kind::Placeholder; });
   return named ? display_path(path) + ": " + text() : text();
 }
 
@@ -92,13 +91,9 @@ std::string found_float(double value) {
   return out;
 }
 
-std::string found_integer(std::int64_t value) {
-  return "integer `" + std::to_string(value) + "`";
-}
+std::string found_integer(std::int64_t value) { return "integer `" + std::to_string(value) + "`"; }
 
-std::string found_integer(std::uint64_t value) {
-  return "integer `" + std::to_string(value) + "`";
-}
+std::string found_integer(std::uint64_t value) { return "integer `" + std::to_string(value) + "`"; }
 
 std::string found_string(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -106,12 +101,24 @@ std::string found_string(std::string_view text) {
   for (char ch : text) {
     auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case 0: out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case 0:
+        out += "\\0";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           out += "\\u{";
@@ -129,14 +136,22 @@ std::string found_string(std::string_view text) {
 
 std::string found_value(const Value& value) {
   switch (value.kind()) {
-    case Kind::Null: return "null";
-    case Kind::Bool: return *value.as_bool() ? "boolean `true`" : "boolean `false`";
-    case Kind::UInt: return found_integer(std::get<std::uint64_t>(value.data));
-    case Kind::Int: return found_integer(std::get<std::int64_t>(value.data));
-    case Kind::Float: return found_float(std::get<double>(value.data));
-    case Kind::String: return found_string(*value.as_string());
-    case Kind::Array: return "sequence";
-    case Kind::Object: return "map";
+    case Kind::Null:
+      return "null";
+    case Kind::Bool:
+      return *value.as_bool() ? "boolean `true`" : "boolean `false`";
+    case Kind::UInt:
+      return found_integer(std::get<std::uint64_t>(value.data));
+    case Kind::Int:
+      return found_integer(std::get<std::int64_t>(value.data));
+    case Kind::Float:
+      return found_float(std::get<double>(value.data));
+    case Kind::String:
+      return found_string(*value.as_string());
+    case Kind::Array:
+      return "sequence";
+    case Kind::Object:
+      return "map";
   }
   return "null";
 }
@@ -159,10 +174,18 @@ std::string invalid_value_message(std::string_view found, std::string_view expec
 
 bool to_f64(const Value& v, double& out, std::string_view expected, std::string& error) {
   switch (v.kind()) {
-    case Kind::UInt: out = static_cast<double>(std::get<std::uint64_t>(v.data)); return true;
-    case Kind::Int: out = static_cast<double>(std::get<std::int64_t>(v.data)); return true;
-    case Kind::Float: out = std::get<double>(v.data); return true;
-    default: error = invalid_type_message(found_value(v), expected); return false;
+    case Kind::UInt:
+      out = static_cast<double>(std::get<std::uint64_t>(v.data));
+      return true;
+    case Kind::Int:
+      out = static_cast<double>(std::get<std::int64_t>(v.data));
+      return true;
+    case Kind::Float:
+      out = std::get<double>(v.data);
+      return true;
+    default:
+      error = invalid_type_message(found_value(v), expected);
+      return false;
   }
 }
 
@@ -177,20 +200,27 @@ bool to_i64(const Value& v, std::int64_t& out, std::string_view expected, std::s
       out = static_cast<std::int64_t>(u);
       return true;
     }
-    case Kind::Int: out = std::get<std::int64_t>(v.data); return true;
-    default: error = invalid_type_message(found_value(v), expected); return false;
+    case Kind::Int:
+      out = std::get<std::int64_t>(v.data);
+      return true;
+    default:
+      error = invalid_type_message(found_value(v), expected);
+      return false;
   }
 }
 
-bool to_unsigned(const Value& v, std::uint64_t& out, std::uint64_t max, std::string_view expected,
-                 std::string& error) {
+bool to_unsigned(const Value& v, std::uint64_t& out, std::uint64_t max, std::string_view expected, std::string& error) {
   switch (v.kind()) {
     case Kind::UInt:
       out = std::get<std::uint64_t>(v.data);
       if (out <= max) return true;
       [[fallthrough]];
-    case Kind::Int: error = invalid_value_message(found_value(v), expected); return false;
-    default: error = invalid_type_message(found_value(v), expected); return false;
+    case Kind::Int:
+      error = invalid_value_message(found_value(v), expected);
+      return false;
+    default:
+      error = invalid_type_message(found_value(v), expected);
+      return false;
   }
 }
 
@@ -264,14 +294,22 @@ Next Reader::peek() {
   skip_blanks();
   if (at_end()) return Next::End;
   switch (cur()) {
-    case 'n': return Next::Null;
-    case 't': return Next::True;
-    case 'f': return Next::False;
-    case '"': return Next::String;
-    case '[': return Next::Array;
-    case '{': return Next::Object;
-    case '-': return Next::Number;
-    default: return is_digit(cur()) ? Next::Number : Next::Invalid;
+    case 'n':
+      return Next::Null;
+    case 't':
+      return Next::True;
+    case 'f':
+      return Next::False;
+    case '"':
+      return Next::String;
+    case '[':
+      return Next::Array;
+    case '{':
+      return Next::Object;
+    case '-':
+      return Next::Number;
+    default:
+      return is_digit(cur()) ? Next::Number : Next::Invalid;
   }
 }
 
@@ -326,14 +364,30 @@ bool Reader::scan_string(std::string_view& out) {
       if (at_end()) return eof_error(kEofString);
       char esc = static_cast<char>(cur());
       switch (esc) {
-        case '"': scratch_ += '"'; break;
-        case '\\': scratch_ += '\\'; break;
-        case '/': scratch_ += '/'; break;
-        case 'b': scratch_ += '\b'; break;
-        case 'f': scratch_ += '\f'; break;
-        case 'n': scratch_ += '\n'; break;
-        case 'r': scratch_ += '\r'; break;
-        case 't': scratch_ += '\t'; break;
+        case '"':
+          scratch_ += '"';
+          break;
+        case '\\':
+          scratch_ += '\\';
+          break;
+        case '/':
+          scratch_ += '/';
+          break;
+        case 'b':
+          scratch_ += '\b';
+          break;
+        case 'f':
+          scratch_ += '\f';
+          break;
+        case 'n':
+          scratch_ += '\n';
+          break;
+        case 'r':
+          scratch_ += '\r';
+          break;
+        case 't':
+          scratch_ += '\t';
+          break;
         case 'u': {
           ++pos_;
           std::uint32_t cp;
@@ -368,8 +422,7 @@ bool Reader::scan_string(std::string_view& out) {
       run = pos_;
       continue;
     }
-    if (c < 0x20)
-      return syntax_error("control character (\\u0000-\\u001F) found while parsing a string");
+    if (c < 0x20) return syntax_error("control character (\\u0000-\\u001F) found while parsing a string");
     if (c < 0x80) {
       ++pos_;
       continue;
@@ -497,8 +550,12 @@ bool Reader::scan_number(Value& out) {
 
 bool Reader::found_next(std::string& found) {
   switch (peek()) {
-    case Next::Array: found = "sequence"; return true;
-    case Next::Object: found = "map"; return true;
+    case Next::Array:
+      found = "sequence";
+      return true;
+    case Next::Object:
+      found = "map";
+      return true;
     default: {
       // A scalar (or the end, or a byte that starts no value) is read whole.
       Value scalar;
@@ -530,9 +587,14 @@ bool Reader::read_null(std::string_view expected) {
 
 bool Reader::read_bool(bool& out, std::string_view expected) {
   switch (peek()) {
-    case Next::True: out = true; return scan_ident("true");
-    case Next::False: out = false; return scan_ident("false");
-    default: return invalid_type(expected);
+    case Next::True:
+      out = true;
+      return scan_ident("true");
+    case Next::False:
+      out = false;
+      return scan_ident("false");
+    default:
+      return invalid_type(expected);
   }
 }
 
@@ -610,7 +672,8 @@ bool Reader::begin_record(std::string_view expected, Form& form) {
       if (!enter()) return false;
       frames_.push_back({false, 0});
       return true;
-    default: return invalid_type(expected);
+    default:
+      return invalid_type(expected);
   }
 }
 
@@ -724,8 +787,10 @@ bool Reader::read_value(Value& out, KeyOrder order) { return read_value_inner(ou
 
 bool Reader::read_value_inner(Value& out, KeyOrder order) {
   switch (peek()) {
-    case Next::End: return eof_error(kEofValue);
-    case Next::Invalid: return syntax_error("expected value");
+    case Next::End:
+      return eof_error(kEofValue);
+    case Next::Invalid:
+      return syntax_error("expected value");
     case Next::Null:
       out = Value();
       return scan_ident("null");
@@ -735,7 +800,8 @@ bool Reader::read_value_inner(Value& out, KeyOrder order) {
     case Next::False:
       out = Value(false);
       return scan_ident("false");
-    case Next::Number: return scan_number(out);
+    case Next::Number:
+      return scan_number(out);
     case Next::String: {
       std::string_view s;
       if (!scan_string(s)) return false;
@@ -782,17 +848,27 @@ bool Reader::skip_value() {
     // A value must begin here.
     std::string_view ignored;
     switch (peek()) {
-      case Next::End: return eof_error(kEofValue);
-      case Next::Invalid: return syntax_error("expected value");
-      case Next::Null: if (!scan_ident("null")) return false; break;
-      case Next::True: if (!scan_ident("true")) return false; break;
-      case Next::False: if (!scan_ident("false")) return false; break;
+      case Next::End:
+        return eof_error(kEofValue);
+      case Next::Invalid:
+        return syntax_error("expected value");
+      case Next::Null:
+        if (!scan_ident("null")) return false;
+        break;
+      case Next::True:
+        if (!scan_ident("true")) return false;
+        break;
+      case Next::False:
+        if (!scan_ident("false")) return false;
+        break;
       case Next::Number: {
         Value n;
         if (!scan_number(n)) return false;
         break;
       }
-      case Next::String: if (!scan_string(ignored)) return false; break;
+      case Next::String:
+        if (!scan_string(ignored)) return false;
+        break;
       case Next::Array:
         ++pos_;
         skip_blanks();
@@ -842,8 +918,7 @@ bool Reader::skip_value() {
 std::expected<Value, ReadError> parse_value(std::string_view text, KeyOrder order) {
   Reader reader(text);
   Value value;
-  if (!reader.read_value(value, order) || !reader.finish())
-    return std::unexpected(reader.take_error());
+  if (!reader.read_value(value, order) || !reader.finish()) return std::unexpected(reader.take_error());
   return value;
 }
 

@@ -63,8 +63,7 @@ std::string invalid_value_message(std::string_view found, std::string_view expec
 // A held number as a kind; false with the invalid-type or invalid-value message otherwise.
 bool to_f64(const Value& v, double& out, std::string_view expected, std::string& error);
 bool to_i64(const Value& v, std::int64_t& out, std::string_view expected, std::string& error);
-bool to_unsigned(const Value& v, std::uint64_t& out, std::uint64_t max, std::string_view expected,
-                 std::string& error);
+bool to_unsigned(const Value& v, std::uint64_t& out, std::uint64_t max, std::string_view expected, std::string& error);
 
 // What stands next in the text.
 enum class Next { End, Null, True, False, Number, String, Array, Object, Invalid };
@@ -180,7 +179,6 @@ class Reader {
 };
 
 // A whole text as one free value (document rules: blanks only after it).
-std::expected<Value, ReadError> parse_value(std::string_view text,
-                                            KeyOrder order = KeyOrder::Sorted);
+std::expected<Value, ReadError> parse_value(std::string_view text, KeyOrder order = KeyOrder::Sorted);
 
 }  // namespace tes::json

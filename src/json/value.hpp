@@ -19,8 +19,7 @@ enum class Kind { Null, Bool, UInt, Int, Float, String, Array, Object };
 
 struct Value {
   // Order matches Kind.
-  using Data = std::variant<std::nullptr_t, bool, std::uint64_t, std::int64_t, double,
-                            std::string, Array, Object>;
+  using Data = std::variant<std::nullptr_t, bool, std::uint64_t, std::int64_t, double, std::string, Array, Object>;
   Data data{nullptr};
 
   Value() = default;
@@ -29,7 +28,8 @@ struct Value {
   Value(std::uint64_t u) : data(u) {}
   // A non-negative signed number is held as unsigned, as a reader would hold it.
   Value(std::int64_t i) {
-    if (i >= 0) data = static_cast<std::uint64_t>(i); else data = i;
+    if (i >= 0) data = static_cast<std::uint64_t>(i);
+    else data = i;
   }
   Value(int i) : Value(static_cast<std::int64_t>(i)) {}
   Value(unsigned u) : data(static_cast<std::uint64_t>(u)) {}

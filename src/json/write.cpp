@@ -48,13 +48,27 @@ void append_string(std::string& out, std::string_view text) {
     out.append(text, run, i - run);
     run = i + 1;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         out += "\\u00";
         out += hex[c >> 4];
@@ -150,12 +164,24 @@ void Writer::string(std::string_view value) {
 
 void Writer::value(const Value& value) {
   switch (value.kind()) {
-    case Kind::Null: null(); break;
-    case Kind::Bool: boolean(std::get<bool>(value.data)); break;
-    case Kind::UInt: u64(std::get<std::uint64_t>(value.data)); break;
-    case Kind::Int: i64(std::get<std::int64_t>(value.data)); break;
-    case Kind::Float: f64(std::get<double>(value.data)); break;
-    case Kind::String: string(std::get<std::string>(value.data)); break;
+    case Kind::Null:
+      null();
+      break;
+    case Kind::Bool:
+      boolean(std::get<bool>(value.data));
+      break;
+    case Kind::UInt:
+      u64(std::get<std::uint64_t>(value.data));
+      break;
+    case Kind::Int:
+      i64(std::get<std::int64_t>(value.data));
+      break;
+    case Kind::Float:
+      f64(std::get<double>(value.data));
+      break;
+    case Kind::String:
+      string(std::get<std::string>(value.data));
+      break;
     case Kind::Array:
       begin_array();
       for (const Value& element : std::get<Array>(value.data)) this->value(element);

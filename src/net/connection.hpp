@@ -89,12 +89,12 @@ struct ServerShared {
 
 // Starts HTTP/1.1 on a socket whose first bytes have been read already; its first request
 // head must be whole by `head_deadline`.
-void start_http1(boost::asio::ip::tcp::socket socket, std::string first_bytes,
-                 std::shared_ptr<ServerShared> shared, std::size_t id, Clock::time_point head_deadline);
+void start_http1(boost::asio::ip::tcp::socket socket, std::string first_bytes, std::shared_ptr<ServerShared> shared,
+                 std::size_t id, Clock::time_point head_deadline);
 // Starts HTTP/2 on a socket whose first bytes (the connection preface and perhaps more)
 // have been read already.
-void start_http2(boost::asio::ip::tcp::socket socket, std::string first_bytes,
-                 std::shared_ptr<ServerShared> shared, std::size_t id);
+void start_http2(boost::asio::ip::tcp::socket socket, std::string first_bytes, std::shared_ptr<ServerShared> shared,
+                 std::size_t id);
 
 inline constexpr std::string_view kH2Preface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
 

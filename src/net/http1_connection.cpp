@@ -24,7 +24,9 @@ namespace {
 class Http1Connection : public Connection {
  public:
   Http1Connection(tcp::socket socket, std::shared_ptr<ServerShared> shared)
-      : Connection(socket.get_executor()), socket_(std::move(socket)), timer_(socket_.get_executor()),
+      : Connection(socket.get_executor()),
+        socket_(std::move(socket)),
+        timer_(socket_.get_executor()),
         shared_(std::move(shared)) {}
 
   ~Http1Connection() override {
@@ -38,7 +40,6 @@ class Http1Connection : public Connection {
     buffer_.commit(n);
     read_head(head_deadline);
   }
-
 
  private:
   void shut() override {
@@ -75,10 +76,9 @@ class Http1Connection : public Connection {
     // The body's length is judged once the whole head is in (a Content-Length over the limit
     // must not cut the head short before the guard has seen it).
     parser_->body_limit(boost::none);
-    http::async_read_header(socket_, buffer_, *parser_,
-                            [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
-                              self->on_header(ec);
-                            });
+    http::async_read_header(
+        socket_, buffer_, *parser_,
+        [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) { self->on_header(ec); });
   }
 
   void on_header(boost::system::error_code ec) {
@@ -89,10 +89,8 @@ class Http1Connection : public Connection {
     head_ = msg.method() == http::verb::head;
     if (!framing_is_sound(msg)) return refuse_framing();
     too_large_ = false;
-    if (auto length = parser_->content_length(); length && *length > shared_->options.body_limit)
-      too_large_ = true;
-    else
-      parser_->body_limit(shared_->options.body_limit);
+    if (auto length = parser_->content_length(); length && *length > shared_->options.body_limit) too_large_ = true;
+    else parser_->body_limit(shared_->options.body_limit);
     request_ = HttpRequest{};
     request_.method = std::string(msg.method_string());
     request_.target = std::string(msg.target());
@@ -194,9 +192,8 @@ class Http1Connection : public Connection {
     auto exec = socket_.get_executor();
     // The reply keeps the connection alive until the answer is written.
     Reply reply([self = self_as<Http1Connection>(), exec](HttpResponse res) mutable {
-      asio::post(exec, [self = std::move(self), res = std::move(res)]() mutable {
-        self->write_response(std::move(res));
-      });
+      asio::post(exec,
+                 [self = std::move(self), res = std::move(res)]() mutable { self->write_response(std::move(res)); });
     });
     try {
       shared_->handler(std::move(req), std::move(reply));
@@ -220,9 +217,8 @@ class Http1Connection : public Connection {
     };
     if (head_) {
       auto sr = std::make_shared<http::response_serializer<http::string_body>>(*msg);
-      http::async_write_header(socket_, *sr, [done, sr](boost::system::error_code ec, std::size_t n) mutable {
-        done(ec, n);
-      });
+      http::async_write_header(socket_, *sr,
+                               [done, sr](boost::system::error_code ec, std::size_t n) mutable { done(ec, n); });
     } else {
       http::async_write(socket_, *msg, std::move(done));
     }
@@ -249,11 +245,11 @@ class Http1Connection : public Connection {
   }
 
   void drain() {
-    socket_.async_read_some(asio::buffer(discard_), [self = self_as<Http1Connection>()](
-                                                        boost::system::error_code ec, std::size_t) {
-      if (ec) return self->shut();
-      self->drain();
-    });
+    socket_.async_read_some(asio::buffer(discard_),
+                            [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
+                              if (ec) return self->shut();
+                              self->drain();
+                            });
   }
 
   // Event streams: the header with chunked transfer (none for HTTP/1.0, which then ends
@@ -293,14 +289,14 @@ class Http1Connection : public Connection {
   void arm_heartbeat() {
     if (heartbeat_interval_.count() <= 0) return;
     timer_.expires_after(heartbeat_interval_);
-    timer_.async_wait([weak = std::weak_ptr<Http1Connection>(self_as<Http1Connection>())](
-                          boost::system::error_code ec) {
-      auto self = weak.lock();
-      if (ec || !self || self->closed_ || !self->stream_) return;
-      // While a write is still under way the connection is not quiet.
-      if (!self->writing_) self->queue(self->frame(self->heartbeat_));
-      self->arm_heartbeat();
-    });
+    timer_.async_wait(
+        [weak = std::weak_ptr<Http1Connection>(self_as<Http1Connection>())](boost::system::error_code ec) {
+          auto self = weak.lock();
+          if (ec || !self || self->closed_ || !self->stream_) return;
+          // While a write is still under way the connection is not quiet.
+          if (!self->writing_) self->queue(self->frame(self->heartbeat_));
+          self->arm_heartbeat();
+        });
   }
 
   void on_piece(std::optional<std::string> piece) {
@@ -360,11 +356,11 @@ class Http1Connection : public Connection {
 
   // While a stream runs nothing is read but the end of the connection.
   void watch_for_close() {
-    socket_.async_read_some(asio::buffer(discard_), [self = self_as<Http1Connection>()](
-                                                        boost::system::error_code ec, std::size_t) {
-      if (ec) return self->shut();
-      if (self->stream_) self->watch_for_close();
-    });
+    socket_.async_read_some(asio::buffer(discard_),
+                            [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
+                              if (ec) return self->shut();
+                              if (self->stream_) self->watch_for_close();
+                            });
   }
 
   tcp::socket socket_;
@@ -393,8 +389,8 @@ class Http1Connection : public Connection {
 
 }  // namespace
 
-void start_http1(tcp::socket socket, std::string first_bytes, std::shared_ptr<ServerShared> shared,
-                 std::size_t id, Clock::time_point head_deadline) {
+void start_http1(tcp::socket socket, std::string first_bytes, std::shared_ptr<ServerShared> shared, std::size_t id,
+                 Clock::time_point head_deadline) {
   std::make_shared<Http1Connection>(std::move(socket), std::move(shared))
       ->start(std::move(first_bytes), id, head_deadline);
 }

@@ -5,10 +5,10 @@
 #include <deque>
 #include <map>
 
+#include <nghttp2/nghttp2.h>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
-#include <nghttp2/nghttp2.h>
 
 #include "net/connection.hpp"
 
@@ -28,8 +28,8 @@ struct Stream {
   std::size_t body_bytes = 0;
   // The head check: not yet asked (head still arriving), under way, passed or refused.
   enum class Gate { head, checking, admitted, refused } gate = Gate::head;
-  bool ended = false;      // the client has sent its last frame
-  std::size_t owed = 0;    // bytes received that the stream's window has not been given back
+  bool ended = false;    // the client has sent its last frame
+  std::size_t owed = 0;  // bytes received that the stream's window has not been given back
   bool reset_after_answer = false;
   bool dispatched = false;
   // Response body being sent.
@@ -82,7 +82,6 @@ class Http2Connection : public Connection {
     feed(first_bytes.data(), first_bytes.size());
   }
 
-
  private:
   void shut() override {
     if (closed_) return;
@@ -109,12 +108,12 @@ class Http2Connection : public Connection {
   void read() {
     if (reading_) return;
     reading_ = true;
-    socket_.async_read_some(asio::buffer(in_), [self = self_as<Http2Connection>()](
-                                                   boost::system::error_code ec, std::size_t n) {
-      self->reading_ = false;
-      if (ec) return self->shut();
-      self->feed(self->in_.data(), n);
-    });
+    socket_.async_read_some(asio::buffer(in_),
+                            [self = self_as<Http2Connection>()](boost::system::error_code ec, std::size_t n) {
+                              self->reading_ = false;
+                              if (ec) return self->shut();
+                              self->feed(self->in_.data(), n);
+                            });
   }
 
   // Sends what the session has to send; ends the connection when both sides are done.
@@ -158,8 +157,8 @@ class Http2Connection : public Connection {
     return 0;
   }
 
-  static int on_header(nghttp2_session*, const nghttp2_frame* frame, const uint8_t* name,
-                       size_t namelen, const uint8_t* value, size_t valuelen, uint8_t, void* user) {
+  static int on_header(nghttp2_session*, const nghttp2_frame* frame, const uint8_t* name, size_t namelen,
+                       const uint8_t* value, size_t valuelen, uint8_t, void* user) {
     auto* s = self_of(user).find(frame->hd.stream_id);
     if (!s) return 0;
     std::string_view n(reinterpret_cast<const char*>(name), namelen);
@@ -276,10 +275,9 @@ class Http2Connection : public Connection {
     s.request.body = std::string();
     s.reset_after_answer = true;
     // Answered from the loop, not from inside the session's callbacks.
-    asio::post(socket_.get_executor(), [self = self_as<Http2Connection>(), id = s.id, head = s.request.method == "HEAD",
-                                        answer = std::move(answer)]() mutable {
-      self->respond(id, head, std::move(answer));
-    });
+    asio::post(socket_.get_executor(),
+               [self = self_as<Http2Connection>(), id = s.id, head = s.request.method == "HEAD",
+                answer = std::move(answer)]() mutable { self->respond(id, head, std::move(answer)); });
   }
 
   // Gives the stream's window back for what it has received, while the connection's
@@ -350,15 +348,13 @@ class Http2Connection : public Connection {
     }
     std::vector<nghttp2_nv> nva;
     auto add = [&](const std::string& n, const std::string& v) {
-      nva.push_back({(uint8_t*)n.data(), (uint8_t*)v.data(), n.size(), v.size(),
-                     NGHTTP2_NV_FLAG_NONE});
+      nva.push_back({(uint8_t*)n.data(), (uint8_t*)v.data(), n.size(), v.size(), NGHTTP2_NV_FLAG_NONE});
     };
     static const std::string k_status = ":status", k_length = "content-length";
     add(k_status, status);
     for (std::size_t i = 0; i < res.headers.size(); ++i) {
       const auto& n = names[i];
-      if (n == "connection" || n == "keep-alive" || n == "transfer-encoding" || n == "upgrade" ||
-          n == "content-length")
+      if (n == "connection" || n == "keep-alive" || n == "transfer-encoding" || n == "upgrade" || n == "content-length")
         continue;
       add(n, res.headers[i].value);
     }
@@ -385,8 +381,8 @@ class Http2Connection : public Connection {
     flush();
   }
 
-  static ssize_t read_body(nghttp2_session*, int32_t, uint8_t* buf, size_t length,
-                           uint32_t* flags, nghttp2_data_source* source, void* user) {
+  static ssize_t read_body(nghttp2_session*, int32_t, uint8_t* buf, size_t length, uint32_t* flags,
+                           nghttp2_data_source* source, void* user) {
     auto* s = static_cast<Stream*>(source->ptr);
     std::size_t left = s->out.size() - s->out_pos;
     if (left == 0) {
@@ -477,8 +473,7 @@ class Http2Connection : public Connection {
 
 }  // namespace
 
-void start_http2(tcp::socket socket, std::string first_bytes, std::shared_ptr<ServerShared> shared,
-                 std::size_t id) {
+void start_http2(tcp::socket socket, std::string first_bytes, std::shared_ptr<ServerShared> shared, std::size_t id) {
   std::make_shared<Http2Connection>(std::move(socket), std::move(shared))->start(std::move(first_bytes), id);
 }
 

@@ -37,13 +37,9 @@ std::optional<std::string_view> HttpRequest::query() const {
   return t.substr(q + 1);
 }
 
-const std::string* HttpRequest::header(std::string_view name) const {
-  return find_header(headers, name);
-}
+const std::string* HttpRequest::header(std::string_view name) const { return find_header(headers, name); }
 
-const std::string* HttpResponse::header(std::string_view name) const {
-  return find_header(headers, name);
-}
+const std::string* HttpResponse::header(std::string_view name) const { return find_header(headers, name); }
 
 Reply& Reply::operator=(Reply&& other) noexcept {
   if (this != &other) {

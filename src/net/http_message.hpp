@@ -18,8 +18,8 @@ struct Header {
 };
 
 struct HttpRequest {
-  std::string method;  // as sent, e.g. "GET"
-  std::string target;  // the request target as sent: path and query
+  std::string method;           // as sent, e.g. "GET"
+  std::string target;           // the request target as sent: path and query
   std::vector<Header> headers;  // in arrival order; over HTTP/2 ":authority" is given as "host"
   std::string body;
   // The body was longer than the server's limit; `body` then holds only its start.

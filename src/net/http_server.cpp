@@ -76,7 +76,9 @@ namespace {
 class Sniffer : public Connection {
  public:
   Sniffer(tcp::socket socket, std::shared_ptr<ServerShared> shared)
-      : Connection(socket.get_executor()), socket_(std::move(socket)), shared_(std::move(shared)),
+      : Connection(socket.get_executor()),
+        socket_(std::move(socket)),
+        shared_(std::move(shared)),
         head_deadline_(Clock::now() + shared_->options.head_timeout) {}
 
   ~Sniffer() override {
@@ -90,7 +92,6 @@ class Sniffer : public Connection {
     read();
   }
 
-
  private:
   void shut() override {
     boost::system::error_code ignored;
@@ -99,10 +100,8 @@ class Sniffer : public Connection {
   }
 
   void read() {
-    socket_.async_read_some(asio::buffer(chunk_), [self = self_as<Sniffer>()](
-                                                      boost::system::error_code ec, std::size_t n) {
-      self->on_read(ec, n);
-    });
+    socket_.async_read_some(asio::buffer(chunk_), [self = self_as<Sniffer>()](boost::system::error_code ec,
+                                                                              std::size_t n) { self->on_read(ec, n); });
   }
 
   void on_read(boost::system::error_code ec, std::size_t n) {
@@ -145,8 +144,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
 
   void accept() {
     auto& loop = Runtime::get().next_io_context();
-    acceptor.async_accept(loop, [self = shared_from_this()](boost::system::error_code ec,
-                                                            tcp::socket socket) {
+    acceptor.async_accept(loop, [self = shared_from_this()](boost::system::error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted || !self->acceptor.is_open()) return;
       if (!ec) {
         // Start on the socket's own loop; it stays there.
@@ -189,8 +187,7 @@ Result<std::unique_ptr<HttpServer>> HttpServer::bind(const std::string& host, st
   impl->shared->options = options;
   boost::system::error_code ec;
   tcp::resolver resolver(impl->acceptor.get_executor());
-  auto endpoints = resolver.resolve(host, std::to_string(port),
-                                    tcp::resolver::numeric_service, ec);
+  auto endpoints = resolver.resolve(host, std::to_string(port), tcp::resolver::numeric_service, ec);
   if (ec) return fail(ec.message());
   std::string last_error = "no address to bind";
   for (auto& entry : endpoints) {

@@ -44,9 +44,7 @@ std::optional<std::string> outgoing_ipv4_toward(const std::string& target_ip, st
   return std::string(text);
 }
 
-std::string lan_ipv4() {
-  return outgoing_ipv4_toward(kPublicProbeIp, kPublicProbePort).value_or("127.0.0.1");
-}
+std::string lan_ipv4() { return outgoing_ipv4_toward(kPublicProbeIp, kPublicProbePort).value_or("127.0.0.1"); }
 
 std::string get_lan_address() { return lan_ipv4() + ":" + std::to_string(kSessionPort); }
 

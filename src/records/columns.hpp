@@ -40,26 +40,25 @@ struct Column {
   using member_type = T;
   static constexpr ColumnKind kind = K;
   std::string_view name;
-  T R::*member;
+  T R::* member;
 };
 
 namespace detail {
 template <class T>
-inline constexpr bool is_plain_column =
-    std::is_same_v<T, std::string> || std::is_same_v<T, double> || std::is_same_v<T, std::int64_t> ||
-    std::is_same_v<T, bool>;
+inline constexpr bool is_plain_column = std::is_same_v<T, std::string> || std::is_same_v<T, double> ||
+                                        std::is_same_v<T, std::int64_t> || std::is_same_v<T, bool>;
 template <class T>
 inline constexpr bool is_plain_column<std::optional<T>> = is_plain_column<T>;
 }  // namespace detail
 
 template <class R, class T>
   requires detail::is_plain_column<T>
-constexpr Column<R, T, ColumnKind::Plain> col(std::string_view name, T R::*member) {
+constexpr Column<R, T, ColumnKind::Plain> col(std::string_view name, T R::* member) {
   return {name, member};
 }
 
 template <class R, class T>
-constexpr Column<R, T, ColumnKind::Json> json_col(std::string_view name, T R::*member) {
+constexpr Column<R, T, ColumnKind::Json> json_col(std::string_view name, T R::* member) {
   return {name, member};
 }
 
@@ -83,10 +82,12 @@ class Columns {
   // Calls f(column, k) for every column in table order.
   template <class F>
   constexpr void each(F&& f) const {
-    std::apply([&](const auto&... c) {
-      std::size_t k = 0;
-      (f(c, k++), ...);
-    }, columns_);
+    std::apply(
+        [&](const auto&... c) {
+          std::size_t k = 0;
+          (f(c, k++), ...);
+        },
+        columns_);
   }
 
   // The columns of the given members; a member without a column fails to compile.
@@ -97,7 +98,7 @@ class Columns {
 
  private:
   template <class T>
-  consteval ColumnMask bit_of(T record_type::*member) const {
+  consteval ColumnMask bit_of(T record_type::* member) const {
     ColumnMask bit = 0;
     each([&](const auto& c, std::size_t k) {
       if constexpr (std::is_same_v<typename std::decay_t<decltype(c)>::member_type, T>) {

@@ -46,22 +46,19 @@ struct TesEdge {
 
 // The stored rows: the table `edges` (its `created_at` only orders the list and is bound by
 // the writers after these columns) and `edge_param_values`. An edge's row leaves out its values.
-inline constexpr records::Columns kEdgeColumns{
-    records::col("id", &TesEdge::id),
-    records::col("source_id", &TesEdge::source_id),
-    records::col("target_id", &TesEdge::target_id),
-    records::col("source_handle", &TesEdge::source_handle),
-    records::col("target_handle", &TesEdge::target_handle),
-    records::json_col("waypoints", &TesEdge::waypoints),
-    records::col("external_id", &TesEdge::external_id),
-    records::col("label", &TesEdge::label),
-    records::col("color", &TesEdge::color)};
+inline constexpr records::Columns kEdgeColumns{records::col("id", &TesEdge::id),
+                                               records::col("source_id", &TesEdge::source_id),
+                                               records::col("target_id", &TesEdge::target_id),
+                                               records::col("source_handle", &TesEdge::source_handle),
+                                               records::col("target_handle", &TesEdge::target_handle),
+                                               records::json_col("waypoints", &TesEdge::waypoints),
+                                               records::col("external_id", &TesEdge::external_id),
+                                               records::col("label", &TesEdge::label),
+                                               records::col("color", &TesEdge::color)};
 
 inline constexpr records::Columns kEdgeParamValueColumns{
-    records::col("id", &EdgeParamValue::id),
-    records::col("edge_id", &EdgeParamValue::edge_id),
-    records::col("param_def_id", &EdgeParamValue::param_def_id),
-    records::col("value", &EdgeParamValue::value),
+    records::col("id", &EdgeParamValue::id), records::col("edge_id", &EdgeParamValue::edge_id),
+    records::col("param_def_id", &EdgeParamValue::param_def_id), records::col("value", &EdgeParamValue::value),
     records::col("is_enabled", &EdgeParamValue::is_enabled)};
 
 // The text of the `waypoints` column and of the `waypoints` member of the compact forms,

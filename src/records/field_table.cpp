@@ -9,17 +9,13 @@ namespace tes::records {
 
 namespace {
 
-bool may_end_early(Presence p) {
-  return p == Presence::Defaulted || p == Presence::OptionalDefaulted;
-}
+bool may_end_early(Presence p) { return p == Presence::Defaulted || p == Presence::OptionalDefaulted; }
 
 std::string invalid_length(std::size_t position, std::string_view expected) {
   return "invalid length " + std::to_string(position) + ", expected " + std::string(expected);
 }
 
-std::string missing_field(std::string_view key) {
-  return "missing field `" + std::string(key) + "`";
-}
+std::string missing_field(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
 
 }  // namespace
 
@@ -40,8 +36,7 @@ TableInfo make_table_info(std::string_view name, std::vector<FieldDef> fields) {
   TableInfo t;
   t.name = std::string(name);
   t.expecting = "struct " + t.name;
-  t.length = t.expecting + " with " + std::to_string(fields.size()) +
-             (fields.size() == 1 ? " element" : " elements");
+  t.length = t.expecting + " with " + std::to_string(fields.size()) + (fields.size() == 1 ? " element" : " elements");
   t.fields = std::move(fields);
   return t;
 }
@@ -101,8 +96,7 @@ bool read_record(json::Reader& r, const TableInfo& t, void* record) {
 
 // ---------------------------------------------------------------- value tree
 
-bool record_from_value(const json::Value& v, const TableInfo& t, void* record,
-                       std::string& error) {
+bool record_from_value(const json::Value& v, const TableInfo& t, void* record, std::string& error) {
   const std::size_t n = t.fields.size();
 
   if (const json::Array* items = v.as_array()) {
@@ -172,15 +166,13 @@ bool i64_from_value(const json::Value& v, std::int64_t& out, std::string& error)
   return json::to_i64(v, out, "i64", error);
 }
 
-bool u64_from_value(const json::Value& v, std::uint64_t& out, std::string_view expected,
-                    std::string& error) {
+bool u64_from_value(const json::Value& v, std::uint64_t& out, std::string_view expected, std::string& error) {
   return json::to_unsigned(v, out, std::numeric_limits<std::uint64_t>::max(), expected, error);
 }
 
 bool u32_from_value(const json::Value& v, std::uint32_t& out, std::string& error) {
   std::uint64_t wide;
-  if (!json::to_unsigned(v, wide, std::numeric_limits<std::uint32_t>::max(), "u32", error))
-    return false;
+  if (!json::to_unsigned(v, wide, std::numeric_limits<std::uint32_t>::max(), "u32", error)) return false;
   out = static_cast<std::uint32_t>(wide);
   return true;
 }

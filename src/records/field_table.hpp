@@ -96,9 +96,7 @@ struct ValueOps {
 template <class T>
 inline constexpr ValueOps value_ops{
     [](json::Reader& r, void* s) { return Codec<T>::read(r, *static_cast<T*>(s)); },
-    [](const json::Value& v, void* s, std::string& e) {
-      return Codec<T>::from_value(v, *static_cast<T*>(s), e);
-    },
+    [](const json::Value& v, void* s, std::string& e) { return Codec<T>::from_value(v, *static_cast<T*>(s), e); },
     [](json::Writer& w, const void* s) { Codec<T>::write(w, *static_cast<const T*>(s)); },
     [](const void* s) { return Codec<T>::to_value(*static_cast<const T*>(s)); },
 };
@@ -147,13 +145,13 @@ TableInfo make_table_info(std::string_view name, std::vector<FieldDef> fields);
 
 template <class R, class T>
 void* slot_of(const FieldDef& f, void* record) {
-  T R::*m;
+  T R::* m;
   std::memcpy(&m, f.member, sizeof m);
   return &(static_cast<R*>(record)->*m);
 }
 
 template <class R, class T>
-Field<R> make_field(std::string_view key, T R::*m, Presence presence) {
+Field<R> make_field(std::string_view key, T R::* m, Presence presence) {
   static_assert(sizeof(T R::*) <= sizeof(FieldDef::member));
   Field<R> f;
   f.key = key;
@@ -179,8 +177,7 @@ json::Value record_to_value(const TableInfo& t, const void* record);
 bool string_from_value(const json::Value& v, std::string& out, std::string& error);
 bool f64_from_value(const json::Value& v, double& out, std::string& error);
 bool i64_from_value(const json::Value& v, std::int64_t& out, std::string& error);
-bool u64_from_value(const json::Value& v, std::uint64_t& out, std::string_view expected,
-                    std::string& error);
+bool u64_from_value(const json::Value& v, std::uint64_t& out, std::string_view expected, std::string& error);
 bool u32_from_value(const json::Value& v, std::uint32_t& out, std::string& error);
 bool bool_from_value(const json::Value& v, bool& out, std::string& error);
 // "invalid type: {found}, expected {expected}" for a held value.
@@ -195,38 +192,36 @@ Table<R>::Table(std::string_view record_name, std::initializer_list<Field<R>> li
 // ---------------------------------------------------------------- field makers
 
 template <class R, class T>
-Field<R> req(std::string_view key, T R::*m) {
+Field<R> req(std::string_view key, T R::* m) {
   return detail::make_field(key, m, Presence::Required);
 }
 
 template <class R, class T>
-Field<R> opt(std::string_view key, std::optional<T> R::*m) {
+Field<R> opt(std::string_view key, std::optional<T> R::* m) {
   auto f = detail::make_field(key, m, Presence::Optional);
   f.fill = [](void* s) { static_cast<std::optional<T>*>(s)->reset(); };
   return f;
 }
 
 template <class R, class T>
-Field<R> opt_def(std::string_view key, std::optional<T> R::*m) {
+Field<R> opt_def(std::string_view key, std::optional<T> R::* m) {
   auto f = detail::make_field(key, m, Presence::OptionalDefaulted);
   f.fill = [](void* s) { static_cast<std::optional<T>*>(s)->reset(); };
   return f;
 }
 
 template <class R, class T>
-Field<R> def(std::string_view key, T R::*m) {
+Field<R> def(std::string_view key, T R::* m) {
   auto f = detail::make_field(key, m, Presence::Defaulted);
   f.fill = [](void* s) { *static_cast<T*>(s) = T{}; };
   return f;
 }
 
 template <class R, class T, class D>
-Field<R> def(std::string_view key, T R::*m, D&& value) {
+Field<R> def(std::string_view key, T R::* m, D&& value) {
   auto f = detail::make_field(key, m, Presence::Defaulted);
   if constexpr (std::is_invocable_v<D>) {
-    f.fill = [make = std::decay_t<D>(std::forward<D>(value))](void* s) {
-      *static_cast<T*>(s) = T(make());
-    };
+    f.fill = [make = std::decay_t<D>(std::forward<D>(value))](void* s) { *static_cast<T*>(s) = T(make()); };
   } else {
     f.fill = [v = T(std::forward<D>(value))](void* s) { *static_cast<T*>(s) = v; };
   }
@@ -326,9 +321,7 @@ template <>
 struct Codec<bool> {
   static std::string_view expected() { return "a boolean"; }
   static bool read(json::Reader& r, bool& out) { return r.read_bool(out); }
-  static bool from_value(const json::Value& v, bool& out, std::string& e) {
-    return detail::bool_from_value(v, out, e);
-  }
+  static bool from_value(const json::Value& v, bool& out, std::string& e) { return detail::bool_from_value(v, out, e); }
   static void write(json::Writer& w, bool v) { w.boolean(v); }
   static json::Value to_value(bool v) { return json::Value(v); }
 };
@@ -370,9 +363,7 @@ struct Codec<std::optional<T>> {
     if (v) Codec<T>::write(w, *v);
     else w.null();
   }
-  static json::Value to_value(const std::optional<T>& v) {
-    return v ? Codec<T>::to_value(*v) : json::Value();
-  }
+  static json::Value to_value(const std::optional<T>& v) { return v ? Codec<T>::to_value(*v) : json::Value(); }
 };
 
 template <class T>
@@ -502,10 +493,10 @@ json::Value to_hash_value(const T& value) {
 }  // namespace tes::records
 
 // Defines Type::table() with the listed fields (see the header comment).
-#define TES_RECORD_TABLE(Type, ...)                                             \
-  const ::tes::records::Table<Type>& Type::table() {                            \
-    using R = Type;                                                             \
-    using namespace ::tes::records;                                             \
-    static const ::tes::records::Table<Type> tes_table_(#Type, {__VA_ARGS__});  \
-    return tes_table_;                                                          \
+#define TES_RECORD_TABLE(Type, ...)                                            \
+  const ::tes::records::Table<Type>& Type::table() {                           \
+    using R = Type;                                                            \
+    using namespace ::tes::records;                                            \
+    static const ::tes::records::Table<Type> tes_table_(#Type, {__VA_ARGS__}); \
+    return tes_table_;                                                         \
   }

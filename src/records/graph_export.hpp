@@ -39,10 +39,8 @@ struct GraphExport {
 // The graph file text: two-blank indented, LF line breaks, no line break at the end.
 std::string serialize_graph_export_pretty(const GraphExport& graph);
 
-
 // The whole text of a graph file: one document, only blanks after it; the error reads
 // "<message> at line <l> column <c>". Any version is read; the import checks it.
 Result<GraphExport> decode_graph_export_json(std::string_view text);
-
 
 }  // namespace tes

@@ -26,5 +26,4 @@ struct GraphSettings {
   friend bool operator==(const GraphSettings&, const GraphSettings&) = default;
 };
 
-
 }  // namespace tes

@@ -2,11 +2,7 @@
 
 namespace tes {
 
-TES_RECORD_TABLE(GraphStats,
-    req("nodes", &R::nodes),
-    req("edges", &R::edges),
-    req("regions", &R::regions),
-    req("links", &R::links),
-    req("media", &R::media));
+TES_RECORD_TABLE(GraphStats, req("nodes", &R::nodes), req("edges", &R::edges), req("regions", &R::regions),
+                 req("links", &R::links), req("media", &R::media));
 
 }  // namespace tes

@@ -79,51 +79,46 @@ struct TesNode {
 
 // The stored rows: the table `nodes` and its three sub-tables. A node's row leaves out its
 // links, media and parameter values.
-inline constexpr records::Columns kNodeColumns{
-    records::col("id", &TesNode::id),
-    records::col("title", &TesNode::title),
-    records::col("description", &TesNode::description),
-    records::col("event_date", &TesNode::event_date),
-    records::col("date_added", &TesNode::date_added),
-    records::col("x", &TesNode::x),
-    records::col("y", &TesNode::y),
-    records::col("color", &TesNode::color),
-    records::col("confidence", &TesNode::confidence),
-    records::col("impact_magnitude", &TesNode::impact_magnitude),
-    records::col("external_id", &TesNode::external_id),
-    records::json_col("tags", &TesNode::tags),
-    records::json_col("data_source", &TesNode::data_source),
-    records::col("is_pinned", &TesNode::is_pinned),
-    records::col("is_expand_pinned", &TesNode::is_expand_pinned),
-    records::col("z_order", &TesNode::z_order),
-    records::col("kind", &TesNode::kind),
-    records::col("width", &TesNode::width),
-    records::col("height", &TesNode::height),
-    records::col("render_markdown", &TesNode::render_markdown),
-    records::col("show_thumbnail", &TesNode::show_thumbnail)};
+inline constexpr records::Columns kNodeColumns{records::col("id", &TesNode::id),
+                                               records::col("title", &TesNode::title),
+                                               records::col("description", &TesNode::description),
+                                               records::col("event_date", &TesNode::event_date),
+                                               records::col("date_added", &TesNode::date_added),
+                                               records::col("x", &TesNode::x),
+                                               records::col("y", &TesNode::y),
+                                               records::col("color", &TesNode::color),
+                                               records::col("confidence", &TesNode::confidence),
+                                               records::col("impact_magnitude", &TesNode::impact_magnitude),
+                                               records::col("external_id", &TesNode::external_id),
+                                               records::json_col("tags", &TesNode::tags),
+                                               records::json_col("data_source", &TesNode::data_source),
+                                               records::col("is_pinned", &TesNode::is_pinned),
+                                               records::col("is_expand_pinned", &TesNode::is_expand_pinned),
+                                               records::col("z_order", &TesNode::z_order),
+                                               records::col("kind", &TesNode::kind),
+                                               records::col("width", &TesNode::width),
+                                               records::col("height", &TesNode::height),
+                                               records::col("render_markdown", &TesNode::render_markdown),
+                                               records::col("show_thumbnail", &TesNode::show_thumbnail)};
 
 inline constexpr records::Columns kNodeLinkColumns{
-    records::col("id", &NodeLink::id),
-    records::col("node_id", &NodeLink::node_id),
-    records::col("url", &NodeLink::url),
+    records::col("id", &NodeLink::id), records::col("node_id", &NodeLink::node_id), records::col("url", &NodeLink::url),
     records::col("label", &NodeLink::label)};
 
-inline constexpr records::Columns kNodeMediaColumns{
-    records::col("id", &NodeMedia::id),
-    records::col("node_id", &NodeMedia::node_id),
-    records::col("label", &NodeMedia::label),
-    records::col("src", &NodeMedia::src),
-    records::col("src_type", &NodeMedia::src_type),
-    records::col("media_type", &NodeMedia::media_type),
-    records::col("sort_order", &NodeMedia::sort_order),
-    records::col("show_on_card", &NodeMedia::show_on_card)};
+inline constexpr records::Columns kNodeMediaColumns{records::col("id", &NodeMedia::id),
+                                                    records::col("node_id", &NodeMedia::node_id),
+                                                    records::col("label", &NodeMedia::label),
+                                                    records::col("src", &NodeMedia::src),
+                                                    records::col("src_type", &NodeMedia::src_type),
+                                                    records::col("media_type", &NodeMedia::media_type),
+                                                    records::col("sort_order", &NodeMedia::sort_order),
+                                                    records::col("show_on_card", &NodeMedia::show_on_card)};
 
-inline constexpr records::Columns kNodeParamValueColumns{
-    records::col("id", &NodeParamValue::id),
-    records::col("node_id", &NodeParamValue::node_id),
-    records::col("param_def_id", &NodeParamValue::param_def_id),
-    records::col("value", &NodeParamValue::value),
-    records::col("is_enabled", &NodeParamValue::is_enabled),
-    records::col("show_on_card", &NodeParamValue::show_on_card)};
+inline constexpr records::Columns kNodeParamValueColumns{records::col("id", &NodeParamValue::id),
+                                                         records::col("node_id", &NodeParamValue::node_id),
+                                                         records::col("param_def_id", &NodeParamValue::param_def_id),
+                                                         records::col("value", &NodeParamValue::value),
+                                                         records::col("is_enabled", &NodeParamValue::is_enabled),
+                                                         records::col("show_on_card", &NodeParamValue::show_on_card)};
 
 }  // namespace tes

@@ -62,8 +62,4 @@ struct EdgeParamDef {
   friend bool operator==(const EdgeParamDef&, const EdgeParamDef&) = default;
 };
 
-
-
-
-
 }  // namespace tes

@@ -26,17 +26,16 @@ struct TesRegion {
 };
 
 // The stored row: the table `regions`.
-inline constexpr records::Columns kRegionColumns{
-    records::col("id", &TesRegion::id),
-    records::col("title", &TesRegion::title),
-    records::col("x", &TesRegion::x),
-    records::col("y", &TesRegion::y),
-    records::col("width", &TesRegion::width),
-    records::col("height", &TesRegion::height),
-    records::col("color", &TesRegion::color),
-    records::col("z_order", &TesRegion::z_order),
-    records::col("is_locked", &TesRegion::is_locked),
-    records::col("is_minimized", &TesRegion::is_minimized),
-    records::col("created_at", &TesRegion::created_at)};
+inline constexpr records::Columns kRegionColumns{records::col("id", &TesRegion::id),
+                                                 records::col("title", &TesRegion::title),
+                                                 records::col("x", &TesRegion::x),
+                                                 records::col("y", &TesRegion::y),
+                                                 records::col("width", &TesRegion::width),
+                                                 records::col("height", &TesRegion::height),
+                                                 records::col("color", &TesRegion::color),
+                                                 records::col("z_order", &TesRegion::z_order),
+                                                 records::col("is_locked", &TesRegion::is_locked),
+                                                 records::col("is_minimized", &TesRegion::is_minimized),
+                                                 records::col("created_at", &TesRegion::created_at)};
 
 }  // namespace tes

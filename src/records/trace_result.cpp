@@ -29,8 +29,7 @@ bool records::Codec<TraceDirection>::read(json::Reader& r, TraceDirection& out) 
   return true;
 }
 
-bool records::Codec<TraceDirection>::from_value(const json::Value& v, TraceDirection& out,
-                                                std::string& error) {
+bool records::Codec<TraceDirection>::from_value(const json::Value& v, TraceDirection& out, std::string& error) {
   std::string text;
   if (!detail::string_from_value(v, text, error)) return false;
   auto direction = trace_direction_from_text(text);
@@ -42,16 +41,9 @@ bool records::Codec<TraceDirection>::from_value(const json::Value& v, TraceDirec
   return true;
 }
 
-TES_RECORD_TABLE(TracedNode,
-    req("id", &R::id),
-    req("hop", &R::hop));
+TES_RECORD_TABLE(TracedNode, req("id", &R::id), req("hop", &R::hop));
 
-TES_RECORD_TABLE(TraceResult,
-    req("seedId", &R::seed_id),
-    req("direction", &R::direction),
-    req("nodes", &R::nodes),
-    req("edgeIds", &R::edge_ids),
-    req("reachedCount", &R::reached_count),
-    req("maxHop", &R::max_hop));
+TES_RECORD_TABLE(TraceResult, req("seedId", &R::seed_id), req("direction", &R::direction), req("nodes", &R::nodes),
+                 req("edgeIds", &R::edge_ids), req("reachedCount", &R::reached_count), req("maxHop", &R::max_hop));
 
 }  // namespace tes

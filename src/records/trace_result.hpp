@@ -34,7 +34,6 @@ struct TraceResult {
   friend bool operator==(const TraceResult&, const TraceResult&) = default;
 };
 
-
 }  // namespace tes
 
 namespace tes::records {

@@ -24,7 +24,9 @@ void on_main(std::function<void()> fn) {
 // Lets the last holder of a reply on another thread release it on the main thread.
 struct MainThreadRelease {
   ReplyPtr reply;
-  ~MainThreadRelease() { on_main([r = std::move(reply)] {}); }
+  ~MainThreadRelease() {
+    on_main([r = std::move(reply)] {});
+  }
 };
 
 std::string take_string(char* s) {
@@ -33,8 +35,7 @@ std::string take_string(char* s) {
   return out;
 }
 
-void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* raw_reply,
-                gpointer data) {
+void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* raw_reply, gpointer data) {
   guarded([&] {
     auto& shell = *static_cast<Shell*>(data);
     auto reply = std::make_shared<Reply>(raw_reply, jsc_value_get_context(message));
@@ -61,7 +62,8 @@ void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessag
       auto guard = std::make_shared<MainThreadRelease>(reply);
       CommandAnswer answer = [guard](Result<std::string> result) {
         on_main([reply = guard->reply, result = std::move(result)] {
-          if (result) reply->resolve_json(*result); else reply->reject(result.error());
+          if (result) reply->resolve_json(*result);
+          else reply->reject(result.error());
         });
       };
       if (!shell.parts.handler(cmd, args_json, answer)) reply->reject(command_not_found(cmd));
@@ -140,8 +142,7 @@ void WindowEventSink::emit(std::string_view name, std::string payload_json) {
     g_variant_dict_insert(&dict, "name", "s", name.c_str());
     g_variant_dict_insert(&dict, "payload", "s", payload.c_str());
     webkit_web_view_call_async_javascript_function(
-        shell->view,
-        "if (typeof window.__tessarinEmit === 'function') window.__tessarinEmit(name, payload);", -1,
+        shell->view, "if (typeof window.__tessarinEmit === 'function') window.__tessarinEmit(name, payload);", -1,
         g_variant_dict_end(&dict), nullptr, nullptr, nullptr, nullptr, nullptr);
   });
 }

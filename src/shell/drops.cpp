@@ -11,10 +11,10 @@ namespace {
 
 struct DropState {
   Shell* shell = nullptr;
-  bool entered = false;        // drag-enter sent
-  bool requested = false;      // paths asked for
-  bool dropping = false;       // the data asked for is the drop's
-  guint leave_source = 0;      // pending drag-leave (GTK sends a leave just before a drop)
+  bool entered = false;    // drag-enter sent
+  bool requested = false;  // paths asked for
+  bool dropping = false;   // the data asked for is the drop's
+  guint leave_source = 0;  // pending drag-leave (GTK sends a leave just before a drop)
   std::vector<std::string> paths;
   int x = 0, y = 0;
 };
@@ -34,8 +34,8 @@ std::string payload(bool with_paths) {
   if (!with_paths) return json::to_compact(json::Value(std::move(position)));
   json::Array paths;
   for (auto& p : g_drop.paths) paths.emplace_back(p);
-  return json::to_compact(json::Value(json::Object{{"paths", json::Value(std::move(paths))},
-                                                   {"position", json::Value(std::move(position))}}));
+  return json::to_compact(json::Value(
+      json::Object{{"paths", json::Value(std::move(paths))}, {"position", json::Value(std::move(position))}}));
 }
 
 void emit(const char* name, std::string payload_json) {
@@ -73,12 +73,15 @@ void on_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer) {
     g_signal_stop_emission_by_name(widget, "drag-leave");
     // Wait a moment: a drop follows its leave at once and cancels this.
     if (g_drop.leave_source) g_source_remove(g_drop.leave_source);
-    g_drop.leave_source = g_timeout_add(50, [](gpointer) -> gboolean {
-      g_drop.leave_source = 0;
-      if (g_drop.entered && !g_drop.dropping) emit("shell:drag-leave", "null");
-      if (!g_drop.dropping) reset();
-      return G_SOURCE_REMOVE;
-    }, nullptr);
+    g_drop.leave_source = g_timeout_add(
+        50,
+        [](gpointer) -> gboolean {
+          g_drop.leave_source = 0;
+          if (g_drop.entered && !g_drop.dropping) emit("shell:drag-leave", "null");
+          if (!g_drop.dropping) reset();
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
   });
 }
 
@@ -97,8 +100,8 @@ gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, gui
   });
 }
 
-void on_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
-             guint time, gpointer) {
+void on_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint, guint time,
+             gpointer) {
   guarded([&] {
     if (!g_drop.requested) return;
     g_signal_stop_emission_by_name(widget, "drag-data-received");

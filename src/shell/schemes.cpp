@@ -24,8 +24,8 @@ void fail_request(WebKitURISchemeRequest* request, GQuark domain, int code, cons
   g_error_free(error);
 }
 
-void answer(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, int status,
-            std::string_view type, SoupMessageHeaders* headers) {
+void answer(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, int status, std::string_view type,
+            SoupMessageHeaders* headers) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, length);
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, std::string(type).c_str());
@@ -72,7 +72,8 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
 void serve_local_file(WebKitURISchemeRequest* request, gpointer) {
   guarded([&] {
     if (!from_own_page(request)) {
-      fail_request(request, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "local files are served to Tessarin's own pages only");
+      fail_request(request, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED,
+                   "local files are served to Tessarin's own pages only");
       return;
     }
     auto path = local_file_path(webkit_uri_scheme_request_get_uri(request));
@@ -151,8 +152,8 @@ void serve_local_file(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 void register_schemes(WebKitWebContext* context, const EmbeddedAssets& assets) {
-  webkit_web_context_register_uri_scheme(context, "tessarin", serve_asset,
-                                         const_cast<EmbeddedAssets*>(&assets), nullptr);
+  webkit_web_context_register_uri_scheme(context, "tessarin", serve_asset, const_cast<EmbeddedAssets*>(&assets),
+                                         nullptr);
   webkit_web_context_register_uri_scheme(context, "tessarin-file", serve_local_file, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   for (const char* scheme : {"tessarin", "tessarin-file"}) {

@@ -87,8 +87,8 @@ void on_view_close(WebKitWebView*, gpointer data) {
 
 void set_window_icon(const AppContext& ctx) {
   auto* copy = static_cast<guint8*>(g_memdup2(ctx.window_icon.data(), ctx.window_icon.size()));
-  GdkPixbuf* icon = gdk_pixbuf_new_from_data(copy, GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4,
-                                             [](guchar* px, gpointer) { g_free(px); }, nullptr);
+  GdkPixbuf* icon = gdk_pixbuf_new_from_data(
+      copy, GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4, [](guchar* px, gpointer) { g_free(px); }, nullptr);
   gtk_window_set_default_icon(icon);
   g_object_unref(icon);
 }
@@ -119,9 +119,9 @@ void create_main_window(Shell& shell) {
   if (cfg.maximized) gtk_window_maximize(GTK_WINDOW(window));
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", content,
-                                            "is-controlled-by-automation", shell.parts.automation ? TRUE : FALSE,
-                                            nullptr));
+  auto* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", content,
+                                   "is-controlled-by-automation", shell.parts.automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);

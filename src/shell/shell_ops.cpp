@@ -115,8 +115,9 @@ void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 void show_dialog(Shell& shell, JSCValue* args, ReplyPtr reply, bool saving) {
   bool directory = !saving && bool_arg(args, "directory");
   bool multiple = !saving && bool_arg(args, "multiple");
-  auto action = saving ? GTK_FILE_CHOOSER_ACTION_SAVE
-                       : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+  auto action = saving      ? GTK_FILE_CHOOSER_ACTION_SAVE
+                : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                            : GTK_FILE_CHOOSER_ACTION_OPEN;
   auto title = string_arg(args, "title").value_or(saving ? "Save" : "Open");
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), shell.window, action, nullptr, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(dialog);

@@ -48,8 +48,7 @@ bool hand_over(const std::string& socket_path, const Handover& handover) {
   GSocketClient* client = g_socket_client_new();
   g_socket_client_set_timeout(client, 5);
   GSocketAddress* address = g_unix_socket_address_new(socket_path.c_str());
-  GSocketConnection* connection =
-      g_socket_client_connect(client, G_SOCKET_CONNECTABLE(address), nullptr, nullptr);
+  GSocketConnection* connection = g_socket_client_connect(client, G_SOCKET_CONNECTABLE(address), nullptr, nullptr);
   g_object_unref(address);
   g_object_unref(client);
   if (!connection) return false;

@@ -20,7 +20,8 @@ Handover parse_handover(std::string_view bytes) {
   while (true) {
     auto bar = bytes.find('|', start);
     auto part = std::string(bytes.substr(start, bar == std::string_view::npos ? bar : bar - start));
-    if (first) h.cwd = std::move(part); else h.args.push_back(std::move(part));
+    if (first) h.cwd = std::move(part);
+    else h.args.push_back(std::move(part));
     first = false;
     if (bar == std::string_view::npos) break;
     start = bar + 1;

@@ -10,14 +10,14 @@ namespace tes::shell {
 
 std::string_view mime_type_for_path(std::string_view path) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 30> kTypes{{
-      {"html", "text/html"}, {"htm", "text/html"}, {"js", "text/javascript"}, {"mjs", "text/javascript"},
-      {"css", "text/css"}, {"json", "application/json"}, {"map", "application/json"},
-      {"svg", "image/svg+xml"}, {"png", "image/png"}, {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"},
-      {"gif", "image/gif"}, {"webp", "image/webp"}, {"ico", "image/x-icon"}, {"bmp", "image/bmp"},
-      {"woff", "font/woff"}, {"woff2", "font/woff2"}, {"ttf", "font/ttf"}, {"otf", "font/otf"},
-      {"wasm", "application/wasm"}, {"txt", "text/plain"}, {"pdf", "application/pdf"},
-      {"mp4", "video/mp4"}, {"m4v", "video/mp4"}, {"webm", "video/webm"}, {"ogv", "video/ogg"},
-      {"mov", "video/quicktime"}, {"mp3", "audio/mpeg"}, {"wav", "audio/wav"}, {"ogg", "audio/ogg"},
+      {"html", "text/html"},   {"htm", "text/html"},         {"js", "text/javascript"},   {"mjs", "text/javascript"},
+      {"css", "text/css"},     {"json", "application/json"}, {"map", "application/json"}, {"svg", "image/svg+xml"},
+      {"png", "image/png"},    {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},      {"gif", "image/gif"},
+      {"webp", "image/webp"},  {"ico", "image/x-icon"},      {"bmp", "image/bmp"},        {"woff", "font/woff"},
+      {"woff2", "font/woff2"}, {"ttf", "font/ttf"},          {"otf", "font/otf"},         {"wasm", "application/wasm"},
+      {"txt", "text/plain"},   {"pdf", "application/pdf"},   {"mp4", "video/mp4"},        {"m4v", "video/mp4"},
+      {"webm", "video/webm"},  {"ogv", "video/ogg"},         {"mov", "video/quicktime"},  {"mp3", "audio/mpeg"},
+      {"wav", "audio/wav"},    {"ogg", "audio/ogg"},
   }};
   auto slash = path.rfind('/');
   auto dot = path.rfind('.');

@@ -39,8 +39,8 @@ AppContext app_context(const EmbeddedAssets& assets) {
       .min_width = kWindowMinWidth,
       .min_height = kWindowMinHeight,
   };
-  ctx.granted_shell_ops = {"dialog_open",  "dialog_save",   "clipboard_read_text", "clipboard_write_text",
-                           "open_url",     "close_handler", "window_destroy"};
+  ctx.granted_shell_ops = {"dialog_open", "dialog_save",   "clipboard_read_text", "clipboard_write_text",
+                           "open_url",    "close_handler", "window_destroy"};
   ctx.window_icon = default_window_icon();
   ctx.assets = &assets;
   return ctx;

@@ -42,8 +42,7 @@ AppContext build_context_on_thread(const EmbeddedAssets& assets) {
   pthread_t thread;
   int rc = pthread_create(&thread, &attr, build_context, &job);
   pthread_attr_destroy(&attr);
-  if (rc != 0)
-    die_fatal(Panic("unable to create thread with 8MiB stack: " + std::string(std::strerror(rc))));
+  if (rc != 0) die_fatal(Panic("unable to create thread with 8MiB stack: " + std::string(std::strerror(rc))));
   pthread_join(thread, nullptr);
   if (!job.result) {
     std::fputs("tessarin: the desktop shell's generated context failed during its creation\n", stderr);

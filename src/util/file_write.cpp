@@ -44,8 +44,7 @@ Status write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-Status write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
-                         std::optional<mode_t> mode) {
+Status write_file_atomic(const std::filesystem::path& path, std::string_view bytes, std::optional<mode_t> mode) {
   namespace fs = std::filesystem;
   // Replace what a symbolic link points at, not the link itself.
   fs::path target = path;
@@ -55,7 +54,7 @@ Status write_file_atomic(const std::filesystem::path& path, std::string_view byt
     if (!ec) target = resolved;
   }
 
-  struct stat old_stat {};
+  struct stat old_stat{};
   const bool replacing = ::stat(target.c_str(), &old_stat) == 0;
   if (replacing && S_ISDIR(old_stat.st_mode)) return fail(os_error_text(EISDIR));
 

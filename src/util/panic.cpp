@@ -12,8 +12,7 @@ Panic::Panic(std::string message, std::source_location where) : where_(where), m
 }
 
 std::string Panic::location_text() const {
-  return std::string(where_.file_name()) + ":" + std::to_string(where_.line()) + ":" +
-         std::to_string(where_.column());
+  return std::string(where_.file_name()) + ":" + std::to_string(where_.line()) + ":" + std::to_string(where_.column());
 }
 
 }  // namespace tes

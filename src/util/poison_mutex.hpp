@@ -40,7 +40,9 @@ class PoisonMutex {
    private:
     friend class PoisonMutex;
     explicit Guard(PoisonMutex& owner)
-        : owner_(&owner), lock_(owner.mutex_), was_poisoned_(owner.poisoned_.load()),
+        : owner_(&owner),
+          lock_(owner.mutex_),
+          was_poisoned_(owner.poisoned_.load()),
           exceptions_(std::uncaught_exceptions()) {}
 
     PoisonMutex* owner_;

@@ -35,10 +35,9 @@ inline std::unexpected<std::string> fail(std::string message) {
 }  // namespace tes
 
 // Early return of the error text; otherwise the expression's value (or nothing for Status).
-#define TRY(...)                                                            \
-  ({                                                                        \
-    auto tes_try_result_ = (__VA_ARGS__);                                   \
-    if (!tes_try_result_) return ::std::unexpected<::std::string>(          \
-        ::std::move(tes_try_result_).error());                              \
-    ::std::move(tes_try_result_).value();                                   \
+#define TRY(...)                                                                                         \
+  ({                                                                                                     \
+    auto tes_try_result_ = (__VA_ARGS__);                                                                \
+    if (!tes_try_result_) return ::std::unexpected<::std::string>(::std::move(tes_try_result_).error()); \
+    ::std::move(tes_try_result_).value();                                                                \
   })

@@ -31,9 +31,9 @@ class SipHasher {
   void absorb(const unsigned char* p, std::size_t n);
 
   std::uint64_t v0_, v1_, v2_, v3_;
-  std::uint64_t tail_ = 0;      // bytes not yet forming a whole word, little-endian
-  std::size_t tail_len_ = 0;    // 0..7
-  std::uint64_t length_ = 0;    // bytes fed in total
+  std::uint64_t tail_ = 0;    // bytes not yet forming a whole word, little-endian
+  std::size_t tail_len_ = 0;  // 0..7
+  std::uint64_t length_ = 0;  // bytes fed in total
   int c_rounds_, d_rounds_;
 };
 

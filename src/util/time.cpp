@@ -18,12 +18,9 @@ std::string format_rfc3339(NanoTime time) {
                         static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
                         static_cast<int>(clock.seconds().count()));
   if (nanos != 0) {
-    if (nanos % 1'000'000 == 0)
-      n += std::snprintf(buf + n, sizeof buf - n, ".%03lld", nanos / 1'000'000);
-    else if (nanos % 1'000 == 0)
-      n += std::snprintf(buf + n, sizeof buf - n, ".%06lld", nanos / 1'000);
-    else
-      n += std::snprintf(buf + n, sizeof buf - n, ".%09lld", nanos);
+    if (nanos % 1'000'000 == 0) n += std::snprintf(buf + n, sizeof buf - n, ".%03lld", nanos / 1'000'000);
+    else if (nanos % 1'000 == 0) n += std::snprintf(buf + n, sizeof buf - n, ".%06lld", nanos / 1'000);
+    else n += std::snprintf(buf + n, sizeof buf - n, ".%09lld", nanos);
   }
   std::string out(buf, static_cast<std::size_t>(n));
   out += "+00:00";

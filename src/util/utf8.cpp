@@ -15,12 +15,21 @@ std::size_t scan(std::string_view in, std::size_t i, bool& valid) {
   std::size_t length = 0;
   unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
   if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  else if (lead == 0xE0) { length = 3; low = 0xA0; }
-  else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) length = 3;
-  else if (lead == 0xED) { length = 3; high = 0x9F; }
-  else if (lead == 0xF0) { length = 4; low = 0x90; }
-  else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
-  else if (lead == 0xF4) { length = 4; high = 0x8F; }
+  else if (lead == 0xE0) {
+    length = 3;
+    low = 0xA0;
+  } else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) length = 3;
+  else if (lead == 0xED) {
+    length = 3;
+    high = 0x9F;
+  } else if (lead == 0xF0) {
+    length = 4;
+    low = 0x90;
+  } else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
+  else if (lead == 0xF4) {
+    length = 4;
+    high = 0x8F;
+  }
   std::size_t j = i + 1;
   for (std::size_t k = 1; k < length && j < in.size(); ++k, ++j) {
     const auto c = static_cast<unsigned char>(in[j]);

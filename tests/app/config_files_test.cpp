@@ -13,7 +13,7 @@ using ConfigTest = test::AppFixture;
 TEST_F(ConfigTest, FilesAreWrittenInTheirFormAndApiConfigIsPrivate) {
   ASSERT_EQ(save_api_config(dir.path(), {true, "s3cr\"et", 8080}), Status{});
   EXPECT_EQ(file("api_config.json"), "{\n  \"enabled\": true,\n  \"token\": \"s3cr\\\"et\",\n  \"port\": 8080\n}");
-  struct stat info {};
+  struct stat info{};
   ASSERT_EQ(::stat((dir / "api_config.json").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_EQ(load_api_config(dir.path()), (ApiConfig{true, "s3cr\"et", 8080}));
@@ -72,9 +72,13 @@ TEST(LegacyPort, OnlyPlainSixteenBitDecimalsCount) {
     std::optional<std::uint16_t> port;
   };
   const Case cases[] = {
-      {"8080", 8080}, {"+8080", 8080}, {"08080", 8080}, {"0", 0},       {"65535", 65535},
-      {" 8080", {}},  {"8080 ", {}},   {"-1", {}},      {"65536", {}},  {"+", {}},
-      {"", {}},       {"80a", {}},     {"++80", {}},    {"99999999999999999999", {}},
+      {"8080", 8080},   {"+8080", 8080},
+      {"08080", 8080},  {"0", 0},
+      {"65535", 65535}, {" 8080", {}},
+      {"8080 ", {}},    {"-1", {}},
+      {"65536", {}},    {"+", {}},
+      {"", {}},         {"80a", {}},
+      {"++80", {}},     {"99999999999999999999", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_legacy_port(c.text), c.port) << '"' << c.text << '"';
 }
@@ -106,7 +110,7 @@ TEST_F(MigrateTest, NewInstallationGetsTheDefaults) {
   for (sqlite3_stmt* s = sqlite3_next_stmt(tab.connection.handle(), nullptr); s;
        s = sqlite3_next_stmt(tab.connection.handle(), s))
     EXPECT_FALSE(sqlite3_stmt_busy(s)) << sqlite3_sql(s);
-  struct stat info {};
+  struct stat info{};
   ASSERT_EQ(::stat((dir / "api_config.json").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }

@@ -29,8 +29,8 @@ TEST(CrashLog, AppendsOneRecordPerErrorWithTimeAndLocation) {
   ASSERT_TRUE(std::regex_search(text, m, time));
   EXPECT_EQ(m.position(0), 0);
   auto records = std::regex_replace(text, time, "[T] ");
-  EXPECT_EQ(records, "[T] panicked at " + where + ":\nFailed to setup app: boom\nsecond line\n" +
-                         "[T] panicked at " + where + "\n");
+  EXPECT_EQ(records, "[T] panicked at " + where + ":\nFailed to setup app: boom\nsecond line\n" + "[T] panicked at " +
+                         where + "\n");
   // The error stream gets each record followed by an empty line.
   EXPECT_EQ(std::regex_replace(err, time, "[T] "), "[T] panicked at " + where +
                                                        ":\nFailed to setup app: boom\nsecond line\n\n" +

@@ -22,8 +22,8 @@ TEST(FrontendLog, AppendsOneRecordPerCall) {
   ASSERT_EQ(log_frontend_error(data, "unhandledrejection: \"x\" \\ \t"), Status{});
   std::string all = test::read_file(log);
   ASSERT_TRUE(all.starts_with(first));
-  EXPECT_TRUE(std::regex_match(all.substr(first.size()),
-                               std::regex("\\[" + kTime + "\\] \n\\[" + kTime + "\\] unhandledrejection: \"x\" \\\\ \t\n")))
+  EXPECT_TRUE(std::regex_match(all.substr(first.size()), std::regex("\\[" + kTime + "\\] \n\\[" + kTime +
+                                                                    "\\] unhandledrejection: \"x\" \\\\ \t\n")))
       << all;
   EXPECT_EQ(log_record("2026-03-05T14:07:09.250+00:00", "m"), "[2026-03-05T14:07:09.250+00:00] m\n");
 }

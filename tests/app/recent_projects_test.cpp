@@ -30,7 +30,8 @@ TEST_F(RecentTest, FirstPushCreatesTheFileInItsForm) {
 
 TEST_F(RecentTest, PushMovesToFrontDedupesAndCutsAtTen) {
   for (int i = 1; i <= 11; ++i) push_recent_project(dir.path(), "n" + std::to_string(i), "/p" + std::to_string(i));
-  EXPECT_EQ(paths(), (std::vector<std::string>{"/p11", "/p10", "/p9", "/p8", "/p7", "/p6", "/p5", "/p4", "/p3", "/p2"}));
+  EXPECT_EQ(paths(),
+            (std::vector<std::string>{"/p11", "/p10", "/p9", "/p8", "/p7", "/p6", "/p5", "/p4", "/p3", "/p2"}));
 
   push_recent_project(dir.path(), "renamed", "/p9");  // third: moves to the front under the new name
   auto list = load_recent_projects(dir.path());

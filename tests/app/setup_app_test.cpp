@@ -34,7 +34,8 @@ class SetupApp : public ::testing::Test {
     write_file(projects_ / "api_config.json", "{\n  \"enabled\": false,\n  \"token\": \"\",\n  \"port\": 0\n}");
   }
   void TearDown() override {
-    if (old_) setenv("XDG_DATA_HOME", old_->c_str(), 1); else unsetenv("XDG_DATA_HOME");
+    if (old_) setenv("XDG_DATA_HOME", old_->c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
   }
   Status setup() {
     states_ = ManagedStates{};
@@ -115,15 +116,16 @@ TEST_F(SetupApp, FirstStartCopiesTheLegacyDatabaseWithItsWriteAheadLog) {
   auto legacy = data_ / "tessarin.db";
   auto writer = db::Connection::open(legacy);
   ASSERT_TRUE(writer);
-  ASSERT_TRUE(writer->exec("PRAGMA wal_autocheckpoint=0; CREATE TABLE legacy_marks(v TEXT);"
-                           "INSERT INTO legacy_marks VALUES ('last commit');"));
+  ASSERT_TRUE(
+      writer->exec("PRAGMA wal_autocheckpoint=0; CREATE TABLE legacy_marks(v TEXT);"
+                   "INSERT INTO legacy_marks VALUES ('last commit');"));
   ASSERT_TRUE(std::filesystem::exists(data_ / "tessarin.db-wal"));
   auto legacy_bytes = read_file(legacy);
   ASSERT_TRUE(setup());
   auto id = state().active_tab_id;
   EXPECT_EQ(count(id, "SELECT count(*) FROM legacy_marks"), 1);
   EXPECT_EQ(count(id, "SELECT count(*) FROM presets"), 5);  // migrated when reopened
-  EXPECT_EQ(read_file(legacy), legacy_bytes);                // left where it was, unchanged
+  EXPECT_EQ(read_file(legacy), legacy_bytes);               // left where it was, unchanged
 }
 
 TEST_F(SetupApp, ReopensTheListedTabs) {
@@ -137,12 +139,17 @@ TEST_F(SetupApp, ReopensTheListedTabs) {
       {"two tabs, second active",
        R"({"activeTabId":"b","tabs":[{"id":"a","name":"A","savePath":"/x/a.tessarin","order":3},)"
        R"({"id":"b","name":"B","savePath":null,"order":1}]})",
-       {{"a", "A"}, {"b", "B"}}, "b"},
+       {{"a", "A"}, {"b", "B"}},
+       "b"},
       {"empty list", R"({"activeTabId":"","tabs":[]})", {}, ""},
-      {"unknown active tab", R"({"activeTabId":"zz","tabs":[{"id":"a","name":"A","savePath":null,"order":0}]})",
-       {{"a", "A"}}, "*"},
+      {"unknown active tab",
+       R"({"activeTabId":"zz","tabs":[{"id":"a","name":"A","savePath":null,"order":0}]})",
+       {{"a", "A"}},
+       "*"},
       {"repeated id keeps the later record",
-       R"({"activeTabId":"a","tabs":[["a","First",null,0],["a","Second",null,7]]})", {{"a", "Second"}}, "a"},
+       R"({"activeTabId":"a","tabs":[["a","First",null,0],["a","Second",null,7]]})",
+       {{"a", "Second"}},
+       "a"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);

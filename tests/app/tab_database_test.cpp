@@ -5,8 +5,8 @@
 #include "app/recent_projects.hpp"
 #include "app/tab_database.hpp"
 #include "app/tabs_file.hpp"
-#include "commands/graph_export.hpp"
 #include "app_fixture.hpp"
+#include "commands/graph_export.hpp"
 
 namespace tes {
 namespace {
@@ -18,8 +18,7 @@ TabsFile tabs_json(const test::AppFixture& f, const std::filesystem::path& dir) 
 }
 
 TEST_F(TabDatabaseTest, FirstTabIsOrderZeroActiveAndListed) {
-  std::string id =
-      open_tab_database(state, "Project 1", "00000000-0000-0000-0000-000000000003", graph_hash_of).value();
+  std::string id = open_tab_database(state, "Project 1", "00000000-0000-0000-0000-000000000003", graph_hash_of).value();
   EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
   EXPECT_EQ(state.active_tab_id, id);
   const OpenTab& tab = state.tabs.at(id);
@@ -42,8 +41,9 @@ TEST_F(TabDatabaseTest, NewOrderIsOnePastTheLargestOpen) {
   add_tab("b", 7);
   std::string c = open_tab_database(state, "C", "no-such-preset", graph_hash_of).value();
   EXPECT_EQ(state.tabs.at(c).order, 8u);
-  EXPECT_EQ(state.tabs.at(c).connection.query_value<std::string>(
-                "SELECT value FROM app_settings WHERE key = 'active_preset_id'").value(),
+  EXPECT_EQ(state.tabs.at(c)
+                .connection.query_value<std::string>("SELECT value FROM app_settings WHERE key = 'active_preset_id'")
+                .value(),
             "no-such-preset");  // not checked
   ASSERT_EQ(close_tab_database(state, c, true), Status{});
   std::string d = open_tab_database(state, "D", "p", graph_hash_of).value();
@@ -124,7 +124,8 @@ TEST_F(TabDatabaseTest, IdsThatAreNotPlainFileNamesDeleteNothing) {
         id, OpenTab{id, "odd", std::nullopt, 0, db::Connection::open(dir / "holder.db").value(), std::nullopt, false});
     ASSERT_EQ(close_tab_database(state, id, true), Status{}) << id;  // the close goes on
   }
-  for (const char* name : {"sub/x.db", "..db", "...db", "a.db"}) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+  for (const char* name : {"sub/x.db", "..db", "...db", "a.db"})
+    EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
   EXPECT_TRUE(tab_id_names_plain_file("6a0f3c1e-1111-4222-8333-944445555666"));
   EXPECT_TRUE(tab_id_names_plain_file("a.b"));
 }

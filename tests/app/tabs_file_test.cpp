@@ -35,13 +35,14 @@ TEST_F(TabsFileTest, TabsAreWrittenInOrderAndNoTabIsFourLines) {
   add_tab("a", 1);
   state.active_tab_id = "gone";
   ASSERT_EQ(save_tabs_file(state), Status{});
-  EXPECT_EQ(file("tabs.json"),
-            "{\n  \"activeTabId\": \"gone\",\n  \"tabs\": [\n"
-            "    {\n      \"id\": \"z\",\n      \"name\": \"Tab z\",\n      \"savePath\": null,\n      \"order\": 0\n    },\n"
-            "    {\n      \"id\": \"a\",\n      \"name\": \"Tab a\",\n      \"savePath\": null,\n      \"order\": 1\n    },\n"
-            "    {\n      \"id\": \"b\",\n      \"name\": \"Tab b\",\n"
-            "      \"savePath\": \"C:\\\\maps\\\\b \\\"x\\\".tessarin\",\n      \"order\": 2\n    }\n"
-            "  ]\n}");
+  EXPECT_EQ(
+      file("tabs.json"),
+      "{\n  \"activeTabId\": \"gone\",\n  \"tabs\": [\n"
+      "    {\n      \"id\": \"z\",\n      \"name\": \"Tab z\",\n      \"savePath\": null,\n      \"order\": 0\n    },\n"
+      "    {\n      \"id\": \"a\",\n      \"name\": \"Tab a\",\n      \"savePath\": null,\n      \"order\": 1\n    },\n"
+      "    {\n      \"id\": \"b\",\n      \"name\": \"Tab b\",\n"
+      "      \"savePath\": \"C:\\\\maps\\\\b \\\"x\\\".tessarin\",\n      \"order\": 2\n    }\n"
+      "  ]\n}");
   // The file is replaced whole: no temporary file stays behind.
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
@@ -89,8 +90,10 @@ TEST(TabsFileRead, RefusesWithTheReaderTextAndPosition) {
       {R"({"activeTabId": "", "activeTabId": "", "tabs": []})", "duplicate field `activeTabId` at line 1 column 33"},
       {R"([""])", "invalid length 1, expected struct TabsFile with 2 elements at line 1 column 4"},
       {R"(["", [], 1])", "trailing characters at line 1 column 10"},
-      {R"(["", [["a", "n", null]]])", "invalid length 3, expected struct TabRecord with 4 elements at line 1 column 22"},
-      {R"({"activeTabId": "", "tabs": [5]})", "invalid type: integer `5`, expected struct TabRecord at line 1 column 30"},
+      {R"(["", [["a", "n", null]]])",
+       "invalid length 3, expected struct TabRecord with 4 elements at line 1 column 22"},
+      {R"({"activeTabId": "", "tabs": [5]})",
+       "invalid type: integer `5`, expected struct TabRecord at line 1 column 30"},
       {"5", "invalid type: integer `5`, expected struct TabsFile at line 1 column 1"},
       {R"({"activeTabId": "", "tabs": [{"id": "a", "name": "n", "order": -1}]})",
        "invalid value: integer `-1`, expected u64 at line 1 column 65"},

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/tabs.hpp"
-#include "commands/graph_export.hpp"
 #include "app_fixture.hpp"
+#include "commands/graph_export.hpp"
 
 namespace tes {
 namespace {
@@ -46,11 +46,13 @@ TEST_F(TabsTest, TabListIsSortedByOrderAndWrittenCompact) {
   EXPECT_TRUE(infos[2].id == "two" || infos[2].id == "two-b");
   EXPECT_EQ(infos[3].id, "five");
   EXPECT_EQ(infos[4].id, "big");
-  EXPECT_EQ(records::to_text(std::vector<TabInfo>{infos[0], infos[4]}),
-            R"([{"id":"zero","name":"Tab zero","savePath":"/maps/z.tessarin","order":0,"isActive":true,"dirty":false},)"
-            R"({"id":"big","name":"Tab big","savePath":null,"order":18446744073709551615,"isActive":false,"dirty":false}])");
-  EXPECT_EQ(records::to_text(TabInfo{"q\"\n", "\u00e9", {}, 1, false, true}),
-            "{\"id\":\"q\\\"\\n\",\"name\":\"\u00e9\",\"savePath\":null,\"order\":1,\"isActive\":false,\"dirty\":true}");
+  EXPECT_EQ(
+      records::to_text(std::vector<TabInfo>{infos[0], infos[4]}),
+      R"([{"id":"zero","name":"Tab zero","savePath":"/maps/z.tessarin","order":0,"isActive":true,"dirty":false},)"
+      R"({"id":"big","name":"Tab big","savePath":null,"order":18446744073709551615,"isActive":false,"dirty":false}])");
+  EXPECT_EQ(
+      records::to_text(TabInfo{"q\"\n", "\u00e9", {}, 1, false, true}),
+      "{\"id\":\"q\\\"\\n\",\"name\":\"\u00e9\",\"savePath\":null,\"order\":1,\"isActive\":false,\"dirty\":true}");
 }
 
 // A stand-in for the graph hash: the number of nodes, or none when the table cannot be read.

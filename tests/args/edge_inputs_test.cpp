@@ -17,8 +17,7 @@ constexpr auto param_value = &outcome<EdgeParamValueInput>;
 
 TEST(EdgeInputs, Refusals) {
   check_cases({
-      {create_edge, R"({"sourceId":"a","targetId":"b","paramValues":null})",
-       "invalid type: null, expected a sequence"},
+      {create_edge, R"({"sourceId":"a","targetId":"b","paramValues":null})", "invalid type: null, expected a sequence"},
       {create_edge, R"({"label":{"x":1}})", "missing field `sourceId`"},
       {create_edge, R"({"sourceID":"a","targetId":"b"})", "missing field `sourceId`"},
       {create_edge, R"({"source_id":"a","targetId":"b"})", "missing field `sourceId`"},
@@ -36,15 +35,13 @@ TEST(EdgeInputs, Refusals) {
       {update_edge, R"(["e",[],null,null,null])", "invalid length 5, expected fewer elements in array"},
       {update_waypoints, R"({"id":"e","waypoints":{"x":1,"y":2}})", "invalid type: map, expected a sequence"},
       {update_waypoints, R"({"id":"e","waypoints":[7]})", "invalid type: integer `7`, expected struct WaypointPoint"},
-      {update_waypoints, R"({"id":"e","waypoints":[{"x":true,"y":1}]})",
-       "invalid type: boolean `true`, expected f64"},
+      {update_waypoints, R"({"id":"e","waypoints":[{"x":true,"y":1}]})", "invalid type: boolean `true`, expected f64"},
       {update_waypoints, R"({"id":"e","waypoints":[{"x":1,"y":1},{"x":1}]})", "missing field `y`"},
       {update_waypoints, R"({"id":"e","waypoints":[[3]]})",
        "invalid length 1, expected struct WaypointPoint with 2 elements"},
       {update_waypoints, R"(["e"])", "invalid length 1, expected struct UpdateEdgeWaypointsInput with 2 elements"},
       {update_waypoints, R"({"waypoints":null})", "missing field `id`"},
-      {param_value, R"({"paramDefId":"d","value":5,"isEnabled":true})",
-       "invalid type: integer `5`, expected a string"},
+      {param_value, R"({"paramDefId":"d","value":5,"isEnabled":true})", "invalid type: integer `5`, expected a string"},
       {param_value, R"({"paramDefId":"d"})", "missing field `isEnabled`"},
       {param_value, R"({"paramDefId":"d","isEnabled":null})", "invalid type: null, expected a boolean"},
       {param_value, R"({"isEnabled":true})", "missing field `paramDefId`"},
@@ -59,10 +56,11 @@ TEST(EdgeInputs, Values) {
   EXPECT_EQ(decoded<CreateEdgeInput>(R"(["a","b","right","left",[["d","v",true]],"x",""])"),
             (CreateEdgeInput{"a", "b", "right", "left", {{"d", "v", true}}, "x", ""}));
   // A stored parameter value reads as an input, its id and edge skipped.
-  EXPECT_EQ(decoded<CreateEdgeInput>(
-                R"({"sourceId":"a","targetId":"b","paramValues":[{"id":"v","edgeId":"e","paramDefId":"d","value":null,"isEnabled":false}]})")
-                .param_values,
-            (std::vector<EdgeParamValueInput>{{"d", std::nullopt, false}}));
+  EXPECT_EQ(
+      decoded<CreateEdgeInput>(
+          R"({"sourceId":"a","targetId":"b","paramValues":[{"id":"v","edgeId":"e","paramDefId":"d","value":null,"isEnabled":false}]})")
+          .param_values,
+      (std::vector<EdgeParamValueInput>{{"d", std::nullopt, false}}));
 
   EXPECT_EQ(decoded<UpdateEdgeInput>(R"({"id":"e"})"), (UpdateEdgeInput{"e", {}, {}, {}}));
   EXPECT_EQ(decoded<UpdateEdgeInput>(R"(["e"])"), (UpdateEdgeInput{"e", {}, {}, {}}));

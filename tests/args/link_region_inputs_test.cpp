@@ -93,9 +93,9 @@ TEST(RegionInputs, FloatTextsInsideMessages) {
 }
 
 TEST(RegionInputs, ValuesAreReadUnchanged) {
-  EXPECT_EQ(decoded<CreateRegionInput>(
-                R"({"title":"T","x":10,"y":-2.5,"width":0,"height":-5,"color":null,"zOrder":"x"})"),
-            (CreateRegionInput{"T", 10.0, -2.5, 0.0, -5.0, std::nullopt}));
+  EXPECT_EQ(
+      decoded<CreateRegionInput>(R"({"title":"T","x":10,"y":-2.5,"width":0,"height":-5,"color":null,"zOrder":"x"})"),
+      (CreateRegionInput{"T", 10.0, -2.5, 0.0, -5.0, std::nullopt}));
   EXPECT_EQ(decoded<CreateRegionInput>(R"(["",1,2,3,4,""])").color, std::optional<std::string>(""));
   EXPECT_EQ(decoded<UpdateRegionInput>(R"(["r","T",300,200,10,20,null])"),
             (UpdateRegionInput{"r", "T", 300, 200, 10, 20, std::nullopt}));

@@ -91,8 +91,7 @@ TEST(NodeInputs, PositionListRefusals) {
       {positions, R"([["node-1",1,2,3]])", "invalid length 4, expected fewer elements in array"},
       // The failing element is named by nothing but its error.
       {positions, R"([{"id":"a","x":1,"y":2},{"id":"node-1","x":1}])", "missing field `y`"},
-      {positions, R"([{"id":"a","x":1,"y":2},{"id":7,"x":1,"y":2}])",
-       "invalid type: integer `7`, expected a string"},
+      {positions, R"([{"id":"a","x":1,"y":2},{"id":7,"x":1,"y":2}])", "invalid type: integer `7`, expected a string"},
   });
 }
 
@@ -105,17 +104,15 @@ TEST(NodeInputs, CreateNodeValues) {
   EXPECT_EQ(decoded<CreateNodeInput>(R"({"title":"A","x":1,"y":2,"kind":""})").kind, "");
   EXPECT_EQ(decoded<CreateNodeInput>(R"({"title":"A","x":1,"y":2,"dataSource":{"a":[1,2]}})").data_source,
             json::Value(json::Object{{"a", json::Value(json::Array{1, 2})}}));
-  EXPECT_EQ(decoded<CreateNodeInput>(R"({"title":"A","x":1,"y":2,"dataSource":null})").data_source,
-            std::nullopt);
-  EXPECT_EQ(decoded<CreateNodeInput>(R"({"title":"A","x":1,"y":2,"dataSource":""})").data_source,
-            json::Value(""));
+  EXPECT_EQ(decoded<CreateNodeInput>(R"({"title":"A","x":1,"y":2,"dataSource":null})").data_source, std::nullopt);
+  EXPECT_EQ(decoded<CreateNodeInput>(R"({"title":"A","x":1,"y":2,"dataSource":""})").data_source, json::Value(""));
   EXPECT_EQ(decoded<CreateNodeInput>(R"({"title":"A","x":10,"y":2})"),
             decoded<CreateNodeInput>(R"({"title":"A","x":10.0,"y":2})"));
   EXPECT_EQ(decoded<CreateNodeInput>(R"({"title":"A","x":1,"y":2,"confidence":3})").confidence, 3);
   EXPECT_EQ(decoded<CreateNodeInput>(R"({"title":"A","x":1,"y":2,"confidence":-1})").confidence, -1);
-  EXPECT_EQ(decoded<CreateNodeInput>(R"({"title":"A","x":1,"y":2,"impactMagnitude":-9223372036854775808})")
-                .impact_magnitude,
-            INT64_MIN);
+  EXPECT_EQ(
+      decoded<CreateNodeInput>(R"({"title":"A","x":1,"y":2,"impactMagnitude":-9223372036854775808})").impact_magnitude,
+      INT64_MIN);
 
   CreateNodeInput full;
   full.title = "A";
@@ -131,12 +128,12 @@ TEST(NodeInputs, CreateNodeValues) {
   full.tags = {"b", "a", "b", ""};
   full.data_source = json::Value(true);
   full.kind = "note";
-  EXPECT_EQ(decoded<CreateNodeInput>(
-                R"({"kind":"note","dataSource":true,"tags":["b","a","b",""],"externalId":"ext",)"
-                R"("paramValues":[{"paramDefId":"d1","value":null,"isEnabled":true,"showOnCard":false},)"
-                R"(["d2","",false,true]],"impactMagnitude":5,"confidence":2,"color":"#f00",)"
-                R"("y":4,"x":-3.5,"eventDate":"2024-05-01","description":"d","title":"A","other":{}})"),
-            full);
+  EXPECT_EQ(
+      decoded<CreateNodeInput>(R"({"kind":"note","dataSource":true,"tags":["b","a","b",""],"externalId":"ext",)"
+                               R"("paramValues":[{"paramDefId":"d1","value":null,"isEnabled":true,"showOnCard":false},)"
+                               R"(["d2","",false,true]],"impactMagnitude":5,"confidence":2,"color":"#f00",)"
+                               R"("y":4,"x":-3.5,"eventDate":"2024-05-01","description":"d","title":"A","other":{}})"),
+      full);
   EXPECT_EQ(decoded<CreateNodeInput>(
                 R"(["A","d","2024-05-01",-3.5,4,"#f00",2,5,[["d1",null,true,false],["d2","",false,true]],)"
                 R"("ext",["b","a","b",""],true,"note"])"),
@@ -154,9 +151,9 @@ TEST(NodeInputs, UpdateNodeAndPositionValues) {
   UpdateNodeInput minimal = decoded<UpdateNodeInput>(R"({"id":"node-1","title":"A","x":1,"y":2})");
   EXPECT_EQ(minimal, (UpdateNodeInput{"node-1", "A", {}, {}, 1.0, 2.0, {}, {}, {}, {}, {}}));
   // Keys of other records are skipped.
-  EXPECT_EQ(decoded<UpdateNodeInput>(
-                R"({"id":"node-1","title":"A","x":1,"y":2,"externalId":"x","kind":"note","Title":"B"})"),
-            minimal);
+  EXPECT_EQ(
+      decoded<UpdateNodeInput>(R"({"id":"node-1","title":"A","x":1,"y":2,"externalId":"x","kind":"note","Title":"B"})"),
+      minimal);
   EXPECT_EQ(decoded<UpdateNodeInput>(R"({"id":"node-1","title":"A","x":1,"y":2,"paramValues":[]})"), minimal);
   EXPECT_EQ(decoded<UpdateNodeInput>(R"(["node-1","A",null,null,1,2,null,null,null])"), minimal);
   EXPECT_EQ(decoded<UpdateNodeInput>(R"(["node-1","A",null,null,1,2,null,null,null,[],["t"]])").tags,
@@ -164,7 +161,8 @@ TEST(NodeInputs, UpdateNodeAndPositionValues) {
 
   EXPECT_EQ(decoded<NodeParamValueInput>(R"(["d",null,true,false])"),
             decoded<NodeParamValueInput>(R"({"paramDefId":"d","value":null,"isEnabled":true,"showOnCard":false})"));
-  EXPECT_EQ(decoded<NodeParamValueInput>(R"({"id":"v","nodeId":"n","paramDefId":"d","value":"","isEnabled":false,"showOnCard":true})"),
+  EXPECT_EQ(decoded<NodeParamValueInput>(
+                R"({"id":"v","nodeId":"n","paramDefId":"d","value":"","isEnabled":false,"showOnCard":true})"),
             (NodeParamValueInput{"d", "", false, true}));
 
   EXPECT_TRUE(records::from_value<std::vector<NodePosition>>(json::Value(json::Array{}))->empty());

@@ -41,8 +41,7 @@ TEST(PresetInputs, MissingFieldsAreNamedInDeclarationOrder) {
       {create_edge_def,
        R"({"presetId":"p","displayName":"d","paramType":"text","drivesArrow":true,"drivesStyle":true,"drivesColor":true})",
        "missing field `drivesWidth`"},
-      {update_node_def, R"({"id":"d","displayName":"d","paramType":"text"})",
-       "missing field `showOnCardDefault`"},
+      {update_node_def, R"({"id":"d","displayName":"d","paramType":"text"})", "missing field `showOnCardDefault`"},
       {update_edge_def, R"({"id":"d","displayName":"d"})", "missing field `paramType`"},
       // A key in another case is another key.
       {update_edge_def, R"({"Id":"d","displayName":"d","paramType":"text"})", "missing field `id`"},
@@ -56,11 +55,12 @@ TEST(PresetInputs, MissingFieldsAreNamedInDeclarationOrder) {
 TEST(PresetInputs, WrongKindsAreFoundInKeyOrderBeforeMissingFields) {
   check_cases({
       // `displayName` sorts before `presetId`; the missing `paramType` is looked for last.
-      {create_node_def, R"({"presetId":1,"displayName":2})",
-       "invalid type: integer `2`, expected a string"},
-      {create_node_def, R"({"presetId":"p","displayName":"d","paramType":"t","drivesColor":1,"showOnCardDefault":true})",
+      {create_node_def, R"({"presetId":1,"displayName":2})", "invalid type: integer `2`, expected a string"},
+      {create_node_def,
+       R"({"presetId":"p","displayName":"d","paramType":"t","drivesColor":1,"showOnCardDefault":true})",
        "invalid type: integer `1`, expected a boolean"},
-      {create_node_def, R"({"presetId":"p","displayName":"d","paramType":"t","drivesColor":"true","showOnCardDefault":true})",
+      {create_node_def,
+       R"({"presetId":"p","displayName":"d","paramType":"t","drivesColor":"true","showOnCardDefault":true})",
        "invalid type: string \"true\", expected a boolean"},
       {update_node_def, R"({"id":"d","displayName":"d","paramType":"t","showOnCardDefault":null})",
        "invalid type: null, expected a boolean"},
@@ -84,8 +84,7 @@ TEST(PresetInputs, ArrayFormsTakeEveryElement) {
       {duplicate_preset, R"(["p"])", "invalid length 1, expected struct DuplicatePresetInput with 2 elements"},
       {create_node_def, R"(["p","d","text",null,true,false])", "ok"},
       // The left-off null of position 3 makes `true` stand in its place.
-      {create_node_def, R"(["p","d","text",true,false])",
-       "invalid type: boolean `true`, expected a string"},
+      {create_node_def, R"(["p","d","text",true,false])", "invalid type: boolean `true`, expected a string"},
       {create_node_def, R"(["p","d","text",null,true])",
        "invalid length 5, expected struct CreateNodeParamDefInput with 6 elements"},
       {create_edge_def, R"(["p","d","text",null,true,false,true])",
@@ -112,7 +111,8 @@ TEST(PresetInputs, ValuesAreReadUnchanged) {
   EXPECT_EQ(decoded<DuplicatePresetInput>(R"({"id":"p","newName":"Copy","name":"x"})"),
             (DuplicatePresetInput{"p", "Copy"}));
 
-  const char* def = R"({"presetId":"p","displayName":"Weight","paramType":"odd","drivesColor":true,"showOnCardDefault":false)";
+  const char* def =
+      R"({"presetId":"p","displayName":"Weight","paramType":"odd","drivesColor":true,"showOnCardDefault":false)";
   EXPECT_EQ(decoded<CreateNodeParamDefInput>(std::string(def) + "}").default_value, std::nullopt);
   EXPECT_EQ(decoded<CreateNodeParamDefInput>(std::string(def) + R"(,"defaultValue":null})").default_value,
             std::nullopt);
@@ -133,8 +133,7 @@ TEST(PresetInputs, ValuesAreReadUnchanged) {
   const char* option = R"({"paramDefId":"d","label":"High","color":null})";
   EXPECT_EQ(decoded<CreateNodeParamOptionInput>(option), (CreateNodeParamOptionInput{"d", "High", {}}));
   EXPECT_EQ(decoded<CreateEdgeParamOptionInput>(option), (CreateEdgeParamOptionInput{"d", "High", {}}));
-  EXPECT_EQ(decoded<UpdateEdgeParamOptionInput>(R"(["o","Low",""])"),
-            (UpdateEdgeParamOptionInput{"o", "Low", ""}));
+  EXPECT_EQ(decoded<UpdateEdgeParamOptionInput>(R"(["o","Low",""])"), (UpdateEdgeParamOptionInput{"o", "Low", ""}));
   // The named readers are the same reads.
   EXPECT_EQ(records::from_value<UpdateNodeParamOptionInput>(json::Value("o")).error(),
             "invalid type: string \"o\", expected struct UpdateNodeParamOptionInput");

@@ -31,13 +31,14 @@ std::string prefix(const std::vector<const char*>& elements, std::size_t n) {
 }
 
 // 24 valid node elements and one more.
-const std::vector<const char*> kNodeElements = {
-    R"("n")", R"("T")", "null", "null", R"("2024-01-01")", "1", "2", "null", "null", "null",
-    "null", "[]", "null", "[]", "[]", "[]", "false", "false", "0", R"("standard")",
-    "null", "null", "true", "true", "1"};
+const std::vector<const char*> kNodeElements = {R"("n")", R"("T")", "null",  "null", R"("2024-01-01")",
+                                                "1",      "2",      "null",  "null", "null",
+                                                "null",   "[]",     "null",  "[]",   "[]",
+                                                "[]",     "false",  "false", "0",    R"("standard")",
+                                                "null",   "null",   "true",  "true", "1"};
 // 11 valid region elements and one more.
-const std::vector<const char*> kRegionElements = {
-    R"("r")", R"("T")", "1", "2", "3", "4", "null", "5", "true", "false", R"("2024")", "1"};
+const std::vector<const char*> kRegionElements = {R"("r")", R"("T")", "1",    "2",     "3",         "4",
+                                                  "null",   "5",      "true", "false", R"("2024")", "1"};
 
 const char* kSmallestNode = R"({"id":"n","title":"T","dateAdded":"2024-01-01","x":1,"y":2,"links":[],"paramValues":[])";
 
@@ -109,8 +110,7 @@ TEST(RestoreNode, Refusals) {
        "missing field `title`"},
       {restore_node, R"({"id":"n","dateAdded":"d","x":1,"y":2,"paramValues":[]})", "missing field `title`"},
       {restore_node, R"({"id":"n","title":"T","dateAdded":"d","x":1,"y":2})", "missing field `links`"},
-      {restore_node, R"({"id":"n","title":"T","dateAdded":"d","x":1,"y":2,"links":[]})",
-       "missing field `paramValues`"},
+      {restore_node, R"({"id":"n","title":"T","dateAdded":"d","x":1,"y":2,"links":[]})", "missing field `paramValues`"},
       // Wrong values before missing fields; of two, the key that sorts first.
       {restore_node, R"({"color":5})", "invalid type: integer `5`, expected a string"},
       {restore_node, R"({"x":true,"color":5})", "invalid type: integer `5`, expected a string"},
@@ -135,8 +135,7 @@ TEST(RestoreNode, Values) {
   EXPECT_EQ(decoded<TesNode>(node_with(R"("zOrder":-2)")).z_order, -2);
   EXPECT_EQ(decoded<TesNode>(node_with(R"("dataSource":"")")).data_source, json::Value(""));
   EXPECT_EQ(decoded<TesNode>(node_with(R"("dataSource":null)")).data_source, std::nullopt);
-  EXPECT_EQ(decoded<TesNode>(R"({"id":"","title":"","dateAdded":"","x":0,"y":0,"links":[],"paramValues":[]})").id,
-            "");
+  EXPECT_EQ(decoded<TesNode>(R"({"id":"","title":"","dateAdded":"","x":0,"y":0,"links":[],"paramValues":[]})").id, "");
 
   // A node as the system answers it reads back field for field.
   TesNode full = expected;
@@ -161,12 +160,16 @@ TEST(RestoreNode, Values) {
 
 TEST(RestoreNode, MediaList) {
   check_cases({
-      {media_list, R"([{"id":"m","nodeId":"n","label":"l","src":"s","srcType":"file","mediaType":"image","sortOrder":1}])",
+      {media_list,
+       R"([{"id":"m","nodeId":"n","label":"l","src":"s","srcType":"file","mediaType":"image","sortOrder":1}])",
        "missing field `showOnCard`"},
-      {media_list, R"([{"id":"m","nodeId":"n","label":"l","src":"s","srcType":"file","mediaType":"image","showOnCard":true}])",
+      {media_list,
+       R"([{"id":"m","nodeId":"n","label":"l","src":"s","srcType":"file","mediaType":"image","showOnCard":true}])",
        "missing field `sortOrder`"},
-      {media_list, R"([["m","n","l","s","file","image",2.5,true]])", "invalid type: floating point `2.5`, expected i64"},
-      {media_list, R"([["m","n","l","s","file","image",2.0,true]])", "invalid type: floating point `2.0`, expected i64"},
+      {media_list, R"([["m","n","l","s","file","image",2.5,true]])",
+       "invalid type: floating point `2.5`, expected i64"},
+      {media_list, R"([["m","n","l","s","file","image",2.0,true]])",
+       "invalid type: floating point `2.0`, expected i64"},
       {media_list, R"([["m","n","l","s","file","image",9223372036854775808,true]])",
        "invalid value: integer `9223372036854775808`, expected i64"},
       {media_list, R"([["m","n","l","s","file","image",1]])",
@@ -241,7 +244,8 @@ TEST(RestoreEdge, Refusals) {
       {restore_edge, R"({"id":"e","sourceId":"a","targetId":"b","paramValues":null})",
        "invalid type: null, expected a sequence"},
       // An input-shaped parameter value lacks the stored value's id.
-      {restore_edge, R"({"id":"e","sourceId":"a","targetId":"b","paramValues":[{"paramDefId":"d","value":null,"isEnabled":true}]})",
+      {restore_edge,
+       R"({"id":"e","sourceId":"a","targetId":"b","paramValues":[{"paramDefId":"d","value":null,"isEnabled":true}]})",
        "missing field `id`"},
       {restore_edge, R"({"id":"e","sourceId":"a","targetId":"b","paramValues":[1]})",
        "invalid type: integer `1`, expected struct EdgeParamValue"},
@@ -259,8 +263,16 @@ TEST(RestoreEdge, Values) {
   EXPECT_EQ(smallest, (TesEdge{"e", "a", "b", {}, {}, {}, {}, {}, {}, {}}));
   EXPECT_EQ(decoded<TesEdge>(R"(["e","a","b",null,null,[]])"), smallest);
 
-  TesEdge full{"e", "a", "b", "right", "left", {{"v", "other", "d", std::nullopt, true}},
-               std::vector<WaypointPoint>{{120, -40.5}, {300, 0}}, "ext", "causes", "#000"};
+  TesEdge full{"e",
+               "a",
+               "b",
+               "right",
+               "left",
+               {{"v", "other", "d", std::nullopt, true}},
+               std::vector<WaypointPoint>{{120, -40.5}, {300, 0}},
+               "ext",
+               "causes",
+               "#000"};
   EXPECT_EQ(records::from_value<TesEdge>(records::to_value(full)).value(), full);
   full.waypoints = std::vector<WaypointPoint>{};
   EXPECT_EQ(records::from_value<TesEdge>(records::to_value(full)).value(), full);

@@ -28,8 +28,8 @@ class ColumnRows : public ::testing::Test {
   }
 
   std::set<std::string> schema_columns(const std::string& table) {
-    auto names = conn.query_rows("SELECT name FROM pragma_table_info(?1)",
-                                 [](const Statement& r) { return r.get<std::string>(0); }, table);
+    auto names = conn.query_rows(
+        "SELECT name FROM pragma_table_info(?1)", [](const Statement& r) { return r.get<std::string>(0); }, table);
     return {names->begin(), names->end()};
   }
 
@@ -44,8 +44,7 @@ class ColumnRows : public ::testing::Test {
   // Writes the record through the table and compares every column; then stores exactly
   // `want` by hand and reads it back through the table.
   template <class Table>
-  void check(const Table& table, const std::string& name, const typename Table::record_type& record,
-             Stored want) {
+  void check(const Table& table, const std::string& name, const typename Table::record_type& record, Stored want) {
     SCOPED_TRACE(name);
     std::set<std::string> names;
     table.each([&](const auto& c, std::size_t) { names.emplace(c.name); });
@@ -57,8 +56,8 @@ class ColumnRows : public ::testing::Test {
     for (const std::string& column : schema_columns(name))
       if (!names.contains(column)) extra.push_back(column);
     ASSERT_LE(extra.size(), 1u);
-    const std::string sql = extra.empty() ? insert(table, "INSERT INTO " + name)
-                                          : insert(table, "INSERT INTO " + name, {extra[0]});
+    const std::string sql =
+        extra.empty() ? insert(table, "INSERT INTO " + name) : insert(table, "INSERT INTO " + name, {extra[0]});
     Statement stmt = conn.prepare(sql).value();
     int next = bind_row(table, stmt, record);
     if (!extra.empty()) stmt.bind(next, "extra");
@@ -109,19 +108,45 @@ TEST_F(ColumnRows, EveryMemberReachesItsOwnColumn) {
   node.render_markdown = false;
   node.show_thumbnail = true;
   check(kNodeColumns, "nodes", node,
-        {{"id", "'n1'"}, {"title", "'Title'"}, {"description", "'Desc'"}, {"event_date", "'2024-05-01'"},
-         {"date_added", "'2025-01-02'"}, {"x", "1.5"}, {"y", "-2.5"}, {"color", "'#fff'"}, {"confidence", "80"},
-         {"impact_magnitude", "-2"}, {"external_id", "'ext'"}, {"tags", R"('["a"]')"}, {"data_source", "'7'"},
-         {"is_pinned", "1"}, {"is_expand_pinned", "0"}, {"z_order", "9"}, {"kind", "'note'"},
-         {"width", "120.0"}, {"height", "60.0"}, {"render_markdown", "0"}, {"show_thumbnail", "1"}});
+        {{"id", "'n1'"},
+         {"title", "'Title'"},
+         {"description", "'Desc'"},
+         {"event_date", "'2024-05-01'"},
+         {"date_added", "'2025-01-02'"},
+         {"x", "1.5"},
+         {"y", "-2.5"},
+         {"color", "'#fff'"},
+         {"confidence", "80"},
+         {"impact_magnitude", "-2"},
+         {"external_id", "'ext'"},
+         {"tags", R"('["a"]')"},
+         {"data_source", "'7'"},
+         {"is_pinned", "1"},
+         {"is_expand_pinned", "0"},
+         {"z_order", "9"},
+         {"kind", "'note'"},
+         {"width", "120.0"},
+         {"height", "60.0"},
+         {"render_markdown", "0"},
+         {"show_thumbnail", "1"}});
 
   check(kNodeLinkColumns, "node_links", NodeLink{"l1", "n1", "https://a", "A"},
         {{"id", "'l1'"}, {"node_id", "'n1'"}, {"url", "'https://a'"}, {"label", "'A'"}});
   check(kNodeMediaColumns, "node_media", NodeMedia{"m1", "n1", "L", "s.png", "file", "image", 3, true},
-        {{"id", "'m1'"}, {"node_id", "'n1'"}, {"label", "'L'"}, {"src", "'s.png'"}, {"src_type", "'file'"},
-         {"media_type", "'image'"}, {"sort_order", "3"}, {"show_on_card", "1"}});
+        {{"id", "'m1'"},
+         {"node_id", "'n1'"},
+         {"label", "'L'"},
+         {"src", "'s.png'"},
+         {"src_type", "'file'"},
+         {"media_type", "'image'"},
+         {"sort_order", "3"},
+         {"show_on_card", "1"}});
   check(kNodeParamValueColumns, "node_param_values", NodeParamValue{"v1", "n1", "d1", "x", false, true},
-        {{"id", "'v1'"}, {"node_id", "'n1'"}, {"param_def_id", "'d1'"}, {"value", "'x'"}, {"is_enabled", "0"},
+        {{"id", "'v1'"},
+         {"node_id", "'n1'"},
+         {"param_def_id", "'d1'"},
+         {"value", "'x'"},
+         {"is_enabled", "0"},
          {"show_on_card", "1"}});
 
   TesEdge edge;
@@ -135,15 +160,29 @@ TEST_F(ColumnRows, EveryMemberReachesItsOwnColumn) {
   edge.label = "L";
   edge.color = "red";
   check(kEdgeColumns, "edges", edge,
-        {{"id", "'e1'"}, {"source_id", "'a'"}, {"target_id", "'b'"}, {"source_handle", "'right'"},
-         {"target_handle", "'left'"}, {"waypoints", R"('[{"x":1.0,"y":2.0}]')"}, {"external_id", "'x'"},
-         {"label", "'L'"}, {"color", "'red'"}});
+        {{"id", "'e1'"},
+         {"source_id", "'a'"},
+         {"target_id", "'b'"},
+         {"source_handle", "'right'"},
+         {"target_handle", "'left'"},
+         {"waypoints", R"('[{"x":1.0,"y":2.0}]')"},
+         {"external_id", "'x'"},
+         {"label", "'L'"},
+         {"color", "'red'"}});
   check(kEdgeParamValueColumns, "edge_param_values", EdgeParamValue{"v1", "e1", "d1", "x", true},
         {{"id", "'v1'"}, {"edge_id", "'e1'"}, {"param_def_id", "'d1'"}, {"value", "'x'"}, {"is_enabled", "1"}});
 
   check(kRegionColumns, "regions", TesRegion{"r1", "T", 1, 2, 300, 400, "blue", 5, true, false, "2025"},
-        {{"id", "'r1'"}, {"title", "'T'"}, {"x", "1.0"}, {"y", "2.0"}, {"width", "300.0"}, {"height", "400.0"},
-         {"color", "'blue'"}, {"z_order", "5"}, {"is_locked", "1"}, {"is_minimized", "0"},
+        {{"id", "'r1'"},
+         {"title", "'T'"},
+         {"x", "1.0"},
+         {"y", "2.0"},
+         {"width", "300.0"},
+         {"height", "400.0"},
+         {"color", "'blue'"},
+         {"z_order", "5"},
+         {"is_locked", "1"},
+         {"is_minimized", "0"},
          {"created_at", "'2025'"}});
 }
 
@@ -159,8 +198,9 @@ TEST(ColumnSql, TextsKeepTheTableOrder) {
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   EXPECT_EQ(insert(t, "INSERT INTO v", {}, t.mask(&NodeParamValue::value, &NodeParamValue::id)),
             "INSERT INTO v (id, value) VALUES (?1, ?2)");
-  EXPECT_EQ(set_excluded(t, key), "id = excluded.id, value = excluded.value, is_enabled = excluded.is_enabled, "
-                                  "show_on_card = excluded.show_on_card");
+  EXPECT_EQ(set_excluded(t, key),
+            "id = excluded.id, value = excluded.value, is_enabled = excluded.is_enabled, "
+            "show_on_card = excluded.show_on_card");
   EXPECT_EQ(update(t, "UPDATE v", t.mask(&NodeParamValue::show_on_card, &NodeParamValue::value), key),
             "UPDATE v SET value = ?3, show_on_card = ?4 WHERE node_id = ?1 AND param_def_id = ?2");
 }
@@ -168,8 +208,8 @@ TEST(ColumnSql, TextsKeepTheTableOrder) {
 TEST_F(ColumnRows, ReadsAreStrictAndJsonColumnsNeverFail) {
   auto read_node = [&](const std::string& columns, const std::string& values) {
     EXPECT_TRUE(conn.exec("DELETE FROM nodes"));
-    EXPECT_TRUE(conn.exec("INSERT INTO nodes (id, title, date_added" + columns + ") VALUES ('n', 't', 'd'" +
-                          values + ")"));
+    EXPECT_TRUE(
+        conn.exec("INSERT INTO nodes (id, title, date_added" + columns + ") VALUES ('n', 't', 'd'" + values + ")"));
     return conn.query_row(select(kNodeColumns, "nodes"), row_reader(kNodeColumns));
   };
   struct Case {

@@ -18,9 +18,7 @@ Strings texts(Connection& conn, const std::string& sql) {
   return conn.query_rows(sql, [](const Statement& s) { return s.get<std::string>(0); }).value();
 }
 
-std::int64_t count(Connection& conn, const std::string& sql) {
-  return conn.query_value<std::int64_t>(sql).value();
-}
+std::int64_t count(Connection& conn, const std::string& sql) { return conn.query_value<std::int64_t>(sql).value(); }
 
 // Every table's definition and rows, as text, for before/after comparisons.
 std::string dump(Connection& conn) {
@@ -52,39 +50,48 @@ class SchemaTest : public ::testing::Test {
 TEST_F(SchemaTest, NewDatabaseHasTablesIndexesBuiltinsAndMarkers) {
   init();
   EXPECT_EQ(texts(conn, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"),
-            (Strings{"nodes", "node_links", "node_embeddings", "edges", "presets", "app_settings",
-                     "node_param_defs", "node_param_options", "node_param_values", "edge_param_defs",
-                     "edge_param_options", "edge_param_values", "regions", "node_media"}));
+            (Strings{"nodes", "node_links", "node_embeddings", "edges", "presets", "app_settings", "node_param_defs",
+                     "node_param_options", "node_param_values", "edge_param_defs", "edge_param_options",
+                     "edge_param_values", "regions", "node_media"}));
   EXPECT_EQ(texts(conn, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%' ORDER BY name"),
             (Strings{"idx_edges_external_id", "idx_nodes_external_id"}));
   EXPECT_EQ(texts(conn, "SELECT name FROM pragma_table_info('nodes')"),
-            (Strings{"id", "title", "description", "event_date", "date_added", "x", "y", "color", "confidence",
-                     "impact_magnitude", "external_id", "tags", "data_source", "is_pinned", "is_expand_pinned",
-                     "z_order", "kind", "width", "height", "render_markdown", "show_thumbnail"}));
+            (Strings{"id",          "title",           "description",      "event_date",       "date_added",  "x",
+                     "y",           "color",           "confidence",       "impact_magnitude", "external_id", "tags",
+                     "data_source", "is_pinned",       "is_expand_pinned", "z_order",          "kind",        "width",
+                     "height",      "render_markdown", "show_thumbnail"}));
 
   struct Count {
     const char* table;
     std::int64_t rows;
   };
-  for (Count c : {Count{"presets", 5}, {"node_param_defs", 12}, {"edge_param_defs", 22},
-                  {"node_param_options", 49}, {"edge_param_options", 31}, {"app_settings", 7},
-                  {"nodes", 0}, {"node_param_values", 0}})
+  for (Count c : {Count{"presets", 5},
+                  {"node_param_defs", 12},
+                  {"edge_param_defs", 22},
+                  {"node_param_options", 49},
+                  {"edge_param_options", 31},
+                  {"app_settings", 7},
+                  {"nodes", 0},
+                  {"node_param_values", 0}})
     EXPECT_EQ(count(conn, std::string("SELECT count(*) FROM ") + c.table), c.rows) << c.table;
 
   EXPECT_EQ(texts(conn, "SELECT key || '=' || value FROM app_settings ORDER BY rowid"),
             (Strings{"active_preset_id=00000000-0000-0000-0000-000000000001", "edge_routing_mode=waypoints",
                      "api_enabled=false", "api_port=57321", "api_token=", "migration_show_on_card_v1=done",
                      "migration_edge_label_v1=done"}));
-  EXPECT_EQ(texts(conn, "SELECT name FROM presets WHERE is_builtin = 1 AND created_at = '2024-01-01T00:00:00Z' "
-                        "ORDER BY id"),
+  EXPECT_EQ(texts(conn,
+                  "SELECT name FROM presets WHERE is_builtin = 1 AND created_at = '2024-01-01T00:00:00Z' "
+                  "ORDER BY id"),
             (Strings{"Macro Economics", "System Behavior", "Knowledge Map", "Project Tracker", "Blank"}));
   // The show-on-card migration marks the four colour-driving node definitions.
   EXPECT_EQ(texts(conn, "SELECT display_name FROM node_param_defs WHERE show_on_card_default = 1 ORDER BY id"),
             (Strings{"Domain", "Element Type", "Type", "Status"}));
-  EXPECT_EQ(count(conn, "SELECT count(*) FROM node_param_defs n JOIN presets p ON p.id = n.preset_id "
-                        "WHERE p.name = 'Blank'") +
-                count(conn, "SELECT count(*) FROM edge_param_defs e WHERE e.preset_id = "
-                            "'00000000-0000-0000-0000-000000000005'"),
+  EXPECT_EQ(count(conn,
+                  "SELECT count(*) FROM node_param_defs n JOIN presets p ON p.id = n.preset_id "
+                  "WHERE p.name = 'Blank'") +
+                count(conn,
+                      "SELECT count(*) FROM edge_param_defs e WHERE e.preset_id = "
+                      "'00000000-0000-0000-0000-000000000005'"),
             0);
 }
 
@@ -134,19 +141,23 @@ TEST_F(SchemaTest, SeedStatementsRunInTheirFixedOrder) {
   };
   std::map<std::string, int> per_kind;
   for (const auto& s : list) ++per_kind[kind(s)];
-  EXPECT_EQ(per_kind, (std::map<std::string, int>{
-                          {"presets", 5}, {"app_settings", 5}, {"_param_defs", 34}, {"_param_options", 80}, {"fix", 31}}));
+  EXPECT_EQ(per_kind,
+            (std::map<std::string, int>{
+                {"presets", 5}, {"app_settings", 5}, {"_param_defs", 34}, {"_param_options", 80}, {"fix", 31}}));
 
-  EXPECT_EQ(list[0].sql, "INSERT OR IGNORE INTO presets (id, name, is_builtin, created_at) VALUES "
-                         "(?1, 'Macro Economics', 1, '2024-01-01T00:00:00Z')");
+  EXPECT_EQ(list[0].sql,
+            "INSERT OR IGNORE INTO presets (id, name, is_builtin, created_at) VALUES "
+            "(?1, 'Macro Economics', 1, '2024-01-01T00:00:00Z')");
   EXPECT_EQ(list[1].sql, "INSERT OR IGNORE INTO app_settings (key, value) VALUES ('active_preset_id', ?1)");
   EXPECT_EQ(list[5].sql, "INSERT OR IGNORE INTO app_settings (key, value) VALUES ('api_token', '')");
-  EXPECT_EQ(list[6].sql, "INSERT OR IGNORE INTO node_param_defs (id, preset_id, display_name, param_type, "
-                         "default_value, drives_color, sort_order) VALUES (?1, ?2, 'Domain', 'select_color', "
-                         "NULL, 1, 0)");
+  EXPECT_EQ(list[6].sql,
+            "INSERT OR IGNORE INTO node_param_defs (id, preset_id, display_name, param_type, "
+            "default_value, drives_color, sort_order) VALUES (?1, ?2, 'Domain', 'select_color', "
+            "NULL, 1, 0)");
   EXPECT_EQ(list[7].sql, "UPDATE node_param_defs SET display_name = ?1 WHERE id = ?2");
-  EXPECT_EQ(list[8].sql, "INSERT OR IGNORE INTO node_param_options (id, param_def_id, value_slug, label, color, "
-                         "sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  EXPECT_EQ(list[8].sql,
+            "INSERT OR IGNORE INTO node_param_options (id, param_def_id, value_slug, label, color, "
+            "sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   EXPECT_EQ(std::get<std::string>(list[8].params[0]), "00000000-0000-0005-0001-000000000001");
   EXPECT_EQ(std::get<std::int64_t>(list[8].params[5]), 0);
   EXPECT_EQ(list[16].sql, "UPDATE node_param_options SET label = ?1 WHERE id = ?2");  // Domain option 4
@@ -177,8 +188,8 @@ TEST_F(SchemaTest, SeedStatementsRunInTheirFixedOrder) {
 
 TEST_F(SchemaTest, SecondRunChangesNothing) {
   init();
-  ASSERT_TRUE(conn.exec("INSERT INTO nodes (id, title, date_added) VALUES ('n1', 'A', '2024-05-01T00:00:00Z')")
-                  .has_value());
+  ASSERT_TRUE(
+      conn.exec("INSERT INTO nodes (id, title, date_added) VALUES ('n1', 'A', '2024-05-01T00:00:00Z')").has_value());
   std::string before = dump(conn);
   init();
   EXPECT_EQ(dump(conn), before);
@@ -189,21 +200,22 @@ TEST_F(SchemaTest, SecondRunChangesNothing) {
 
 TEST_F(SchemaTest, FixUpsRepairBuiltinsWhileUserChangesStay) {
   init();
-  ASSERT_TRUE(conn.exec(
-      "UPDATE node_param_defs SET display_name = 'Sector' WHERE id = '00000000-0000-0004-0000-000000000001';"
-      "UPDATE node_param_defs SET display_name = 'Geography' WHERE id = '00000000-0000-0004-0001-000000000003';"
-      "UPDATE node_param_options SET label = 'Markets', color = '#000000' "
-      "  WHERE id = '00000000-0000-0005-0001-000000000004';"
-      "UPDATE node_param_options SET color = '#111111' WHERE id = '00000000-0000-0005-0001-000000000001';"
-      "UPDATE node_param_options SET sort_order = 0 WHERE id = '00000000-0000-0005-0001-000000000007';"
-      "UPDATE presets SET name = 'Tracker' WHERE id = '00000000-0000-0000-0000-000000000004';"
-      "UPDATE presets SET name = 'Economy' WHERE id = '00000000-0000-0000-0000-000000000001';"
-      "UPDATE node_param_defs SET show_on_card_default = 0 WHERE id = '00000000-0000-0004-0002-000000000001';"
-      "UPDATE app_settings SET value = '00000000-0000-0000-0000-000000000003' WHERE key = 'active_preset_id';"
-      "DELETE FROM edge_param_options WHERE id = '00000000-0000-0007-0021-000000000003';"
-      "DELETE FROM node_param_defs WHERE id = '00000000-0000-0004-0003-000000000001';"
-      "DELETE FROM app_settings WHERE key = 'edge_routing_mode';")
-                  .has_value());
+  ASSERT_TRUE(
+      conn.exec(
+              "UPDATE node_param_defs SET display_name = 'Sector' WHERE id = '00000000-0000-0004-0000-000000000001';"
+              "UPDATE node_param_defs SET display_name = 'Geography' WHERE id = '00000000-0000-0004-0001-000000000003';"
+              "UPDATE node_param_options SET label = 'Markets', color = '#000000' "
+              "  WHERE id = '00000000-0000-0005-0001-000000000004';"
+              "UPDATE node_param_options SET color = '#111111' WHERE id = '00000000-0000-0005-0001-000000000001';"
+              "UPDATE node_param_options SET sort_order = 0 WHERE id = '00000000-0000-0005-0001-000000000007';"
+              "UPDATE presets SET name = 'Tracker' WHERE id = '00000000-0000-0000-0000-000000000004';"
+              "UPDATE presets SET name = 'Economy' WHERE id = '00000000-0000-0000-0000-000000000001';"
+              "UPDATE node_param_defs SET show_on_card_default = 0 WHERE id = '00000000-0000-0004-0002-000000000001';"
+              "UPDATE app_settings SET value = '00000000-0000-0000-0000-000000000003' WHERE key = 'active_preset_id';"
+              "DELETE FROM edge_param_options WHERE id = '00000000-0000-0007-0021-000000000003';"
+              "DELETE FROM node_param_defs WHERE id = '00000000-0000-0004-0003-000000000001';"
+              "DELETE FROM app_settings WHERE key = 'edge_routing_mode';")
+          .has_value());
   init();
   auto one = [&](const std::string& sql) { return conn.query_value<std::string>(sql).value(); };
   struct Case {
@@ -226,14 +238,15 @@ TEST_F(SchemaTest, FixUpsRepairBuiltinsWhileUserChangesStay) {
       {"app_settings", "value", "key = 'edge_routing_mode'", "waypoints"},
       {"edge_param_options", "label", "id = '00000000-0000-0007-0021-000000000003'", "Neutral"},
       // A deleted built-in definition returns, but the once-only migration has already run.
-      {"node_param_defs", "display_name || ' ' || show_on_card_default",
-       "id = '00000000-0000-0004-0003-000000000001'", "Type 0"},
+      {"node_param_defs", "display_name || ' ' || show_on_card_default", "id = '00000000-0000-0004-0003-000000000001'",
+       "Type 0"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(one(std::string("SELECT ") + c.columns + " FROM " + c.table + " WHERE " + c.where), c.expected)
         << c.table << " " << c.where;
-  EXPECT_EQ(count(conn, "SELECT count(*) FROM node_param_options WHERE param_def_id = "
-                        "'00000000-0000-0004-0003-000000000001'"),
+  EXPECT_EQ(count(conn,
+                  "SELECT count(*) FROM node_param_options WHERE param_def_id = "
+                  "'00000000-0000-0004-0003-000000000001'"),
             6);
 
   ASSERT_TRUE(conn.exec("DELETE FROM app_settings WHERE key = 'active_preset_id'").has_value());
@@ -248,8 +261,9 @@ TEST_F(SchemaTest, EarlierElementTypeWordingIsBroughtUpToDate) {
                         "DELETE FROM node_param_options WHERE id = '00000000-0000-0005-0021-000000000006';")
                   .has_value());
   init();
-  EXPECT_EQ(texts(conn, "SELECT label || ' ' || sort_order FROM node_param_options "
-                        "WHERE param_def_id = '00000000-0000-0004-0002-000000000001' ORDER BY sort_order"),
+  EXPECT_EQ(texts(conn,
+                  "SELECT label || ' ' || sort_order FROM node_param_options "
+                  "WHERE param_def_id = '00000000-0000-0004-0002-000000000001' ORDER BY sort_order"),
             (Strings{"Auxiliary 0", "Stock 1", "Flow 2", "Source 3", "Sink 4", "Parameter 5"}));
 }
 
@@ -303,12 +317,14 @@ TEST_F(SchemaTest, LegacyDatabaseIsMigrated) {
             (Strings{"standard [] 10", "standard [] 10", "standard [] 10", "standard [] 10"}));
   EXPECT_EQ(texts(conn, "SELECT id || ' ' || z_order || is_locked || is_minimized FROM regions"), (Strings{"r1 000"}));
 
-  EXPECT_EQ(texts(conn, "SELECT v.node_id || ' ' || d.display_name || ' ' || v.value || ' ' || v.is_enabled || "
-                        "v.show_on_card FROM node_param_values v JOIN node_param_defs d ON d.id = v.param_def_id "
-                        "ORDER BY v.node_id, d.display_name"),
+  EXPECT_EQ(texts(conn,
+                  "SELECT v.node_id || ' ' || d.display_name || ' ' || v.value || ' ' || v.is_enabled || "
+                  "v.show_on_card FROM node_param_values v JOIN node_param_defs d ON d.id = v.param_def_id "
+                  "ORDER BY v.node_id, d.display_name"),
             (Strings{"a Domain economic 11", "a Status confirmed 10", "c Status expected 10", "d Domain social 11"}));
-  EXPECT_EQ(count(conn, "SELECT count(*) FROM node_param_values WHERE id != 'kept' AND length(id) = 32 AND "
-                        "id = lower(id) AND id NOT GLOB '*[^0-9a-f]*'"),
+  EXPECT_EQ(count(conn,
+                  "SELECT count(*) FROM node_param_values WHERE id != 'kept' AND length(id) = 32 AND "
+                  "id = lower(id) AND id NOT GLOB '*[^0-9a-f]*'"),
             3);
   EXPECT_EQ(texts(conn, "SELECT id || '=' || coalesce(label, 'NULL') FROM edges ORDER BY id"),
             (Strings{"e1=because", "e2=NULL", "e3=own"}));
@@ -337,8 +353,8 @@ TEST_F(SchemaTest, MarkersCountOnlyWhenExactlyDone) {
   EXPECT_EQ(texts(conn, "SELECT value FROM app_settings WHERE key = 'migration_show_on_card_v1'"), (Strings{"done"}));
 
   for (const char* value : {"done ", "DONE"}) {
-    ASSERT_TRUE(conn.execute("UPDATE app_settings SET value = ?1 WHERE key = 'migration_edge_label_v1'", value)
-                    .has_value());
+    ASSERT_TRUE(
+        conn.execute("UPDATE app_settings SET value = ?1 WHERE key = 'migration_edge_label_v1'", value).has_value());
     ASSERT_EQ(migrate_edge_labels(conn), Status{});
     EXPECT_EQ(texts(conn, "SELECT value FROM app_settings WHERE key = 'migration_edge_label_v1'"), (Strings{"done"}));
   }
@@ -372,38 +388,40 @@ TEST_F(SchemaTest, DuplicateExternalIdsLeaveTheIndexOut) {
 
 TEST_F(SchemaTest, FailingStepsEndInitWithTheEngineError) {
   // presets without created_at: the column is not one that the additions bring, so seeding fails.
-  ASSERT_TRUE(conn.exec("CREATE TABLE presets (id TEXT PRIMARY KEY, name TEXT NOT NULL, is_builtin INTEGER);")
-                  .has_value());
+  ASSERT_TRUE(
+      conn.exec("CREATE TABLE presets (id TEXT PRIMARY KEY, name TEXT NOT NULL, is_builtin INTEGER);").has_value());
   EXPECT_EQ(init_schema(conn).error(), "table presets has no column named created_at");
   EXPECT_EQ(count(conn, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), 14);  // step 1 stays applied
 
   test::TempDir other;
   Connection second = Connection::open(other / "q.db").value();
-  ASSERT_TRUE(second.exec("CREATE TABLE nodes (id TEXT PRIMARY KEY, title TEXT NOT NULL, date_added TEXT NOT NULL, "
-                          "x REAL, y REAL, created_at TEXT); CREATE INDEX old_idx ON nodes(created_at);")
+  ASSERT_TRUE(second
+                  .exec("CREATE TABLE nodes (id TEXT PRIMARY KEY, title TEXT NOT NULL, date_added TEXT NOT NULL, "
+                        "x REAL, y REAL, created_at TEXT); CREATE INDEX old_idx ON nodes(created_at);")
                   .has_value());
   EXPECT_EQ(init_schema(second).error(), "error in index old_idx after drop column: no such column: created_at");
 }
 
 TEST_F(SchemaTest, CascadesFollowTheForeignKeys) {
   init();
-  ASSERT_TRUE(conn.exec(
-      "INSERT INTO nodes (id, title, date_added) VALUES ('a', 'A', 'd'), ('b', 'B', 'd'), ('c', 'C', 'd');"
-      "INSERT INTO edges (id, source_id, target_id, created_at) VALUES ('ab', 'a', 'b', 't'), ('bc', 'b', 'c', 't');"
-      "INSERT INTO edge_param_values (id, edge_id, param_def_id, value) VALUES "
-      "  ('ev', 'bc', '00000000-0000-0006-0001-000000000001', 'hedge');"
-      "INSERT INTO node_param_values (id, node_id, param_def_id, value) VALUES "
-      "  ('nv', 'c', '00000000-0000-0004-0000-000000000001', 'energy');"
-      "INSERT INTO node_links (id, node_id, url) VALUES ('l', 'a', 'u');"
-      "INSERT INTO node_media (id, node_id, src) VALUES ('m', 'a', 's');"
-      "INSERT INTO regions (id, created_at) VALUES ('r', 't');")
-                  .has_value());
+  ASSERT_TRUE(
+      conn.exec("INSERT INTO nodes (id, title, date_added) VALUES ('a', 'A', 'd'), ('b', 'B', 'd'), ('c', 'C', 'd');"
+                "INSERT INTO edges (id, source_id, target_id, created_at) VALUES ('ab', 'a', 'b', 't'), ('bc', 'b', "
+                "'c', 't');"
+                "INSERT INTO edge_param_values (id, edge_id, param_def_id, value) VALUES "
+                "  ('ev', 'bc', '00000000-0000-0006-0001-000000000001', 'hedge');"
+                "INSERT INTO node_param_values (id, node_id, param_def_id, value) VALUES "
+                "  ('nv', 'c', '00000000-0000-0004-0000-000000000001', 'energy');"
+                "INSERT INTO node_links (id, node_id, url) VALUES ('l', 'a', 'u');"
+                "INSERT INTO node_media (id, node_id, src) VALUES ('m', 'a', 's');"
+                "INSERT INTO regions (id, created_at) VALUES ('r', 't');")
+          .has_value());
   ASSERT_TRUE(conn.exec("DELETE FROM nodes WHERE id = 'a'").has_value());
   EXPECT_EQ(texts(conn, "SELECT id FROM edges"), (Strings{"bc"}));
   EXPECT_EQ(count(conn, "SELECT count(*) FROM node_links") + count(conn, "SELECT count(*) FROM node_media"), 0);
   ASSERT_TRUE(conn.exec("DELETE FROM presets WHERE id = '00000000-0000-0000-0000-000000000001'").has_value());
-  EXPECT_EQ(count(conn, "SELECT count(*) FROM node_param_values") + count(conn, "SELECT count(*) FROM edge_param_values"),
-            0);
+  EXPECT_EQ(
+      count(conn, "SELECT count(*) FROM node_param_values") + count(conn, "SELECT count(*) FROM edge_param_values"), 0);
   EXPECT_EQ(count(conn, "SELECT count(*) FROM node_param_defs"), 9);
   EXPECT_EQ(count(conn, "SELECT count(*) FROM edge_param_options"), 31 - 11);
   EXPECT_EQ(count(conn, "SELECT count(*) FROM regions"), 1);

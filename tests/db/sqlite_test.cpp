@@ -20,9 +20,9 @@ TEST_F(SqliteTest, OpenCreatesFileWithForeignKeysAndWal) {
   EXPECT_EQ(conn.query_value<std::int64_t>("PRAGMA foreign_keys").value(), 1);
   EXPECT_EQ(conn.query_value<std::string>("PRAGMA journal_mode").value(), "wal");
   ASSERT_TRUE(conn.exec("CREATE TABLE p (id TEXT PRIMARY KEY);"
-                        "CREATE TABLE c (p TEXT REFERENCES p(id));").has_value());
-  EXPECT_EQ(conn.execute("INSERT INTO c (p) VALUES (?1)", "none").error(),
-            "FOREIGN KEY constraint failed");
+                        "CREATE TABLE c (p TEXT REFERENCES p(id));")
+                  .has_value());
+  EXPECT_EQ(conn.execute("INSERT INTO c (p) VALUES (?1)", "none").error(), "FOREIGN KEY constraint failed");
 }
 
 TEST_F(SqliteTest, OpenFailuresGiveTheEngineText) {
@@ -36,7 +36,8 @@ TEST_F(SqliteTest, OpenFailuresGiveTheEngineText) {
 
 TEST_F(SqliteTest, StrictColumnReadsCheckTheStoredType) {
   ASSERT_TRUE(conn.exec("CREATE TABLE v (i INTEGER, r REAL, t TEXT, b BLOB, n TEXT);"
-                        "INSERT INTO v VALUES (7, 2.5, 'txt', x'0102', NULL);").has_value());
+                        "INSERT INTO v VALUES (7, 2.5, 'txt', x'0102', NULL);")
+                  .has_value());
   auto read = [&](auto probe, int column) {
     using T = decltype(probe);
     return conn.query_row("SELECT i, r, t, b, n FROM v", [&](const Statement& s) { return s.get<T>(column); });
@@ -86,8 +87,7 @@ TEST_F(SqliteTest, ReadsAndBindsUseNumberedParameters) {
   EXPECT_EQ(rows.value(), (std::vector<std::string>{"a=null", "b=x"}));
   EXPECT_EQ(conn.execute("UPDATE kv SET n = 0 WHERE k = ?1", "zz").value(), 0);
 
-  EXPECT_EQ(conn.query_value<std::string>("SELECT v FROM kv WHERE k = ?1", "none").error(),
-            "Query returned no rows");
+  EXPECT_EQ(conn.query_value<std::string>("SELECT v FROM kv WHERE k = ?1", "none").error(), "Query returned no rows");
   EXPECT_EQ(conn.query_value<std::string>("SELECT v FROM nope").error(), "no such table: nope");
   EXPECT_EQ(conn.execute("INSERT INTO kv (k) VALUES (?1)", "a").error(), "UNIQUE constraint failed: kv.k");
   EXPECT_EQ(conn.execute("SELECT ?1", 1, 2).error(), "column index out of range");
@@ -106,8 +106,9 @@ TEST_F(SqliteTest, CachedStatementsAreResetForReuse) {
 }
 
 TEST_F(SqliteTest, ExecRunsEveryStatementUntilTheFirstFailure) {
-  auto st = conn.exec("CREATE TABLE a (x); INSERT INTO a VALUES (1); SELECT * FROM a;"
-                      "INSERT INTO missing VALUES (2); INSERT INTO a VALUES (3);");
+  auto st = conn.exec(
+      "CREATE TABLE a (x); INSERT INTO a VALUES (1); SELECT * FROM a;"
+      "INSERT INTO missing VALUES (2); INSERT INTO a VALUES (3);");
   EXPECT_EQ(st.error(), "no such table: missing");
   EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM a").value(), 1);
   EXPECT_TRUE(conn.exec("  -- only a comment\n").has_value());
@@ -133,7 +134,8 @@ TEST_F(SqliteTest, TransactionCommitsOrRollsBack) {
   EXPECT_THROW(conn.transaction([&]() -> Status {
     (void)conn.execute("INSERT INTO a VALUES (5)");
     throw std::runtime_error("boom");
-  }), std::runtime_error);
+  }),
+               std::runtime_error);
   EXPECT_FALSE(conn.in_transaction());
   EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM a").value(), 1);
 }

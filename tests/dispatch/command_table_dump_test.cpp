@@ -16,16 +16,26 @@ namespace {
 
 std::string_view kind_name(ParamKind kind) {
   switch (kind) {
-    case ParamKind::Text: return "text";
-    case ParamKind::OptionalText: return "optional_text";
-    case ParamKind::Boolean: return "boolean";
-    case ParamKind::SignedInteger: return "signed_integer";
-    case ParamKind::UnsignedInteger: return "unsigned_integer";
-    case ParamKind::OptionalFloat: return "optional_float";
-    case ParamKind::PositionList: return "position_list";
-    case ParamKind::ByteList: return "byte_list";
-    case ParamKind::Record: return "record";
-    case ParamKind::State: return "state";
+    case ParamKind::Text:
+      return "text";
+    case ParamKind::OptionalText:
+      return "optional_text";
+    case ParamKind::Boolean:
+      return "boolean";
+    case ParamKind::SignedInteger:
+      return "signed_integer";
+    case ParamKind::UnsignedInteger:
+      return "unsigned_integer";
+    case ParamKind::OptionalFloat:
+      return "optional_float";
+    case ParamKind::PositionList:
+      return "position_list";
+    case ParamKind::ByteList:
+      return "byte_list";
+    case ParamKind::Record:
+      return "record";
+    case ParamKind::State:
+      return "state";
   }
   return "unknown";
 }

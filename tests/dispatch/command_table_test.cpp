@@ -17,13 +17,19 @@ using test::dispatch;
 // A value every reader of this kind accepts.
 std::string sample(ParamKind kind) {
   switch (kind) {
-    case ParamKind::Text: return "\"x\"";
-    case ParamKind::Boolean: return "true";
-    case ParamKind::SignedInteger: return "-1";
-    case ParamKind::UnsignedInteger: return "1";
+    case ParamKind::Text:
+      return "\"x\"";
+    case ParamKind::Boolean:
+      return "true";
+    case ParamKind::SignedInteger:
+      return "-1";
+    case ParamKind::UnsignedInteger:
+      return "1";
     case ParamKind::PositionList:
-    case ParamKind::ByteList: return "[]";
-    default: return "null";
+    case ParamKind::ByteList:
+      return "[]";
+    default:
+      return "null";
   }
 }
 
@@ -82,8 +88,8 @@ TEST(CommandTable, BytesPayloadFailsTheFirstArgument) {
     auto d = dispatch(row.name, "\x01raw bytes");
     ASSERT_FALSE(d.answer) << row.name;
     auto key = std::string(row.params.front().key);
-    EXPECT_EQ(d.answer.error(), "invalid args `" + key + "` for command `" + std::string(row.name) +
-                                    "`: command " + std::string(row.name) + " expected a value for key " + key +
+    EXPECT_EQ(d.answer.error(), "invalid args `" + key + "` for command `" + std::string(row.name) + "`: command " +
+                                    std::string(row.name) + " expected a value for key " + key +
                                     " but the IPC call used a bytes payload");
   }
 }
@@ -107,17 +113,16 @@ TEST(CommandTable, AcceptedArgumentsReachTheStates) {
     if (first_state) {
       auto d = dispatch(row.name, "{" + args + "}");
       ASSERT_FALSE(d.answer) << row.name;
-      EXPECT_EQ(d.answer.error(), "state not managed for field `" + std::string(first_state->key) +
-                                      "` on command `" + std::string(row.name) +
-                                      "`. You must call `.manage()` before using this command");
+      EXPECT_EQ(d.answer.error(), "state not managed for field `" + std::string(first_state->key) + "` on command `" +
+                                      std::string(row.name) + "`. You must call `.manage()` before using this command");
     }
   next_row:;
   }
 }
 
 TEST(CommandDispatch, UnknownNamesAreLeftToTheShell) {
-  for (std::string name : {"Trace", "trac", "TRACE", "trace ", "", "get_build_infO",
-                           "update_node_media_show_on_cardx", "delete_nod"}) {
+  for (std::string name :
+       {"Trace", "trac", "TRACE", "trace ", "", "get_build_infO", "update_node_media_show_on_cardx", "delete_nod"}) {
     auto d = dispatch(name, "{}");
     EXPECT_FALSE(d.known) << name;
     EXPECT_EQ(d.answers, 0) << name;

@@ -57,9 +57,9 @@ TEST(InterfaceCommands, TabListSortedByOrder) {
     state->projects_dir = dir.path();
     for (auto [id, order] : {std::pair{"b", 2}, std::pair{"a", 1}}) {
       auto conn = db::Connection::open(dir / (std::string(id) + ".db")).value();
-      state->tabs.insert_or_assign(id, OpenTab{id, std::string("Tab ") + id, std::nullopt,
-                                               static_cast<std::uint64_t>(order), std::move(conn), std::nullopt,
-                                               false});
+      state->tabs.insert_or_assign(
+          id, OpenTab{id, std::string("Tab ") + id, std::nullopt, static_cast<std::uint64_t>(order), std::move(conn),
+                      std::nullopt, false});
     }
     state->tabs.at("b").save_path = "/g/b.tessarin";
     state->active_tab_id = "b";
@@ -122,7 +122,8 @@ TEST(InterfaceCommands, FrontendErrorIsLogged) {
   std::string saved = old ? old : "";
   setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
   auto d = dispatch("log_frontend_error", R"({"message":"boom"})");
-  if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+  if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(answer_text(d), "null");
   auto log = test::read_file(dir / "com.tessarin.dev/logs/frontend.log");
   EXPECT_TRUE(log.ends_with("] boom\n")) << log;

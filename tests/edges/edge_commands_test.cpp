@@ -55,8 +55,7 @@ TEST_F(EdgeCommandsTest, WithoutAnActiveTabNothingRuns) {
 TEST_F(EdgeCommandsTest, PoisonedLockTouchesNothing) {
   std::string before = edges_dump();
   state.poison();
-  for (auto& [name, run] : every_command())
-    EXPECT_EQ(run(state), "poisoned lock: another task failed inside") << name;
+  for (auto& [name, run] : every_command()) EXPECT_EQ(run(state), "poisoned lock: another task failed inside") << name;
   state.clear_poison();
   EXPECT_EQ(edges_dump(), before);
   for (auto& [name, run] : every_command()) EXPECT_EQ(run(state), std::nullopt) << name;
@@ -81,8 +80,9 @@ TEST_F(EdgeCommandsTest, CreateChoosesHandlesFromPositions) {
 
 TEST_F(EdgeCommandsTest, CreateStoresTheInputAndAnswersTheStoredEdge) {
   auto [d1, d2] = two_edge_defs();
-  CreateEdgeInput input{"a", "b", std::nullopt, "left", {{d1, "first", true}, {d2, std::nullopt, false}, {d1, "later", false}},
-                        "ext", "#123"};
+  CreateEdgeInput input{
+      "a",   "b",   std::nullopt, "left", {{d1, "first", true}, {d2, std::nullopt, false}, {d1, "later", false}},
+      "ext", "#123"};
   auto edge = create_edge(state, input);
   ASSERT_TRUE(edge) << edge.error();
   EXPECT_EQ(edge->id.size(), 36u);
@@ -188,9 +188,9 @@ TEST_F(EdgeCommandsTest, ReconnectBindsEndsHandlesAndIdByNumber) {
   ASSERT_TRUE(edge) << edge.error();
   EXPECT_EQ(texts("SELECT source_id || target_id || source_handle || target_handle FROM edges WHERE id = 'e'").at(0),
             "cdtopbottom");
-  EXPECT_EQ(texts("SELECT source_id || target_id || source_handle || target_handle FROM edges WHERE id = 'other'")
-                .at(0),
-            "abrightleft");
+  EXPECT_EQ(
+      texts("SELECT source_id || target_id || source_handle || target_handle FROM edges WHERE id = 'other'").at(0),
+      "abrightleft");
 
   // Absent handles are stored as none, not chosen.
   edge = reconnect_edge(state, "e", "b", "a", std::nullopt, std::nullopt);
@@ -274,7 +274,9 @@ TEST_F(EdgeCommandsTest, FailedCommitLeavesNoTransactionOpen) {
   std::vector<std::pair<std::string, Call>> writes = {
       {"create_edge", [](SharedAppState& s) { return err(create_edge(s, between("a", "ghost"))); }},
       {"update_edge",
-       [def](SharedAppState& s) { return err(update_edge(s, UpdateEdgeInput{"missing", {{def, "v", true}}, {}, {}})); }},
+       [def](SharedAppState& s) {
+         return err(update_edge(s, UpdateEdgeInput{"missing", {{def, "v", true}}, {}, {}}));
+       }},
       {"restore_edge", [](SharedAppState& s) { return err(restore_edge(s, edge_record("r", "ghost", "b"))); }},
   };
   for (auto& [name, run] : writes) {

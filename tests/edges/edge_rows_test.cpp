@@ -56,17 +56,25 @@ TEST_F(EdgeRowsTest, WaypointTexts) {
 
 TEST_F(EdgeRowsTest, LoadEdgeReadsEveryColumnAndItsValues) {
   auto [d1, d2] = two_edge_defs();
-  exec("INSERT INTO edges (id, source_id, target_id, label, source_handle, target_handle, waypoints, "
-       "external_id, color, created_at) VALUES ('e', 'a', 'b', 'lbl', 'right', 'left', '[{\"x\":1,\"y\":2}]', "
-       "'ext', '#f00', 't')");
+  exec(
+      "INSERT INTO edges (id, source_id, target_id, label, source_handle, target_handle, waypoints, "
+      "external_id, color, created_at) VALUES ('e', 'a', 'b', 'lbl', 'right', 'left', '[{\"x\":1,\"y\":2}]', "
+      "'ext', '#f00', 't')");
   insert_value("v1", "e", d1, "one");
   exec("INSERT INTO edge_param_values (id, edge_id, param_def_id, value, is_enabled) VALUES ('v2', 'e', '" + d2 +
        "', NULL, 0)");
   auto edge = load_edge(conn(), "e");
   ASSERT_TRUE(edge) << edge.error();
-  TesEdge want{"e", "a", "b", "right", "left",
+  TesEdge want{"e",
+               "a",
+               "b",
+               "right",
+               "left",
                {{"v1", "e", d1, "one", true}, {"v2", "e", d2, std::nullopt, false}},
-               std::vector<WaypointPoint>{{1, 2}}, "ext", "lbl", "#f00"};
+               std::vector<WaypointPoint>{{1, 2}},
+               "ext",
+               "lbl",
+               "#f00"};
   EXPECT_EQ(*edge, want);
 
   EXPECT_EQ(load_edge(conn(), "missing").error(), "Query returned no rows");
@@ -100,10 +108,9 @@ TEST_F(EdgeRowsTest, UnreadableRowsAreLeftOutOfTheList) {
 }
 
 TEST_F(EdgeRowsTest, ListIsOrderedByCreationTimeAsText) {
-  for (auto [id, at] : std::vector<std::pair<std::string, std::string>>{
-           {"late", "2025-01-02T00:00:00+00:00"},
-           {"frac", "2025-01-01T00:00:00.5+00:00"},
-           {"whole", "2025-01-01T00:00:00+00:00"}}) {
+  for (auto [id, at] : std::vector<std::pair<std::string, std::string>>{{"late", "2025-01-02T00:00:00+00:00"},
+                                                                        {"frac", "2025-01-01T00:00:00.5+00:00"},
+                                                                        {"whole", "2025-01-01T00:00:00+00:00"}}) {
     exec("INSERT INTO edges (id, source_id, target_id, created_at) VALUES ('" + id + "', 'a', 'b', '" + at + "')");
   }
   auto all = load_all_edges(conn());
@@ -122,9 +129,16 @@ TEST_F(EdgeRowsTest, EmptyGraphGivesEmptyList) {
 // ---------------------------------------------------------------- writing a whole edge
 
 TesEdge sample_edge(const std::string& def1, const std::string& def2) {
-  return TesEdge{"e", "a", "b", "top", std::nullopt,
+  return TesEdge{"e",
+                 "a",
+                 "b",
+                 "top",
+                 std::nullopt,
                  {{"old-id", "other-edge", def1, "one", true}, {"", "", def2, std::nullopt, false}},
-                 std::vector<WaypointPoint>{{10, 20.5}}, "ext-1", "label", "#0f0"};
+                 std::vector<WaypointPoint>{{10, 20.5}},
+                 "ext-1",
+                 "label",
+                 "#0f0"};
 }
 
 TEST_F(EdgeRowsTest, InsertOrReplaceWritesTheWholeRecord) {
@@ -303,8 +317,8 @@ TEST_F(EdgeRowsTest, AGivenHandleIsKept) {
   struct Case {
     std::optional<std::string> source, target;
   };
-  for (const Case& c : std::vector<Case>{{std::nullopt, "top"}, {"bottom", std::nullopt}, {"", std::nullopt},
-                                         {std::nullopt, ""}, {"a", "b"}}) {
+  for (const Case& c : std::vector<Case>{
+           {std::nullopt, "top"}, {"bottom", std::nullopt}, {"", std::nullopt}, {std::nullopt, ""}, {"a", "b"}}) {
     CreateEdgeInput input = test::between("o", "right", c.source, c.target);
     assign_edge_handles(conn(), input);
     EXPECT_EQ(input.source_handle, c.source);

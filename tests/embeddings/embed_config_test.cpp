@@ -26,7 +26,7 @@ class EmbedConfigTest : public ::testing::Test {
   void put(std::string_view text) { tes::test::write_file(file_, std::string(text)); }
   std::string content() const { return tes::test::read_file(file_); }
   mode_t mode() const {
-    struct stat st {};
+    struct stat st{};
     ::stat(file_.c_str(), &st);
     return st.st_mode & 0777;
   }
@@ -37,8 +37,8 @@ class EmbedConfigTest : public ::testing::Test {
 };
 
 bool is_default(const EmbedConfig& c) {
-  return !c.enabled && c.url == "http://127.0.0.1:11434/v1/embeddings" &&
-         c.model == "nomic-embed-text" && c.api_key.empty();
+  return !c.enabled && c.url == "http://127.0.0.1:11434/v1/embeddings" && c.model == "nomic-embed-text" &&
+         c.api_key.empty();
 }
 
 TEST_F(EmbedConfigTest, AMissingFileIsCreatedWithTheDefaultsForItsOwnerOnly) {
@@ -54,8 +54,7 @@ TEST_F(EmbedConfigTest, AValidFileIsReadAndLeftAsItIs) {
     EmbedConfig expected;
   };
   const std::vector<Case> cases = {
-      {R"({"enabled":true,"url":"http://h/e","model":"x","apiKey":"k1"})",
-       {true, "http://h/e", "x", "k1"}},
+      {R"({"enabled":true,"url":"http://h/e","model":"x","apiKey":"k1"})", {true, "http://h/e", "x", "k1"}},
       {R"({"model":"x","url":"u","enabled":false,"other":[1,{"a":2}]})", {false, "u", "x", ""}},
       {R"([true,"u","x"])", {true, "u", "x", ""}},
       {"[false,\"u\",\"x\",\"k\"]\n\t ", {false, "u", "x", "k"}},
@@ -73,14 +72,14 @@ TEST_F(EmbedConfigTest, AValidFileIsReadAndLeftAsItIs) {
 
 TEST_F(EmbedConfigTest, AnInvalidFileIsReplacedByTheDefaults) {
   for (const std::string text : {
-           R"({"url":"u","model":"x"})",                          // enabled missing
-           R"({"enabled":true,"model":"x"})",                     // url missing
-           R"({"enabled":true,"url":"u"})",                       // model missing
-           R"({"enabled":"yes","url":"u","model":"x"})",          // wrong kind
-           R"({"enabled":true,"enabled":true,"url":"u","model":"x"})",  // key twice
+           R"({"url":"u","model":"x"})",                                    // enabled missing
+           R"({"enabled":true,"model":"x"})",                               // url missing
+           R"({"enabled":true,"url":"u"})",                                 // model missing
+           R"({"enabled":"yes","url":"u","model":"x"})",                    // wrong kind
+           R"({"enabled":true,"enabled":true,"url":"u","model":"x"})",      // key twice
            "\xEF\xBB\xBF{\"enabled\":true,\"url\":\"u\",\"model\":\"x\"}",  // byte-order mark
-           R"({"enabled":true,"url":"u","model":"x"} {})",        // text after the value
-           R"([true,"u"])",                                       // array too short
+           R"({"enabled":true,"url":"u","model":"x"} {})",                  // text after the value
+           R"([true,"u"])",                                                 // array too short
            "{not json",
            "",
        }) {

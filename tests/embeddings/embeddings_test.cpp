@@ -84,8 +84,7 @@ TEST(FetchEmbedding, AnAnswerThatIsNoResponseGivesTheParseError) {
   };
   const std::vector<Case> cases = {
       {R"({"model":"m"})", "missing field `data` at line 1 column 13"},
-      {R"({"data":[{"embedding":["x"]}]})",
-       "invalid type: string \"x\", expected f32 at line 1 column 26"},
+      {R"({"data":[{"embedding":["x"]}]})", "invalid type: string \"x\", expected f32 at line 1 column 26"},
       {"", "EOF while parsing a value at line 1 column 0"},
       {R"({"data":[]} x)", "trailing characters at line 1 column 13"},
   };
@@ -103,8 +102,8 @@ TEST(FetchEmbedding, FailedExchangesNameTheUrlAndNeverTheKey) {
     FakeEndpoint endpoint(503, R"({"error":"busy"})");
     auto data = fetch_embedding(config_for(endpoint.url(), key), "abc");
     ASSERT_FALSE(data.has_value());
-    EXPECT_EQ(data.error(), "embeddings request to " + endpoint.url() + " failed: " +
-                                endpoint.url() + ": status code 503");
+    EXPECT_EQ(data.error(),
+              "embeddings request to " + endpoint.url() + " failed: " + endpoint.url() + ": status code 503");
   }
   std::string closed_url;
   {
@@ -113,8 +112,7 @@ TEST(FetchEmbedding, FailedExchangesNameTheUrlAndNeverTheKey) {
   }
   auto data = fetch_embedding(config_for(closed_url, key), "abc");
   ASSERT_FALSE(data.has_value());
-  EXPECT_TRUE(data.error().starts_with("embeddings request to " + closed_url +
-                                       " failed: Connection Failed: "))
+  EXPECT_TRUE(data.error().starts_with("embeddings request to " + closed_url + " failed: Connection Failed: "))
       << data.error();
   EXPECT_EQ(data.error().find(key), std::string::npos);
 }
@@ -129,13 +127,11 @@ TEST(EmbeddingContentHash, MatchesIndependentSipHash13Values) {
       {"", "", "", "23521e9c0660c1a2"},
       {"m", "t", "", "1d9cee3fbd047f3e"},
       {"m", "", "t", "5e4e07956c8e0116"},  // differs from the one above
-      {"nomic-embed-text", "Rising rates", "Central banks raise rates.\nMarkets fall.",
-       "44e195560eebdfee"},
+      {"nomic-embed-text", "Rising rates", "Central banks raise rates.\nMarkets fall.", "44e195560eebdfee"},
       {"model", "caf\u00e9", "\U0001F600", "49a3729148470831"},
       {"m", "t263", "", "fc4881797b5d23"},  // no leading zeros
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(tes::embedding_content_hash(c.a, c.b, c.c), c.expected) << c.a << "|" << c.b;
+  for (const auto& c : cases) EXPECT_EQ(tes::embedding_content_hash(c.a, c.b, c.c), c.expected) << c.a << "|" << c.b;
 }
 
 TEST(DecodeEmbeddingBlob, ReadsLittleEndianFloatsAndDropsATail) {

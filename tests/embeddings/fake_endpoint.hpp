@@ -29,9 +29,8 @@ struct RecordedRequest {
       const std::size_t end = head.find("\r\n", at + 2);
       const std::string line = head.substr(at + 2, end - at - 2);
       const std::size_t colon = line.find(':');
-      if (colon == name.size() &&
-          std::equal(name.begin(), name.end(), line.begin(),
-                     [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+      if (colon == name.size() && std::equal(name.begin(), name.end(), line.begin(),
+                                             [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
         std::size_t v = colon + 1;
         while (v < line.size() && line[v] == ' ') ++v;
         return line.substr(v);
@@ -110,10 +109,10 @@ class FakeEndpoint {
       std::lock_guard lock(mutex_);
       requests_.push_back({data.substr(0, head_end), data.substr(head_end + 4, wanted)});
     }
-    const std::string reply = "HTTP/1.1 " + std::to_string(status_) +
-                              " Answer\r\nContent-Type: application/json\r\nContent-Length: " +
-                              std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" +
-                              body_;
+    const std::string reply =
+        "HTTP/1.1 " + std::to_string(status_) +
+        " Answer\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body_.size()) +
+        "\r\nConnection: close\r\n\r\n" + body_;
     ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
   }
 

@@ -51,8 +51,7 @@ TEST(HttpPost, FailuresNameTheirKindAndNeverTheKey) {
     std::string kind;
   };
   const std::vector<Case> cases = {
-      {"http://127.0.0.1:" + std::to_string(closed_port) + "/v1/embeddings",
-       "Connection Failed: "},
+      {"http://127.0.0.1:" + std::to_string(closed_port) + "/v1/embeddings", "Connection Failed: "},
       {"file:///etc/passwd", "Bad URL: "},
       {"not a url", "Bad URL: "},
   };

@@ -30,8 +30,7 @@ class FilesTest : public ::testing::Test {
   static std::string slurp(const std::string& p) { return tes::test::read_file(p); }
 
   // A ZIP archive with the given entries, stored uncompressed, made with libzip's writer.
-  std::string make_zip(const std::string& name,
-                       const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string make_zip(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) {
     int error = 0;
     zip_t* archive = zip_open(path(name).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     EXPECT_NE(archive, nullptr);
@@ -53,16 +52,17 @@ class FilesTest : public ::testing::Test {
 std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 TEST_F(FilesTest, ReadLocalFileAnswersEveryByte) {
-  const std::string content("\x00\x01\xff\xfe" "abc", 7);
+  const std::string content(
+      "\x00\x01\xff\xfe"
+      "abc",
+      7);
   EXPECT_EQ(read_local_file(put("bin", content)).value(), bytes_of(content));
   EXPECT_EQ(read_local_file(put("empty", "")).value(), std::vector<std::uint8_t>{});
 }
 
 TEST_F(FilesTest, ReadFailuresAnswerTheSystemText) {
-  EXPECT_EQ(read_local_file(path("missing")).error(),
-            "No such file or directory (os error 2)");
-  EXPECT_EQ(read_text_file_head(path("missing"), 10).error(),
-            "No such file or directory (os error 2)");
+  EXPECT_EQ(read_local_file(path("missing")).error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(read_text_file_head(path("missing"), 10).error(), "No such file or directory (os error 2)");
   EXPECT_EQ(read_local_file(dir_.string()).error(), "Is a directory (os error 21)");
 }
 
@@ -74,13 +74,13 @@ TEST_F(FilesTest, TextHeadDecodesWhatOneReadGives) {
   };
   const std::string big(1'000'100, 'x');
   const std::vector<Case> cases = {
-      {"h\u00e9llo", 2, "h\uFFFD"},            // cut inside a two-byte character
+      {"h\u00e9llo", 2, "h\uFFFD"},  // cut inside a two-byte character
       {"h\u00e9llo", 3, "h\u00e9"},
-      {"0123456789", 4000, "0123456789"},      // shorter than asked for
+      {"0123456789", 4000, "0123456789"},  // shorter than asked for
       {"0123456789", 0, ""},
-      {"a\U0001F600", 4, "a\uFFFD"},           // three of four bytes: one replacement
-      {"\xC0\x80z", 10, "\uFFFD\uFFFDz"},      // overlong lead, lone continuation
-      {"\xED\xA0\x80", 10, "\uFFFD\uFFFD\uFFFD"},  // surrogate half
+      {"a\U0001F600", 4, "a\uFFFD"},                         // three of four bytes: one replacement
+      {"\xC0\x80z", 10, "\uFFFD\uFFFDz"},                    // overlong lead, lone continuation
+      {"\xED\xA0\x80", 10, "\uFFFD\uFFFD\uFFFD"},            // surrogate half
       {"\xF4\x90\x80\x80", 10, "\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
       {"\xE2\x82z\xF0\x9F\x98\x80", 10, "\uFFFDz\U0001F600"},
       {big, 2'000'000, std::string(1'000'000, 'x')},  // capped at 1,000,000 bytes
@@ -157,8 +157,7 @@ TEST_F(FilesTest, OfficeThumbnailTakesTheFirstNonEmptyEntry) {
       {{{"other.txt", "x"}}, std::nullopt},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    auto got = extract_office_thumbnail(make_zip("doc" + std::to_string(i) + ".docx",
-                                                 cases[i].entries));
+    auto got = extract_office_thumbnail(make_zip("doc" + std::to_string(i) + ".docx", cases[i].entries));
     if (cases[i].expected) {
       ASSERT_TRUE(got.has_value()) << "case " << i;
       EXPECT_EQ(*got, bytes_of(*cases[i].expected)) << "case " << i;
@@ -176,8 +175,8 @@ TEST_F(FilesTest, OfficeThumbnailOfNoArchiveIsNothing) {
 
 TEST_F(FilesTest, OfficeThumbnailWithBadCrcIsPassedOver) {
   // Corrupt the stored jpeg's bytes; the png after it still answers.
-  const std::string zip = make_zip("bad.docx", {{"docProps/thumbnail.jpeg", "JPEGJPEGJPEG"},
-                                                {"docProps/thumbnail.png", "PNG"}});
+  const std::string zip =
+      make_zip("bad.docx", {{"docProps/thumbnail.jpeg", "JPEGJPEGJPEG"}, {"docProps/thumbnail.png", "PNG"}});
   std::string raw = slurp(zip);
   const auto at = raw.find("JPEGJPEGJPEG");
   ASSERT_NE(at, std::string::npos);

@@ -28,7 +28,8 @@ std::filesystem::path fixture_path() {
 // and the creation time of regions (the import's time).
 std::string without_import_made_parts(const std::string& text) {
   std::string out = std::regex_replace(text, std::regex("\n  \"exportedAt\": \"[^\"]*\","), "");
-  out = std::regex_replace(out, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"), "<uuid>");
+  out = std::regex_replace(out, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"),
+                           "<uuid>");
   return std::regex_replace(out, std::regex("\"createdAt\": \"[^\"]*\""), "\"createdAt\": \"<time>\"");
 }
 
@@ -47,15 +48,13 @@ class GraphFiles : public test::TabsFixture {
   }
   std::size_t db_files() {
     std::size_t n = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-      n += entry.path().extension() == ".db";
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) n += entry.path().extension() == ".db";
     return n;
   }
 };
 
 TEST_F(GraphFiles, SaveOpenSaveGivesTheSameFileButForTheExportTime) {
-  ASSERT_EQ(import_graph_export(active(), decode_graph_export_json(test::read_file(fixture_path())).value()),
-            Status{});
+  ASSERT_EQ(import_graph_export(active(), decode_graph_export_json(test::read_file(fixture_path())).value()), Status{});
   const std::string first = (dir / "maps" / "first.tessarin").string();
   EXPECT_EQ(save_graph_to_path(shared, first).value(), first);
   const std::string text = test::read_file(first);
@@ -204,9 +203,12 @@ TEST_F(GraphFiles, AFileThatIsOpenOnlyActivatesItsTab) {
 
 TEST(TabNameFromPath, IsTheFileStem) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"/maps/My Map.tessarin", "My Map"}, {"/maps/plan.final.json", "plan.final"},
-      {"/maps/.tessarin", ".tessarin"},    {"relative", "relative"},
-      {"/maps/", "Project"},               {"", "Project"},
+      {"/maps/My Map.tessarin", "My Map"},
+      {"/maps/plan.final.json", "plan.final"},
+      {"/maps/.tessarin", ".tessarin"},
+      {"relative", "relative"},
+      {"/maps/", "Project"},
+      {"", "Project"},
       {"/maps/..", "Project"},
   };
   for (const auto& [path, name] : cases) EXPECT_EQ(tab_name_from_path(path), name) << path;
@@ -257,10 +259,8 @@ TEST_F(GraphFiles, AFailedImportKeepsThePreviousGraph) {
   const std::vector<Breakage> breakages = {
       {"edge to a missing node", [](GraphExport& g) { g.edges.at(0).target_id = "missing-node"; },
        "FOREIGN KEY constraint failed"},
-      {"node id twice", [](GraphExport& g) { g.nodes.push_back(g.nodes.at(1)); },
-       "UNIQUE constraint failed: nodes.id"},
-      {"link id twice",
-       [](GraphExport& g) { g.nodes.at(1).links.push_back(g.nodes.at(0).links.at(0)); },
+      {"node id twice", [](GraphExport& g) { g.nodes.push_back(g.nodes.at(1)); }, "UNIQUE constraint failed: nodes.id"},
+      {"link id twice", [](GraphExport& g) { g.nodes.at(1).links.push_back(g.nodes.at(0).links.at(0)); },
        "UNIQUE constraint failed: node_links.id"},
       {"two values of one definition",
        [](GraphExport& g) { g.nodes.at(0).param_values.push_back(g.nodes.at(0).param_values.at(0)); },
@@ -283,14 +283,16 @@ TEST_F(GraphFiles, AFailedImportKeepsThePreviousGraph) {
   ASSERT_EQ(import_graph_export(active(), broken), Status{});
   EXPECT_EQ(read_export_setting(active(), "canvas_bookmarks"), "kept");
   for (const char* table : {"edges", "regions"})
-    EXPECT_EQ(active().query_value<std::int64_t>(std::string("SELECT count(*) FROM ") + table +
-                                                 " WHERE created_at = '2025-03-01T09:30:00.250+00:00'").value(), 0)
+    EXPECT_EQ(active()
+                  .query_value<std::int64_t>(std::string("SELECT count(*) FROM ") + table +
+                                             " WHERE created_at = '2025-03-01T09:30:00.250+00:00'")
+                  .value(),
+              0)
         << table;  // creation times are the import's
 }
 
 TEST_F(GraphFiles, NewGraphEmptiesTheGraphOnly) {
-  ASSERT_EQ(import_graph_export(active(), decode_graph_export_json(test::read_file(fixture_path())).value()),
-            Status{});
+  ASSERT_EQ(import_graph_export(active(), decode_graph_export_json(test::read_file(fixture_path())).value()), Status{});
   ASSERT_TRUE(active().execute("INSERT OR REPLACE INTO app_settings (key, value) VALUES ('graph_notes', 'n')"));
   const GraphSettings settings = load_graph_settings(active()).value();
   ASSERT_EQ(new_graph(shared), Status{});

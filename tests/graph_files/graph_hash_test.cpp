@@ -22,9 +22,8 @@ GraphExport fixture_graph() {
 TEST(GraphContentHash, IsTheSipHashOfTheCanonicalText) {
   GraphExport empty{10, "2025-01-01T00:00:00+00:00", {"P", {}, {}}, {}, {}, {}, std::nullopt, std::nullopt};
   SipHasher hasher = content_hasher();
-  hasher.write_str(
-      R"({"bookmarks":null,"edges":[],"graphNotes":null,"nodes":[],"regions":[],)"
-      R"("settings":{"edgeParamDefs":[],"paramDefs":[],"presetName":"P"},"version":10})");
+  hasher.write_str(R"({"bookmarks":null,"edges":[],"graphNotes":null,"nodes":[],"regions":[],)"
+                   R"("settings":{"edgeParamDefs":[],"paramDefs":[],"presetName":"P"},"version":10})");
   EXPECT_EQ(graph_content_hash(empty), hasher.finish());
 }
 
@@ -38,7 +37,8 @@ TEST(GraphContentHash, IgnoresExportTimeOrderAndSubRecordIds) {
       {"node order", [](GraphExport& g) { std::reverse(g.nodes.begin(), g.nodes.end()); }},
       {"edge order", [](GraphExport& g) { std::reverse(g.edges.begin(), g.edges.end()); }},
       {"region order", [](GraphExport& g) { std::reverse(g.regions.begin(), g.regions.end()); }},
-      {"sub-record order", [](GraphExport& g) {
+      {"sub-record order",
+       [](GraphExport& g) {
          for (auto& n : g.nodes) {
            std::reverse(n.links.begin(), n.links.end());
            std::reverse(n.media.begin(), n.media.end());
@@ -46,7 +46,8 @@ TEST(GraphContentHash, IgnoresExportTimeOrderAndSubRecordIds) {
          }
          for (auto& e : g.edges) std::reverse(e.param_values.begin(), e.param_values.end());
        }},
-      {"sub-record ids", [](GraphExport& g) {
+      {"sub-record ids",
+       [](GraphExport& g) {
          for (auto& n : g.nodes) {
            for (auto& l : n.links) l = {"new-" + l.id, "other-node", l.url, l.label};
            for (auto& m : n.media) m.id = "new-" + m.id;
@@ -70,7 +71,8 @@ TEST(GraphContentHash, IgnoresExportTimeOrderAndSubRecordIds) {
       {"option label", [](GraphExport& g) { g.settings.param_defs[0].options[0].label += "!"; }},
       {"definition order", [](GraphExport& g) { g.settings.param_defs[0].sort_order += 5; }},
       {"preset name", [](GraphExport& g) { g.settings.preset_name = "Other"; }},
-      {"waypoint order", [](GraphExport& g) {
+      {"waypoint order",
+       [](GraphExport& g) {
          for (auto& e : g.edges) e.waypoints = std::vector<WaypointPoint>{{1, 2}, {3, 4}};
        }},
       {"graph notes", [](GraphExport& g) { g.graph_notes = g.graph_notes.value_or("") + "."; }},
@@ -95,7 +97,7 @@ TEST(CompareJsonByText, OrdersByCompactBytes) {
   EXPECT_TRUE(compare_json_by_text(json::Value("a"), json::Value("b")));
   EXPECT_FALSE(compare_json_by_text(json::Value("b"), json::Value("a")));
   EXPECT_FALSE(compare_json_by_text(json::Value(1), json::Value(1)));
-  EXPECT_TRUE(compare_json_by_text(json::Value(1), json::Value(10)));  // a prefix first
+  EXPECT_TRUE(compare_json_by_text(json::Value(1), json::Value(10)));            // a prefix first
   EXPECT_TRUE(compare_json_by_text(json::Value("z"), json::Value("\xc3\xa9")));  // bytes as unsigned
   EXPECT_TRUE(compare_json_by_text(json::Value(json::Object{{"b", 1}, {"a", 2}}), json::Value(json::Object{{"b", 0}})));
 }
@@ -109,7 +111,8 @@ TEST(WriteGraphFile, WritesTheIndentedDocumentIntoNewFolders) {
   EXPECT_TRUE(text.starts_with("{\n  \"version\": 10,\n  \"exportedAt\": \""));
   EXPECT_TRUE(text.ends_with("\n}"));
   std::size_t at = 0;
-  for (const char* key : {"version", "exportedAt", "settings", "nodes", "edges", "regions", "bookmarks", "graphNotes"}) {
+  for (const char* key :
+       {"version", "exportedAt", "settings", "nodes", "edges", "regions", "bookmarks", "graphNotes"}) {
     std::size_t found = text.find("\n  \"" + std::string(key) + "\": ", at);
     ASSERT_NE(found, std::string::npos) << key;
     at = found;

@@ -39,8 +39,10 @@ class ApiServerTest : public ::testing::TestWithParam<Send> {
 
   HttpAnswer send(std::string method, std::string target, std::string body = {},
                   std::vector<net::Header> headers = {}) {
-    return GetParam()(server->port(), {.method = std::move(method), .target = std::move(target),
-                                       .headers = std::move(headers), .body = std::move(body)});
+    return GetParam()(server->port(), {.method = std::move(method),
+                                       .target = std::move(target),
+                                       .headers = std::move(headers),
+                                       .body = std::move(body)});
   }
   HttpAnswer get(std::string target, std::vector<net::Header> headers = {}) {
     return send("GET", std::move(target), {}, std::move(headers));
@@ -60,7 +62,7 @@ inline std::string protocol_name(const ::testing::TestParamInfo<Send>& info) {
   return info.index == 0 ? "Http1" : "Http2";
 }
 
-#define TES_INSTANTIATE_OVER_PROTOCOLS(Suite) \
+#define TES_INSTANTIATE_OVER_PROTOCOLS(Suite)                                                             \
   INSTANTIATE_TEST_SUITE_P(Protocols, Suite, ::testing::Values(&::tes::test::http1, &::tes::test::http2), \
                            ::tes::test::protocol_name)
 

@@ -204,8 +204,10 @@ class ChangeEventsTest : public test::NodeFixture, public ::testing::WithParamIn
   }
 
   std::unique_ptr<test::EventStreamClient> open_stream() {
-    auto stream = GetParam().open(port, {.method = "GET", .target = "/api/events",
-                                         .headers = {{"Authorization", std::string("Bearer ") + kToken}}, .body = {}});
+    auto stream = GetParam().open(port, {.method = "GET",
+                                         .target = "/api/events",
+                                         .headers = {{"Authorization", std::string("Bearer ") + kToken}},
+                                         .body = {}});
     EXPECT_EQ(stream->answer().status, 200);
     return stream;
   }
@@ -213,7 +215,9 @@ class ChangeEventsTest : public test::NodeFixture, public ::testing::WithParamIn
   int request(std::string method, std::string target, bool with_token = true) {
     std::vector<net::Header> headers;
     if (with_token) headers.push_back({"Authorization", std::string("Bearer ") + kToken});
-    return GetParam().send(port, {.method = std::move(method), .target = std::move(target), .headers = headers, .body = {}}).status;
+    return GetParam()
+        .send(port, {.method = std::move(method), .target = std::move(target), .headers = headers, .body = {}})
+        .status;
   }
 
   std::shared_ptr<ChangeBus> bus = std::make_shared<ChangeBus>();

@@ -15,8 +15,7 @@ namespace {
 constexpr const char* kZeroStats = R"({"nodes":0,"edges":0,"regions":0,"links":0,"media":0})";
 
 std::string fixture_graph() {
-  return test::read_file(std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" /
-                         "graph.tessarin");
+  return test::read_file(std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "graph.tessarin");
 }
 
 // An empty graph document of the given version.
@@ -66,8 +65,7 @@ TEST_P(GraphRoutes, FrameFailuresOfAllThree) {
     void (*setup)(SharedAppState&);
     const char* error;
   } cases[] = {
-      {"no active tab", [](SharedAppState& s) { s.lock()->active_tab_id = "gone"; },
-       R"({"error":"No active tab"})"},
+      {"no active tab", [](SharedAppState& s) { s.lock()->active_tab_id = "gone"; }, R"({"error":"No active tab"})"},
       {"poisoned lock", [](SharedAppState& s) { s.poison(); }, R"({"error":"DB lock poisoned"})"},
   };
   for (const auto& c : cases) {
@@ -134,7 +132,8 @@ TEST_P(GraphRoutes, OnlyVersionsThreeToTenReplaceTheGraph) {
 TEST_P(GraphRoutes, FailedImportKeepsTheOldGraph) {
   load_fixture();
   const std::string before = stats();
-  const std::string node = R"({"id":"twice","title":"T","dateAdded":"2025-01-01T00:00:00Z","x":0,"y":0,"tags":[],"links":[],"media":[],"paramValues":[]})";
+  const std::string node =
+      R"({"id":"twice","title":"T","dateAdded":"2025-01-01T00:00:00Z","x":0,"y":0,"tags":[],"links":[],"media":[],"paramValues":[]})";
   std::string doc = empty_document(10);
   doc.replace(doc.find(R"("nodes":[])"), 10, R"("nodes":[)" + node + "," + node + "]");
   auto a = post_json("/api/import", doc);
@@ -157,10 +156,15 @@ TEST_P(GraphRoutes, UnreadableBodiesAreRefusedBeforeAnyDatabaseWork) {
     const char* text_start;
   } cases[] = {
       {{}, empty_document(3), 415, "Expected request with `Content-Type: application/json`"},
-      {{{"Content-Type", "text/plain"}}, empty_document(3), 415, "Expected request with `Content-Type: application/json`"},
+      {{{"Content-Type", "text/plain"}},
+       empty_document(3),
+       415,
+       "Expected request with `Content-Type: application/json`"},
       {{{"Content-Type", "application/json"}}, "{\"version\":", 400, "Failed to parse the request body as JSON"},
       {{{"Content-Type", "application/json"}}, "{}", 422, "Failed to deserialize the JSON body into the target type"},
-      {{{"Content-Type", "application/json"}}, std::string(2 * 1024 * 1024 + 1, ' '), 413,
+      {{{"Content-Type", "application/json"}},
+       std::string(2 * 1024 * 1024 + 1, ' '),
+       413,
        "Failed to buffer the request body"},
   };
   for (const auto& c : cases) {

@@ -54,8 +54,8 @@ struct Flood {
   int refused = 0;
 };
 
-ssize_t flood_body(nghttp2_session*, int32_t stream_id, uint8_t* buf, size_t length, uint32_t*,
-                   nghttp2_data_source*, void* user) {
+ssize_t flood_body(nghttp2_session*, int32_t stream_id, uint8_t* buf, size_t length, uint32_t*, nghttp2_data_source*,
+                   void* user) {
   auto& flood = *static_cast<Flood*>(user);
   auto& sent = flood.sent[stream_id];
   std::size_t n = std::min(length, flood.body_bytes - sent);
@@ -65,8 +65,8 @@ ssize_t flood_body(nghttp2_session*, int32_t stream_id, uint8_t* buf, size_t len
   return static_cast<ssize_t>(n);
 }
 
-int flood_header(nghttp2_session*, const nghttp2_frame*, const uint8_t* name, size_t namelen,
-                 const uint8_t* value, size_t valuelen, uint8_t, void* user) {
+int flood_header(nghttp2_session*, const nghttp2_frame*, const uint8_t* name, size_t namelen, const uint8_t* value,
+                 size_t valuelen, uint8_t, void* user) {
   if (std::string_view(reinterpret_cast<const char*>(name), namelen) == ":status" &&
       std::string_view(reinterpret_cast<const char*>(value), valuelen) == "401")
     ++static_cast<Flood*>(user)->refused;
@@ -242,7 +242,8 @@ TEST(DescriptorFlood, TwoThousandIdleConnectionsLeaveTheApiAnswering) {
   }
   auto ping = [&] {
     return test::http1(static_cast<std::uint16_t>(port),
-                       {.method = "GET", .target = "/api/ping", .headers = {}, .body = {}}).status;
+                       {.method = "GET", .target = "/api/ping", .headers = {}, .body = {}})
+        .status;
   };
   EXPECT_EQ(ping(), 200);
   std::vector<int> idle;

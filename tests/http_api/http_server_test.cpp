@@ -30,8 +30,8 @@ void echo(net::HttpRequest req, net::Reply reply) {
   const std::string* host = req.header("HOST");
   res.headers.push_back({"Content-Type", "text/plain"});
   res.body = req.method + " " + req.target + " host=" + (host ? *host : "-") +
-             " body=" + std::to_string(req.body.size()) + (req.body_too_large ? " too-large" : "") +
-             " v" + std::to_string(req.http_version);
+             " body=" + std::to_string(req.body.size()) + (req.body_too_large ? " too-large" : "") + " v" +
+             std::to_string(req.http_version);
   reply(std::move(res));
 }
 
@@ -58,16 +58,16 @@ class HttpServerTest : public ::testing::Test {
     ASSERT_TRUE(bound) << bound.error();
     server = std::move(*bound);
     server->start([](net::HttpRequest req, net::Reply reply) {
-          if (req.path() == "/stream") {
-            net::HttpResponse res;
-            res.headers.push_back({"Content-Type", "text/event-stream"});
-            res.stream = std::make_shared<SlowStream>();
-            res.heartbeat_interval = std::chrono::milliseconds(100);
-            res.heartbeat = ":\n\n";
-            return reply(std::move(res));
-          }
-          echo(std::move(req), std::move(reply));
-        });
+      if (req.path() == "/stream") {
+        net::HttpResponse res;
+        res.headers.push_back({"Content-Type", "text/event-stream"});
+        res.stream = std::make_shared<SlowStream>();
+        res.heartbeat_interval = std::chrono::milliseconds(100);
+        res.heartbeat = ":\n\n";
+        return reply(std::move(res));
+      }
+      echo(std::move(req), std::move(reply));
+    });
     port = server->port();
   }
   std::unique_ptr<net::HttpServer> server;
@@ -125,7 +125,8 @@ TEST_F(HttpServerTest, HeadSendsTheLengthWithoutBody) {
   auto head = conn.send({.method = "HEAD", .target = "/x", .headers = {}, .body = {}});
   EXPECT_EQ(head.status, 200);
   EXPECT_TRUE(head.body.empty());
-  EXPECT_EQ(*head.header("content-length"), std::to_string(std::string("HEAD /x host=127.0.0.1:" + std::to_string(port) + " body=0 v11").size()));
+  EXPECT_EQ(*head.header("content-length"),
+            std::to_string(std::string("HEAD /x host=127.0.0.1:" + std::to_string(port) + " body=0 v11").size()));
   EXPECT_EQ(conn.send({.method = "GET", .target = "/y", .headers = {}, .body = {}}).status, 200);
   auto h2 = test::http2(port, {.method = "HEAD", .target = "/x", .headers = {}, .body = {}});
   EXPECT_EQ(h2.status, 200);

@@ -53,7 +53,8 @@ class LocalApiTest : public ::testing::TestWithParam<Send> {
     return GetParam()(port, {.method = "GET", .target = std::move(target), .headers = std::move(headers), .body = {}});
   }
   HttpAnswer send(std::string method, std::string target, std::vector<net::Header> headers = {}) {
-    return GetParam()(port, {.method = std::move(method), .target = std::move(target), .headers = std::move(headers), .body = {}});
+    return GetParam()(
+        port, {.method = std::move(method), .target = std::move(target), .headers = std::move(headers), .body = {}});
   }
 
   test::TempDir dir;
@@ -107,15 +108,9 @@ TEST_P(LocalApiTest, TokenMustMatchExactly) {
     const char* authorization;  // null: no header
     bool passes;
   } cases[] = {
-      {nullptr, false},
-      {"Bearer s3cret", true},
-      {"bearer s3cret", false},
-      {"Bearer  s3cret", false},
-      {"Bearer s3cre", false},
-      {"Bearer s3cret!", false},
-      {"Bearer S3CRET", false},
-      {"Basic s3cret", false},
-      {"Bearer", false},
+      {nullptr, false},          {"Bearer s3cret", true}, {"bearer s3cret", false},
+      {"Bearer  s3cret", false}, {"Bearer s3cre", false}, {"Bearer s3cret!", false},
+      {"Bearer S3CRET", false},  {"Basic s3cret", false}, {"Bearer", false},
   };
   for (auto& c : cases) {
     std::vector<net::Header> h;
@@ -210,8 +205,9 @@ TEST(LocalApiGuard, TrailingBlankInTheTokenIsRefused) {
   app->lock()->projects_dir = dir.path();
   auto server = start_local_api(ApiState{nullptr, app}, 0);
   ASSERT_TRUE(server);
-  auto a = test::http2((*server)->port(), {.method = "GET", .target = "/api/nodes",
-                                           .headers = {{"authorization", "Bearer s3cret "}}, .body = {}});
+  auto a = test::http2(
+      (*server)->port(),
+      {.method = "GET", .target = "/api/nodes", .headers = {{"authorization", "Bearer s3cret "}}, .body = {}});
   EXPECT_EQ(a.status, 401);
   EXPECT_EQ(a.body, kBadToken);
 
@@ -250,9 +246,7 @@ TEST(LocalApiServer, MissingHostHeaderIsRefused) {
   EXPECT_EQ(a.body, kForeign);
 }
 
-TEST(LocalApiServer, RegistersEveryRouteOfTheTable) {
-  EXPECT_EQ(local_api_router(ApiState{}).size(), 44u);
-}
+TEST(LocalApiServer, RegistersEveryRouteOfTheTable) { EXPECT_EQ(local_api_router(ApiState{}).size(), 44u); }
 
 TEST(LocalApiServer, TakenPortFailsToBind) {
   auto first = net::HttpServer::bind("127.0.0.1", 0);
@@ -266,8 +260,8 @@ TEST(LocalApiServer, BodyLimitIsTwoMebibytesInclusive) {
   // A route that reads its body, behind the same server limit as the local API.
   Router r;
   r.route("POST", "/api/echo", [](RouteRequest req, net::Reply reply) {
-    if (auto refusal = http_readers::check_body_length(http_readers::body_request(req.http),
-                                                       http_readers::kLocalApiBodyLimit))
+    if (auto refusal =
+            http_readers::check_body_length(http_readers::body_request(req.http), http_readers::kLocalApiBodyLimit))
       return reply(rejection_answer(*refusal));
     reply(json_answer(200, std::to_string(req.http.body.size())));
   });
@@ -275,12 +269,12 @@ TEST(LocalApiServer, BodyLimitIsTwoMebibytesInclusive) {
   ASSERT_TRUE(server);
   (*server)->start(to_handler(std::move(r)));
   for (auto send : {&test::http1, &test::http2}) {
-    auto at = send((*server)->port(), {.method = "POST", .target = "/api/echo", .headers = {},
-                                       .body = std::string(2097152, 'x')});
+    auto at = send((*server)->port(),
+                   {.method = "POST", .target = "/api/echo", .headers = {}, .body = std::string(2097152, 'x')});
     EXPECT_EQ(at.status, 200);
     EXPECT_EQ(at.body, "2097152");
-    auto over = send((*server)->port(), {.method = "POST", .target = "/api/echo", .headers = {},
-                                         .body = std::string(2097153, 'x')});
+    auto over = send((*server)->port(),
+                     {.method = "POST", .target = "/api/echo", .headers = {}, .body = std::string(2097153, 'x')});
     EXPECT_EQ(over.status, 413);
     EXPECT_EQ(over.body, "Failed to buffer the request body: length limit exceeded");
     EXPECT_EQ(*over.header("content-type"), "text/plain; charset=utf-8");
@@ -306,8 +300,9 @@ TEST(StateJobs, LockTextsAndNoActiveTab) {
 
   // A job that fails inside poisons the lock; later jobs report their lock text.
   auto failed = wait_for<int>([&](auto done) {
-    run_state_job<int>(state.app, kDbLockPoisoned,
-                       [](AppState&) -> Result<int> { throw std::runtime_error("boom"); }, std::move(done));
+    run_state_job<int>(
+        state.app, kDbLockPoisoned, [](AppState&) -> Result<int> { throw std::runtime_error("boom"); },
+        std::move(done));
   });
   EXPECT_TRUE(failed.error().ends_with("panicked with message \"boom\"")) << failed.error();
   EXPECT_TRUE(state.app->is_poisoned());

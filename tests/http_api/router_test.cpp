@@ -65,7 +65,7 @@ TEST(Router, MatchesExactlyWithFixedSegmentsFirst) {
       {"PUT", "/api/links/l1", 405, ""},
       {"POST", "/api/tabs/t1/activate", 200, "activate:t1"},
       {"HEAD", "/api/nodes", 200, "list"},  // the transport leaves out the body
-      {"GET", "/api/nodes/", 404, ""},     // an empty segment is no id
+      {"GET", "/api/nodes/", 404, ""},      // an empty segment is no id
       {"GET", "/api/nodes/n1/", 404, ""},
       {"GET", "/api/Nodes", 404, ""},
       {"GET", "/api", 404, ""},
@@ -99,8 +99,7 @@ TEST(HandlerFrame, JobOutcomesBecomeAnswers) {
     return f.get();
   };
   EXPECT_EQ(run([] { return Result<int>(7); }).value(), 7);
-  EXPECT_EQ(run([]() -> Result<int> { return fail("Query returned no rows"); }).error(),
-            "Query returned no rows");
+  EXPECT_EQ(run([]() -> Result<int> { return fail("Query returned no rows"); }).error(), "Query returned no rows");
   auto thrown = run([]() -> Result<int> { throw std::runtime_error("bad \"x\""); });
   EXPECT_TRUE(thrown.error().starts_with("task ")) << thrown.error();
   EXPECT_TRUE(thrown.error().ends_with(" panicked with message \"bad \\\"x\\\"\"")) << thrown.error();
@@ -125,10 +124,8 @@ TEST(HandlerFrame, JobOutcomesBecomeAnswers) {
 }
 
 TEST(AnswerRecords, WriteTheirMembersInOrder) {
-  EXPECT_EQ(records::to_text(AppSettingEntry{"snap_to_grid", std::nullopt}),
-            R"({"key":"snap_to_grid","value":null})");
-  EXPECT_EQ(records::to_text(GraphStats{1, 2, 3, 4, 5}),
-            R"({"nodes":1,"edges":2,"regions":3,"links":4,"media":5})");
+  EXPECT_EQ(records::to_text(AppSettingEntry{"snap_to_grid", std::nullopt}), R"({"key":"snap_to_grid","value":null})");
+  EXPECT_EQ(records::to_text(GraphStats{1, 2, 3, 4, 5}), R"({"nodes":1,"edges":2,"regions":3,"links":4,"media":5})");
   EXPECT_EQ(records::to_text(PingReply{"ok", "1.0"}), R"({"status":"ok","version":"1.0"})");
   EXPECT_EQ(records::to_text(SemanticHit{"n1", "T", std::nullopt, 0.1f}),
             R"({"id":"n1","title":"T","summary":null,"score":0.1})");
@@ -141,8 +138,12 @@ TEST(AnswerRecords, WriteTheirMembersInOrder) {
 
 TEST(AnswerRecords, ScoresHaveTheShortestDigitsOfTheirOwnFloat) {
   const std::pair<float, const char*> cases[] = {
-      {0.3f, "0.3"},         {-0.0f, "-0.0"},           {1e-7f, "1e-7"},
-      {123456.7f, "123456.7"}, {3.4028235e38f, "3.4028235e+38"}, {1e-45f, "1e-45"},
+      {0.3f, "0.3"},
+      {-0.0f, "-0.0"},
+      {1e-7f, "1e-7"},
+      {123456.7f, "123456.7"},
+      {3.4028235e38f, "3.4028235e+38"},
+      {1e-45f, "1e-45"},
       {std::numeric_limits<float>::infinity(), "null"},
   };
   for (const auto& [score, text] : cases) {

@@ -65,7 +65,8 @@ TEST_F(SessionTokenTest, PassesOnlyTheJoinToken) {
         EXPECT_EQ(*a.header("content-type"), "application/json");
       } else if (std::string_view(c.target).starts_with("/api/ping")) {
         EXPECT_EQ(a.status, 200) << c.target;
-        EXPECT_EQ(a.body, std::string("{\"seen\":\"") + c.target + "|" + (c.authorization ? c.authorization : "") + "\"}");
+        EXPECT_EQ(a.body,
+                  std::string("{\"seen\":\"") + c.target + "|" + (c.authorization ? c.authorization : "") + "\"}");
       } else {
         EXPECT_EQ(a.status, 404) << c.target;
       }

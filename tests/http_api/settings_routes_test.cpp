@@ -93,10 +93,14 @@ TEST_P(SettingsRoutes, OnlyTheFourTableKeysAreWritten) {
     EXPECT_EQ(a.body, "");
   }
   EXPECT_EQ(get("/api/settings/app?key=snap_to_grid").body, R"({"key":"snap_to_grid","value":"true"})");
-  EXPECT_EQ(active().query_value<std::int64_t>("SELECT count(*) FROM app_settings WHERE key = 'snap_to_grid'").value(), 1);
+  EXPECT_EQ(active().query_value<std::int64_t>("SELECT count(*) FROM app_settings WHERE key = 'snap_to_grid'").value(),
+            1);
   const std::string want = R"(data: {"kind":"settings","action":"updated"})";
-  EXPECT_NE(stream->read_until([&](const std::string& b) { return b.find(want) != std::string::npos; },
-                               std::chrono::seconds(5)).find(want), std::string::npos);
+  EXPECT_NE(
+      stream
+          ->read_until([&](const std::string& b) { return b.find(want) != std::string::npos; }, std::chrono::seconds(5))
+          .find(want),
+      std::string::npos);
   EXPECT_TRUE(events.sent.empty());
 }
 

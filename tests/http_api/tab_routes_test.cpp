@@ -50,21 +50,27 @@ TEST_P(TabRoutes, CreateAddsTheActiveTabAfterTheHighestOrder) {
   const std::regex entry(std::string(R"(\{"id":")") + "(" + kUuid + ")" +
                          R"(","name":"Untitled Project","savePath":null,"order":6,"isActive":true,"dirty":false\}\]$)");
   ASSERT_TRUE(std::regex_search(a.body, m, entry)) << a.body;
-  EXPECT_EQ(app->lock()->tabs.at(m[1].str()).connection.query_value<std::string>(
-                "SELECT value FROM app_settings WHERE key = 'active_preset_id'").value(),
+  EXPECT_EQ(app->lock()
+                ->tabs.at(m[1].str())
+                .connection.query_value<std::string>("SELECT value FROM app_settings WHERE key = 'active_preset_id'")
+                .value(),
             "00000000-0000-0000-0000-000000000005");
   expect_change_events(a.body);
   const std::string want = R"(data: {"kind":"tab","action":"created"})";
-  EXPECT_NE(events_stream->read_until([&](const std::string& b) { return b.find(want) != std::string::npos; },
-                                      std::chrono::seconds(5)).find(want), std::string::npos);
+  EXPECT_NE(
+      events_stream
+          ->read_until([&](const std::string& b) { return b.find(want) != std::string::npos; }, std::chrono::seconds(5))
+          .find(want),
+      std::string::npos);
 }
 
 TEST_P(TabRoutes, CreateTakesGivenTextsAndStartsAtOrderZero) {
   ASSERT_EQ(close_tab_database(*app->lock(), start_id(), false), Status{});
   auto a = post_json("/api/tabs", R"({"name":"","presetId":"nope"})");
   ASSERT_EQ(a.status, 201) << a.body;
-  EXPECT_TRUE(std::regex_match(a.body, std::regex(std::string(R"(\[\{"id":")") + kUuid +
-                                                  R"(","name":"","savePath":null,"order":0,"isActive":true,"dirty":false\}\])")))
+  EXPECT_TRUE(std::regex_match(
+      a.body, std::regex(std::string(R"(\[\{"id":")") + kUuid +
+                         R"(","name":"","savePath":null,"order":0,"isActive":true,"dirty":false\}\])")))
       << a.body;
 }
 
@@ -95,8 +101,11 @@ TEST_P(TabRoutes, ActivatingTheActiveTabRewritesAndAnnounces) {
   EXPECT_TRUE(std::filesystem::exists(dir / "tabs.json"));
   expect_change_events(a.body);
   const std::string want = R"(data: {"kind":"tab","action":"activated"})";
-  EXPECT_NE(events_stream->read_until([&](const std::string& b) { return b.find(want) != std::string::npos; },
-                                      std::chrono::seconds(5)).find(want), std::string::npos);
+  EXPECT_NE(
+      events_stream
+          ->read_until([&](const std::string& b) { return b.find(want) != std::string::npos; }, std::chrono::seconds(5))
+          .find(want),
+      std::string::npos);
 }
 
 TEST_P(TabRoutes, DeleteMovesTheActiveTabAndEmptiesTheStrip) {
@@ -195,10 +204,8 @@ TEST_P(TabRoutes, AFailedTabsFileWriteAfterAChangeStillTellsTheWindow) {
                   {{"Content-Type", "application/json"}});
     EXPECT_EQ(a.status, 500) << c.target;
     EXPECT_EQ(a.body, records::to_text(ErrorBody{write_error})) << c.target;
-    if (c.changes)
-      expect_change_events(list());
-    else
-      EXPECT_TRUE(events.sent.empty()) << c.target;
+    if (c.changes) expect_change_events(list());
+    else EXPECT_TRUE(events.sent.empty()) << c.target;
   }
   EXPECT_EQ(app->lock()->tabs.size(), 1u);  // the new tab stays open and active
 }

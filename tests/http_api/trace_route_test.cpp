@@ -22,14 +22,16 @@ class TraceRoute : public test::ApiServerTest {
     ApiServerTest::SetUp();
     auto& conn = active();
     for (const char* id : {"A", "B", "C", "D", "X", "Y"})
-      ASSERT_TRUE(conn.execute("INSERT INTO nodes (id, title, date_added) VALUES (?1, ?1, '2025-01-01T00:00:00Z')", id));
+      ASSERT_TRUE(
+          conn.execute("INSERT INTO nodes (id, title, date_added) VALUES (?1, ?1, '2025-01-01T00:00:00Z')", id));
     struct Edge {
       const char *id, *source, *target;
     } edges[] = {{"e2", "B", "C"}, {"e1", "A", "B"}, {"x1", "X", "Y"}, {"x2", "Y", "X"}};
     for (const auto& e : edges)
-      ASSERT_TRUE(conn.execute("INSERT INTO edges (id, source_id, target_id, created_at) "
-                               "VALUES (?1, ?2, ?3, '2025-01-01T00:00:00Z')",
-                               e.id, e.source, e.target));
+      ASSERT_TRUE(
+          conn.execute("INSERT INTO edges (id, source_id, target_id, created_at) "
+                       "VALUES (?1, ?2, ?3, '2025-01-01T00:00:00Z')",
+                       e.id, e.source, e.target));
     unsetenv("TESSARIN_DEBUG");
   }
   void TearDown() override { unsetenv("TESSARIN_DEBUG"); }

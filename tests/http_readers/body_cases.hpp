@@ -28,13 +28,10 @@ T read_ok(std::string_view bytes) {
   return r ? std::move(*r) : T{};
 }
 
-inline constexpr std::string_view kData =
-    "422 Failed to deserialize the JSON body into the target type: ";
+inline constexpr std::string_view kData = "422 Failed to deserialize the JSON body into the target type: ";
 inline constexpr std::string_view kSyntax = "400 Failed to parse the request body as JSON: ";
 
 inline std::string unfit(std::string_view display) { return std::string(kData) + std::string(display); }
-inline std::string malformed(std::string_view display) {
-  return std::string(kSyntax) + std::string(display);
-}
+inline std::string malformed(std::string_view display) { return std::string(kSyntax) + std::string(display); }
 
 }  // namespace tes::http_readers::testing

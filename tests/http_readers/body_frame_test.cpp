@@ -60,11 +60,9 @@ TEST(BodyFrame, ContentTypeIsTestedBeforeTheLimitAndTheBody) {
       {std::nullopt, R"({"name":"A"})", false, refused_type},
       {"text/plain", big, false, refused_type},
       {"text/plain", "", true, refused_type},
-      {"application/json", big, false,
-       "413 Failed to buffer the request body: length limit exceeded"},
+      {"application/json", big, false, "413 Failed to buffer the request body: length limit exceeded"},
       // The transport stopped buffering: its start alone is not read.
-      {"application/json", R"({"name":"A"})", true,
-       "413 Failed to buffer the request body: length limit exceeded"},
+      {"application/json", R"({"name":"A"})", true, "413 Failed to buffer the request body: length limit exceeded"},
       {"application/json", "", false, malformed("EOF while parsing a value at line 1 column 0")},
       {"APPLICATION/JSON; charset=utf-8", R"({"name":"A"})", false, "read"},
       {"application/merge-patch+json", R"({"name":"A"})", false, "read"},
@@ -123,18 +121,15 @@ TEST(BodyFrame, ParseRejections) {
     std::string want;
   };
   const Case tab_cases[] = {
-      {R"({"name": 5})",
-       unfit("name: invalid type: integer `5`, expected a string at line 1 column 10")},
+      {R"({"name": 5})", unfit("name: invalid type: integer `5`, expected a string at line 1 column 10")},
       {R"({"name":"A"} x)", malformed("trailing characters at line 1 column 14")},
       {"{\"name\":\"A\"} \n\t\r\n ", "read"},
       {"\xEF\xBB\xBF{}", malformed("expected value at line 1 column 1")},
       {"null", unfit("invalid type: null, expected struct CreateTabBody at line 1 column 4")},
-      {R"("tab")",
-       unfit("invalid type: string \"tab\", expected struct CreateTabBody at line 1 column 5")},
+      {R"("tab")", unfit("invalid type: string \"tab\", expected struct CreateTabBody at line 1 column 5")},
       {"7", unfit("invalid type: integer `7`, expected struct CreateTabBody at line 1 column 1")},
       {R"(["Project", null])", "read"},
-      {R"(["Project"])",
-       unfit("invalid length 1, expected struct CreateTabBody with 2 elements at line 1 column 11")},
+      {R"(["Project"])", unfit("invalid length 1, expected struct CreateTabBody with 2 elements at line 1 column 11")},
       {R"(["Project", null, 1])", malformed("trailing characters at line 1 column 19")},
       {R"(["Project", null,])", malformed("trailing comma at line 1 column 18")},
       {R"(["Project", null)", malformed("EOF while parsing a list at line 1 column 16")},
@@ -154,23 +149,19 @@ TEST(BodyFrame, ParseRejections) {
       {R"([{"id":"a","x":1,"y":2},{"id":"b","x":true,"y":2}])",
        unfit("[1].x: invalid type: boolean `true`, expected f64 at line 1 column 42")},
       {R"([{"x":1}])", unfit("[0]: missing field `id` at line 1 column 8")},
-      {R"([{"id":"a","x":1,"y":2} {"id":"b","x":1,"y":2}])",
-       malformed("expected `,` or `]` at line 1 column 25")},
-      {R"({"id":"a","x":1,"y":2})",
-       unfit("invalid type: map, expected a sequence at line 1 column 0")},
+      {R"([{"id":"a","x":1,"y":2} {"id":"b","x":1,"y":2}])", malformed("expected `,` or `]` at line 1 column 25")},
+      {R"({"id":"a","x":1,"y":2})", unfit("invalid type: map, expected a sequence at line 1 column 0")},
       {"[]", "read"},
       {R"([["a", 10.5]])",
        unfit("[0]: invalid length 2, expected struct PositionUpdate with 3 elements at line 1 column 12")},
       {R"([["a", 10.5, 20, 30]])", malformed("[0]: trailing characters at line 1 column 18")},
       {R"([["a", 10.5, 20,]])", malformed("[0]: trailing comma at line 1 column 17")},
-      {R"([["a", "b", 20]])",
-       unfit("[0][1]: invalid type: string \"b\", expected f64 at line 1 column 10")},
+      {R"([["a", "b", 20]])", unfit("[0][1]: invalid type: string \"b\", expected f64 at line 1 column 10")},
       // Three elements are a list of three, not one record.
       {R"(["a", 10.5, 20])",
        unfit("[0]: invalid type: string \"a\", expected struct PositionUpdate at line 1 column 4")},
   };
-  for (const auto& c : list_cases)
-    EXPECT_EQ(outcome_of<std::vector<PositionUpdate>>(c.body), c.want) << c.body;
+  for (const auto& c : list_cases) EXPECT_EQ(outcome_of<std::vector<PositionUpdate>>(c.body), c.want) << c.body;
 
   EXPECT_EQ(outcome_of<SetAppSettingBody>(R"({"key":"snap_to_grid","value":"true","key":"x"})"),
             unfit("duplicate field `key` at line 1 column 42"));
@@ -191,11 +182,8 @@ TEST(BodyFrame, ArrayFormReadsLikeTheObject) {
 
 // Undeclared keys are skipped however deep they nest, but must be well-formed.
 TEST(BodyFrame, SkippedValuesAreNotCharged) {
-  auto nested = [](std::size_t depth) {
-    return std::string(depth, '[') + std::string(depth, ']');
-  };
-  EXPECT_EQ(outcome_of<CreateTabBody>(R"({"deep":)" + nested(1000) + R"(,"deep":)" + nested(3) + "}"),
-            "read");
+  auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_EQ(outcome_of<CreateTabBody>(R"({"deep":)" + nested(1000) + R"(,"deep":)" + nested(3) + "}"), "read");
   EXPECT_EQ(outcome_of<CreateTabBody>(R"({"deep":)" + std::string(1000, '[') + "}"),
             malformed("deep: expected value at line 1 column 1009"));
 }

@@ -51,8 +51,7 @@ TEST(NodeRestoreBody, ObjectForm) {
 
 TEST(NodeRestoreBody, ArrayFormDefaultsFromTheEnd) {
   // 16 elements: up to paramValues; the rest take their values for missing.
-  TesNode n = read_ok<TesNode>(
-      R"(["n","T",null,null,"d",1,2,null,null,null,null,["t"],null,[],[],[]])");
+  TesNode n = read_ok<TesNode>(R"(["n","T",null,null,"d",1,2,null,null,null,null,["t"],null,[],[],[]])");
   EXPECT_EQ(n.tags, std::vector<std::string>{"t"});
   EXPECT_FALSE(n.is_pinned);
   EXPECT_EQ(n.kind, "standard");
@@ -72,7 +71,8 @@ TEST(NodeRestoreBody, Rejections) {
        unfit("invalid length 13, expected struct TesNode with 24 elements at line 1 column 47")},
       {R"(["n","T",null,null,"d",1,2,null,null,null,null,[],null,[]])",
        unfit("invalid length 15, expected struct TesNode with 24 elements at line 1 column 58")},
-      {node(R"("links":[],"paramValues":[],"media":[{"id":"m","nodeId":"n","label":"","src":"s","srcType":"url","mediaType":"image","showOnCard":true}])"),
+      {node(
+           R"("links":[],"paramValues":[],"media":[{"id":"m","nodeId":"n","label":"","src":"s","srcType":"url","mediaType":"image","showOnCard":true}])"),
        unfit("media[0]: missing field `sortOrder` at line 1 column 185")},
       {node(R"("links":[],"paramValues":[],"media":[["m","n","","s","url","image",1.5,true]])"),
        unfit("media[0][6]: invalid type: floating point `1.5`, expected i64 at line 1 column 120")},
@@ -91,14 +91,12 @@ TEST(NodeRestoreBody, Rejections) {
 // 127 arrays and objects may be open at once, the body's own brace included.
 TEST(NodeRestoreBody, NestingBudgetOfAFreeValue) {
   auto with_depth = [](std::size_t arrays) {
-    return node(std::string(kNodeLists) + R"(,"dataSource":)" + std::string(arrays, '[') +
-                std::string(arrays, ']'));
+    return node(std::string(kNodeLists) + R"(,"dataSource":)" + std::string(arrays, '[') + std::string(arrays, ']'));
   };
   EXPECT_EQ(outcome_of<TesNode>(with_depth(126)), "read");
   std::string path = "dataSource";
   for (int i = 0; i < 126; ++i) path += "[0]";
-  EXPECT_EQ(outcome_of<TesNode>(with_depth(127)),
-            malformed(path + ": recursion limit exceeded at line 1 column 218"));
+  EXPECT_EQ(outcome_of<TesNode>(with_depth(127)), malformed(path + ": recursion limit exceeded at line 1 column 218"));
 }
 
 std::string edge(std::string_view rest = "") {
@@ -115,8 +113,7 @@ TEST(EdgeRestoreBody, ReadsAndRefuses) {
   e = read_ok<TesEdge>(edge(R"("paramValues":[],"waypoints":[{"x":1,"y":2},[3,4.5]],"label":"L")"));
   EXPECT_EQ(e.waypoints, (std::vector<WaypointPoint>{{1, 2}, {3, 4.5}}));
   EXPECT_EQ(e.label, "L");
-  EXPECT_EQ(read_ok<TesEdge>(edge(R"("paramValues":[],"waypoints":[])")).waypoints,
-            std::vector<WaypointPoint>{});
+  EXPECT_EQ(read_ok<TesEdge>(edge(R"("paramValues":[],"waypoints":[])")).waypoints, std::vector<WaypointPoint>{});
   EXPECT_EQ(read_ok<TesEdge>(edge(R"("paramValues":[],"waypoints":null)")).waypoints, std::nullopt);
   e = read_ok<TesEdge>(R"(["e","a","b",null,"right",[]])");
   EXPECT_EQ(e.target_handle, "right");
@@ -147,15 +144,14 @@ TEST(RegionRestoreBody, ReadsAndRefuses) {
     // Missing createdAt is named by its position, whatever the number of values sent.
     EXPECT_EQ(outcome_of<TesRegion>(body),
               unfit("invalid length 10, expected struct TesRegion with 11 elements at line 1 column " +
-                   std::to_string(std::string_view(body).size())));
+                    std::to_string(std::string_view(body).size())));
   }
 }
 
 const char* kSettings = R"({"presetName":"P","paramDefs":[],"edgeParamDefs":[]})";
 
 std::string graph(std::string_view settings, std::string_view rest = "") {
-  std::string out = R"({"version":3,"exportedAt":"","settings":)" + std::string(settings) +
-                    R"(,"nodes":[],"edges":[])";
+  std::string out = R"({"version":3,"exportedAt":"","settings":)" + std::string(settings) + R"(,"nodes":[],"edges":[])";
   if (!rest.empty()) out += "," + std::string(rest);
   return out + "}";
 }
@@ -169,9 +165,9 @@ TEST(GraphImportBody, Reads) {
   g = read_ok<GraphExport>(graph(kSettings, R"("bookmarks":null,"graphNotes":"notes","extra":{"a":[1]})"));
   EXPECT_EQ(g.graph_notes, "notes");
   // The version is the import's to judge.
-  EXPECT_EQ(read_ok<GraphExport>(R"({"version":11,"exportedAt":"x","settings":["P",[],[]],"nodes":[],"edges":[]})")
-                .version,
-            11u);
+  EXPECT_EQ(
+      read_ok<GraphExport>(R"({"version":11,"exportedAt":"x","settings":["P",[],[]],"nodes":[],"edges":[]})").version,
+      11u);
   // Array form of five; nodes as objects and arrays side by side.
   g = read_ok<GraphExport>(R"([10,"x",["P",[],[]],[)" + node(kNodeLists) +
                            R"(,["m","T",null,null,"d",0,0,null,null,null,null,[],null,[],[],[]]],[]])");
@@ -208,10 +204,8 @@ TEST(GraphImportBody, Rejections) {
       {R"({"version":-1})", unfit("version: invalid value: integer `-1`, expected u32 at line 1 column 13")},
       {R"({"version":4294967296})",
        unfit("version: invalid value: integer `4294967296`, expected u32 at line 1 column 21")},
-      {R"({"version":10.0})",
-       unfit("version: invalid type: floating point `10.0`, expected u32 at line 1 column 15")},
-      {R"({"bookmarks":[]})",
-       unfit("bookmarks: invalid type: sequence, expected a string at line 1 column 13")},
+      {R"({"version":10.0})", unfit("version: invalid type: floating point `10.0`, expected u32 at line 1 column 15")},
+      {R"({"bookmarks":[]})", unfit("bookmarks: invalid type: sequence, expected a string at line 1 column 13")},
       {R"({"settings":"P"})",
        unfit("settings: invalid type: string \"P\", expected struct GraphExportSettings at line 1 column 15")},
       {R"({"settings":{"presetName":"P","paramDefs":[],"edgeParamDefs":[]},"settings":{}})",

@@ -33,10 +33,8 @@ TEST(LinkMediaBodies, Read) {
 }
 
 TEST(LinkMediaBodies, Rejections) {
-  EXPECT_EQ(outcome_of<CreateLinkBody>(R"({"label":"L"})"),
-            unfit("missing field `url` at line 1 column 13"));
-  EXPECT_EQ(outcome_of<PatchLinkBody>(R"({"url":"a","url":"b"})"),
-            unfit("duplicate field `url` at line 1 column 16"));
+  EXPECT_EQ(outcome_of<CreateLinkBody>(R"({"label":"L"})"), unfit("missing field `url` at line 1 column 13"));
+  EXPECT_EQ(outcome_of<PatchLinkBody>(R"({"url":"a","url":"b"})"), unfit("duplicate field `url` at line 1 column 16"));
   EXPECT_EQ(outcome_of<PatchLinkBody>(R"(["a"])"),
             unfit("invalid length 1, expected struct PatchLinkBody with 2 elements at line 1 column 5"));
   EXPECT_EQ(outcome_of<AddMediaInput>(R"({"srcType":"url","mediaType":"image"})"),
@@ -49,7 +47,7 @@ TEST(LinkMediaBodies, Rejections) {
             unfit("sortOrder: invalid type: string \"2\", expected i64 at line 1 column 16"));
   EXPECT_EQ(outcome_of<PatchMediaBody>(R"({"sortOrder":9223372036854775808})"),
             unfit("sortOrder: invalid value: integer `9223372036854775808`, expected i64 at line 1 "
-                 "column 32"));
+                  "column 32"));
   EXPECT_EQ(outcome_of<PatchMediaBody>(R"({"showOnCard":1})"),
             unfit("showOnCard: invalid type: integer `1`, expected a boolean at line 1 column 15"));
   EXPECT_EQ(outcome_of<AddMediaInput>(R"({"showOnCard":"true"})"),
@@ -80,8 +78,7 @@ TEST(RegionTabBodies, Read) {
             (SetAppSettingBody{"graph_notes", "x"}));
   EXPECT_EQ(read_ok<SemanticQuery>(R"({"query":"x"})"), (SemanticQuery{"x", std::nullopt}));
   EXPECT_EQ(read_ok<SemanticQuery>(R"({"query":"x","limit":0})").limit, records::Usize{0});
-  EXPECT_EQ(read_ok<SemanticQuery>(R"({"query":"x","limit":18446744073709551615})").limit,
-            records::Usize{UINT64_MAX});
+  EXPECT_EQ(read_ok<SemanticQuery>(R"({"query":"x","limit":18446744073709551615})").limit, records::Usize{UINT64_MAX});
   EXPECT_EQ(read_ok<SemanticQuery>(R"(["x"])"), (SemanticQuery{"x", std::nullopt}));
   EXPECT_EQ(read_ok<SemanticQuery>(R"(["x", 5])").limit, records::Usize{5});
 }
@@ -98,8 +95,7 @@ TEST(RegionTabBodies, Rejections) {
        unfit("height: invalid type: string \"120\", expected f64 at line 1 column 49")},
       {outcome_of<CreateRegionInput>, R"(["Area", 0, 0, 200, 120])",
        unfit("invalid length 5, expected struct CreateRegionInput with 6 elements at line 1 column 24")},
-      {outcome_of<SetAppSettingBody>, R"({"key":"snap_to_grid"})",
-       unfit("missing field `value` at line 1 column 22")},
+      {outcome_of<SetAppSettingBody>, R"({"key":"snap_to_grid"})", unfit("missing field `value` at line 1 column 22")},
       {outcome_of<SetAppSettingBody>, R"({"key":"snap_to_grid","value":true})",
        unfit("value: invalid type: boolean `true`, expected a string at line 1 column 34")},
       {outcome_of<SetAppSettingBody>, R"({"key":"k","value":{"a":1}})",
@@ -117,8 +113,7 @@ TEST(RegionTabBodies, Rejections) {
       {outcome_of<SemanticQuery>, R"({"query":"x","limit":2.0})",
        unfit("limit: invalid type: floating point `2.0`, expected usize at line 1 column 24")},
       {outcome_of<SemanticQuery>, R"({"limit":3})", unfit("missing field `query` at line 1 column 11")},
-      {outcome_of<CreateTabBody>, R"({"name":"a","name":null})",
-       unfit("duplicate field `name` at line 1 column 18")},
+      {outcome_of<CreateTabBody>, R"({"name":"a","name":null})", unfit("duplicate field `name` at line 1 column 18")},
   };
   for (const auto& c : cases) EXPECT_EQ(c.run(c.body), c.want) << c.body;
 }

@@ -43,8 +43,7 @@ TEST(NodeBodies, CreateDefaultsAndKinds) {
     ASSERT_TRUE(n.data_source) << source;
     EXPECT_EQ(records::to_text(*n.data_source), source);
   }
-  EXPECT_EQ(read_ok<CreateNodeInput>(R"({"title":"T","x":0,"y":0,"dataSource":null})").data_source,
-            std::nullopt);
+  EXPECT_EQ(read_ok<CreateNodeInput>(R"({"title":"T","x":0,"y":0,"dataSource":null})").data_source, std::nullopt);
 
   // Array form: eight elements are enough.
   n = read_ok<CreateNodeInput>(R"(["T",null,null,10,20,null,null,null])");
@@ -58,8 +57,7 @@ TEST(NodeBodies, CreateDefaultsAndKinds) {
 
 TEST(NodeBodies, CreateRejections) {
   const Case cases[] = {
-      {R"({"title":"T","x":"10","y":0})",
-       unfit("x: invalid type: string \"10\", expected f64 at line 1 column 21")},
+      {R"({"title":"T","x":"10","y":0})", unfit("x: invalid type: string \"10\", expected f64 at line 1 column 21")},
       {R"({"title":"T","x":0,"y":0,"confidence":0.5})",
        unfit("confidence: invalid type: floating point `0.5`, expected i64 at line 1 column 41")},
       {R"({"title":"T","x":0,"y":0,"confidence":3.0})",
@@ -76,10 +74,8 @@ TEST(NodeBodies, CreateRejections) {
        unfit("paramValues[0].value: invalid type: integer `3`, expected a string at line 1 column 67")},
       {R"(["T",null,null,10,20,null,null])",
        unfit("invalid length 7, expected struct CreateNodeInput with 13 elements at line 1 column 31")},
-      {R"([{"title":"A","x":0,"y":0},{"title":"B","x":0}])",
-       unfit("[1]: missing field `y` at line 1 column 46")},
-      {R"({"title":"A","x":0,"y":0})",
-       unfit("invalid type: map, expected a sequence at line 1 column 0")},
+      {R"([{"title":"A","x":0,"y":0},{"title":"B","x":0}])", unfit("[1]: missing field `y` at line 1 column 46")},
+      {R"({"title":"A","x":0,"y":0})", unfit("invalid type: map, expected a sequence at line 1 column 0")},
   };
   for (const auto& c : cases) {
     std::string got = c.body.starts_with("[{") || c.want.find("sequence") != std::string::npos
@@ -119,8 +115,7 @@ TEST(NodeBodies, PatchHasNoDefaults) {
 TEST(NodeBodies, Positions) {
   EXPECT_EQ(outcome_of<std::vector<PositionUpdate>>(R"([{"id":"a","x":1}])"),
             unfit("[0]: missing field `y` at line 1 column 17"));
-  EXPECT_EQ(outcome_of<std::vector<PositionUpdate>>("[{}]"),
-            unfit("[0]: missing field `id` at line 1 column 3"));
+  EXPECT_EQ(outcome_of<std::vector<PositionUpdate>>("[{}]"), unfit("[0]: missing field `id` at line 1 column 3"));
   EXPECT_EQ(outcome_of<std::vector<PositionUpdate>>(R"([null])"),
             unfit("[0]: invalid type: null, expected struct PositionUpdate at line 1 column 5"));
 }
@@ -141,14 +136,12 @@ TEST(EdgeBodies, Create) {
        unfit("paramValues: invalid type: null, expected a sequence at line 1 column 49")},
       {R"({"sourceId":"a","targetId":"b","paramValues":[{"paramDefId":"p","value":"x"}]})",
        unfit("paramValues[0]: missing field `isEnabled` at line 1 column 76")},
-      {R"({"sourceId":"a","sourceId":"b","targetId":"c"})",
-       unfit("duplicate field `sourceId` at line 1 column 26")},
+      {R"({"sourceId":"a","sourceId":"b","targetId":"c"})", unfit("duplicate field `sourceId` at line 1 column 26")},
       {R"(["a","b",null])",
        unfit("invalid length 3, expected struct CreateEdgeInput with 7 elements at line 1 column 14")},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome_of<CreateEdgeInput>(c.body), c.want) << c.body;
-  EXPECT_EQ(outcome_of<std::vector<CreateEdgeInput>>(
-                R"([{"sourceId":"a","targetId":"b"},{"sourceId":"c"}])"),
+  EXPECT_EQ(outcome_of<std::vector<CreateEdgeInput>>(R"([{"sourceId":"a","targetId":"b"},{"sourceId":"c"}])"),
             unfit("[1]: missing field `targetId` at line 1 column 49"));
 }
 

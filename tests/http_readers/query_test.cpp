@@ -71,22 +71,17 @@ TEST(QueryRecords, Rejections) {
        "400 Failed to deserialize query string: duplicate field `deleteDb`"},
       {outcome_of<CloseTabQuery>, "deleteDb=true", "read"},
       {outcome_of<CloseTabQuery>, std::nullopt, "read"},
-      {outcome_of<AppSettingQuery>, std::nullopt,
-       "400 Failed to deserialize query string: missing field `key`"},
-      {outcome_of<AppSettingQuery>, "Key=x",
-       "400 Failed to deserialize query string: missing field `key`"},
-      {outcome_of<TraceQuery>, "from=a&from=b",
-       "400 Failed to deserialize query string: duplicate field `from`"},
-      {outcome_of<TraceQuery>, "direction=up",
-       "400 Failed to deserialize query string: missing field `from`"},
+      {outcome_of<AppSettingQuery>, std::nullopt, "400 Failed to deserialize query string: missing field `key`"},
+      {outcome_of<AppSettingQuery>, "Key=x", "400 Failed to deserialize query string: missing field `key`"},
+      {outcome_of<TraceQuery>, "from=a&from=b", "400 Failed to deserialize query string: duplicate field `from`"},
+      {outcome_of<TraceQuery>, "direction=up", "400 Failed to deserialize query string: missing field `from`"},
       // The first failure wins: the bad boolean before the missing key.
       {outcome_of<MediaFileQuery>, "showOnCard=yes&showOnCard=no",
        "400 Failed to deserialize query string: showOnCard: provided string was not `true` or "
        "`false`"},
       {outcome_of<EdgeListQuery>, "foo=1&foo=2&SourceId=x", "read"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(c.run(c.query), c.want) << (c.query ? *c.query : "(no query)");
+  for (const auto& c : cases) EXPECT_EQ(c.run(c.query), c.want) << (c.query ? *c.query : "(no query)");
 }
 
 TEST(QueryRecords, ReadValues) {
@@ -97,8 +92,7 @@ TEST(QueryRecords, ReadValues) {
   EXPECT_EQ(read_ok<AppSettingQuery>("key=").key, "");
   EXPECT_EQ(read_ok<AppSettingQuery>("key=snap_to_grid&key2=x").key, "snap_to_grid");
 
-  EXPECT_EQ(read_ok<NodeListQuery>("tag=a+b&search=%41"),
-            (NodeListQuery{std::nullopt, "a b", "A"}));
+  EXPECT_EQ(read_ok<NodeListQuery>("tag=a+b&search=%41"), (NodeListQuery{std::nullopt, "a b", "A"}));
   EXPECT_EQ(read_ok<NodeListQuery>("externalId=&tag=a%2Bb"), (NodeListQuery{"", "a+b", std::nullopt}));
   EXPECT_EQ(read_ok<EdgeListQuery>("foo=1&foo=2&SourceId=x"), EdgeListQuery{});
   EXPECT_EQ(read_ok<EdgeListQuery>("&&sourceId=a&"), (EdgeListQuery{"a", std::nullopt, std::nullopt}));

@@ -16,9 +16,7 @@ struct SyntaxCase {
   std::size_t column;
 };
 
-std::string nested_arrays(std::size_t depth) {
-  return std::string(depth, '[') + std::string(depth, ']');
-}
+std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 // Every syntax message, with the position it must carry (the offending byte counted; at
 // the end of the text every byte of the last line).
@@ -110,9 +108,25 @@ TEST(JsonReaderSyntax, ErrorDisplayFormsThePositionSuffix) {
 
 TEST(JsonReaderSyntax, WellFormedTextsAreRead) {
   const char* texts[] = {
-      "null", " true ", "false", "0", "-0", "12", "-12", "1.5", "1e5", "1E-5", "-0.0e+0",
-      "\"\"", "\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"", "\"\\ud83d\\ude00\"", "\"\xF0\x9F\x98\x80\"",
-      "[]", "{}", "[1,[2,{}],{\"a\":[]}]", "\r\n\t{\"a\" : 1 , \"b\" :[ ] }\n",
+      "null",
+      " true ",
+      "false",
+      "0",
+      "-0",
+      "12",
+      "-12",
+      "1.5",
+      "1e5",
+      "1E-5",
+      "-0.0e+0",
+      "\"\"",
+      "\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"",
+      "\"\\ud83d\\ude00\"",
+      "\"\xF0\x9F\x98\x80\"",
+      "[]",
+      "{}",
+      "[1,[2,{}],{\"a\":[]}]",
+      "\r\n\t{\"a\" : 1 , \"b\" :[ ] }\n",
   };
   for (const char* t : texts) {
     SCOPED_TRACE(t);

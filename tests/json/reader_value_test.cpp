@@ -17,10 +17,8 @@ using tes::json::Value;
 
 TEST(JsonReaderValue, NumbersKeepTheirKinds) {
   EXPECT_EQ(parse_value("0").value(), Value(std::uint64_t{0}));
-  EXPECT_EQ(parse_value("18446744073709551615").value(),
-            Value(std::numeric_limits<std::uint64_t>::max()));
-  EXPECT_EQ(parse_value("-9223372036854775808").value(),
-            Value(std::numeric_limits<std::int64_t>::min()));
+  EXPECT_EQ(parse_value("18446744073709551615").value(), Value(std::numeric_limits<std::uint64_t>::max()));
+  EXPECT_EQ(parse_value("-9223372036854775808").value(), Value(std::numeric_limits<std::int64_t>::min()));
   EXPECT_EQ(parse_value("-5").value(), Value(std::int64_t{-5}));
   EXPECT_EQ(parse_value("2.0").value(), Value(2.0));
   // Integers beyond 64 bits become floats.
@@ -109,8 +107,7 @@ TEST(JsonReaderValue, FoundValueTexts) {
   EXPECT_EQ(found_float(-123.456), "floating point `-123.456`");
   EXPECT_EQ(found_float(18446744073709551616.0), "floating point `1.8446744073709552e19`");
   EXPECT_EQ(found_string("a\"b\\c\nd\re\tf"), R"(string "a\"b\\c\nd\re\tf")");
-  EXPECT_EQ(found_string(std::string("\0\x01\x1f\x7f\xC3\xA9", 6)),
-            "string \"\\0\\u{1}\\u{1f}\\u{7f}\xC3\xA9\"");
+  EXPECT_EQ(found_string(std::string("\0\x01\x1f\x7f\xC3\xA9", 6)), "string \"\\0\\u{1}\\u{1f}\\u{7f}\xC3\xA9\"");
   EXPECT_EQ(tes::json::found_value(Value(true)), "boolean `true`");
   EXPECT_EQ(tes::json::found_value(Value(std::int64_t{-3})), "integer `-3`");
   EXPECT_EQ(tes::json::found_value(Value()), "null");

@@ -115,7 +115,8 @@ TEST(JsonWrite, StringEscaping) {
       {"a/b", R"("a/b")"},
       {"\x7f", "\"\x7f\""},
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
-      {"tab\there \"q\" \xc3\xa9", R"("tab\there \"q\" )" "\xc3\xa9\""},
+      {"tab\there \"q\" \xc3\xa9", R"("tab\there \"q\" )"
+                                   "\xc3\xa9\""},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -132,8 +133,8 @@ TEST(JsonWrite, CompactAndPrettyLayout) {
       {"name", Value("x")},
       {"empty", Value(Object{})},
       {"none", Value(Array{})},
-      {"list", Value(Array{Value(1), Value(Object{{"a", Value(nullptr)}, {"b", Value(true)}}),
-                           Value(Array{Value(false)})})},
+      {"list",
+       Value(Array{Value(1), Value(Object{{"a", Value(nullptr)}, {"b", Value(true)}}), Value(Array{Value(false)})})},
       {"last", Value(nullptr)},
   });
   EXPECT_EQ(tes::json::to_compact(doc),

@@ -113,7 +113,8 @@ TEST_F(ConnectionLimits, IdleConnectionsCloseAfterTheIdleTimeOutButStreamsStayOp
 
   // HTTP/2 with no stream open.
   Socket h2(test::connect_loopback(port));
-  ASSERT_TRUE(test::send_all(h2.fd, std::string("PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n") + std::string("\0\0\0\4\0\0\0\0\0", 9)));
+  ASSERT_TRUE(
+      test::send_all(h2.fd, std::string("PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n") + std::string("\0\0\0\4\0\0\0\0\0", 9)));
   EXPECT_FALSE(test::closed_within(h2.fd, 400ms));
   EXPECT_TRUE(test::closed_within(h2.fd, 2s));
 
@@ -147,7 +148,12 @@ TEST_F(ConnectionLimits, AFullServerClosesTheLongestIdleOrRefusesTheNewcomer) {
     busy.push_back(std::make_unique<Socket>(test::connect_loopback(port)));
     ASSERT_TRUE(test::send_all(busy.back()->fd, h1_get(port, "/hold")));
   }
-  for (int i = 0; i < 100 && [&] { std::lock_guard l(held_mutex); return held.size(); }() < 4; ++i)
+  for (int i = 0; i < 100 &&
+                  [&] {
+                    std::lock_guard l(held_mutex);
+                    return held.size();
+                  }() < 4;
+       ++i)
     std::this_thread::sleep_for(20ms);
   Socket refused(test::connect_loopback(port));
   std::string seen;
@@ -179,8 +185,9 @@ class HeadCheckTest : public ConnectionLimits {
 TEST_F(HeadCheckTest, ARefusalIsAnsweredWithoutReadingTheBody) {
   // Expect: 100-continue gets the refusal, never "100 Continue", and the connection ends.
   Socket expect(test::connect_loopback(port));
-  ASSERT_TRUE(test::send_all(expect.fd, "POST /refuse HTTP/1.1\r\nHost: h\r\nContent-Length: 100000\r\n"
-                                        "Expect: 100-continue\r\n\r\n"));
+  ASSERT_TRUE(test::send_all(expect.fd,
+                             "POST /refuse HTTP/1.1\r\nHost: h\r\nContent-Length: 100000\r\n"
+                             "Expect: 100-continue\r\n\r\n"));
   std::string seen;
   EXPECT_TRUE(test::closed_within(expect.fd, 5s, &seen));
   EXPECT_TRUE(seen.starts_with("HTTP/1.1 401 ")) << seen;
@@ -195,10 +202,12 @@ TEST_F(HeadCheckTest, ARefusalIsAnsweredWithoutReadingTheBody) {
   EXPECT_EQ(h2.status, 401);
   EXPECT_EQ(h2.body, "no");
   // Admitted requests still get their bodies, "100 Continue" included.
-  auto admitted = test::http2(port, {.method = "POST", .target = "/ok", .headers = {}, .body = std::string(200000, 'x')});
+  auto admitted =
+      test::http2(port, {.method = "POST", .target = "/ok", .headers = {}, .body = std::string(200000, 'x')});
   EXPECT_EQ(admitted.body, "/ok body=200000");
   test::Http1Connection cont(port);
-  EXPECT_EQ(cont.send_raw("POST /ok HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nExpect: 100-continue\r\n\r\n").status, 100);
+  EXPECT_EQ(cont.send_raw("POST /ok HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nExpect: 100-continue\r\n\r\n").status,
+            100);
   EXPECT_EQ(cont.send_raw("abc").body, "/ok body=3");
 
   EXPECT_EQ(handled, 3);  // /next, /ok twice

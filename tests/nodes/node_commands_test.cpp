@@ -6,8 +6,8 @@
 #include "commands/node_display.hpp"
 #include "commands/node_rows.hpp"
 #include "commands/nodes.hpp"
-#include "support/node_fixture.hpp"
 #include "records/field_table.hpp"
+#include "support/node_fixture.hpp"
 
 namespace tes {
 namespace {
@@ -16,8 +16,7 @@ using test::NodeFixture;
 using Strings = std::vector<std::string>;
 
 // Every node command, with arguments that would succeed, reduced to its error (if any).
-std::vector<std::pair<std::string, std::function<std::optional<std::string>(SharedAppState&)>>>
-every_command() {
+std::vector<std::pair<std::string, std::function<std::optional<std::string>(SharedAppState&)>>> every_command() {
   auto err = [](const auto& result) -> std::optional<std::string> {
     if (result) return std::nullopt;
     return result.error();
@@ -25,13 +24,19 @@ every_command() {
   return {
       {"get_all_nodes", [=](SharedAppState& s) { return err(get_all_nodes(s)); }},
       {"create_node", [=](SharedAppState& s) { return err(create_node(s, CreateNodeInput{})); }},
-      {"update_node", [=](SharedAppState& s) { UpdateNodeInput in;
-        in.id = "n";
-        return err(update_node(s, in)); }},
+      {"update_node",
+       [=](SharedAppState& s) {
+         UpdateNodeInput in;
+         in.id = "n";
+         return err(update_node(s, in));
+       }},
       {"delete_node", [=](SharedAppState& s) { return err(delete_node(s, "gone")); }},
-      {"restore_node", [=](SharedAppState& s) { TesNode node;
-        node.id = "r";
-        return err(restore_node(s, node)); }},
+      {"restore_node",
+       [=](SharedAppState& s) {
+         TesNode node;
+         node.id = "r";
+         return err(restore_node(s, node));
+       }},
       {"update_node_positions", [=](SharedAppState& s) { return err(update_node_positions(s, {})); }},
       {"set_node_size", [=](SharedAppState& s) { return err(set_node_size(s, "n", 1.0, 2.0)); }},
       {"set_node_z_order", [=](SharedAppState& s) { return err(set_node_z_order(s, "n", 1)); }},
@@ -62,10 +67,11 @@ class NodeCommandsTest : public NodeFixture {
 
   // A whole-database fingerprint for "nothing changed" checks.
   std::string graph_dump() {
-    return texts("SELECT group_concat(r, '|') FROM ("
-                 "SELECT id || title || x || y || ifnull(width, '-') || z_order || is_pinned AS r FROM nodes "
-                 "UNION ALL SELECT id || node_id FROM node_links UNION ALL SELECT id || sort_order FROM node_media "
-                 "UNION ALL SELECT id || ifnull(value, '-') FROM node_param_values)")
+    return texts(
+               "SELECT group_concat(r, '|') FROM ("
+               "SELECT id || title || x || y || ifnull(width, '-') || z_order || is_pinned AS r FROM nodes "
+               "UNION ALL SELECT id || node_id FROM node_links UNION ALL SELECT id || sort_order FROM node_media "
+               "UNION ALL SELECT id || ifnull(value, '-') FROM node_param_values)")
         .at(0);
   }
 };
@@ -81,8 +87,7 @@ TEST_F(NodeCommandsTest, PoisonedLockTouchesNothing) {
   for (auto& [name, run] : every_command()) EXPECT_EQ(run(state), std::nullopt) << name;
   std::string before = graph_dump();
   state.poison();
-  for (auto& [name, run] : every_command())
-    EXPECT_EQ(run(state), "poisoned lock: another task failed inside") << name;
+  for (auto& [name, run] : every_command()) EXPECT_EQ(run(state), "poisoned lock: another task failed inside") << name;
   state.clear_poison();
   EXPECT_EQ(graph_dump(), before);
 }
@@ -130,8 +135,8 @@ TEST_F(NodeCommandsTest, CreateStoresEveryGivenField) {
   input.data_source = records::decode_json<json::Value>(R"({"z":1,"a":[true,null]})").value();
   input.kind = "note";
   // Two entries for one definition store one row, holding the later entry.
-  input.param_values = {{defs[0], "first", true, false}, {defs[1], std::nullopt, false, true},
-                        {defs[0], "second", false, true}};
+  input.param_values = {
+      {defs[0], "first", true, false}, {defs[1], std::nullopt, false, true}, {defs[0], "second", false, true}};
   TesNode node = create_node(state, input).value();
   EXPECT_EQ(node.title, "Rain");
   EXPECT_EQ(node.description, "heavy");
@@ -146,9 +151,9 @@ TEST_F(NodeCommandsTest, CreateStoresEveryGivenField) {
   EXPECT_EQ(texts("SELECT tags || data_source FROM nodes WHERE id = '" + node.id + "'"),
             Strings{R"(["w","x\"y"]{"a":[true,null],"z":1})"});
   EXPECT_EQ(count("SELECT COUNT(*) FROM node_param_values WHERE node_id = '" + node.id + "'"), 2);
-  EXPECT_EQ(texts("SELECT value || is_enabled || show_on_card FROM node_param_values WHERE param_def_id = '" +
-                  defs[0] + "'"),
-            Strings{"second01"});
+  EXPECT_EQ(
+      texts("SELECT value || is_enabled || show_on_card FROM node_param_values WHERE param_def_id = '" + defs[0] + "'"),
+      Strings{"second01"});
 }
 
 TEST_F(NodeCommandsTest, CreateFailuresRollBackEverything) {
@@ -209,8 +214,8 @@ TEST_F(NodeCommandsTest, UpdateRewritesTheEditableFieldsOnly) {
   ASSERT_TRUE(set_node_z_order(state, created.id, 4));
   ASSERT_EQ(set_node_pinned(state, created.id, true), Status{});
   ASSERT_EQ(set_node_render_markdown(state, created.id, false), Status{});
-  std::string kept_value_id = created.param_values[0].param_def_id == defs[0] ? created.param_values[0].id
-                                                                               : created.param_values[1].id;
+  std::string kept_value_id =
+      created.param_values[0].param_def_id == defs[0] ? created.param_values[0].id : created.param_values[1].id;
 
   UpdateNodeInput update;
   update.id = created.id;

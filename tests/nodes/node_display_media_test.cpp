@@ -31,7 +31,13 @@ class NodeDisplayTest : public test::NodeFixture {
   int commits_during(F run) {
     int commits = 0;
     sqlite3* db = conn().handle();
-    sqlite3_commit_hook(db, [](void* n) { ++*static_cast<int*>(n); return 0; }, &commits);
+    sqlite3_commit_hook(
+        db,
+        [](void* n) {
+          ++*static_cast<int*>(n);
+          return 0;
+        },
+        &commits);
     run();
     sqlite3_commit_hook(db, nullptr, nullptr);
     return commits;
@@ -95,8 +101,7 @@ TEST_F(NodeDisplayTest, FlagSetters) {
     for (bool value : {true, false, true}) {
       ASSERT_EQ(c.set(state, "b", value), Status{}) << c.column;
       // Stored as the integers 1 and 0.
-      EXPECT_EQ(texts("SELECT typeof(" + std::string(c.column) + ") FROM nodes WHERE id = 'b'"),
-                Strings{"integer"});
+      EXPECT_EQ(texts("SELECT typeof(" + std::string(c.column) + ") FROM nodes WHERE id = 'b'"), Strings{"integer"});
       EXPECT_EQ(count(stored), value ? 1 : 0) << c.column;
     }
     EXPECT_EQ(c.set(state, "missing", false), Status{}) << c.column;

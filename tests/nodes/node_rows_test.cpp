@@ -57,7 +57,8 @@ TEST_F(NodeRowsTest, MissingNodeIsNoRows) {
 }
 
 TEST_F(NodeRowsTest, ReadsEveryColumn) {
-  exec("INSERT INTO nodes (" + db::column_names(kNodeColumns) + R"() VALUES ('n1', 'Title', 'Desc', '2024-05-01', '2025-01-02T03:04:05+00:00',
+  exec("INSERT INTO nodes (" + db::column_names(kNodeColumns) +
+       R"() VALUES ('n1', 'Title', 'Desc', '2024-05-01', '2025-01-02T03:04:05+00:00',
           3, -4.5, '#fff', 80, -2, 'ext-1', '["a","b"]', '{"k":1}', 1, 0, -7, 'note', 120, NULL, 0, 1))");
   TesNode node = load_node(conn(), "n1").value();
   TesNode want;
@@ -83,8 +84,9 @@ TEST_F(NodeRowsTest, ReadsEveryColumn) {
 }
 
 TEST_F(NodeRowsTest, UnparsableJsonColumnsReadAsEmpty) {
-  exec("INSERT INTO nodes (id, title, date_added, tags, data_source) VALUES "
-       "('n1', 't', 'd', 'not a list', '{broken')");
+  exec(
+      "INSERT INTO nodes (id, title, date_added, tags, data_source) VALUES "
+      "('n1', 't', 'd', 'not a list', '{broken')");
   TesNode node = load_node(conn(), "n1").value();
   EXPECT_TRUE(node.tags.empty());
   EXPECT_EQ(node.data_source, std::nullopt);
@@ -124,10 +126,13 @@ TEST_F(NodeRowsTest, UnreadableSubRowsAreLeftOut) {
   insert_node("n1");
   auto defs = node_def_ids();
   exec("INSERT INTO node_links VALUES ('l1', 'n1', 'https://a', NULL), ('l2', 'n1', 'https://b', X'00')");
-  exec("INSERT INTO node_media VALUES ('m1', 'n1', '', 'a.png', 'file', 'image', 0, 1), "
-       "('m2', 'n1', '', 'b.png', 'file', 'image', 1.5, 1)");
-  exec("INSERT INTO node_param_values VALUES ('v1', 'n1', '" + defs[0] + "', 'x', 1, 0), "
-       "('v2', 'n1', '" + defs[1] + "', 'y', 0.5, 0)");
+  exec(
+      "INSERT INTO node_media VALUES ('m1', 'n1', '', 'a.png', 'file', 'image', 0, 1), "
+      "('m2', 'n1', '', 'b.png', 'file', 'image', 1.5, 1)");
+  exec("INSERT INTO node_param_values VALUES ('v1', 'n1', '" + defs[0] +
+       "', 'x', 1, 0), "
+       "('v2', 'n1', '" +
+       defs[1] + "', 'y', 0.5, 0)");
   for (const TesNode& node : {load_node(conn(), "n1").value(), load_all_nodes(conn()).value().at(0)}) {
     ASSERT_EQ(node.links.size(), 1u);
     EXPECT_EQ(node.links[0].id, "l1");
@@ -140,8 +145,9 @@ TEST_F(NodeRowsTest, UnreadableSubRowsAreLeftOut) {
 
 TEST_F(NodeRowsTest, MediaComeInSortOrderFromBothLoaders) {
   insert_node("n1");
-  exec("INSERT INTO node_media VALUES ('m3', 'n1', 'c', 'c', 'url', 'video', 3, 0), "
-       "('m1', 'n1', 'a', 'a', 'file', 'image', 1, 1)");
+  exec(
+      "INSERT INTO node_media VALUES ('m3', 'n1', 'c', 'c', 'url', 'video', 3, 0), "
+      "('m1', 'n1', 'a', 'a', 'file', 'image', 1, 1)");
   for (const TesNode& node : {load_node(conn(), "n1").value(), load_all_nodes(conn()).value().at(0)}) {
     ASSERT_EQ(node.media.size(), 2u);
     EXPECT_EQ(node.media[0], (NodeMedia{"m1", "n1", "a", "a", "file", "image", 1, true}));
@@ -312,9 +318,8 @@ TEST_F(NodeRowsTest, UpsertInsertsUpdatesInPlaceAndLeavesOthers) {
   std::string third = defs.size() > 2 ? defs[2] : "";
   ASSERT_FALSE(third.empty());
 
-  std::vector<NodeParamValueInput> values{{defs[0], "first", false, true},
-                                          {third, std::nullopt, true, false},
-                                          {defs[0], "second", true, true}};
+  std::vector<NodeParamValueInput> values{
+      {defs[0], "first", false, true}, {third, std::nullopt, true, false}, {defs[0], "second", true, true}};
   ASSERT_EQ(upsert_node_param_values(conn(), "n1", values), Status{});
 
   auto stored = load_node(conn(), "n1").value().param_values;

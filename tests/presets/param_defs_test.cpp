@@ -40,8 +40,9 @@ class ParamDefsTest : public SettingsFixture {
     return out;
   }
   std::string node_color_drivers(const std::string& preset) {
-    auto ids = conn->query_rows("SELECT id FROM node_param_defs WHERE preset_id=?1 AND drives_color=1 ORDER BY id",
-                                [](const db::Statement& r) { return r.get<std::string>(0); }, preset);
+    auto ids = conn->query_rows(
+        "SELECT id FROM node_param_defs WHERE preset_id=?1 AND drives_color=1 ORDER BY id",
+        [](const db::Statement& r) { return r.get<std::string>(0); }, preset);
     std::string joined;
     for (const auto& id : ids.value()) joined += (joined.empty() ? "" : ",") + id;
     return joined;
@@ -177,12 +178,16 @@ TEST_F(ParamDefsTest, UpdatesRewriteTheirFieldsOnlyAndUnknownIdsChangeNothing) {
 
 TEST_F(ParamDefsTest, DeletingADefinitionRemovesItsOptionsAndStoredValues) {
   sql(*conn,
-      "INSERT INTO nodes (id, title, date_added, x, y, z_order) VALUES ('a', 'A', 't', 0, 0, 0), ('b', 'B', 't', 0, 0, 0);"
+      "INSERT INTO nodes (id, title, date_added, x, y, z_order) VALUES ('a', 'A', 't', 0, 0, 0), ('b', 'B', 't', 0, 0, "
+      "0);"
       "INSERT INTO node_param_values (id, node_id, param_def_id, value, is_enabled) VALUES "
-      "('v1', 'a', '" + kDomain + "', 'economic', 1), ('v2', 'a', '" + kStatus + "', 'expected', 1);"
-      "INSERT INTO edges (id, source_id, target_id, created_at) VALUES ('e', 'a', 'b', 't');"
-      "INSERT INTO edge_param_values (id, edge_id, param_def_id, value, is_enabled) VALUES "
-      "('w', 'e', '" + kCausation + "', 'hedge', 1)");
+      "('v1', 'a', '" +
+          kDomain + "', 'economic', 1), ('v2', 'a', '" + kStatus +
+          "', 'expected', 1);"
+          "INSERT INTO edges (id, source_id, target_id, created_at) VALUES ('e', 'a', 'b', 't');"
+          "INSERT INTO edge_param_values (id, edge_id, param_def_id, value, is_enabled) VALUES "
+          "('w', 'e', '" +
+          kCausation + "', 'hedge', 1)");
   auto settings = delete_node_param_def(state, kDomain);
   ASSERT_TRUE(settings) << settings.error();
   EXPECT_EQ(settings->param_defs.size(), 2u);

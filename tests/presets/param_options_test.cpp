@@ -23,13 +23,16 @@ TEST(OptionValueSlug, FollowsUnicodeCaseAndCharacterClasses) {
       {"snake_case", "snake_case"},
       {"__a__b__", "a_b"},
       {"Größe 2", "größe_2"},
-      {"ΟΔΟΣ", "οδος"},                       // final sigma at the end of the word
-      {"ΣΑΣ ΟΔΟΣ", "σας_οδος"},               // and only there
-      {"Ⅻ ½ ٣", "ⅻ_½_٣"},                    // Nl, No and Nd numerals stay
-      {"İstanbul", "i_stanbul"},              // full mapping: İ becomes i and a combining dot
+      {"ΟΔΟΣ", "οδος"},           // final sigma at the end of the word
+      {"ΣΑΣ ΟΔΟΣ", "σας_οδος"},   // and only there
+      {"Ⅻ ½ ٣", "ⅻ_½_٣"},         // Nl, No and Nd numerals stay
+      {"İstanbul", "i_stanbul"},  // full mapping: İ becomes i and a combining dot
       {"日本語 テスト", "日本語_テスト"},
-      {"e\xCC\x81t\xC3\xA9", "e_té"},         // a combining accent is no letter; é is
-      {"a\xE2\x80\x83" "b\xC2\xA0" "c", "a_b_c"},  // em space, no-break space
+      {"e\xCC\x81t\xC3\xA9", "e_té"},  // a combining accent is no letter; é is
+      {"a\xE2\x80\x83"
+       "b\xC2\xA0"
+       "c",
+       "a_b_c"},  // em space, no-break space
       {"$100 & 5%", "100_5"},
       {"!!!", ""},
       {"", ""},
@@ -74,14 +77,15 @@ class ParamOptionsTest : public SettingsFixture {
   // The slug, sort order, label and colour of each option of a definition, by sort order.
   std::vector<std::string> rows(db::Connection& conn, const OptionKind& kind, const std::string& def_id) {
     return conn
-        .query_rows("SELECT value_slug || '|' || sort_order || '|' || label || '|' || IFNULL(color, 'null') FROM " +
-                        kind.table + " WHERE param_def_id=?1 ORDER BY sort_order",
-                    [](const db::Statement& r) { return r.get<std::string>(0); }, def_id)
+        .query_rows(
+            "SELECT value_slug || '|' || sort_order || '|' || label || '|' || IFNULL(color, 'null') FROM " +
+                kind.table + " WHERE param_def_id=?1 ORDER BY sort_order",
+            [](const db::Statement& r) { return r.get<std::string>(0); }, def_id)
         .value();
   }
   std::string id_of(db::Connection& conn, const OptionKind& kind, const std::string& def_id, const std::string& slug) {
-    return value<std::string>(conn, "SELECT id FROM " + kind.table + " WHERE param_def_id='" + def_id +
-                                        "' AND value_slug='" + slug + "'");
+    return value<std::string>(
+        conn, "SELECT id FROM " + kind.table + " WHERE param_def_id='" + def_id + "' AND value_slug='" + slug + "'");
   }
 };
 
@@ -115,7 +119,8 @@ TEST_F(ParamOptionsTest, TheAnswerCarriesTheNewOptionWithAUuid) {
     auto settings = kind.create(state, kind.def_id, "Größe", "#123456");
     ASSERT_TRUE(settings) << settings.error();
     auto check = [&](const auto& added) {
-      EXPECT_TRUE(std::regex_match(added.id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+      EXPECT_TRUE(
+          std::regex_match(added.id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
           << added.id;
       EXPECT_EQ(added.param_def_id, kind.def_id);
       EXPECT_EQ(added.value_slug, "größe");
@@ -140,9 +145,11 @@ TEST_F(ParamOptionsTest, UpdatesKeepTheSlugAndPositionAndStoredValuesStay) {
               (std::vector<std::string>{"low|0|Something else entirely|null", "high|1|High|#222"}));
 
     // Deleting leaves a gap in the positions; no value is touched.
-    sql(conn, "INSERT INTO nodes (id, title, date_added, x, y, z_order) VALUES ('n', 'N', 't', 0, 0, 0);"
-              "INSERT INTO node_param_values (id, node_id, param_def_id, value, is_enabled) VALUES "
-              "('v', 'n', '" + std::string(db::kDomainDefId) + "', 'low', 1)");
+    sql(conn,
+        "INSERT INTO nodes (id, title, date_added, x, y, z_order) VALUES ('n', 'N', 't', 0, 0, 0);"
+        "INSERT INTO node_param_values (id, node_id, param_def_id, value, is_enabled) VALUES "
+        "('v', 'n', '" +
+            std::string(db::kDomainDefId) + "', 'low', 1)");
     ASSERT_TRUE(kind.remove(state, low));
     ASSERT_TRUE(kind.create(state, def, "Mid", std::nullopt));
     EXPECT_EQ(rows(conn, kind, def), (std::vector<std::string>{"high|1|High|#222", "mid|2|Mid|null"}));
@@ -160,8 +167,8 @@ TEST_F(ParamOptionsTest, ACreateForAnUnknownDefinitionFailsOnTheForeignKey) {
     auto& conn = open_tab(kind.name);
     const auto before = value<std::int64_t>(conn, "SELECT COUNT(*) FROM " + kind.table);
     // A definition of the other kind does not count either.
-    const std::string other = std::string(kind.name) == "node" ? "00000000-0000-0006-0001-000000000001"
-                                                               : std::string(db::kDomainDefId);
+    const std::string other =
+        std::string(kind.name) == "node" ? "00000000-0000-0006-0001-000000000001" : std::string(db::kDomainDefId);
     for (const std::string& def : {std::string("nothing"), other}) {
       auto got = kind.create(state, def, "X", std::nullopt);
       ASSERT_FALSE(got);

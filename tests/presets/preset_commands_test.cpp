@@ -69,8 +69,8 @@ TEST_F(PresetCommandsTest, DeleteChecksComeInTheirOrder) {
       {"only preset", "DELETE FROM presets; INSERT INTO presets VALUES ('u', 'U', 0, 't')", "u",
        "Cannot delete the only preset."},
       {"no active id row",
-       "INSERT INTO presets VALUES ('u', 'U', 0, 't'); DELETE FROM app_settings WHERE key='active_preset_id'",
-       "u", "Query returned no rows"},
+       "INSERT INTO presets VALUES ('u', 'U', 0, 't'); DELETE FROM app_settings WHERE key='active_preset_id'", "u",
+       "Query returned no rows"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,22 +87,27 @@ TEST_F(PresetCommandsTest, DeleteChecksComeInTheirOrder) {
 TEST_F(PresetCommandsTest, DeletingTheActiveUserPresetActivatesABuiltinAndCascades) {
   auto& conn = open_tab();
   const std::string id = create_preset(state, {"Mine"}).value().active_preset_id;
-  sql(conn,
-      "INSERT INTO node_param_defs (id, preset_id, display_name, param_type) VALUES ('d', '" + id + "', 'D', 'select');"
-      "INSERT INTO node_param_options (id, param_def_id, value_slug, label) VALUES ('o', 'd', 'a', 'A');"
-      "INSERT INTO edge_param_defs (id, preset_id, display_name, param_type) VALUES ('e', '" + id + "', 'E', 'text');"
-      "INSERT INTO nodes (id, title, date_added, x, y, z_order) VALUES ('n', 'N', 't', 0, 0, 0);"
-      "INSERT INTO node_param_values (id, node_id, param_def_id, value, is_enabled) VALUES ('v', 'n', 'd', 'a', 1)");
+  sql(conn, "INSERT INTO node_param_defs (id, preset_id, display_name, param_type) VALUES ('d', '" + id +
+                "', 'D', 'select');"
+                "INSERT INTO node_param_options (id, param_def_id, value_slug, label) VALUES ('o', 'd', 'a', 'A');"
+                "INSERT INTO edge_param_defs (id, preset_id, display_name, param_type) VALUES ('e', '" +
+                id +
+                "', 'E', 'text');"
+                "INSERT INTO nodes (id, title, date_added, x, y, z_order) VALUES ('n', 'N', 't', 0, 0, 0);"
+                "INSERT INTO node_param_values (id, node_id, param_def_id, value, is_enabled) VALUES ('v', 'n', 'd', "
+                "'a', 1)");
   auto settings = delete_preset(state, id);
   ASSERT_TRUE(settings) << settings.error();
   EXPECT_EQ(settings->presets.size(), 5u);
-  EXPECT_EQ(value<std::int64_t>(conn, "SELECT is_builtin FROM presets WHERE id=(SELECT value FROM app_settings "
-                                      "WHERE key='active_preset_id')"),
+  EXPECT_EQ(value<std::int64_t>(conn,
+                                "SELECT is_builtin FROM presets WHERE id=(SELECT value FROM app_settings "
+                                "WHERE key='active_preset_id')"),
             1);
-  EXPECT_EQ(value<std::int64_t>(conn, "SELECT (SELECT COUNT(*) FROM node_param_defs WHERE id='d') + "
-                                      "(SELECT COUNT(*) FROM node_param_options WHERE id='o') + "
-                                      "(SELECT COUNT(*) FROM edge_param_defs WHERE id='e') + "
-                                      "(SELECT COUNT(*) FROM node_param_values WHERE id='v')"),
+  EXPECT_EQ(value<std::int64_t>(conn,
+                                "SELECT (SELECT COUNT(*) FROM node_param_defs WHERE id='d') + "
+                                "(SELECT COUNT(*) FROM node_param_options WHERE id='o') + "
+                                "(SELECT COUNT(*) FROM edge_param_defs WHERE id='e') + "
+                                "(SELECT COUNT(*) FROM node_param_values WHERE id='v')"),
             0);
   EXPECT_EQ(value<std::int64_t>(conn, "SELECT COUNT(*) FROM nodes"), 1);
 }
@@ -120,9 +125,10 @@ TEST_F(PresetCommandsTest, DeletingAnInactiveUserPresetKeepsTheActiveOne) {
 
 TEST_F(PresetCommandsTest, DuplicateCopiesEveryDefinitionAndOptionUnderNewIds) {
   auto& conn = open_tab();
-  sql(conn, "INSERT INTO nodes (id, title, date_added, x, y, z_order) VALUES ('n', 'N', 't', 0, 0, 0);"
-            "INSERT INTO node_param_values (id, node_id, param_def_id, value, is_enabled) VALUES "
-            "('v', 'n', '00000000-0000-0004-0000-000000000001', 'economic', 1)");
+  sql(conn,
+      "INSERT INTO nodes (id, title, date_added, x, y, z_order) VALUES ('n', 'N', 't', 0, 0, 0);"
+      "INSERT INTO node_param_values (id, node_id, param_def_id, value, is_enabled) VALUES "
+      "('v', 'n', '00000000-0000-0004-0000-000000000001', 'economic', 1)");
   const GraphSettings source = get_graph_settings(state).value();
   auto copy = duplicate_preset(state, {kMacro, "Copy"});
   ASSERT_TRUE(copy) << copy.error();

@@ -42,10 +42,13 @@ TEST_F(SettingsLoaderTest, UserPresetsFollowTheBuiltinsOldestFirst) {
       "('newer', 'B', 0, '2025-06-01T00:00:00+00:00'), ('older', 'A', 0, '2025-01-01T00:00:00+00:00')");
   auto settings = get_graph_settings(state);
   ASSERT_TRUE(settings) << settings.error();
-  const std::vector<std::string> expected = {
-      "00000000-0000-0000-0000-000000000001", "00000000-0000-0000-0000-000000000002",
-      "00000000-0000-0000-0000-000000000003", "00000000-0000-0000-0000-000000000004",
-      "00000000-0000-0000-0000-000000000005", "older", "newer"};
+  const std::vector<std::string> expected = {"00000000-0000-0000-0000-000000000001",
+                                             "00000000-0000-0000-0000-000000000002",
+                                             "00000000-0000-0000-0000-000000000003",
+                                             "00000000-0000-0000-0000-000000000004",
+                                             "00000000-0000-0000-0000-000000000005",
+                                             "older",
+                                             "newer"};
   EXPECT_EQ(preset_ids(*settings), expected);
 }
 
@@ -101,9 +104,11 @@ TEST_F(SettingsLoaderTest, OptionsAreNestedOnlyUnderTheirOwnDefinitionInSortOrde
       "INSERT INTO node_param_options (id, param_def_id, value_slug, label, sort_order) VALUES "
       "('o1', 'other-def', 'a', 'A', 0);"
       "INSERT INTO node_param_defs (id, preset_id, display_name, param_type, sort_order) VALUES "
-      "('mine', '" + kMacro + "', 'Mine', 'select', 9);"
-      "INSERT INTO node_param_options (id, param_def_id, value_slug, label, color, sort_order) VALUES "
-      "('m2', 'mine', 'b', 'B', NULL, 5), ('m1', 'mine', 'a', 'A', '#fff', 1)");
+      "('mine', '" +
+          kMacro +
+          "', 'Mine', 'select', 9);"
+          "INSERT INTO node_param_options (id, param_def_id, value_slug, label, color, sort_order) VALUES "
+          "('m2', 'mine', 'b', 'B', NULL, 5), ('m1', 'mine', 'a', 'A', '#fff', 1)");
   auto settings = get_graph_settings(state);
   ASSERT_TRUE(settings) << settings.error();
   ASSERT_EQ(settings->param_defs.size(), 4u);

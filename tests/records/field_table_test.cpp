@@ -29,47 +29,35 @@ std::string default_kind() { return "standard"; }
 
 // One field of every kind and presence rule.
 struct Sample {
-  std::string id;                         // 0
-  double x = 0;                           // 1
-  std::int64_t z = 0;                     // 2
-  std::uint32_t version = 0;              // 3
-  std::uint64_t order = 0;                // 4
-  bool flag = false;                      // 5
-  std::optional<std::string> label;       // 6 optional
-  std::optional<Usize> limit;             // 7 optional
-  std::vector<std::string> tags;          // 8 defaulted: empty
-  std::vector<Point> points;              // 9 required list of records
-  std::string kind;                       // 10 defaulted: default_kind()
-  bool shown = false;                     // 11 defaulted: true
-  std::optional<Value> data;              // 12 optional, defaulted to none
-  std::optional<Point> origin;            // 13 optional, defaulted to none
-  std::optional<double> width;            // 14 optional, defaulted to none
+  std::string id;                    // 0
+  double x = 0;                      // 1
+  std::int64_t z = 0;                // 2
+  std::uint32_t version = 0;         // 3
+  std::uint64_t order = 0;           // 4
+  bool flag = false;                 // 5
+  std::optional<std::string> label;  // 6 optional
+  std::optional<Usize> limit;        // 7 optional
+  std::vector<std::string> tags;     // 8 defaulted: empty
+  std::vector<Point> points;         // 9 required list of records
+  std::string kind;                  // 10 defaulted: default_kind()
+  bool shown = false;                // 11 defaulted: true
+  std::optional<Value> data;         // 12 optional, defaulted to none
+  std::optional<Point> origin;       // 13 optional, defaulted to none
+  std::optional<double> width;       // 14 optional, defaulted to none
   static const Table<Sample>& table();
   friend bool operator==(const Sample&, const Sample&) = default;
 };
-TES_RECORD_TABLE(Sample,
-    req("id", &R::id),
-    req("x", &R::x),
-    req("z", &R::z),
-    req("version", &R::version),
-    req("order", &R::order),
-    req("flag", &R::flag),
-    opt("label", &R::label),
-    opt("limit", &R::limit),
-    def("tags", &R::tags),
-    req("points", &R::points),
-    def("kind", &R::kind, default_kind),
-    def("shown", &R::shown, true),
-    opt_def("data", &R::data),
-    opt_def("origin", &R::origin),
-    opt_def("width", &R::width));
+TES_RECORD_TABLE(Sample, req("id", &R::id), req("x", &R::x), req("z", &R::z), req("version", &R::version),
+                 req("order", &R::order), req("flag", &R::flag), opt("label", &R::label), opt("limit", &R::limit),
+                 def("tags", &R::tags), req("points", &R::points), def("kind", &R::kind, default_kind),
+                 def("shown", &R::shown, true), opt_def("data", &R::data), opt_def("origin", &R::origin),
+                 opt_def("width", &R::width));
 
 using Result = std::expected<Sample, ReadError>;
 Result read_sample(std::string_view text) { return tes::records::read_document<Sample>(text); }
 
 // The shortest complete object: required keys only.
-const char* kMinimal =
-    R"({"id":"a","x":1,"z":-2,"version":3,"order":4,"flag":true,"points":[]})";
+const char* kMinimal = R"({"id":"a","x":1,"z":-2,"version":3,"order":4,"flag":true,"points":[]})";
 
 Sample minimal_sample() {
   Sample s;
@@ -123,18 +111,14 @@ TEST(FieldTableRead, ObjectFormReadsEveryKind) {
 }
 
 TEST(FieldTableRead, NullGivesNoneOnlyWhereAValueMayBeMissing) {
-  auto r = read_sample(
-      R"({"id":"a","x":1,"z":-2,"version":3,"order":4,"flag":true,"points":[],)"
-      R"("label":null,"limit":null,"data":null,"origin":null,"width":null})");
+  auto r = read_sample(R"({"id":"a","x":1,"z":-2,"version":3,"order":4,"flag":true,"points":[],)"
+                       R"("label":null,"limit":null,"data":null,"origin":null,"width":null})");
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ(*r, minimal_sample());
 
-  EXPECT_EQ(error_of(R"({"tags":null})"),
-            "tags: invalid type: null, expected a sequence at line 1 column 12");
-  EXPECT_EQ(error_of(R"({"kind":null})"),
-            "kind: invalid type: null, expected a string at line 1 column 12");
-  EXPECT_EQ(error_of(R"({"id":null})"),
-            "id: invalid type: null, expected a string at line 1 column 10");
+  EXPECT_EQ(error_of(R"({"tags":null})"), "tags: invalid type: null, expected a sequence at line 1 column 12");
+  EXPECT_EQ(error_of(R"({"kind":null})"), "kind: invalid type: null, expected a string at line 1 column 12");
+  EXPECT_EQ(error_of(R"({"id":null})"), "id: invalid type: null, expected a string at line 1 column 10");
 }
 
 // Failures in the object form: texts, paths and positions.
@@ -147,39 +131,27 @@ TEST(FieldTableRead, ObjectFormErrors) {
   const Case cases[] = {
       // The first missing required key in declaration order, just behind the "}".
       {R"({"flag":true})", "missing field `id` at line 1 column 13", ErrorClass::Data},
-      {R"({"id":"a","x":1,"z":-2,"version":3,"order":4,"flag":true})",
-       "missing field `points` at line 1 column 57", ErrorClass::Data},
+      {R"({"id":"a","x":1,"z":-2,"version":3,"order":4,"flag":true})", "missing field `points` at line 1 column 57",
+       ErrorClass::Data},
       // An error met during the scan wins over a missing key.
-      {R"({"x":"1"})", "x: invalid type: string \"1\", expected f64 at line 1 column 8",
+      {R"({"x":"1"})", "x: invalid type: string \"1\", expected f64 at line 1 column 8", ErrorClass::Data},
+      {R"({"z":1.0})", "z: invalid type: floating point `1.0`, expected i64 at line 1 column 8", ErrorClass::Data},
+      {R"({"version":-1})", "version: invalid value: integer `-1`, expected u32 at line 1 column 13", ErrorClass::Data},
+      {R"({"limit":-1})", "limit: invalid value: integer `-1`, expected usize at line 1 column 11", ErrorClass::Data},
+      {R"({"limit":2.5})", "limit: invalid type: floating point `2.5`, expected usize at line 1 column 12",
        ErrorClass::Data},
-      {R"({"z":1.0})", "z: invalid type: floating point `1.0`, expected i64 at line 1 column 8",
-       ErrorClass::Data},
-      {R"({"version":-1})", "version: invalid value: integer `-1`, expected u32 at line 1 column 13",
-       ErrorClass::Data},
-      {R"({"limit":-1})", "limit: invalid value: integer `-1`, expected usize at line 1 column 11",
-       ErrorClass::Data},
-      {R"({"limit":2.5})",
-       "limit: invalid type: floating point `2.5`, expected usize at line 1 column 12",
-       ErrorClass::Data},
-      {R"({"flag":"true"})",
-       "flag: invalid type: string \"true\", expected a boolean at line 1 column 14",
+      {R"({"flag":"true"})", "flag: invalid type: string \"true\", expected a boolean at line 1 column 14",
        ErrorClass::Data},
       // Nested records and lists extend the path.
       {R"({"points":[{"x":1,"y":2},{"x":true}]})",
-       "points[1].x: invalid type: boolean `true`, expected f64 at line 1 column 34",
+       "points[1].x: invalid type: boolean `true`, expected f64 at line 1 column 34", ErrorClass::Data},
+      {R"({"points":[{"x":1}]})", "points[0]: missing field `y` at line 1 column 18", ErrorClass::Data},
+      {R"({"points":[[1]]})", "points[0]: invalid length 1, expected struct Point with 2 elements at line 1 column 14",
        ErrorClass::Data},
-      {R"({"points":[{"x":1}]})", "points[0]: missing field `y` at line 1 column 18",
+      {R"({"points":["p"]})", "points[0]: invalid type: string \"p\", expected struct Point at line 1 column 14",
        ErrorClass::Data},
-      {R"({"points":[[1]]})",
-       "points[0]: invalid length 1, expected struct Point with 2 elements at line 1 column 14",
-       ErrorClass::Data},
-      {R"({"points":["p"]})",
-       "points[0]: invalid type: string \"p\", expected struct Point at line 1 column 14",
-       ErrorClass::Data},
-      {R"({"points":{}})", "points: invalid type: map, expected a sequence at line 1 column 10",
-       ErrorClass::Data},
-      {R"({"origin":[1,2,3]})", "origin: trailing characters at line 1 column 16",
-       ErrorClass::Syntax},
+      {R"({"points":{}})", "points: invalid type: map, expected a sequence at line 1 column 10", ErrorClass::Data},
+      {R"({"origin":[1,2,3]})", "origin: trailing characters at line 1 column 16", ErrorClass::Syntax},
       {R"({"tags":["a" "b"]})", "tags: expected `,` or `]` at line 1 column 14", ErrorClass::Syntax},
       // A missing colon is a failure of that key's value; the search for the next key
       // names the last key read.
@@ -187,15 +159,13 @@ TEST(FieldTableRead, ObjectFormErrors) {
       {R"({"id":"a",})", "id: trailing comma at line 1 column 11", ErrorClass::Syntax},
       {R"({"id":"a" "x":1})", "id: expected `,` or `}` at line 1 column 11", ErrorClass::Syntax},
       {R"({5:1})", "key must be a string at line 1 column 2", ErrorClass::Syntax},
-      {R"({"points":[{,}]})", "points[0].?: key must be a string at line 1 column 13",
-       ErrorClass::Syntax},
+      {R"({"points":[{,}]})", "points[0].?: key must be a string at line 1 column 13", ErrorClass::Syntax},
       {R"({"data":[1,]})", "data: trailing comma at line 1 column 12", ErrorClass::Syntax},
       {R"({"data":[1,}]})", "data[1]: expected value at line 1 column 12", ErrorClass::Syntax},
       {R"({"data":{"a":[1,]}})", "data.a: trailing comma at line 1 column 17", ErrorClass::Syntax},
       // Top-level kinds other than a record.
       {"null", "invalid type: null, expected struct Sample at line 1 column 4", ErrorClass::Data},
-      {"\"abc\"", "invalid type: string \"abc\", expected struct Sample at line 1 column 5",
-       ErrorClass::Data},
+      {"\"abc\"", "invalid type: string \"abc\", expected struct Sample at line 1 column 5", ErrorClass::Data},
       {" x", "expected value at line 1 column 2", ErrorClass::Syntax},
       {std::string(kMinimal) + " x", "trailing characters at line 1 column 71", ErrorClass::Syntax},
   };
@@ -210,11 +180,9 @@ TEST(FieldTableRead, ObjectFormErrors) {
 
 TEST(FieldTableRead, DuplicateKeyRefusedBeforeItsValue) {
   // Also after a first null, and before the second value is looked at.
-  EXPECT_EQ(error_of(R"({"label":null,"label":"x"})"),
-            "duplicate field `label` at line 1 column 21");
+  EXPECT_EQ(error_of(R"({"label":null,"label":"x"})"), "duplicate field `label` at line 1 column 21");
   EXPECT_EQ(error_of(R"({"id":"a", "id"  :@@@)"), "duplicate field `id` at line 1 column 17");
-  EXPECT_EQ(error_of(R"({"points":[{"x":1,"x":2}]})"),
-            "points[0]: duplicate field `x` at line 1 column 21");
+  EXPECT_EQ(error_of(R"({"points":[{"x":1,"x":2}]})"), "points[0]: duplicate field `x` at line 1 column 21");
   // Keys match after decoding escapes, byte for byte.
   EXPECT_EQ(error_of(R"({"id":"a","\u0069d":"b"})"), "duplicate field `id` at line 1 column 19");
   // Undeclared keys may repeat.
@@ -243,8 +211,7 @@ TEST(FieldTableRead, UnknownKeysAreSkippedWhateverTheirNesting) {
 TEST(FieldTableRead, NestingBudgetCountsTheRecordsOwnObject) {
   auto with_data = [](std::size_t arrays) {
     std::string text(kMinimal);
-    text.insert(text.size() - 1,
-                ",\"data\":" + std::string(arrays, '[') + std::string(arrays, ']'));
+    text.insert(text.size() - 1, ",\"data\":" + std::string(arrays, '[') + std::string(arrays, ']'));
     return text;
   };
   auto ok = read_sample(with_data(126));
@@ -257,8 +224,8 @@ TEST(FieldTableRead, NestingBudgetCountsTheRecordsOwnObject) {
 
   // The array form's bracket counts the same.
   auto array_form = [](std::size_t arrays) {
-    return R"(["a", 1, -2, 3, 4, true, null, null, [], [], "k", true, )" +
-           std::string(arrays, '[') + std::string(arrays, ']') + "]";
+    return R"(["a", 1, -2, 3, 4, true, null, null, [], [], "k", true, )" + std::string(arrays, '[') +
+           std::string(arrays, ']') + "]";
   };
   EXPECT_TRUE(read_sample(array_form(126)));
   EXPECT_EQ(read_sample(array_form(127)).error().message, "recursion limit exceeded");
@@ -298,15 +265,12 @@ TEST(FieldTableRead, ArrayForm) {
   EXPECT_EQ(full->width, 9.0);
 
   // Too short: the position named skips the defaulted `tags` before `points`.
-  EXPECT_EQ(error_of(head + "]"),
-            "invalid length 9, expected struct Sample with 15 elements at line 1 column 36");
-  EXPECT_EQ(error_of(head + ", []]"),
-            "invalid length 9, expected struct Sample with 15 elements at line 1 column 40");
+  EXPECT_EQ(error_of(head + "]"), "invalid length 9, expected struct Sample with 15 elements at line 1 column 36");
+  EXPECT_EQ(error_of(head + ", []]"), "invalid length 9, expected struct Sample with 15 elements at line 1 column 40");
   // An optional element still needs its null.
   EXPECT_EQ(error_of(R"(["a", 1, -2, 3, 4, true, null])"),
             "invalid length 7, expected struct Sample with 15 elements at line 1 column 30");
-  EXPECT_EQ(error_of("[]"),
-            "invalid length 0, expected struct Sample with 15 elements at line 1 column 2");
+  EXPECT_EQ(error_of("[]"), "invalid length 0, expected struct Sample with 15 elements at line 1 column 2");
   // Too long: the reader refuses what follows the last field.
   const std::string all = head + R"(, [], [], "k", true, null, null, null)";
   EXPECT_TRUE(read_sample(all + "]"));
@@ -314,8 +278,7 @@ TEST(FieldTableRead, ArrayForm) {
   EXPECT_EQ(error_of(all + ",]"), "trailing comma at line 1 column 74");
   EXPECT_EQ(error_of(all), "EOF while parsing a list at line 1 column 72");
   // Elements carry their index in the path.
-  EXPECT_EQ(error_of(R"(["a", "1"])"),
-            "[1]: invalid type: string \"1\", expected f64 at line 1 column 9");
+  EXPECT_EQ(error_of(R"(["a", "1"])"), "[1]: invalid type: string \"1\", expected f64 at line 1 column 9");
   EXPECT_EQ(error_of(head + R"(, [], [[1, "y"]]])"),
             "[9][0][1]: invalid type: string \"y\", expected f64 at line 1 column 49");
   EXPECT_EQ(error_of(R"(["a" 1])"), "expected `,` or `]` at line 1 column 6");
@@ -336,8 +299,8 @@ struct CreateRegionInput {
   std::optional<std::string> color;
   static const Table<CreateRegionInput>& table();
 };
-TES_RECORD_TABLE(CreateRegionInput, req("title", &R::title), req("x", &R::x), req("y", &R::y),
-                 req("width", &R::width), req("height", &R::height), opt("color", &R::color));
+TES_RECORD_TABLE(CreateRegionInput, req("title", &R::title), req("x", &R::x), req("y", &R::y), req("width", &R::width),
+                 req("height", &R::height), opt("color", &R::color));
 
 struct PositionUpdate {
   std::string id;
@@ -369,16 +332,13 @@ TEST(FieldTableRead, RequestBodyExamples) {
   using Positions = std::vector<PositionUpdate>;
   EXPECT_EQ(body_error<CreateTabBody>(""), "EOF while parsing a value at line 1 column 0");
   EXPECT_EQ(body_error<CreateTabBody>("\xEF\xBB\xBF{}"), "expected value at line 1 column 1");
-  EXPECT_EQ(body_error<CreateTabBody>("null"),
-            "invalid type: null, expected struct CreateTabBody at line 1 column 4");
-  EXPECT_EQ(body_error<Positions>(R"({"id":"a"})"),
-            "invalid type: map, expected a sequence at line 1 column 0");
+  EXPECT_EQ(body_error<CreateTabBody>("null"), "invalid type: null, expected struct CreateTabBody at line 1 column 4");
+  EXPECT_EQ(body_error<Positions>(R"({"id":"a"})"), "invalid type: map, expected a sequence at line 1 column 0");
   EXPECT_EQ(body_error<CreateTabBody>(R"({"name": 5})"),
             "name: invalid type: integer `5`, expected a string at line 1 column 10");
   EXPECT_EQ(body_error<CreateRegionInput>(R"({"title":"A","x":1,"y":2,"width":3})"),
             "missing field `height` at line 1 column 35");
-  EXPECT_EQ(body_error<CreateTabBody>(R"({"name":"A"} x)"),
-            "trailing characters at line 1 column 14");
+  EXPECT_EQ(body_error<CreateTabBody>(R"({"name":"A"} x)"), "trailing characters at line 1 column 14");
   EXPECT_EQ(body_error<CreateTabBody>("{\"name\":\"A\"} \r\n\t\n"), "(read)");
   EXPECT_EQ(body_error<Positions>(R"([{"id":"a","x":1,"y":2},{"id":"b","x":true,"y":2}])"),
             "[1].x: invalid type: boolean `true`, expected f64 at line 1 column 42");
@@ -398,8 +358,7 @@ TEST(FieldTableRead, RequestBodyExamples) {
   EXPECT_EQ(body_error<CreateTabBody>(R"(["Project", null])"), "(read)");
   EXPECT_EQ(body_error<CreateTabBody>(R"(["Project"])"),
             "invalid length 1, expected struct CreateTabBody with 2 elements at line 1 column 11");
-  EXPECT_EQ(body_error<CreateTabBody>(R"(["Project", null, 1])"),
-            "trailing characters at line 1 column 19");
+  EXPECT_EQ(body_error<CreateTabBody>(R"(["Project", null, 1])"), "trailing characters at line 1 column 19");
   EXPECT_EQ(body_error<SetAppSettingBody>("[]"),
             "invalid length 0, expected struct SetAppSettingBody with 2 elements at line 1 column 2");
   // A list body of three scalars is not one PositionUpdate.
@@ -448,11 +407,10 @@ struct UpdateNodeInput {
   std::vector<std::string> tags;
   static const Table<UpdateNodeInput>& table();
 };
-TES_RECORD_TABLE(UpdateNodeInput,
-    req("id", &R::id), req("title", &R::title), opt("description", &R::description),
-    opt("eventDate", &R::event_date), req("x", &R::x), req("y", &R::y), opt("color", &R::color),
-    opt("confidence", &R::confidence), opt("impactMagnitude", &R::impact_magnitude),
-    def("paramValues", &R::param_values), def("tags", &R::tags));
+TES_RECORD_TABLE(UpdateNodeInput, req("id", &R::id), req("title", &R::title), opt("description", &R::description),
+                 opt("eventDate", &R::event_date), req("x", &R::x), req("y", &R::y), opt("color", &R::color),
+                 opt("confidence", &R::confidence), opt("impactMagnitude", &R::impact_magnitude),
+                 def("paramValues", &R::param_values), def("tags", &R::tags));
 
 std::string arg_error(std::string_view json) {
   auto v = tes::json::parse_value(json);
@@ -482,19 +440,15 @@ TEST(FieldTableValue, CommandArgumentExamples) {
       {R"({"id":"node-1","title":"A","x":1,"y":2,"confidence":9223372036854775808})",
        "invalid value: integer `9223372036854775808`, expected i64"},
       {R"({"id":"node-1","title":"A","x":1,"y":2,"Title":"B","extra":[1]})", "(read)"},
-      {R"({"id":"node-1","title":"A","x":1,"y":2,"tags":null})",
-       "invalid type: null, expected a sequence"},
+      {R"({"id":"node-1","title":"A","x":1,"y":2,"tags":null})", "invalid type: null, expected a sequence"},
       {R"({"id":"node-1","title":"A","x":1,"y":2,"description":null})", "(read)"},
       {R"("node-1")", "invalid type: string \"node-1\", expected struct UpdateNodeInput"},
       {"null", "invalid type: null, expected struct UpdateNodeInput"},
       {R"(["node-1","A",null,null,1,2,null,null,null])", "(read)"},
-      {R"(["node-1","A",null,null,1,2])",
-       "invalid length 6, expected struct UpdateNodeInput with 11 elements"},
+      {R"(["node-1","A",null,null,1,2])", "invalid length 6, expected struct UpdateNodeInput with 11 elements"},
       {"[]", "invalid length 0, expected struct UpdateNodeInput with 11 elements"},
-      {R"(["node-1","A",null,null,1,2,null,null,null,[],[],1])",
-       "invalid length 12, expected fewer elements in array"},
-      {R"(["node-1","A",null,null,1,"2",null,null,null,[],[],1])",
-       "invalid type: string \"2\", expected f64"},
+      {R"(["node-1","A",null,null,1,2,null,null,null,[],[],1])", "invalid length 12, expected fewer elements in array"},
+      {R"(["node-1","A",null,null,1,"2",null,null,null,[],[],1])", "invalid type: string \"2\", expected f64"},
       {R"({"id":"n","title":"A","x":1,"y":2,"paramValues":["pv"]})",
        "invalid type: string \"pv\", expected struct NodeParamValueInput"},
       {R"({"id":"n","title":"A","x":1,"y":2,"paramValues":[{"paramDefId":"d","isEnabled":true}]})",
@@ -557,10 +511,9 @@ TEST(FieldTableWrite, HashValueIsKeyOrdered) {
   Value v = tes::records::to_value(p);
   EXPECT_EQ(v, Value(Object{{"x", 1.0}, {"y", 2.0}}));
   auto text = tes::json::to_compact(tes::records::to_hash_value(minimal_sample()));
-  EXPECT_EQ(text,
-            R"({"data":null,"flag":true,"id":"a","kind":"standard","label":null,"limit":null,)"
-            R"("order":4,"origin":null,"points":[],"shown":true,"tags":[],"version":3,)"
-            R"("width":null,"x":1.0,"z":-2})");
+  EXPECT_EQ(text, R"({"data":null,"flag":true,"id":"a","kind":"standard","label":null,"limit":null,)"
+                  R"("order":4,"origin":null,"points":[],"shown":true,"tags":[],"version":3,)"
+                  R"("width":null,"x":1.0,"z":-2})");
 }
 
 TEST(FieldTableWrite, WrittenTextReadsBack) {

@@ -109,9 +109,7 @@ TEST_F(GraphFile, ReadsWhatTheFileHolds) {
   EXPECT_EQ(graph_.regions[0].height, 250.5);
 }
 
-TEST_F(GraphFile, WritesTheSameBytesBack) {
-  EXPECT_EQ(serialize_graph_export_pretty(graph_), text_);
-}
+TEST_F(GraphFile, WritesTheSameBytesBack) { EXPECT_EQ(serialize_graph_export_pretty(graph_), text_); }
 
 TEST_F(GraphFile, WaypointColumnText) {
   ASSERT_TRUE(graph_.edges.at(0).waypoints);
@@ -155,10 +153,9 @@ TEST_F(GraphFile, HashValueOrdersEveryObjectByKey) {
   EXPECT_LT(at(R"("settings":)"), at(R"("version":10})"));
   EXPECT_NE(hash.find(R"({"color":"#ff8800","confidence":80,"dataSource":)"), std::string::npos);
   EXPECT_NE(hash.find(R"({"x":120.0,"y":-40.5})"), std::string::npos);
-  EXPECT_NE(hash.find(R"({"color":null,"createdAt":"2025-02-28T17:06:00+00:00","height":250.5,)"),
-            std::string::npos);
-  EXPECT_EQ(json::to_compact(records::to_hash_value(graph_.settings)).rfind(
-                R"({"edgeParamDefs":[{"defaultValue":null,"displayName":"Line style",)", 0),
+  EXPECT_NE(hash.find(R"({"color":null,"createdAt":"2025-02-28T17:06:00+00:00","height":250.5,)"), std::string::npos);
+  EXPECT_EQ(json::to_compact(records::to_hash_value(graph_.settings))
+                .rfind(R"({"edgeParamDefs":[{"defaultValue":null,"displayName":"Line style",)", 0),
             0u);
 }
 
@@ -166,7 +163,8 @@ TEST_F(GraphFile, DocumentListAndNodeTakeThreeOfTheNestingLevels) {
   const auto file = [](int depth) {
     return R"({"version":10,"exportedAt":"t","settings":["p",[],[]],"edges":[],"nodes":[)"
            R"({"id":"n","title":"T","dateAdded":"d","x":0,"y":0,"links":[],"paramValues":[],)"
-           R"("dataSource":)" + std::string(depth, '[') + std::string(depth, ']') + "}]}";
+           R"("dataSource":)" +
+           std::string(depth, '[') + std::string(depth, ']') + "}]}";
   };
   EXPECT_TRUE(decode_graph_export_json(file(124)));
   auto deeper = decode_graph_export_json(file(125));

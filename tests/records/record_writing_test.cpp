@@ -47,14 +47,17 @@ TEST(RecordWriting, CommandAnswerAndResponseBodyAreTheSameText) {
   node.links.push_back({"l", "n", "u", std::nullopt});
   node.param_values.push_back({"v", "n", "d", std::nullopt, true, false});
   const std::string text = records::to_text(node);
-  EXPECT_EQ(text,
-            R"({"id":"n","title":"a\tb\"c)" "\xc3\xa9" R"(\u0001/","description":null,"eventDate":null,)"
-            R"("dateAdded":"d","x":3.0,"y":0.1,"color":null,"confidence":-5,"impactMagnitude":null,)"
-            R"("externalId":null,"tags":[],"dataSource":null,)"
-            R"("links":[{"id":"l","nodeId":"n","url":"u","label":null}],"media":[],)"
-            R"("paramValues":[{"id":"v","nodeId":"n","paramDefId":"d","value":null,"isEnabled":true,"showOnCard":false}],)"
-            R"("isPinned":false,"isExpandPinned":false,"zOrder":0,"kind":"standard",)"
-            R"("width":null,"height":null,"renderMarkdown":true,"showThumbnail":true})");
+  EXPECT_EQ(
+      text,
+      R"({"id":"n","title":"a\tb\"c)"
+      "\xc3\xa9"
+      R"(\u0001/","description":null,"eventDate":null,)"
+      R"("dateAdded":"d","x":3.0,"y":0.1,"color":null,"confidence":-5,"impactMagnitude":null,)"
+      R"("externalId":null,"tags":[],"dataSource":null,)"
+      R"("links":[{"id":"l","nodeId":"n","url":"u","label":null}],"media":[],)"
+      R"("paramValues":[{"id":"v","nodeId":"n","paramDefId":"d","value":null,"isEnabled":true,"showOnCard":false}],)"
+      R"("isPinned":false,"isExpandPinned":false,"zOrder":0,"kind":"standard",)"
+      R"("width":null,"height":null,"renderMarkdown":true,"showThumbnail":true})");
   std::string body = "[";
   records::append_text(body, node);
   EXPECT_EQ(body, "[" + text);
@@ -108,9 +111,8 @@ TEST(RecordWriting, TraceResultText) {
             R"("reachedCount":0,"maxHop":0})");
   TraceResult walk{"s", TraceDirection::Downstream, {{"s", 0}, {"a", 1}, {"b", 2}}, {"e1", "e2"}, 2, 2};
   const std::string text = records::to_text(walk);
-  EXPECT_EQ(text,
-            R"({"seedId":"s","direction":"downstream","nodes":[{"id":"s","hop":0},{"id":"a","hop":1},)"
-            R"({"id":"b","hop":2}],"edgeIds":["e1","e2"],"reachedCount":2,"maxHop":2})");
+  EXPECT_EQ(text, R"({"seedId":"s","direction":"downstream","nodes":[{"id":"s","hop":0},{"id":"a","hop":1},)"
+                  R"({"id":"b","hop":2}],"edgeIds":["e1","e2"],"reachedCount":2,"maxHop":2})");
   std::string body;
   records::append_text(body, walk);
   EXPECT_EQ(body, text);
@@ -125,15 +127,14 @@ TEST(RecordWriting, GraphSettingsText) {
   settings.param_defs.push_back(def);
   settings.edge_param_defs.push_back({"ed", "p1", "Width", "number", "2", false, false, false, true, 1, {}});
   const std::string text = records::to_text(settings);
-  EXPECT_EQ(text,
-            R"({"activePresetId":"p1","presets":[{"id":"p1","name":"General","isBuiltin":true,)"
-            R"("createdAt":"2024-01-01T00:00:00Z"}],"paramDefs":[{"id":"d","presetId":"p1",)"
-            R"("displayName":"Status","paramType":"select_color","defaultValue":null,"drivesColor":true,)"
-            R"("showOnCardDefault":false,"sortOrder":0,"options":[{"id":"o","paramDefId":"d",)"
-            R"("valueSlug":"open","label":"Open","color":"#388bfd","sortOrder":0}]}],)"
-            R"("edgeParamDefs":[{"id":"ed","presetId":"p1","displayName":"Width","paramType":"number",)"
-            R"("defaultValue":"2","drivesArrow":false,"drivesStyle":false,"drivesColor":false,)"
-            R"("drivesWidth":true,"sortOrder":1,"options":[]}]})");
+  EXPECT_EQ(text, R"({"activePresetId":"p1","presets":[{"id":"p1","name":"General","isBuiltin":true,)"
+                  R"("createdAt":"2024-01-01T00:00:00Z"}],"paramDefs":[{"id":"d","presetId":"p1",)"
+                  R"("displayName":"Status","paramType":"select_color","defaultValue":null,"drivesColor":true,)"
+                  R"("showOnCardDefault":false,"sortOrder":0,"options":[{"id":"o","paramDefId":"d",)"
+                  R"("valueSlug":"open","label":"Open","color":"#388bfd","sortOrder":0}]}],)"
+                  R"("edgeParamDefs":[{"id":"ed","presetId":"p1","displayName":"Width","paramType":"number",)"
+                  R"("defaultValue":"2","drivesArrow":false,"drivesStyle":false,"drivesColor":false,)"
+                  R"("drivesWidth":true,"sortOrder":1,"options":[]}]})");
   std::string body;
   records::append_text(body, settings);
   EXPECT_EQ(body, text);
@@ -148,15 +149,24 @@ TEST(RecordWriting, KeyMatchersAndExpectationTexts) {
     std::size_t field;
   };
   const Match cases[] = {
-      {&TesNode::table(), "id", 0},           {&TesNode::table(), "eventDate", 3},
-      {&TesNode::table(), "showThumbnail", 23}, {&TesNode::table(), "ID", 24},
-      {&TesNode::table(), "event_date", 24},  {&TesNode::table(), "", 24},
-      {&NodeMedia::table(), "showOnCard", 7}, {&NodeMedia::table(), "url", 8},
-      {&TesEdge::table(), "waypoints", 6},    {&TesEdge::table(), "Color", 10},
-      {&TesRegion::table(), "createdAt", 10}, {&TesRegion::table(), "islocked", 11},
-      {&NodeParamDef::table(), "options", 8}, {&NodeParamDef::table(), "drivesArrow", 9},
-      {&EdgeParamDef::table(), "drivesWidth", 8}, {&EdgeParamDef::table(), "showOnCardDefault", 11},
-      {&GraphExport::table(), "graphNotes", 7}, {&GraphExport::table(), "Version", 8},
+      {&TesNode::table(), "id", 0},
+      {&TesNode::table(), "eventDate", 3},
+      {&TesNode::table(), "showThumbnail", 23},
+      {&TesNode::table(), "ID", 24},
+      {&TesNode::table(), "event_date", 24},
+      {&TesNode::table(), "", 24},
+      {&NodeMedia::table(), "showOnCard", 7},
+      {&NodeMedia::table(), "url", 8},
+      {&TesEdge::table(), "waypoints", 6},
+      {&TesEdge::table(), "Color", 10},
+      {&TesRegion::table(), "createdAt", 10},
+      {&TesRegion::table(), "islocked", 11},
+      {&NodeParamDef::table(), "options", 8},
+      {&NodeParamDef::table(), "drivesArrow", 9},
+      {&EdgeParamDef::table(), "drivesWidth", 8},
+      {&EdgeParamDef::table(), "showOnCardDefault", 11},
+      {&GraphExport::table(), "graphNotes", 7},
+      {&GraphExport::table(), "Version", 8},
   };
   for (const Match& m : cases) EXPECT_EQ(m.table->match(m.key), m.field) << m.key;
 

@@ -25,7 +25,8 @@ TesRegion region(std::string id, std::string created_at) {
 std::vector<std::pair<std::string, Call>> every_command() {
   return {
       {"get_all_regions", [](SharedAppState& s) { return err(get_all_regions(s)); }},
-      {"create_region", [](SharedAppState& s) { return err(create_region(s, CreateRegionInput{"t", 0, 0, 1, 1, {}})); }},
+      {"create_region",
+       [](SharedAppState& s) { return err(create_region(s, CreateRegionInput{"t", 0, 0, 1, 1, {}})); }},
       {"update_region",
        [](SharedAppState& s) { return err(update_region(s, UpdateRegionInput{"r", "t", 1, 1, 0, 0, {}})); }},
       {"set_region_locked", [](SharedAppState& s) { return err(set_region_locked(s, "r", true)); }},
@@ -56,9 +57,10 @@ class RegionTest : public test::NodeFixture {
   }
 
   std::string regions_dump() {
-    return texts("SELECT ifnull(group_concat(r, '|'), '') FROM (SELECT id || title || x || y || width || height || "
-                 "ifnull(color, '-') || z_order || is_locked || is_minimized || created_at AS r FROM regions "
-                 "ORDER BY r)")
+    return texts(
+               "SELECT ifnull(group_concat(r, '|'), '') FROM (SELECT id || title || x || y || width || height || "
+               "ifnull(color, '-') || z_order || is_locked || is_minimized || created_at AS r FROM regions "
+               "ORDER BY r)")
         .at(0);
   }
 };
@@ -75,8 +77,7 @@ TEST_F(RegionTest, WithoutAnActiveTabNothingRuns) {
 TEST_F(RegionTest, PoisonedLockTouchesNothing) {
   std::string before = regions_dump();
   state.poison();
-  for (auto& [name, run] : every_command())
-    EXPECT_EQ(run(state), "poisoned lock: another task failed inside") << name;
+  for (auto& [name, run] : every_command()) EXPECT_EQ(run(state), "poisoned lock: another task failed inside") << name;
   state.clear_poison();
   EXPECT_EQ(regions_dump(), before);
   for (auto& [name, run] : every_command()) EXPECT_EQ(run(state), std::nullopt) << name;
@@ -97,12 +98,12 @@ TEST_F(RegionTest, UnreadableRowsAreLeftOutOfTheList) {
     const char* set;
     const char* error;
   };
-  for (const Case& c : std::vector<Case>{{"x = 'left'", "Invalid column type Text at index: 2, name: x"},
-                                         {"z_order = 1.5", "Invalid column type Real at index: 7, name: z_order"},
-                                         {"is_locked = 'yes'", "Invalid column type Text at index: 8, name: is_locked"},
-                                         {"title = x'00'", "Invalid column type Blob at index: 1, name: title"},
-                                         {"color = CAST(x'ff' AS TEXT)",
-                                          "Invalid UTF-8 text at index: 6, name: color"}}) {
+  for (const Case& c :
+       std::vector<Case>{{"x = 'left'", "Invalid column type Text at index: 2, name: x"},
+                         {"z_order = 1.5", "Invalid column type Real at index: 7, name: z_order"},
+                         {"is_locked = 'yes'", "Invalid column type Text at index: 8, name: is_locked"},
+                         {"title = x'00'", "Invalid column type Blob at index: 1, name: title"},
+                         {"color = CAST(x'ff' AS TEXT)", "Invalid UTF-8 text at index: 6, name: color"}}) {
     exec("DELETE FROM regions");
     insert_region("good", "2025-01-02");
     insert_region("bad", "2025-01-01");

@@ -17,9 +17,9 @@ TEST_F(AppSettingsTest, ApiPortIsParsedStrictlyAndABadValueKeepsTheOldPort) {
     std::string port_after;  // starting from 1234
   };
   const std::vector<Case> cases = {
-      {"+8080", "8080"}, {"8080", "8080"}, {"008080", "8080"}, {"0", "0"},      {"65535", "65535"},
-      {"70000", "1234"}, {"65536", "1234"}, {"-1", "1234"},    {" 8080", "1234"}, {"8080 ", "1234"},
-      {"", "1234"},      {"+", "1234"},     {"++80", "1234"},  {"8o80", "1234"},  {"99999999999999999999", "1234"},
+      {"+8080", "8080"}, {"8080", "8080"},  {"008080", "8080"}, {"0", "0"},        {"65535", "65535"},
+      {"70000", "1234"}, {"65536", "1234"}, {"-1", "1234"},     {" 8080", "1234"}, {"8080 ", "1234"},
+      {"", "1234"},      {"+", "1234"},     {"++80", "1234"},   {"8o80", "1234"},  {"99999999999999999999", "1234"},
   };
   // No tab is needed for the API keys.
   for (const Case& c : cases) {
@@ -42,8 +42,8 @@ TEST_F(AppSettingsTest, ApiKeysLiveInApiConfigAndNeverInTheDatabase) {
     std::string key, value, answer;
   };
   const std::vector<Case> cases = {
-      {"api_enabled", "true", "true"},  {"api_enabled", "True", "false"}, {"api_enabled", "true ", "false"},
-      {"api_enabled", "true", "true"},  {"api_enabled", "", "false"},     {"api_token", " s3cret\n", " s3cret\n"},
+      {"api_enabled", "true", "true"}, {"api_enabled", "True", "false"}, {"api_enabled", "true ", "false"},
+      {"api_enabled", "true", "true"}, {"api_enabled", "", "false"},     {"api_token", " s3cret\n", " s3cret\n"},
       {"api_token", "", ""},
   };
   auto& conn = open_tab();
@@ -57,7 +57,7 @@ TEST_F(AppSettingsTest, ApiKeysLiveInApiConfigAndNeverInTheDatabase) {
   ASSERT_TRUE(set_app_setting(state, "api_port", "9000"));
   EXPECT_EQ(load_api_config(dir.path()), (ApiConfig{true, "tok", 9000}));
   EXPECT_EQ(read_file(dir / "api_config.json"), "{\n  \"enabled\": true,\n  \"token\": \"tok\",\n  \"port\": 9000\n}");
-  struct stat info {};
+  struct stat info{};
   ASSERT_EQ(::stat((dir / "api_config.json").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   // The seeded legacy rows stay as they were.
@@ -102,9 +102,14 @@ TEST_F(AppSettingsTest, DisplayNameIsStoredWithoutOuterUnicodeWhiteSpace) {
   };
   const std::vector<Case> cases = {
       {"  Ana \n", "Ana"},
-      {"\t\r\nAna  Lee\xE2\x80\x83", "Ana  Lee"},     // inner blanks stay; em space trimmed
-      {"\xC2\xA0\xE3\x80\x80" "Ana\xE2\x80\xA8", "Ana"},  // no-break, ideographic, line separator
-      {"\xE2\x80\x8B" "Ana", "\xE2\x80\x8B" "Ana"},   // zero-width space is no white space
+      {"\t\r\nAna  Lee\xE2\x80\x83", "Ana  Lee"},  // inner blanks stay; em space trimmed
+      {"\xC2\xA0\xE3\x80\x80"
+       "Ana\xE2\x80\xA8",
+       "Ana"},  // no-break, ideographic, line separator
+      {"\xE2\x80\x8B"
+       "Ana",
+       "\xE2\x80\x8B"
+       "Ana"},  // zero-width space is no white space
       {" \n\t ", ""},
       {"Zoë", "Zoë"},
   };

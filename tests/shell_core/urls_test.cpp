@@ -18,8 +18,8 @@ TEST(Urls, OwnPageIsOurSchemeOnLocalhostOnly) {
 TEST(Urls, OpenerAllowsFourSchemes) {
   for (auto url : {"https://example.org/a", "http://x", "mailto:ann@example.org", "tel:+123"})
     EXPECT_TRUE(opener_allows(url)) << url;
-  for (auto url : {"file:///etc/passwd", "ftp://example.org/", "javascript:alert(1)", "HTTPS://x", "http:x",
-                   "/usr/bin/true", ""})
+  for (auto url :
+       {"file:///etc/passwd", "ftp://example.org/", "javascript:alert(1)", "HTTPS://x", "http:x", "/usr/bin/true", ""})
     EXPECT_FALSE(opener_allows(url)) << url;
 }
 

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 
-#include "support/node_fixture.hpp"
 #include "records/edge.hpp"
 #include "records/inputs/edge_inputs.hpp"
+#include "support/node_fixture.hpp"
 
 namespace tes::test {
 
@@ -42,10 +42,9 @@ class EdgeFixture : public NodeFixture {
   }
 
   // A stored value of edge `edge` for the definition `def`.
-  void insert_value(const std::string& id, const std::string& edge, const std::string& def,
-                    const std::string& value) {
-    exec("INSERT INTO edge_param_values (id, edge_id, param_def_id, value) VALUES ('" + id + "', '" + edge +
-         "', '" + def + "', '" + value + "')");
+  void insert_value(const std::string& id, const std::string& edge, const std::string& def, const std::string& value) {
+    exec("INSERT INTO edge_param_values (id, edge_id, param_def_id, value) VALUES ('" + id + "', '" + edge + "', '" +
+         def + "', '" + value + "')");
   }
 
   // Two distinct edge parameter definitions.
@@ -59,10 +58,11 @@ class EdgeFixture : public NodeFixture {
 
   // Every stored edge and value row, for "nothing changed" checks.
   std::string edges_dump() {
-    return texts("SELECT ifnull(group_concat(r, '|'), '') FROM (SELECT id || '>' || source_id || '>' || target_id "
-                 "|| '>' || ifnull(label, '-') || '>' || ifnull(color, '-') || '>' || ifnull(external_id, '-') || "
-                 "'>' || created_at AS r FROM edges UNION ALL SELECT id || '>' || edge_id || '>' || param_def_id "
-                 "|| '>' || ifnull(value, '-') FROM edge_param_values ORDER BY r)")
+    return texts(
+               "SELECT ifnull(group_concat(r, '|'), '') FROM (SELECT id || '>' || source_id || '>' || target_id "
+               "|| '>' || ifnull(label, '-') || '>' || ifnull(color, '-') || '>' || ifnull(external_id, '-') || "
+               "'>' || created_at AS r FROM edges UNION ALL SELECT id || '>' || edge_id || '>' || param_def_id "
+               "|| '>' || ifnull(value, '-') FROM edge_param_values ORDER BY r)")
         .at(0);
   }
 };

@@ -142,8 +142,7 @@ HttpAnswer read_answer(int fd, std::string& buffer, bool head, bool& keep) {
     keep = !close;
     return answer;
   }
-  while (read_more(fd, buffer)) {
-  }
+  while (read_more(fd, buffer)) {}
   answer.body = std::move(buffer);
   buffer.clear();
   return answer;
@@ -161,8 +160,7 @@ std::string http1_bytes(std::uint16_t port, const ClientRequest& request) {
   std::string out = request.method + " " + request.target + " HTTP/1.1\r\n";
   if (!has_header(request.headers, "host")) out += "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
   for (auto& h : request.headers) out += h.name + ": " + h.value + "\r\n";
-  if (!request.body.empty() || request.method == "POST" || request.method == "PUT" ||
-      request.method == "PATCH")
+  if (!request.body.empty() || request.method == "POST" || request.method == "PUT" || request.method == "PATCH")
     if (!has_header(request.headers, "content-length"))
       out += "Content-Length: " + std::to_string(request.body.size()) + "\r\n";
   out += "\r\n";
@@ -228,8 +226,7 @@ int h2_on_header(nghttp2_session*, const nghttp2_frame* frame, const uint8_t* na
   return 0;
 }
 
-int h2_on_data(nghttp2_session*, uint8_t, int32_t stream_id, const uint8_t* data, size_t len,
-               void* user) {
+int h2_on_data(nghttp2_session*, uint8_t, int32_t stream_id, const uint8_t* data, size_t len, void* user) {
   auto* call = static_cast<H2Call*>(user);
   if (stream_id == call->stream_id) call->answer.body.append(reinterpret_cast<const char*>(data), len);
   return 0;
@@ -254,8 +251,7 @@ ssize_t h2_read_body(nghttp2_session*, int32_t, uint8_t* buf, size_t length, uin
 }  // namespace
 
 std::vector<net::Header> http2_fields(std::uint16_t port, const ClientRequest& request) {
-  std::vector<net::Header> fields = {
-      {":method", request.method}, {":scheme", "http"}, {":path", request.target}};
+  std::vector<net::Header> fields = {{":method", request.method}, {":scheme", "http"}, {":path", request.target}};
   if (!has_header(request.headers, "host") && !has_header(request.headers, ":authority"))
     fields.push_back({":authority", "127.0.0.1:" + std::to_string(port)});
   for (auto& h : request.headers) {
@@ -302,8 +298,7 @@ HttpAnswer http2(std::uint16_t port, const ClientRequest& request) {
     if (!ok || call.done) break;
     std::string in;
     if (!read_more(fd, in)) break;
-    if (nghttp2_session_mem_recv(session, reinterpret_cast<const uint8_t*>(in.data()), in.size()) < 0)
-      break;
+    if (nghttp2_session_mem_recv(session, reinterpret_cast<const uint8_t*>(in.data()), in.size()) < 0) break;
   }
   if (!call.done) call.answer.status = 0;
   nghttp2_session_del(session);

@@ -72,13 +72,12 @@ class NodeFixture : public ::testing::Test {
 
   // A stored node row with the given id and date added; the other columns take defaults.
   void insert_node(const std::string& id, const std::string& date_added = "2025-01-01T00:00:00+00:00") {
-    exec("INSERT INTO nodes (id, title, date_added) VALUES ('" + id + "', 'T " + id + "', '" +
-         date_added + "')");
+    exec("INSERT INTO nodes (id, title, date_added) VALUES ('" + id + "', 'T " + id + "', '" + date_added + "')");
   }
 
   void insert_edge(const std::string& id, const std::string& source, const std::string& target) {
-    exec("INSERT INTO edges (id, source_id, target_id, created_at) VALUES ('" + id + "', '" + source +
-         "', '" + target + "', '2025-01-01T00:00:00+00:00')");
+    exec("INSERT INTO edges (id, source_id, target_id, created_at) VALUES ('" + id + "', '" + source + "', '" + target +
+         "', '2025-01-01T00:00:00+00:00')");
   }
 };
 

@@ -29,7 +29,8 @@ TEST_F(RecentCommandsTest, ListsInFileOrderAndMarksGoneFiles) {
 }
 
 TEST_F(RecentCommandsTest, RecordingMovesToTheFrontAndKeepsTen) {
-  for (int i = 0; i < 10; ++i) ASSERT_TRUE(record_recent_project(shared, "P" + std::to_string(i), "/p" + std::to_string(i)));
+  for (int i = 0; i < 10; ++i)
+    ASSERT_TRUE(record_recent_project(shared, "P" + std::to_string(i), "/p" + std::to_string(i)));
   ASSERT_TRUE(record_recent_project(shared, "Again", "/p3"));
   auto list = load_recent_projects(dir.path());
   ASSERT_EQ(list.size(), 10u);

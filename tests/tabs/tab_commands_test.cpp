@@ -66,7 +66,8 @@ TEST_F(TabStrip, UnknownIdsAreNotFoundAndChangeNothing) {
     SCOPED_TRACE(name);
     auto answer = run();
     ASSERT_FALSE(answer);
-    EXPECT_EQ(answer.error(), std::string(name) == "switch_tab (case)" ? "Tab 'NOPE' not found" : "Tab 'nope' not found");
+    EXPECT_EQ(answer.error(),
+              std::string(name) == "switch_tab (case)" ? "Tab 'NOPE' not found" : "Tab 'nope' not found");
   }
   EXPECT_TRUE(events.sent.empty());
   EXPECT_EQ(file("tabs.json"), before);

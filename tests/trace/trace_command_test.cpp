@@ -26,8 +26,7 @@ class TraceCommand : public ::testing::Test {
                                 id)
                       .has_value());
     }
-    const char* edges[][3] = {
-        {"e1", "A", "B"}, {"e2", "B", "C"}, {"e3", "X", "A"}, {"e4", "B", "A"}, {"e5", "C", "C"}};
+    const char* edges[][3] = {{"e1", "A", "B"}, {"e2", "B", "C"}, {"e3", "X", "A"}, {"e4", "B", "A"}, {"e5", "C", "C"}};
     int second = 0;
     for (auto& [id, source, target] : edges) {
       const std::string created = "2025-01-01T00:00:0" + std::to_string(second++) + "+00:00";
@@ -51,28 +50,22 @@ class TraceCommand : public ::testing::Test {
 TEST_F(TraceCommand, AnswersTheWalkOfTheActiveTab) {
   auto down = tes::trace(state_, "A", "downstream");
   ASSERT_TRUE(down.has_value()) << down.error();
-  EXPECT_EQ(tes::records::to_text(*down),
-            R"({"seedId":"A","direction":"downstream","nodes":[{"id":"A","hop":0},)"
-            R"({"id":"B","hop":1},{"id":"C","hop":2}],"edgeIds":["e1","e2","e4","e5"],)"
-            R"("reachedCount":2,"maxHop":2})");
+  EXPECT_EQ(tes::records::to_text(*down), R"({"seedId":"A","direction":"downstream","nodes":[{"id":"A","hop":0},)"
+                                          R"({"id":"B","hop":1},{"id":"C","hop":2}],"edgeIds":["e1","e2","e4","e5"],)"
+                                          R"("reachedCount":2,"maxHop":2})");
 
   auto up = tes::trace(state_, "A", "upstream");
   ASSERT_TRUE(up.has_value()) << up.error();
-  EXPECT_EQ(tes::records::to_text(*up),
-            R"({"seedId":"A","direction":"upstream","nodes":[{"id":"A","hop":0},)"
-            R"({"id":"B","hop":1},{"id":"X","hop":1}],"edgeIds":["e1","e3","e4"],)"
-            R"("reachedCount":2,"maxHop":1})");
+  EXPECT_EQ(tes::records::to_text(*up), R"({"seedId":"A","direction":"upstream","nodes":[{"id":"A","hop":0},)"
+                                        R"({"id":"B","hop":1},{"id":"X","hop":1}],"edgeIds":["e1","e3","e4"],)"
+                                        R"("reachedCount":2,"maxHop":1})");
 }
 
 TEST_F(TraceCommand, RefusesABadDirectionBeforeAnythingElse) {
   SharedAppState empty;  // no tab at all
   for (const char* direction : {"Downstream", "UPSTREAM", "down", "", "upstream "}) {
-    EXPECT_EQ(tes::trace(state_, "A", direction).error(),
-              "direction must be 'downstream' or 'upstream'")
-        << direction;
-    EXPECT_EQ(tes::trace(empty, "A", direction).error(),
-              "direction must be 'downstream' or 'upstream'")
-        << direction;
+    EXPECT_EQ(tes::trace(state_, "A", direction).error(), "direction must be 'downstream' or 'upstream'") << direction;
+    EXPECT_EQ(tes::trace(empty, "A", direction).error(), "direction must be 'downstream' or 'upstream'") << direction;
   }
   EXPECT_EQ(tes::trace(empty, "A", "downstream").error(), "No active tab");
 }
@@ -95,10 +88,8 @@ TEST_F(TraceCommand, ReportsDatabaseAndLockFailures) {
   try {
     auto guard = state_.lock();
     throw std::runtime_error("a holder fails");
-  } catch (const std::runtime_error&) {
-  }
-  EXPECT_EQ(tes::trace(state_, "A", "downstream").error(),
-            "poisoned lock: another task failed inside");
+  } catch (const std::runtime_error&) {}
+  EXPECT_EQ(tes::trace(state_, "A", "downstream").error(), "poisoned lock: another task failed inside");
 }
 
 TEST_F(TraceCommand, WritesOneDiagnosticLinePerSuccessfulTrace) {

@@ -48,27 +48,26 @@ TEST(TraceGraph, WalksTheGraphInEitherDirection) {
       {{}, "lonely", kDown, "lonely0 | | 0 0"},
       {chain, "not-in-graph", kDown, "not-in-graph0 | | 0 0"},
       // Diamond: D once, at its shortest hop, and all four edges.
-      {{{"1", "A", "B"}, {"2", "A", "C"}, {"3", "B", "D"}, {"4", "C", "D"}},
-       "A", kDown, "A0 B1 C1 D2 | 1 2 3 4 | 3 2"},
+      {{{"1", "A", "B"}, {"2", "A", "C"}, {"3", "B", "D"}, {"4", "C", "D"}}, "A", kDown, "A0 B1 C1 D2 | 1 2 3 4 | 3 2"},
       // Parallel edges each count; an edge leaving a reached node adds its far end.
-      {{{"p1", "A", "B"}, {"p2", "A", "B"}, {"bx", "B", "X"}}, "A", kDown,
-       "A0 B1 X2 | bx p1 p2 | 2 2"},
+      {{{"p1", "A", "B"}, {"p2", "A", "B"}, {"bx", "B", "X"}}, "A", kDown, "A0 B1 X2 | bx p1 p2 | 2 2"},
       // An edge that only enters the reached set from outside is not listed.
       {{{"in", "X", "A"}, {"ab", "A", "B"}}, "A", kDown, "A0 B1 | ab | 1 1"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(summary(tes::trace_graph(c.seed, c.edges, c.direction)), c.expected)
-        << "seed " << c.seed;
+    EXPECT_EQ(summary(tes::trace_graph(c.seed, c.edges, c.direction)), c.expected) << "seed " << c.seed;
   }
 }
 
 TEST(TraceGraph, SortsIdsByTheirBytes) {
   // Capitals before small letters, a prefix before what extends it, non-ASCII last.
-  const std::vector<TraceEdge> edges = {
-      {"e-z", "s", "z"}, {"e-\xC3\xA9", "s", "\xC3\xA9"}, {"e-ab", "s", "ab"},
-      {"e-a", "s", "a"}, {"e-Z", "s", "Z"},  {"e-abc", "s", "abc"}};
+  const std::vector<TraceEdge> edges = {{"e-z", "s", "z"},   {"e-\xC3\xA9", "s", "\xC3\xA9"},
+                                        {"e-ab", "s", "ab"}, {"e-a", "s", "a"},
+                                        {"e-Z", "s", "Z"},   {"e-abc", "s", "abc"}};
   const TraceResult r = tes::trace_graph("s", edges, kDown);
-  EXPECT_EQ(summary(r), "s0 Z1 a1 ab1 abc1 z1 \xC3\xA9" "1 | e-Z e-a e-ab e-abc e-z e-\xC3\xA9 | 6 1");
+  EXPECT_EQ(summary(r),
+            "s0 Z1 a1 ab1 abc1 z1 \xC3\xA9"
+            "1 | e-Z e-a e-ab e-abc e-z e-\xC3\xA9 | 6 1");
   EXPECT_EQ(r.seed_id, "s");
   EXPECT_EQ(r.direction, kDown);
 }

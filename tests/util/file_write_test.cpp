@@ -33,7 +33,7 @@ class FileWrite : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   static mode_t bits(const fs::path& p) {
-    struct stat st {};
+    struct stat st{};
     EXPECT_EQ(::stat(p.c_str(), &st), 0);
     return st.st_mode & 07777;
   }
@@ -77,8 +77,7 @@ TEST_F(FileWrite, ReplacesTheTargetOfASymbolicLink) {
 }
 
 TEST_F(FileWrite, FailuresKeepTheOldFileAndLeaveNoTemporary) {
-  EXPECT_EQ(tes::write_file_atomic(dir_ / "missing" / "x.json", "x").error(),
-            "No such file or directory (os error 2)");
+  EXPECT_EQ(tes::write_file_atomic(dir_ / "missing" / "x.json", "x").error(), "No such file or directory (os error 2)");
 
   const fs::path file = dir_ / "recent.json";
   ASSERT_TRUE(tes::write_file_atomic(file, "kept"));
@@ -96,7 +95,7 @@ TEST_F(FileWrite, FailuresKeepTheOldFileAndLeaveNoTemporary) {
   EXPECT_EQ(entries(), 2u);
 
   // A write that fails midway (file size limit) removes the temporary file.
-  struct rlimit old_limit {};
+  struct rlimit old_limit{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
   auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = old_limit;
@@ -112,8 +111,7 @@ TEST_F(FileWrite, FailuresKeepTheOldFileAndLeaveNoTemporary) {
 
 TEST(OsErrorText, SystemMessageAndNumber) {
   EXPECT_EQ(tes::os_error_text(ENOENT), "No such file or directory (os error 2)");
-  EXPECT_EQ(tes::os_error_text(std::error_code(EACCES, std::system_category())),
-            "Permission denied (os error 13)");
+  EXPECT_EQ(tes::os_error_text(std::error_code(EACCES, std::system_category())), "Permission denied (os error 13)");
 }
 
 }  // namespace

@@ -7,7 +7,8 @@ namespace {
 TEST(Panic, CarriesTheThrowSiteAndMessage) {
   int line = 0;
   try {
-    line = __LINE__; throw tes::Panic("database vanished");
+    line = __LINE__ + 1;
+    throw tes::Panic("database vanished");
   } catch (const tes::Panic& p) {
     EXPECT_EQ(p.where().line(), static_cast<unsigned>(line));
     EXPECT_NE(std::string(p.where().file_name()).find("panic_test.cpp"), std::string::npos);

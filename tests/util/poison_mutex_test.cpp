@@ -19,8 +19,7 @@ TEST(PoisonMutex, ExceptionInsideMarksItPoisoned) {
     auto guard = m.lock();
     guard->push_back(2);
     throw std::runtime_error("holder failed");
-  } catch (const std::runtime_error&) {
-  }
+  } catch (const std::runtime_error&) {}
   EXPECT_TRUE(m.is_poisoned());
 
   // The checked lock refuses with the poisoned text...
@@ -42,8 +41,7 @@ TEST(PoisonMutex, CaughtInsideOrNormalExitStaysSound) {
     auto guard = m.lock();
     try {
       throw std::runtime_error("handled within the scope");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     *guard = 6;
   }
   EXPECT_FALSE(m.is_poisoned());
@@ -58,8 +56,7 @@ TEST(PoisonMutex, GuardMovedOutOfResultStillPoisonsOnFailure) {
   try {
     auto guard = m.lock_sound().value();
     throw std::runtime_error("x");
-  } catch (const std::runtime_error&) {
-  }
+  } catch (const std::runtime_error&) {}
   EXPECT_TRUE(m.is_poisoned());
   m.clear_poison();
   EXPECT_TRUE(m.lock_sound().has_value());

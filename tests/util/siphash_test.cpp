@@ -62,16 +62,10 @@ TEST(SipHash, PublishedSipHash24Vectors) {
     std::size_t length;
     std::uint64_t hash;
   } cases[] = {
-      {0, 0x726fdb47dd0e0e31ULL},
-      {1, 0x74f839c593dc67fdULL},
-      {2, 0x0d6c8009d9a94f5aULL},
-      {7, 0xab0200f58b01d137ULL},
-      {8, 0x93f5f5799a932462ULL},
-      {15, 0xa129ca6149be45e5ULL},
-      {63, 0x958a324ceb064572ULL},
+      {0, 0x726fdb47dd0e0e31ULL}, {1, 0x74f839c593dc67fdULL},  {2, 0x0d6c8009d9a94f5aULL},  {7, 0xab0200f58b01d137ULL},
+      {8, 0x93f5f5799a932462ULL}, {15, 0xa129ca6149be45e5ULL}, {63, 0x958a324ceb064572ULL},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(hash_all(kRefK0, kRefK1, 2, 4, counting_bytes(c.length)), c.hash) << c.length;
+  for (const auto& c : cases) EXPECT_EQ(hash_all(kRefK0, kRefK1, 2, 4, counting_bytes(c.length)), c.hash) << c.length;
 }
 
 TEST(SipHash, MatchesOpenSslForEveryLengthAndRoundCount) {
@@ -91,12 +85,9 @@ TEST(SipHash, ContentHasherKnownValues) {
     std::string bytes;
     std::uint64_t hash;
   } cases[] = {
-      {"a", 0x407448d2b89b1813ULL},
-      {"abc", 0xc03bc3a0042630f2ULL},
-      {"abc\xff", 0xef09e0f4895a251dULL},
-      {"\xff", 0x30406ea523c53defULL},
-      {"01234567", 0xda3dcedf84ea6cc6ULL},
-      {"0123456789abcdef0123", 0x560ed5360a9a319aULL},
+      {"a", 0x407448d2b89b1813ULL},        {"abc", 0xc03bc3a0042630f2ULL},
+      {"abc\xff", 0xef09e0f4895a251dULL},  {"\xff", 0x30406ea523c53defULL},
+      {"01234567", 0xda3dcedf84ea6cc6ULL}, {"0123456789abcdef0123", 0x560ed5360a9a319aULL},
   };
   for (const auto& c : cases) {
     auto h = tes::content_hasher();

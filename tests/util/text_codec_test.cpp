@@ -21,15 +21,14 @@ TEST(Utf8, ValidityAndLossyDecoding) {
       {"plain", true, "plain"},
       {"h\xC3\xA9llo \xE2\x80\x94 \xF0\x9F\x98\x80", true, "h\xC3\xA9llo \xE2\x80\x94 \xF0\x9F\x98\x80"},
       {"\xF4\x8F\xBF\xBF", true, "\xF4\x8F\xBF\xBF"},  // U+10FFFF
-      {"\xC0\xAF", false, r + r},                        // overlong slash
-      {"\xE0\x80\xAF", false, r + r + r},                // overlong, second byte out of range
-      {"\xED\xA0\x80", false, r + r + r},                // surrogate
-      {"\xF4\x90\x80\x80", false, r + r + r + r},        // past U+10FFFF
-      {"h\xC3", false, "h" + r},                         // cut at the end
-      {"\xE2\x80", false, r},                            // one maximal start, one replacement
+      {"\xC0\xAF", false, r + r},                      // overlong slash
+      {"\xE0\x80\xAF", false, r + r + r},              // overlong, second byte out of range
+      {"\xED\xA0\x80", false, r + r + r},              // surrogate
+      {"\xF4\x90\x80\x80", false, r + r + r + r},      // past U+10FFFF
+      {"h\xC3", false, "h" + r},                       // cut at the end
+      {"\xE2\x80", false, r},                          // one maximal start, one replacement
       // The standard example of maximal subparts.
-      {"a\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", false,
-       "a" + r + r + r + "b" + r + "c" + r + r + "d"},
+      {"a\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", false, "a" + r + r + r + "b" + r + "c" + r + r + "d"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_utf8(c.in), c.valid) << testing::PrintToString(c.in);
@@ -44,12 +43,8 @@ TEST(PercentDecode, LenientAndStrict) {
     std::optional<std::string> strict;
   };
   const Case cases[] = {
-      {"a%20b+c", "a b+c", "a b+c"},
-      {"%2f%2F%41", "//A", "//A"},
-      {"%00", std::string(1, '\0'), std::string(1, '\0')},
-      {"100%", "100%", std::nullopt},
-      {"%4", "%4", std::nullopt},
-      {"%zz%41", "%zzA", std::nullopt},
+      {"a%20b+c", "a b+c", "a b+c"},  {"%2f%2F%41", "//A", "//A"}, {"%00", std::string(1, '\0'), std::string(1, '\0')},
+      {"100%", "100%", std::nullopt}, {"%4", "%4", std::nullopt},  {"%zz%41", "%zzA", std::nullopt},
       {"%%41", "%A", std::nullopt},
   };
   for (const auto& c : cases) {

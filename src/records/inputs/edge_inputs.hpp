@@ -47,5 +47,4 @@ struct UpdateEdgeWaypointsInput {
   friend bool operator==(const UpdateEdgeWaypointsInput&, const UpdateEdgeWaypointsInput&) = default;
 };
 
-
 }  // namespace tes

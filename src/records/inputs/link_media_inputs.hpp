@@ -26,5 +26,4 @@ struct AddMediaInput {
   friend bool operator==(const AddMediaInput&, const AddMediaInput&) = default;
 };
 
-
 }  // namespace tes

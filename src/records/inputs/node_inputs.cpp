@@ -2,44 +2,21 @@
 
 namespace tes {
 
-TES_RECORD_TABLE(NodeParamValueInput,
-    req("paramDefId", &R::param_def_id),
-    opt("value", &R::value),
-    req("isEnabled", &R::is_enabled),
-    req("showOnCard", &R::show_on_card));
+TES_RECORD_TABLE(NodeParamValueInput, req("paramDefId", &R::param_def_id), opt("value", &R::value),
+                 req("isEnabled", &R::is_enabled), req("showOnCard", &R::show_on_card));
 
 // The array form needs its first eight elements; the five after them may be left off.
-TES_RECORD_TABLE(CreateNodeInput,
-    req("title", &R::title),
-    opt("description", &R::description),
-    opt("eventDate", &R::event_date),
-    req("x", &R::x),
-    req("y", &R::y),
-    opt("color", &R::color),
-    opt("confidence", &R::confidence),
-    opt("impactMagnitude", &R::impact_magnitude),
-    def("paramValues", &R::param_values),
-    opt_def("externalId", &R::external_id),
-    def("tags", &R::tags),
-    opt_def("dataSource", &R::data_source),
-    def("kind", &R::kind, default_node_kind));
+TES_RECORD_TABLE(CreateNodeInput, req("title", &R::title), opt("description", &R::description),
+                 opt("eventDate", &R::event_date), req("x", &R::x), req("y", &R::y), opt("color", &R::color),
+                 opt("confidence", &R::confidence), opt("impactMagnitude", &R::impact_magnitude),
+                 def("paramValues", &R::param_values), opt_def("externalId", &R::external_id), def("tags", &R::tags),
+                 opt_def("dataSource", &R::data_source), def("kind", &R::kind, default_node_kind));
 
-TES_RECORD_TABLE(UpdateNodeInput,
-    req("id", &R::id),
-    req("title", &R::title),
-    opt("description", &R::description),
-    opt("eventDate", &R::event_date),
-    req("x", &R::x),
-    req("y", &R::y),
-    opt("color", &R::color),
-    opt("confidence", &R::confidence),
-    opt("impactMagnitude", &R::impact_magnitude),
-    def("paramValues", &R::param_values),
-    def("tags", &R::tags));
+TES_RECORD_TABLE(UpdateNodeInput, req("id", &R::id), req("title", &R::title), opt("description", &R::description),
+                 opt("eventDate", &R::event_date), req("x", &R::x), req("y", &R::y), opt("color", &R::color),
+                 opt("confidence", &R::confidence), opt("impactMagnitude", &R::impact_magnitude),
+                 def("paramValues", &R::param_values), def("tags", &R::tags));
 
-TES_RECORD_TABLE(NodePosition,
-    req("id", &R::id),
-    req("x", &R::x),
-    req("y", &R::y));
+TES_RECORD_TABLE(NodePosition, req("id", &R::id), req("x", &R::x), req("y", &R::y));
 
 }  // namespace tes

@@ -64,5 +64,4 @@ struct NodePosition {
   friend bool operator==(const NodePosition&, const NodePosition&) = default;
 };
 
-
 }  // namespace tes

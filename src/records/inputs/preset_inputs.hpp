@@ -105,5 +105,4 @@ struct UpdateEdgeParamOptionInput {
   friend bool operator==(const UpdateEdgeParamOptionInput&, const UpdateEdgeParamOptionInput&) = default;
 };
 
-
 }  // namespace tes

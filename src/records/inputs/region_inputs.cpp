@@ -2,21 +2,10 @@
 
 namespace tes {
 
-TES_RECORD_TABLE(CreateRegionInput,
-    req("title", &R::title),
-    req("x", &R::x),
-    req("y", &R::y),
-    req("width", &R::width),
-    req("height", &R::height),
-    opt("color", &R::color));
+TES_RECORD_TABLE(CreateRegionInput, req("title", &R::title), req("x", &R::x), req("y", &R::y), req("width", &R::width),
+                 req("height", &R::height), opt("color", &R::color));
 
-TES_RECORD_TABLE(UpdateRegionInput,
-    req("id", &R::id),
-    req("title", &R::title),
-    req("width", &R::width),
-    req("height", &R::height),
-    req("x", &R::x),
-    req("y", &R::y),
-    opt("color", &R::color));
+TES_RECORD_TABLE(UpdateRegionInput, req("id", &R::id), req("title", &R::title), req("width", &R::width),
+                 req("height", &R::height), req("x", &R::x), req("y", &R::y), opt("color", &R::color));
 
 }  // namespace tes

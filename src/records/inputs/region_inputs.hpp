@@ -31,5 +31,4 @@ struct UpdateRegionInput {
   friend bool operator==(const UpdateRegionInput&, const UpdateRegionInput&) = default;
 };
 
-
 }  // namespace tes
