@@ -1,8 +1,16 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "@xyflow/react/dist/style.css";
-import "./styles/app.css";
+import "./styles/palette.css";
+import "./styles/base.css";
 import "./styles/controls.css";
+import "./styles/menus.css";
+import "./styles/modal.css";
+import "./styles/tabs.css";
+import "./styles/start.css";
+import "./styles/screens.css";
+import "./styles/workspace.css";
+import "./styles/sidebar.css";
 import "./shell/bridge";
 import { armErrorReporting } from "./app/errorReporting";
 import { ErrorBoundary } from "./app/ErrorBoundary";

@@ -3,7 +3,6 @@
 
 import { Component, type ErrorInfo, type ReactNode } from "react";
 import { errorText, reportFrontendError } from "./errorReporting";
-import "./errorBoundary.css";
 
 interface State {
   error: unknown;

@@ -3,7 +3,6 @@
 
 import { useEffect, useId, type ReactNode } from "react";
 import { useLatest } from "../app/useLatest";
-import "./modal.css";
 
 const stack: symbol[] = [];
 

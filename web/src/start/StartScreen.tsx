@@ -6,7 +6,6 @@ import type { RecentProjectInfo } from "../api/types";
 import { AppMark } from "../app/AppMark";
 import { openDialog } from "../shell/shell";
 import { useTabs } from "../tabs/TabsProvider";
-import "./startScreen.css";
 
 const LOCATE_FILTERS = [{ name: "Tessarin Project", extensions: ["tessarin"] }];
 

@@ -4,7 +4,6 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { TabInfo } from "../api/types";
 import { useTabs } from "./TabsProvider";
-import "./tabBar.css";
 
 function ignore(err: unknown) {
   console.error("Tab operation failed:", err);

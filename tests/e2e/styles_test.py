@@ -1,0 +1,259 @@
+"""The application's style sheet in the real window: the palette, sizes, faces and edges read off
+screenshots, hover and disabled states, and the stacking order. Each case is a table of rows;
+states the window cannot reach on demand are checked on markup inserted into the page. The cases
+run in order on one app start."""
+import json
+import os
+import subprocess
+
+import pytest
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+
+
+FIXTURE = os.path.join(os.path.dirname(__file__), "..", "fixtures", "graph.tessarin")
+
+PALETTE = {
+    "--bg": "#171717", "--surface": "#212121", "--surface-2": "#2a2a2a", "--surface-3": "#353535",
+    "--border": "#484848", "--border-strong": "#585858", "--border-hi": "#6a6a6a", "--border-lo": "#0c0c0c",
+    "--border-subtle": "#1c1c1c", "--accent": "#ffb000", "--accent-dim": "#6e4c00", "--accent-2": "#00b0c8",
+    "--danger": "#c83030", "--ok": "#3d9e5f", "--warn": "#c97a1a", "--text": "#d2d2d2",
+    "--text-muted": "#a0a0a0", "--text-dim": "#949494", "--radius": "2px", "--radius-sm": "1px",
+}
+
+# Markup for states the window does not show on demand; each piece goes into one fixed host.
+PROBES = """
+<button class="btn" id="probe-btn" style="position:fixed;left:40px;top:300px;width:120px;height:30px">Probe</button>
+<button class="btn" id="probe-disabled" disabled style="position:fixed;left:40px;top:360px">Off</button>
+<span class="spinner" id="probe-spinner"></span>
+<div class="save-toast" id="probe-toast">Saved</div>
+<div class="canvas-context-menu-overlay" id="probe-ctx-overlay" style="display:none"></div>
+<div class="canvas-context-menu" id="probe-ctx" style="display:none"></div>
+"""
+START = """
+<div class="start-screen"><div class="start-screen__panel">
+  <header class="start-screen__header"><h1 class="start-screen__title">Tessarin</h1></header>
+  <div class="start-screen__columns"><section class="start-screen__column"></section>
+  <section class="start-screen__column start-screen__column--recent"><ul class="start-screen__recent-list">
+    <li class="start-screen__recent-item"><button class="start-screen__recent-row start-screen__recent-row--missing">
+      <span class="start-screen__name">Gone</span></button></li></ul></section></div>
+</div></div>
+"""
+ERROR = """
+<div class="error-boundary"><div class="error-boundary__card"><h1>Something went wrong</h1>
+<pre class="error-boundary__msg">boom</pre></div></div>
+"""
+MODALS = """
+<div class="modal-backdrop" id="probe-modal"><div class="modal-panel"><div class="modal-body">
+  <div style="height:3000px"></div></div></div></div>
+"""
+
+INSERT = """
+const host = document.createElement('div');
+host.id = arguments[1];
+host.innerHTML = arguments[0];
+document.body.appendChild(host);
+"""
+STYLE = """
+const el = document.querySelector(arguments[0]);
+if (!el) return null;
+const cs = getComputedStyle(el, arguments[2] || null);
+return cs.getPropertyValue(arguments[1]).trim();
+"""
+RECT = """
+const el = document.querySelector(arguments[0]);
+if (!el) return null;
+const r = el.getBoundingClientRect();
+return {left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height,
+        innerWidth: window.innerWidth, innerHeight: window.innerHeight};
+"""
+
+
+def style(driven, selector, prop, pseudo=None):
+    return driven.js(STYLE, selector, prop, pseudo)
+
+
+def rect(driven, selector):
+    got = driven.js(RECT, selector)
+    assert got is not None, "nothing matches %s" % selector
+    return got
+
+
+def rgb(hex_colour):
+    h = hex_colour.lstrip("#")
+    return tuple(int(h[i:i + 2], 16) for i in (0, 2, 4))
+
+
+def css_rgba(text):
+    """A computed colour, rgb() or rgba(), as (r, g, b, a)."""
+    inner = text[text.index("(") + 1:text.index(")")]
+    parts = [float(p) for p in inner.replace("/", ",").replace(" ", ",").split(",") if p]
+    return tuple(parts) if len(parts) == 4 else tuple(parts) + (1.0,)
+
+
+def same_colour(text, hex_colour, alpha=1.0):
+    r, g, b, a = css_rgba(text)
+    want = rgb(hex_colour[:7])
+    if len(hex_colour) == 9:
+        alpha = int(hex_colour[7:9], 16) / 255
+    return (round(r), round(g), round(b)) == want and abs(a - alpha) < 0.01
+
+
+class Shot:
+    """A screenshot of the window, sampled with ImageMagick."""
+
+    def __init__(self, driven, name):
+        self.path = os.path.join(driven.root, name + ".png")
+        driven.driver.save_screenshot(self.path)
+
+    def pixel(self, x, y):
+        out = subprocess.run(["convert", self.path, "-format", "%%[hex:p{%d,%d}]" % (int(x), int(y)), "info:"],
+                             capture_output=True, text=True, check=True).stdout.strip()
+        return rgb(out[:6])
+
+
+def near(got, hex_colour, tolerance=1):
+    return all(abs(a - b) <= tolerance for a, b in zip(got, rgb(hex_colour)))
+
+
+@pytest.fixture(scope="module")
+def seeded(driven):
+    """Two tabs, the active one dirty with the fixture graph imported, and the probes in the page."""
+    assert driven.wait_js("return !!document.querySelector('.tab-bar');", True, 20)
+    assert driven.api.request("POST", "/api/tabs", "{}")[0] == 201
+    with open(FIXTURE) as f:
+        assert driven.api.request("POST", "/api/import", json.dumps(json.load(f)))[0] == 204
+    driven.driver.refresh()
+    assert driven.wait_js("return document.querySelectorAll('.tab-bar__tab').length;", 2, 20) == 2
+    assert driven.wait_js("return !!document.querySelector('.tab-bar__dirty');", True, 20)
+    driven.js(INSERT, PROBES, "probes")
+    return driven
+
+
+def test_every_palette_property_is_on_the_root(seeded):
+    got = {name: seeded.js("return getComputedStyle(document.documentElement).getPropertyValue(arguments[0]).trim();",
+                           name) for name in PALETTE}
+    assert {k: v.lower() for k, v in got.items()} == PALETTE
+
+
+def test_sizes_and_places(seeded):
+    rows = [
+        (".sidebar", "width", 220),
+        (".sidebar__brand", "height", 28),
+        (".menubar", "height", 28),
+        (".bookmark-bar", "height", 22),
+        (".status-bar", "height", 20),
+        (".tab-bar__close", "width", 16),
+        (".tab-bar__close", "height", 16),
+    ]
+    for selector, key, want in rows:
+        assert rect(seeded, selector)[key] == want, (selector, key)
+    assert rect(seeded, ".tab-bar")["height"] >= 28
+    for width in seeded.js("return [...document.querySelectorAll('.tab-bar__tab')]"
+                           ".map((t) => t.getBoundingClientRect().width);"):
+        assert 80 <= width <= 180
+    toast = rect(seeded, "#probe-toast")
+    assert (toast["innerWidth"] - toast["right"], toast["innerHeight"] - toast["bottom"]) == (16, 16)
+    assert style(seeded, ".tab-bar", "overflow-x") == "auto"
+    assert style(seeded, ".tab-bar", "scrollbar-width") == "none"
+
+
+def test_modal_panels_sit_60_px_down_and_fit_the_window(seeded):
+    seeded.js(INSERT, MODALS, "modals")
+    panel = rect(seeded, "#probe-modal .modal-panel")
+    assert (panel["width"], panel["top"]) == (640, 60)
+    assert panel["height"] == panel["innerHeight"] - 120
+    seeded.js("document.querySelector('#probe-modal .modal-panel').classList.add('modal-panel--sm');")
+    assert rect(seeded, "#probe-modal .modal-panel")["width"] == 400
+    assert same_colour(style(seeded, "#probe-modal .modal-panel", "background-color"), "#323232")
+    assert same_colour(style(seeded, "#probe-modal", "background-color"), "#000000", 0.65)
+    seeded.js("document.getElementById('modals').remove();")
+
+
+def test_faces_and_edges_on_the_screenshot(seeded):
+    shot = Shot(seeded, "faces")
+    tab = rect(seeded, ".tab-bar__tab--active")
+    bar = rect(seeded, ".tab-bar")
+    new = rect(seeded, ".tab-bar__new")
+    menubar = rect(seeded, ".menubar")
+    stat = rect(seeded, ".menubar__stat")
+    btn = rect(seeded, "#probe-btn")
+    mid_x = (tab["left"] + tab["right"]) / 2
+    rows = [
+        ("active tab face", tab["left"] + 3, tab["top"] + 4, "#171717"),
+        ("active tab line", mid_x, tab["bottom"] - 1, "#ffb000"),
+        ("active tab line, upper row", mid_x, tab["bottom"] - 2, "#ffb000"),
+        ("tab bar face", new["right"] + 40, (bar["top"] + bar["bottom"]) / 2, "#212121"),
+        ("menu bar face", stat["left"] - 40, (menubar["top"] + menubar["bottom"]) / 2, "#363636"),
+        ("button upper edge", btn["left"] + 10, btn["top"], "#6a6a6a"),
+        ("button left edge", btn["left"], btn["top"] + 15, "#6a6a6a"),
+        ("button lower edge", btn["left"] + 10, btn["bottom"] - 1, "#0c0c0c"),
+        ("button right edge", btn["right"] - 1, btn["top"] + 15, "#0c0c0c"),
+        ("button face", btn["left"] + 6, btn["top"] + 8, "#444444"),
+    ]
+    for name, x, y, want in rows:
+        assert near(shot.pixel(x, y), want), (name, shot.pixel(x, y), want)
+    assert not near(shot.pixel(mid_x, tab["bottom"] - 3), "#ffb000"), "the active line is 2 px"
+
+
+def test_hover_and_disabled_states(seeded):
+    ActionChains(seeded.driver).move_to_element(seeded.driver.find_element(By.ID, "probe-btn")).pause(0.3).perform()
+    assert same_colour(style(seeded, "#probe-btn", "background-color"), "#4e4e4e")
+    disabled = [style(seeded, "#probe-disabled", p) for p in ("opacity", "cursor")]
+    assert disabled == ["0.38", "not-allowed"]
+
+    for title in seeded.driver.find_elements(By.CSS_SELECTOR, ".menubar__menu"):
+        if title.text.split("\n")[0] == "Preferences":
+            title.click()
+            break
+    row = [r for r in seeded.driver.find_elements(By.CSS_SELECTOR, ".menu-dropdown__item") if r.is_enabled()][0]
+    ActionChains(seeded.driver).move_to_element(row).pause(0.3).perform()
+    seeded.js("arguments[0].id = 'probe-row';", row)
+    assert same_colour(style(seeded, "#probe-row", "background-color"), "#ffb00024")
+    assert same_colour(style(seeded, "#probe-row", "color"), "#ffb000")
+    assert rect(seeded, ".menu-dropdown")["width"] >= 190
+    seeded.driver.find_element(By.TAG_NAME, "body").send_keys("\ue00c")  # Escape
+    assert seeded.wait_js("return !!document.querySelector('.menu-dropdown');", False) is False
+
+
+def test_start_and_error_screens_on_their_markup(seeded):
+    seeded.js(INSERT, START, "start")
+    rows = [
+        (".start-screen", "background-color", "#171717"),
+        (".start-screen__panel", "background-color", "#212121"),
+        (".start-screen__header", "background-color", "#363636"),
+        (".start-screen__title", "color", "#ffb000"),
+    ]
+    for selector, prop, want in rows:
+        assert same_colour(style(seeded, selector, prop), want), (selector, prop)
+    assert rect(seeded, ".start-screen__panel")["width"] == 500
+    assert style(seeded, ".start-screen__recent-row--missing", "opacity") == "0.6"
+    assert "line-through" in style(seeded, ".start-screen__recent-row--missing .start-screen__name",
+                                   "text-decoration-line")
+    seeded.js("document.getElementById('start').remove();")
+
+    seeded.js(INSERT, ERROR, "error")
+    assert same_colour(style(seeded, ".error-boundary", "background-color"), "#171717")
+    assert same_colour(style(seeded, ".error-boundary__card", "background-color"), "#212121")
+    assert style(seeded, ".error-boundary__card", "max-width") == "560px"
+    assert same_colour(style(seeded, ".error-boundary__msg", "color"), "#e0934e")
+    assert style(seeded, ".error-boundary__msg", "border-left-color").startswith("rgb(200, 48, 48")
+    seeded.js("document.getElementById('error').remove();")
+
+
+def test_stacking_order_and_animations(seeded):
+    seeded.js(INSERT, START + ERROR + '<div class="modal-backdrop"></div>', "layers")
+    rows = [
+        (".menubar", "100"),
+        (".start-screen", "100"),
+        (".modal-backdrop", "500"),
+        ("#probe-ctx-overlay", "999"),
+        ("#probe-ctx", "1000"),
+        ("#probe-toast", "2000"),
+        (".error-boundary", "99999"),
+    ]
+    assert [(s, style(seeded, s, "z-index")) for s, _ in rows] == rows
+    seeded.js("document.getElementById('layers').remove();")
+    spin = [style(seeded, "#probe-spinner", p) for p in
+            ("animation-name", "animation-duration", "animation-timing-function", "animation-iteration-count")]
+    assert spin == ["spin", "0.8s", "linear", "infinite"]
