@@ -76,15 +76,25 @@ class Driven:
                                         env={**self.env, "TESSARIN_AUTOMATION": "1"}, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.driver = None
-        caps = {"webkitgtk:browserOptions": {"binary": paths.app, "args": []}}
+        self.url = "http://127.0.0.1:%d" % port
         try:
-            url = "http://127.0.0.1:%d" % port
             assert support.wait_for(lambda: self._reachable(port), 20), "WebKitWebDriver is up"
-            self.driver = webdriver.Remote(command_executor=url, options=PlainCapabilities(caps))
-            self.driver.set_script_timeout(30)
+            self._start()
         except BaseException:
             self.close()
             raise
+
+    def _start(self):
+        caps = {"webkitgtk:browserOptions": {"binary": self.paths.app, "args": []}}
+        self.driver = webdriver.Remote(command_executor=self.url, options=PlainCapabilities(caps))
+        self.driver.set_script_timeout(30)
+
+    def restart(self):
+        """Ends the app (its window goes without asking the page) and starts it again on the same workspace."""
+        self.driver.quit()
+        self.driver = None
+        assert support.wait_for(lambda: not support.children(self.service.pid), 20), "the first app has ended"
+        self._start()
 
     @staticmethod
     def _reachable(port):

@@ -6,6 +6,7 @@ import os
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
+import support
 
 FIXTURE = os.path.join(os.path.dirname(__file__), "..", "fixtures", "graph.tessarin")
 LAYOUT = """
@@ -15,17 +16,6 @@ const cls = (el) => el.classList[0];
 return [[...app.children].map(cls), [...app.querySelector('.app__main').children].map(cls)];
 """
 DIALOG = "return document.querySelector('[role=dialog]')?.textContent ?? null;"
-
-
-def open_menu_item(driven, menu, item):
-    for title in driven.driver.find_elements(By.CSS_SELECTOR, ".menubar__menu"):
-        if title.text.split("\n")[0] == menu:
-            title.click()
-            break
-    rows = [r for r in driven.driver.find_elements(By.CSS_SELECTOR, ".menu-dropdown__item")
-            if r.find_element(By.CSS_SELECTOR, ".menu-dropdown__label").text == item]
-    assert rows, "no item %s in %s" % (item, menu)
-    return rows[0]
 
 
 def test_the_layout_runs_from_the_side_bar_to_the_status_bar(driven):
@@ -42,7 +32,7 @@ def test_the_layout_runs_from_the_side_bar_to_the_status_bar(driven):
 
 
 def test_about_shows_the_version_and_escape_closes_it(driven):
-    open_menu_item(driven, "Preferences", "About Tessarin").click()
+    support.menu_item(driven.driver, "Preferences", "About Tessarin").click()
     text = driven.wait_js(DIALOG, lambda v: bool(v) and "Built" in v)
     assert "Version 0.9.13 · Built 2026-06-16" in text
     driven.driver.find_element(By.TAG_NAME, "body").send_keys(Keys.ESCAPE)

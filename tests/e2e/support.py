@@ -11,6 +11,8 @@ import subprocess
 import threading
 import time
 
+from selenium.webdriver.common.by import By
+
 API_TOKEN_PREFIX = "e2e-"
 
 
@@ -129,6 +131,22 @@ def snapshot(folder):
     return state
 
 
+def children(pid):
+    """The ids of the running processes whose parent is pid."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if fields[0] != "Z" and int(fields[1]) == pid:
+            found.append(int(entry))
+    return found
+
+
 def stop_process(proc):
     """Ends a process this suite started: terminated, killed after 10 s."""
     if proc.poll() is None:
@@ -170,3 +188,15 @@ class AppProcess:
 
     def stop(self):
         stop_process(self.proc)
+
+
+def menu_item(driver, menu, item):
+    """Opens the workspace menu titled so and finds its item by label."""
+    for title in driver.find_elements(By.CSS_SELECTOR, ".menubar__menu"):
+        if title.text.split("\n")[0] == menu:
+            title.click()
+            break
+    rows = [r for r in driver.find_elements(By.CSS_SELECTOR, ".menu-dropdown__item")
+            if r.find_element(By.CSS_SELECTOR, ".menu-dropdown__label").text == item]
+    assert rows, "no item %s in %s" % (item, menu)
+    return rows[0]
