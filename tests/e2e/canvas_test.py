@@ -1,9 +1,12 @@
 """The canvas in the real window: the empty hint, cards made through the bridge and their
-counts, dragging, selecting and connecting. The cases run in order on one app start."""
+counts, dragging, selecting and connecting, the card toggles, zoom limits and the level of
+detail, and the view's scroll request. The cases run in order on one app start."""
+import json
 import os
 import time
 
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -12,6 +15,10 @@ import support
 TITLES = "return [...document.querySelectorAll('.node-card__title')].map((t) => t.textContent);"
 SHOCK, PRICES = 'Supply "shock"', "Prices rise"
 IDS = {}
+FIVE = ["Five %d" % i for i in range(1, 6)]
+SELECTED = "return [...document.querySelectorAll('.node-card--selected .node-card__title')].map((t) => t.textContent);"
+ZOOM = ("const m = /scale\\(([0-9.e-]+)\\)/.exec(document.querySelector('.react-flow__viewport').style.transform);"
+        "return m ? Number(m[1]) : null;")
 
 
 def graph(driven):
@@ -23,6 +30,51 @@ def graph(driven):
 
 def positions(driven):
     return {n["id"]: (n["x"], n["y"]) for n in graph(driven)["nodes"]}
+
+
+def nodes_by_title(driven):
+    return {n["title"]: n for n in graph(driven)["nodes"]}
+
+
+def rect(driven, element):
+    return driven.js("const r = arguments[0].getBoundingClientRect();"
+                     "return {x: r.left, y: r.top, w: r.width, h: r.height};", element)
+
+
+def pane(driven):
+    return driven.driver.find_element(By.CSS_SELECTOR, ".react-flow__pane")
+
+
+def marquee(driven, titles, pad=12):
+    """A left drag on the empty canvas around the named cards."""
+    boxes = [rect(driven, card(driven, t)) for t in titles]
+    p = rect(driven, pane(driven))
+    left, top = min(b["x"] for b in boxes) - pad, min(b["y"] for b in boxes) - pad
+    right, bottom = max(b["x"] + b["w"] for b in boxes) + pad, max(b["y"] + b["h"] for b in boxes) + pad
+    cx, cy = p["x"] + p["w"] / 2, p["y"] + p["h"] / 2
+    ActionChains(driven.driver).move_to_element_with_offset(pane(driven), int(left - cx), int(top - cy)) \
+        .click_and_hold().pause(0.1).move_by_offset(int((right - left) / 2), int((bottom - top) / 2)).pause(0.1) \
+        .move_by_offset(int((right - left) / 2), int((bottom - top) / 2)).pause(0.2).release().perform()
+
+
+def drag_card(driven, title, dx, dy):
+    ActionChains(driven.driver).move_to_element(card(driven, title)).click_and_hold().pause(0.1) \
+        .move_by_offset(dx // 2, dy // 2).pause(0.1).move_by_offset(dx - dx // 2, dy - dy // 2).pause(0.1) \
+        .release().perform()
+
+
+def wheel(driven, dy):
+    """One wheel turn of dy over the canvas. WebKitWebDriver delivers each wheel action's delta
+    minus the previous action's, so the deltas asked for are kept as a running sum."""
+    total = getattr(driven, "wheel_total", 0) + dy
+    driven.wheel_total = total
+    ActionChains(driven.driver).scroll_from_origin(ScrollOrigin.from_element(pane(driven), 0, -150), 0, total).perform()
+
+
+def reload_page(driven, count):
+    driven.driver.refresh()
+    assert len(driven.wait_js(TITLES, lambda v: len(v) == count, 20)) == count
+    time.sleep(0.5)
 
 
 def card(driven, title):
@@ -55,7 +107,7 @@ def test_cards_show_labels_and_connection_counts(driven):
 def test_a_dragged_card_stores_its_snapped_position(driven):
     assert driven.call("set_app_setting", {"key": "snap_to_grid", "value": "true"})["ok"]
     driven.driver.refresh()
-    assert driven.wait_js(TITLES, lambda v: len(v) == 2, 20)
+    assert len(driven.wait_js(TITLES, lambda v: len(v) == 2, 20)) == 2
     time.sleep(0.5)
     before = positions(driven)
     ActionChains(driven.driver).move_to_element(card(driven, PRICES)).click_and_hold().pause(0.1) \
@@ -90,3 +142,111 @@ def test_a_handle_drag_stores_one_edge_with_default_values(driven):
     assert len(edge["paramValues"]) == 8
     assert sorted(v["value"] for v in edge["paramValues"] if v["isEnabled"]) == ["5", "true"]
     assert all(v["value"] is None for v in edge["paramValues"] if not v["isEnabled"])
+
+
+def test_a_drag_onto_the_same_cards_other_handle_stores_nothing(driven):
+    count = len(graph(driven)["edges"])
+    a = card(driven, SHOCK)
+    ActionChains(driven.driver).move_to_element(a).pause(0.3).perform()
+    src = a.find_element(By.CSS_SELECTOR, ".react-flow__handle-right")
+    dst = a.find_element(By.CSS_SELECTOR, ".react-flow__handle-left")
+    ActionChains(driven.driver).move_to_element(src).click_and_hold().pause(0.1).move_by_offset(10, 30).pause(0.1) \
+        .move_to_element(dst).pause(0.2).release().perform()
+    time.sleep(1.5)
+    assert len(graph(driven)["edges"]) == count
+
+
+def test_pin_and_expand_toggles_store_and_a_pinned_card_stays_put(driven):
+    prices = card(driven, PRICES)
+    ActionChains(driven.driver).move_to_element(prices).pause(0.3).perform()
+    prices.find_element(By.CSS_SELECTOR, ".node-card__pin-toggle").click()
+    assert support.wait_for(lambda: nodes_by_title(driven)[PRICES]["isPinned"], 10)
+    assert "node-card--pinned" in card(driven, PRICES).find_element(By.CSS_SELECTOR, ".node-card").get_attribute("class")
+    before = positions(driven)[IDS[PRICES]]
+    drag_card(driven, PRICES, 90, 60)
+    time.sleep(1.5)
+    assert positions(driven)[IDS[PRICES]] == before
+    card(driven, PRICES).find_element(By.CSS_SELECTOR, ".node-card__pin-toggle").click()
+    assert support.wait_for(lambda: not nodes_by_title(driven)[PRICES]["isPinned"], 10)
+    card(driven, PRICES).find_element(By.CSS_SELECTOR, ".node-card__expand-toggle").click()
+    assert support.wait_for(lambda: nodes_by_title(driven)[PRICES]["isExpandPinned"], 10)
+
+
+def test_the_markdown_toggle_of_a_note_stores_its_switch(driven):
+    reply = driven.call("create_node", {"input": {"title": "Memo", "x": 0, "y": 200, "kind": "note",
+                                                  "description": "**bold**"}})
+    assert reply["ok"] and reply["value"]["renderMarkdown"] is True
+    reload_page(driven, 3)
+    toggle = card(driven, "Memo").find_element(By.CSS_SELECTOR, ".node-card__md-toggle")
+    assert toggle.get_attribute("title") == "Markdown styling on — click for raw text"
+    toggle.click()
+    assert support.wait_for(lambda: nodes_by_title(driven)["Memo"]["renderMarkdown"] is False, 10)
+    assert driven.call("delete_node", {"id": reply["value"]["id"]})["ok"]
+
+
+def test_five_marquee_selected_cards_are_dropped_together(driven):
+    assert driven.call("set_app_setting", {"key": "snap_to_grid", "value": "false"})["ok"]
+    for i, title in enumerate(FIVE):
+        reply = driven.call("create_node", {"input": {"title": title, "x": i * 260, "y": 400}})
+        assert reply["ok"]
+        IDS[title] = reply["value"]["id"]
+    assert driven.call("set_node_z_order", {"id": IDS[FIVE[4]], "zOrder": 50})["ok"]
+    reload_page(driven, 7)
+    marquee(driven, FIVE)
+    assert sorted(driven.wait_js(SELECTED, lambda v: len(v) == 5)) == FIVE
+    before = nodes_by_title(driven)
+    drag_card(driven, FIVE[2], 60, 80)
+    assert support.wait_for(lambda: all(nodes_by_title(driven)[t]["x"] != before[t]["x"] for t in FIVE), 10)
+    time.sleep(1)
+    after = nodes_by_title(driven)
+    moves = {(round(after[t]["x"] - before[t]["x"], 3), round(after[t]["y"] - before[t]["y"], 3)) for t in FIVE}
+    assert len(moves) == 1
+    # The card already above every other keeps its order; the rest rise above the cards left behind.
+    assert after[FIVE[4]]["zOrder"] == 50
+    top = max(after[t]["zOrder"] for t in (SHOCK, PRICES))
+    assert sorted(after[t]["zOrder"] for t in FIVE[:4]) == [top + 1, top + 2, top + 3, top + 4]
+
+
+def test_a_marquee_selection_survives_a_reload_from_the_api(driven):
+    driven.js("document.querySelector('.react-flow__pane').dispatchEvent(new MouseEvent('click', {bubbles: true}));")
+    marquee(driven, FIVE[:3])
+    assert sorted(driven.wait_js(SELECTED, lambda v: len(v) == 3)) == FIVE[:3]
+    status, body = driven.api.request("GET", "/api/graph")
+    assert status == 200
+    doc = json.loads(body)
+    for n in doc["nodes"]:
+        if n["title"] == FIVE[4]:
+            n["title"] = "Five renamed"
+    assert driven.api.request("POST", "/api/import", json.dumps(doc))[0] == 204
+    assert "Five renamed" in driven.wait_js(TITLES, lambda v: "Five renamed" in v, 10)
+    time.sleep(0.5)
+    assert sorted(driven.js(SELECTED)) == FIVE[:3]
+
+
+def test_the_wheel_stops_at_the_zoom_limits_and_far_out_cards_turn_compact(driven):
+    compact = "return document.querySelectorAll('.node-card--lod-compact').length;"
+    assert driven.js(compact) == 0
+    for _ in range(12):
+        wheel(driven, 300)
+    assert abs(driven.wait_js(ZOOM, lambda z: abs((z or 0) - 0.1) < 1e-6, 10) - 0.1) < 1e-6
+    assert driven.wait_js(compact, 7, 5) == 7
+    assert driven.js("return document.querySelectorAll('.node-card__pin-toggle').length;") == 0
+    for _ in range(16):
+        wheel(driven, -300)
+    assert abs(driven.wait_js(ZOOM, lambda z: abs((z or 0) - 2) < 1e-6, 10) - 2) < 1e-6
+    assert driven.js(compact) == 0
+
+
+def test_choosing_a_node_in_the_side_bar_centres_it_at_zoom_1_1(driven):
+    item = [b for b in driven.driver.find_elements(By.CSS_SELECTOR, ".node-list-item")
+            if b.find_element(By.CSS_SELECTOR, ".node-list-item__title").text == FIVE[0]][0]
+    item.click()
+    assert abs(driven.wait_js(ZOOM, lambda z: abs((z or 0) - 1.1) < 1e-6, 10) - 1.1) < 1e-6
+    time.sleep(0.3)
+    view = driven.js("const t = document.querySelector('.react-flow__viewport').style.transform;"
+                     "const m = /translate\\(([-0-9.e]+)px, ([-0-9.e]+)px\\)/.exec(t);"
+                     "const r = document.querySelector('.react-flow').getBoundingClientRect();"
+                     "return [Number(m[1]), Number(m[2]), r.width, r.height];")
+    node = nodes_by_title(driven)[FIVE[0]]
+    assert abs((view[2] / 2 - view[0]) / 1.1 - node["x"]) < 1
+    assert abs((view[3] / 2 - view[1]) / 1.1 - node["y"]) < 1

@@ -8,6 +8,8 @@ import type { HistoryEntry } from "../store/history";
 export interface ActionView {
   /** The edge panel shows the edge; it becomes the single selection. */
   showEdge: (edge: TesEdge) => void;
+  /** The edge is gone: its panel closes and the edge selection is cleared. */
+  clearEdge: (id: string) => void;
 }
 
 export interface ActionContext {

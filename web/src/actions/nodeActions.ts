@@ -1,6 +1,6 @@
 // Moving, raising and sizing nodes, each one undo step.
 
-import type { NodePosition, TesNode } from "../api/types";
+import type { NodePosition, TesNode, UpdateNodeInput } from "../api/types";
 import type { ActionContext } from "./actionContext";
 
 export interface Raise {
@@ -79,4 +79,65 @@ export function handleNodeResize(
       await store.updatePositions([{ id, x, y }]);
     },
   });
+}
+
+/** The node's editable fields, the input that node undo writes back. */
+export function nodeForm(node: TesNode): UpdateNodeInput {
+  return {
+    id: node.id,
+    title: node.title,
+    description: node.description ?? null,
+    eventDate: node.eventDate ?? null,
+    x: node.x,
+    y: node.y,
+    color: node.color ?? null,
+    confidence: node.confidence ?? null,
+    impactMagnitude: node.impactMagnitude ?? null,
+    paramValues: node.paramValues.map((v) => ({
+      paramDefId: v.paramDefId,
+      value: v.value ?? null,
+      isEnabled: v.isEnabled,
+      showOnCard: v.showOnCard,
+    })),
+    tags: [...node.tags],
+  };
+}
+
+function findNode(ctx: ActionContext, id: string): TesNode | undefined {
+  return ctx.store.getSnapshot().nodes.find((n) => n.id === id);
+}
+
+/** A note text committed on the card: stored when it differs (an empty text as none). */
+export function handleInlineNoteChange(ctx: ActionContext, id: string, text: string): void {
+  const node = findNode(ctx, id);
+  if (!node || text === (node.description ?? "")) return;
+  const before = nodeForm(node);
+  const after = { ...before, description: text === "" ? null : text };
+  void ctx.store.updateNode(after).catch((err: unknown) => console.error("Note change failed", err));
+  ctx.history.push({
+    undo: () => ctx.store.updateNode(before),
+    redo: () => ctx.store.updateNode(after),
+  });
+}
+
+/** Flips one of the card's display switches (absent counts as on); one undo step. */
+function toggleSwitch(
+  ctx: ActionContext,
+  id: string,
+  current: (n: TesNode) => boolean | null | undefined,
+  set: (id: string, value: boolean) => Promise<void>,
+): void {
+  const node = findNode(ctx, id);
+  if (!node) return;
+  const value = current(node) === false;
+  void set(id, value).catch((err: unknown) => console.error("Toggle failed", err));
+  ctx.history.push({ undo: () => set(id, !value), redo: () => set(id, value) });
+}
+
+export function handleToggleRenderMarkdown(ctx: ActionContext, id: string): void {
+  toggleSwitch(ctx, id, (n) => n.renderMarkdown, ctx.store.setNodeRenderMarkdown);
+}
+
+export function handleToggleShowThumbnail(ctx: ActionContext, id: string): void {
+  toggleSwitch(ctx, id, (n) => n.showThumbnail, ctx.store.setNodeShowThumbnail);
 }

@@ -42,7 +42,7 @@ import { pickerPosition, regionCreatePosition, viewCentre, type Point } from "./
 import { setRegionFlag, type RegionFlag } from "./workspace/regionFlags";
 import * as sel from "./workspace/selection";
 import { CanvasArea } from "./CanvasArea";
-import { CanvasSlot, CreatePickerSlot } from "./workspace/slots";
+import { CreatePickerSlot } from "./workspace/slots";
 import { useFlash } from "./workspace/useFlash";
 import { ToastView, useToast } from "./workspace/useToast";
 
@@ -326,7 +326,9 @@ export function App({ guest = null }: AppProps) {
     canvasArea = <div className="app-loading app-loading--error">Failed to load graph data: {store.loadError}</div>;
   else
     canvasArea = (
-      <CanvasSlot
+      <CanvasArea
+        graph={store}
+        history={history}
         nodes={nodes}
         edges={edges}
         regions={regions}
@@ -366,9 +368,7 @@ export function App({ guest = null }: AppProps) {
           const region = regions.find((r) => r.id === id);
           if (region) setSelection((s) => sel.selectRegion(s, region));
         }}
-      >
-        <CanvasArea graph={store} history={history} />
-      </CanvasSlot>
+      />
     );
 
   return (

@@ -1,38 +1,64 @@
-// The canvas inside the workspace: its single selection and the item actions
-// that its drops, connections and resizes call.
+// The canvas inside the workspace: the workspace's inputs and callbacks, and the
+// item actions that its drops, connections, resizes and card toggles call.
 
-import { useCallback, useMemo, useState } from "react";
-import type { NodePosition, TesEdge, TesNode } from "../api/types";
+import { useCallback, useEffect, useMemo, useRef } from "react";
+import type { NodePosition, TesEdge } from "../api/types";
 import type { ActionContext } from "../actions/actionContext";
 import { handleConnect } from "../actions/edgeActions";
-import { handleNodeMove, handleNodeResize } from "../actions/nodeActions";
+import {
+  handleInlineNoteChange,
+  handleNodeMove,
+  handleNodeResize,
+  handleToggleRenderMarkdown,
+  handleToggleShowThumbnail,
+} from "../actions/nodeActions";
 import { GraphCanvas } from "../canvas/GraphCanvas";
 import { useSettings } from "../settings/SettingsProvider";
 import type { GraphStoreValue } from "../store/useGraphStore";
 import type { HistoryValue } from "../store/useHistory";
+import { useLatest } from "./useLatest";
+import type { CanvasInputs } from "./workspace/slots";
+import type { Point } from "./workspace/positions";
 
-export function CanvasArea({ graph, history }: { graph: GraphStoreValue; history: HistoryValue }) {
+export interface CanvasAreaProps extends CanvasInputs {
+  graph: GraphStoreValue;
+  history: HistoryValue;
+}
+
+type Convert = (p: Point) => Point;
+
+export function CanvasArea(props: CanvasAreaProps) {
+  const { graph, history, readOnly } = props;
   const { activeEdgeParamDefs } = useSettings();
-  const [selectedNodeId, setSelectedNodeId] = useState<string | null>(null);
-  const [selectedEdgeId, setSelectedEdgeId] = useState<string | null>(null);
-  const { store, nodes, edges, regions } = graph;
+  const { store } = graph;
   const { push } = history;
+  const propsRef = useLatest(props);
 
-  const ctx = useMemo<ActionContext>(
+  const view = useMemo(
     () => ({
-      store,
-      history: { push },
-      readOnly: false,
-      view: {
-        showEdge: (edge: TesEdge) => {
-          setSelectedNodeId(null);
-          setSelectedEdgeId(edge.id);
-        },
-      },
+      showEdge: (edge: TesEdge) => propsRef.current.onEdgeSelect(edge),
+      clearEdge: () => propsRef.current.onEdgeSelect(null),
     }),
-    [store, push],
+    [propsRef],
   );
-  const pinnedNodeIds = useMemo(() => new Set(nodes.filter((n) => n.isPinned).map((n) => n.id)), [nodes]);
+  const ctx = useMemo<ActionContext>(
+    () => ({ store, history: { push }, readOnly, view }),
+    [store, push, readOnly, view],
+  );
+
+  // The workspace finds the canvas point under the canvas's centre through this.
+  const box = useRef<HTMLDivElement>(null);
+  const screenToFlowRef = useRef<Convert | null>(null);
+  useEffect(() => {
+    const hand = propsRef.current.onCanvasCentre;
+    hand(() => {
+      const rect = box.current?.getBoundingClientRect();
+      const convert = screenToFlowRef.current;
+      if (!rect || !convert) return null;
+      return convert({ x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 });
+    });
+    return () => hand(null);
+  }, [propsRef]);
 
   const report = (what: string) => (err: unknown) => console.error(what, err);
   const onNodeMove = useCallback(
@@ -54,34 +80,22 @@ export function CanvasArea({ graph, history }: { graph: GraphStoreValue; history
     (id: string, x: number, y: number, width: number, height: number) => handleNodeResize(ctx, id, x, y, width, height),
     [ctx],
   );
-  const onNodeSelect = useCallback((node: TesNode) => {
-    setSelectedEdgeId(null);
-    setSelectedNodeId(node.id);
-  }, []);
-  const onEdgeSelect = useCallback((edge: TesEdge) => {
-    setSelectedNodeId(null);
-    setSelectedEdgeId(edge.id);
-  }, []);
-  const onPaneClick = useCallback(() => {
-    setSelectedNodeId(null);
-    setSelectedEdgeId(null);
-  }, []);
+  const onNoteChange = useCallback((id: string, text: string) => handleInlineNoteChange(ctx, id, text), [ctx]);
+  const onToggleRenderMarkdown = useCallback((id: string) => handleToggleRenderMarkdown(ctx, id), [ctx]);
+  const onToggleShowThumbnail = useCallback((id: string) => handleToggleShowThumbnail(ctx, id), [ctx]);
 
   return (
-    <GraphCanvas
-      nodes={nodes}
-      edges={edges}
-      regions={regions}
-      selectedNodeId={selectedNodeId}
-      selectedEdgeId={selectedEdgeId}
-      selectedRegionId={null}
-      pinnedNodeIds={pinnedNodeIds}
-      onNodeSelect={onNodeSelect}
-      onEdgeSelect={onEdgeSelect}
-      onPaneClick={onPaneClick}
-      onNodeMove={onNodeMove}
-      onConnect={onConnect}
-      onNodeResize={onNodeResize}
-    />
+    <div className="canvas-slot" data-slot="canvas" ref={box}>
+      <GraphCanvas
+        {...props}
+        screenToFlowRef={screenToFlowRef}
+        onNodeMove={onNodeMove}
+        onConnect={onConnect}
+        onNodeResize={onNodeResize}
+        onNoteChange={onNoteChange}
+        onToggleRenderMarkdown={onToggleRenderMarkdown}
+        onToggleShowThumbnail={onToggleShowThumbnail}
+      />
+    </div>
   );
 }

@@ -16,7 +16,7 @@ import {
   type NodeChangeset,
   type Viewport,
 } from "@xyflow/react";
-import { useCallback, useMemo, useState, type MouseEvent, type RefObject } from "react";
+import { useCallback, useEffect, useMemo, useState, type MouseEvent, type RefObject } from "react";
 import type { NodePosition, TesEdge, TesNode, TesRegion } from "../api/types";
 import { useLatest } from "../app/useLatest";
 import { useSettings } from "../settings/SettingsProvider";
@@ -43,6 +43,7 @@ import {
 } from "./canvasLogic";
 import { CanvasContext, DEFAULT_CANVAS_CONTEXT, EMPTY_MAP, EMPTY_SET, type CanvasContextValue } from "./CanvasContext";
 import { NodeCard } from "./NodeCard";
+import { useViewRequests, type ViewRequests } from "./useViewRequests";
 import "./canvas.css";
 
 const NODE_TYPES = { [NODE_TYPE]: NodeCard };
@@ -51,7 +52,7 @@ const SNAP: [number, number] = [GRID, GRID];
 const PAN_BUTTONS = [1, 2];
 const MULTI_KEYS = ["Control", "Meta", "Shift"];
 
-export interface GraphCanvasProps {
+export interface GraphCanvasProps extends ViewRequests {
   nodes: readonly TesNode[];
   edges: readonly TesEdge[];
   regions: readonly TesRegion[];
@@ -70,6 +71,7 @@ export interface GraphCanvasProps {
   viewportRef?: RefObject<Viewport | null>;
   screenToFlowRef?: RefObject<((p: { x: number; y: number }) => { x: number; y: number }) | null>;
   onNodeSelect?: (node: TesNode) => void;
+  onRegionSelect?: (region: TesRegion) => void;
   onEdgeSelect?: (edge: TesEdge) => void;
   onNodeDoubleClick?: (node: TesNode) => void;
   onPaneClick?: () => void;
@@ -78,6 +80,7 @@ export interface GraphCanvasProps {
   onNodeMove?: (positions: NodePosition[], draggedIds: string[]) => void;
   onSelectionChange?: (nodeAndRegionIds: string[], edgeIds: string[]) => void;
   onMultiSelectionOrderChange?: (ids: string[]) => void;
+  onSelectionDragVector?: (dx: number, dy: number) => void;
   onViewportChange?: (zoom: number) => void;
   onTogglePin?: (id: string) => void;
   onTogglePinnedExpand?: (id: string) => void;
@@ -166,6 +169,34 @@ function CanvasSurface(props: GraphCanvasProps) {
     setBuilt((b) => ({ ...b, edges: changes.applyTo(b.edges) }));
   }, []);
 
+  const selectAll = useCallback(
+    () =>
+      setBuilt((b) => ({
+        ...b,
+        nodes: b.nodes.map((n) => (n.selected ? n : { ...n, selected: true })),
+        edges: b.edges.map((e) => (e.selected ? e : { ...e, selected: true })),
+      })),
+    [],
+  );
+  useViewRequests(flow, props, selectAll);
+
+  // The pointer's travel between a press and its release, anywhere in the window.
+  useEffect(() => {
+    let press: { x: number; y: number } | null = null;
+    const down = (e: globalThis.MouseEvent) => (press = { x: e.clientX, y: e.clientY });
+    const up = (e: globalThis.MouseEvent) => {
+      if (!press) return;
+      propsRef.current.onSelectionDragVector?.(e.clientX - press.x, e.clientY - press.y);
+      press = null;
+    };
+    window.addEventListener("mousedown", down, true);
+    window.addEventListener("mouseup", up, true);
+    return () => {
+      window.removeEventListener("mousedown", down, true);
+      window.removeEventListener("mouseup", up, true);
+    };
+  }, [propsRef]);
+
   const regionIds = useMemo(() => new Set(regions.map((r) => r.id)), [regions]);
   const isValidConnection = useCallback(
     (c: Connection | GraphEdgeElement) => connectionAllowed(c.source, c.target, regionIds),
@@ -191,7 +222,7 @@ function CanvasSurface(props: GraphCanvasProps) {
       if (element.type === NODE_TYPE) {
         setActiveId(element.id);
         p.onNodeSelect?.(element.data as CardData);
-      }
+      } else p.onRegionSelect?.(element.data as unknown as TesRegion);
     },
     [multi, updateMulti, propsRef],
   );
@@ -251,6 +282,28 @@ function CanvasSurface(props: GraphCanvasProps) {
     if (p.screenToFlowRef) p.screenToFlowRef.current = flow.screenToFlowPosition;
     if (p.viewportRef) p.viewportRef.current = flow.getViewport();
   }, [flow, propsRef]);
+
+  // Stable handlers: the canvas re-subscribes when a handler changes.
+  const handlers = useMemo(
+    () => ({
+      onNodeDoubleClick: (_: unknown, n: Node) => {
+        if (n.type === NODE_TYPE) propsRef.current.onNodeDoubleClick?.(n.data as CardData);
+      },
+      onEdgeClick: (e: MouseEvent, edge: GraphEdgeElement) => {
+        if (!e.shiftKey && edge.data) propsRef.current.onEdgeSelect?.({ ...edge.data, id: realId(edge.id) });
+      },
+      onConnect: (c: Connection) =>
+        propsRef.current.onConnect?.(c.source, c.target, c.sourceHandle ?? null, c.targetHandle ?? null),
+      onConnectStart: (_: unknown, s: { nodeId: string | null }) => setConnectingFrom(s.nodeId ?? null),
+      onConnectEnd: () => setConnectingFrom(null),
+      onSelectionChange: ({ nodes: n, edges: e }: { nodes: Node[]; edges: GraphEdgeElement[] }) =>
+        propsRef.current.onSelectionChange?.(
+          n.map((x) => x.id),
+          e.map((x) => realId(x.id)),
+        ),
+    }),
+    [propsRef],
+  );
 
   const counts = useMemo(() => edgeCountByNodeId(edges), [edges]);
   const { highlightedNodeIds, traceNodeIds, traceEdgeIds, traceSeedId, pinnedExpandIds, expandOverrides } = props;
@@ -312,23 +365,17 @@ function CanvasSurface(props: GraphCanvasProps) {
           onNodesChange={onNodesChange}
           onEdgesChange={onEdgesChange}
           onNodeClick={onNodeClick}
-          onNodeDoubleClick={(_, n) => props.onNodeDoubleClick?.(n.data)}
-          onEdgeClick={(e, edge) => {
-            if (!e.shiftKey && edge.data) props.onEdgeSelect?.({ ...edge.data, id: realId(edge.id) });
-          }}
+          onNodeDoubleClick={handlers.onNodeDoubleClick}
+          onEdgeClick={handlers.onEdgeClick}
           onNodeDragStart={onNodeDragStart}
           onNodeDragStop={onNodeDragStop}
           onPaneClick={onPaneClick}
-          onConnect={(c) => props.onConnect?.(c.source, c.target, c.sourceHandle ?? null, c.targetHandle ?? null)}
-          onConnectStart={(_, s) => setConnectingFrom(s.nodeId ?? null)}
-          onConnectEnd={() => setConnectingFrom(null)}
-          onSelectionChange={({ nodes: n, edges: e }) =>
-            props.onSelectionChange?.(
-              n.map((x) => x.id),
-              e.map((x) => realId(x.id)),
-            )
-          }
+          onConnect={handlers.onConnect}
+          onConnectStart={handlers.onConnectStart}
+          onConnectEnd={handlers.onConnectEnd}
+          onSelectionChange={handlers.onSelectionChange}
           onMove={onMove}
+          onMoveEnd={onMove}
           onInit={onInit}
           isValidConnection={isValidConnection}
           nodesDraggable={!readOnly}
