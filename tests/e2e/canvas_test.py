@@ -238,8 +238,9 @@ def test_the_wheel_stops_at_the_zoom_limits_and_far_out_cards_turn_compact(drive
 
 
 def test_choosing_a_node_in_the_side_bar_centres_it_at_zoom_1_1(driven):
-    item = [b for b in driven.driver.find_elements(By.CSS_SELECTOR, ".node-list-item")
-            if b.find_element(By.CSS_SELECTOR, ".node-list-item__title").text == FIVE[0]][0]
+    item = driven.js("return [...document.querySelectorAll('.node-list-item')].find((b) =>"
+                     " b.querySelector('.node-list-item__title')?.textContent === arguments[0]) ?? null;", FIVE[0])
+    driven.js("arguments[0].scrollIntoView();", item)
     item.click()
     assert abs(driven.wait_js(ZOOM, lambda z: abs((z or 0) - 1.1) < 1e-6, 10) - 1.1) < 1e-6
     time.sleep(0.3)
