@@ -62,11 +62,19 @@ window.webkit.messageHandlers.tessarin.postMessage({cmd: arguments[0], args: arg
 
 
 class Driven:
-    """The app started by WebKitWebDriver in its own workspace, with its API on a free port."""
+    """The app started by WebKitWebDriver in its own workspace, with its API on a free port. With
+    record_exit the app runs under a small script that writes down its exit code."""
 
-    def __init__(self, paths, name):
+    def __init__(self, paths, name, record_exit=False):
         self.paths = paths
         self.root, self.env = support.fresh_env(paths.work, name)
+        self.binary, self.exit_file = paths.app, None
+        if record_exit:
+            self.exit_file = os.path.join(self.root, "exit-code")
+            self.binary = os.path.join(self.root, "app.sh")
+            with open(self.binary, "w") as f:
+                f.write('#!/bin/sh\n"%s" "$@"\necho $? > "%s"\n' % (paths.app, self.exit_file))
+            os.chmod(self.binary, 0o755)
         self.api = support.Api(support.free_port(), support.new_token())
         support.write_api_config(self.env, self.api.port, self.api.token)
         self.projects = support.projects_folder(self.env)
@@ -85,13 +93,26 @@ class Driven:
             raise
 
     def _start(self):
-        caps = {"webkitgtk:browserOptions": {"binary": self.paths.app, "args": []}}
+        if self.exit_file and os.path.exists(self.exit_file):
+            os.remove(self.exit_file)
+        caps = {"webkitgtk:browserOptions": {"binary": self.binary, "args": []}}
         self.driver = webdriver.Remote(command_executor=self.url, options=PlainCapabilities(caps))
         self.driver.set_script_timeout(30)
 
+    def exit_code(self, timeout=20):
+        """The recorded exit code of the app once it has ended, or None."""
+        if not support.wait_for(lambda: os.path.exists(self.exit_file) and os.path.getsize(self.exit_file), timeout):
+            return None
+        with open(self.exit_file) as f:
+            return int(f.read())
+
     def restart(self):
-        """Ends the app (its window goes without asking the page) and starts it again on the same workspace."""
-        self.driver.quit()
+        """Ends the app if it still runs (its window goes without asking the page) and starts it again
+        on the same workspace."""
+        try:
+            self.driver.quit()
+        except Exception:
+            pass  # the app had already ended
         self.driver = None
         assert support.wait_for(lambda: not support.children(self.service.pid), 20), "the first app has ended"
         self._start()
@@ -146,7 +167,8 @@ def driven(paths, request):
 
 @pytest.fixture
 def answer_dialog():
-    """Answers the native file dialog titled so with a path, from outside, as a user would (xdotool)."""
+    """Answers the native file dialog titled so with a path (None: Escape), from outside, as a user
+    would (xdotool)."""
     threads = []
 
     def answer(title, path, timeout=20):
@@ -158,6 +180,9 @@ def answer_dialog():
                 return
             win = ids[0]
             subprocess.run(["xdotool", "windowfocus", "--sync", win])
+            if path is None:
+                subprocess.run(["xdotool", "key", "Escape"])
+                return
             subprocess.run(["xdotool", "key", "ctrl+a"])
             subprocess.run(["xdotool", "type", path])
             subprocess.run(["xdotool", "key", "Return"])

@@ -11,6 +11,7 @@ import { BookmarkBar } from "../bars/BookmarkBar";
 import { MenuBar } from "../bars/MenuBar";
 import { StatusBar } from "../bars/StatusBar";
 import { NewProjectDialog } from "../project/NewProjectDialog";
+import { openProject, saveProject, saveProjectAs, type SaveContext } from "../project/saveProject";
 import { useSession } from "../session/SessionProvider";
 import { useSettings } from "../settings/SettingsProvider";
 import { Sidebar } from "../sidebar/Sidebar";
@@ -103,7 +104,8 @@ export function App({ guest = null }: AppProps) {
   const history = useHistory();
   const { nodes, edges, regions } = store;
   const settings = useSettings();
-  const { tabs, activeTab, createTab, closeTabAsked } = useTabs();
+  const tabsValue = useTabs();
+  const { tabs, activeTab, createTab, closeTabAsked } = tabsValue;
   const { toast, showToast } = useToast();
   const { flashingNodeId, flash } = useFlash();
 
@@ -126,6 +128,7 @@ export function App({ guest = null }: AppProps) {
   const [quickFindOpen, setQuickFindOpen] = useState(false);
   const [picker, setPicker] = useState<CreatePicker | null>(null);
   const [graphNotes, setGraphNotes] = useState("");
+  const [currentSavePath, setCurrentSavePath] = useState<string | null>(activeTab?.savePath ?? null);
   /** Set by the paste action while it restores region flags, so they are not recorded twice. */
   const suppressHistory = useRef(false);
   /** The canvas's screen-to-canvas conversion of its own centre, once it is mounted. */
@@ -240,6 +243,18 @@ export function App({ guest = null }: AppProps) {
   };
   const findRelated = (nodeId: string) => setHighlighted(relatedNodeIds(nodeId, edges));
 
+  // A guest's Save would write and rename the local active tab, not the graph on screen.
+  const saveContext = (): SaveContext => ({
+    activeTab,
+    currentSavePath,
+    tabs: tabsValue,
+    setCurrentSavePath,
+    showToast,
+  });
+  const triggerSave = isGuest ? null : () => void saveProject(saveContext());
+  const openSaveAs = isGuest ? null : () => void saveProjectAs(saveContext());
+  const handleOpenProject = () => void openProject(showToast);
+
   const openNewTab = () => setNewProjectOpen(true);
   const closeActiveTab = () => void closeActive(tabs, activeTab, closeTabAsked);
   const cycleRoutingMode = () => void settings.setEdgeRoutingMode(nextRoutingMode(settings.edgeRoutingMode));
@@ -268,11 +283,11 @@ export function App({ guest = null }: AppProps) {
     handlePaste: null,
     ...sets,
     toggleExpand,
-    triggerSave: null,
-    openSaveAs: null,
+    triggerSave,
+    openSaveAs,
     openNewTab,
     closeActiveTab,
-    openProject: null,
+    openProject: handleOpenProject,
     undo,
     redo,
     cycleRoutingMode,
@@ -284,7 +299,7 @@ export function App({ guest = null }: AppProps) {
 
   const menus = buildMenus({
     tabCount: isGuest ? 0 : tabs.length,
-    savePath: activeTab?.savePath ?? null,
+    savePath: currentSavePath,
     nodeCount: nodes.length,
     anythingSelected: anythingSelected(selected),
     nodesSelected: canvasSelection.nodeIds.length > 0 || selection.selectedNodeId !== null,
@@ -293,9 +308,9 @@ export function App({ guest = null }: AppProps) {
     actions: {
       newProject: openNewTab,
       closeTab: closeActiveTab,
-      save: undefined,
-      saveAs: undefined,
-      openProject: undefined,
+      save: triggerSave ?? undefined,
+      saveAs: openSaveAs ?? undefined,
+      openProject: handleOpenProject,
       exportPng: undefined,
       exportCsv: undefined,
       copyMermaid: undefined,
@@ -409,7 +424,7 @@ export function App({ guest = null }: AppProps) {
           nodeCount={nodes.length}
           edgeCount={edges.length}
           regionCount={regions.length}
-          savePath={activeTab?.savePath ?? null}
+          savePath={currentSavePath}
           undoCount={history.undoCount}
           zoom={zoom}
         />

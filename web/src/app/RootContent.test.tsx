@@ -75,8 +75,9 @@ describe("RootContent", () => {
     expect(document.querySelector(".tab-bar")).toBeNull();
     expect(graph.callsOf("getAllNodes")).toHaveLength(1);
     await new Promise((r) => setTimeout(r, 100));
-    // Only the local side's own settings (notes, build info) go to the native commands.
-    const local = new Set(["get_tabs", "get_app_setting", "get_build_info"]);
+    // Only the local side's own settings (notes, build info) and the quit guard's
+    // hold on the window's close go to the native side.
+    const local = new Set(["get_tabs", "get_app_setting", "get_build_info", "shell:close_handler"]);
     expect(bridge.calls.map((c) => c.cmd).filter((cmd) => !local.has(cmd))).toEqual([]);
   });
 

@@ -3,32 +3,24 @@
 // dialog of a pending close request.
 
 import { useState } from "react";
-import { GRAPH_FILE_FILTERS } from "../files/fileStem";
 import { NewProjectDialog } from "../project/NewProjectDialog";
+import { openProject } from "../project/saveProject";
 import { UnsavedChangesDialog } from "../project/UnsavedChangesDialog";
+import { useQuitGuard } from "../project/useQuitGuard";
 import { useSession } from "../session/SessionProvider";
 import { SettingsProvider } from "../settings/SettingsProvider";
-import { openDialog } from "../shell/shell";
-import { nativeApi } from "../api/nativeApi";
 import { StartScreen } from "../start/StartScreen";
 import { useTabs } from "../tabs/TabsProvider";
 import { App } from "./App";
 import { useGuestSettings } from "./guestSettings";
 import { useCloseRequest } from "./useCloseRequest";
 
-async function openProject() {
-  try {
-    const path = await openDialog({ multiple: false, directory: false, filters: GRAPH_FILE_FILTERS });
-    if (typeof path === "string") await nativeApi.openPathAsTab(path);
-  } catch (err) {
-    console.error("Open project failed:", err);
-  }
-}
-
 export function RootContent() {
   const { session, guest } = useSession();
-  const { loading, activeTab, createTab } = useTabs();
+  const tabsValue = useTabs();
+  const { loading, activeTab, createTab } = tabsValue;
   const closing = useCloseRequest();
+  const quit = useQuitGuard(tabsValue);
   const [newProject, setNewProject] = useState(false);
   const guestSettings = useGuestSettings(guest?.base ?? null, guest?.token ?? null);
 
@@ -48,15 +40,31 @@ export function RootContent() {
 
   if (loading) return <div className="app-loading">Loading Tessarin…</div>;
 
-  const dialog = closing.tab && (
-    <UnsavedChangesDialog
-      tab={closing.tab}
-      busy={closing.busy}
-      onSave={() => void closing.save()}
-      onDiscard={() => void closing.discard()}
-      onCancel={closing.cancel}
-    />
-  );
+  // While a quit asks its questions, a pending close request waits behind it.
+  let dialog = null;
+  if (quit.quitQueue) {
+    if (quit.quitTab)
+      dialog = (
+        <UnsavedChangesDialog
+          tab={quit.quitTab}
+          quitting
+          progress={{ index: quit.quitIndex, total: quit.quitQueue.length }}
+          busy={quit.quitBusy}
+          onSave={() => void quit.handleQuitSave()}
+          onDiscard={quit.handleQuitDiscard}
+          onCancel={quit.handleQuitCancel}
+        />
+      );
+  } else if (closing.tab)
+    dialog = (
+      <UnsavedChangesDialog
+        tab={closing.tab}
+        busy={closing.busy}
+        onSave={() => void closing.save()}
+        onDiscard={() => void closing.discard()}
+        onCancel={closing.cancel}
+      />
+    );
 
   if (!activeTab)
     return (

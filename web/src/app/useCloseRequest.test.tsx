@@ -1,19 +1,12 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
 import type { TabInfo } from "../api/types";
+import { tabInfo } from "../test/tabs";
 import { TabsProvider, useTabs } from "../tabs/TabsProvider";
 import { installBridge, type FakeBridge } from "../test/fakeBridge";
 import { useCloseRequest } from "./useCloseRequest";
 
-const tab = (over: Partial<TabInfo>): TabInfo => ({
-  id: "t1",
-  name: "Project 1",
-  savePath: null,
-  order: 0,
-  isActive: true,
-  dirty: true,
-  ...over,
-});
+const tab = tabInfo;
 
 describe("answering a close request", () => {
   let bridge: FakeBridge;

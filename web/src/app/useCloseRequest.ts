@@ -4,8 +4,7 @@
 import { useCallback, useRef, useState } from "react";
 import { nativeApi } from "../api/nativeApi";
 import type { TabInfo } from "../api/types";
-import { fileStem, GRAPH_FILE_EXTENSION, GRAPH_FILE_FILTERS, withGraphExtension } from "../files/fileStem";
-import { saveDialog } from "../shell/shell";
+import { askGraphSavePath } from "../project/graphFileDialog";
 import { useTabs } from "../tabs/TabsProvider";
 
 export interface CloseRequest {
@@ -28,16 +27,8 @@ export function useCloseRequest(): CloseRequest {
     running.current = true;
     setBusy(true);
     try {
-      let path = tab.savePath;
-      if (!path) {
-        path = await saveDialog({
-          title: "Save Graph",
-          defaultPath: fileStem(tab.name) + GRAPH_FILE_EXTENSION,
-          filters: GRAPH_FILE_FILTERS,
-        });
-        if (!path) return;
-        path = withGraphExtension(path);
-      }
+      const path = tab.savePath || (await askGraphSavePath(tab.name));
+      if (!path) return;
       await nativeApi.saveGraphToPath(path);
       await nativeApi.recordRecentProject(tab.name, path);
       await setTabSavePath(tab.id, path);

@@ -17,3 +17,14 @@ export function fileStem(name: string | null | undefined, fallback = "My Graph")
 export function withGraphExtension(path: string): string {
   return path.endsWith(GRAPH_FILE_EXTENSION) ? path : path + GRAPH_FILE_EXTENSION;
 }
+
+/** The last component of a path, split at both "/" and "\\". */
+export function lastComponent(path: string): string {
+  const parts = path.split(/[\\/]/);
+  return parts[parts.length - 1];
+}
+
+/** The name a graph file gives its tab: its last component without a final ".tessarin" (any case). */
+export function graphFileBase(path: string): string {
+  return lastComponent(path).replace(/\.tessarin$/i, "");
+}

@@ -48,6 +48,29 @@ describe("project dialogs", () => {
     ]);
   });
 
+  it.each([
+    [{ index: 1, total: 3 }, "Project 2 of 3"],
+    [{ index: 0, total: 1 }, null],
+  ])("quitting with progress %j shows the line %j", (progress, line) => {
+    render(
+      <UnsavedChangesDialog
+        tab={{ name: "Draft", savePath: null }}
+        quitting
+        progress={progress}
+        busy={false}
+        onSave={() => {}}
+        onDiscard={() => {}}
+        onCancel={() => {}}
+      />,
+    );
+    const dialog = screen.getByRole("dialog");
+    expect(dialog.querySelector("h2")?.textContent).toBe("Save before quitting?");
+    expect(dialog.querySelector("p b")?.textContent ?? null).toBe(line);
+    expect([...dialog.querySelectorAll("p")].at(-1)?.textContent).toBe(
+      "“Draft” has unsaved changes that aren’t in its file yet. Save them before quitting? (This project has never been saved to a file.)",
+    );
+  });
+
   it("while busy its buttons and Escape do nothing", () => {
     const onCancel = vi.fn();
     render(
