@@ -2,7 +2,7 @@
 // The production bundle as the desktop shell embeds it: index.html at the root of
 // the output, every asset it names present, and paths that work from any base.
 
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -49,5 +49,28 @@ describe("built bundle", () => {
     const text = css.map((p) => readFileSync(join(out, p), "utf8")).join("\n");
     expect(text.indexOf(".react-flow")).toBeGreaterThanOrEqual(0);
     expect(text.indexOf(".react-flow")).toBeLessThan(text.indexOf(".app-loading"));
+  });
+
+  it("loads the PDF renderer and its worker only when asked, each a file of its own", () => {
+    const assets = readdirSync(join(out, "assets"));
+    const renderer = assets.filter((f) => /^pdf-[\w-]+\.js$/.test(f));
+    const worker = assets.filter((f) => /^pdf\.worker\.min-[\w-]+\.mjs$/.test(f));
+    expect(renderer).toHaveLength(1);
+    expect(worker).toHaveLength(1);
+    expect(html).not.toMatch(/pdf/);
+    // Every chunk the entry reaches by static imports, none of them the renderer or the worker.
+    const entry = refs()
+      .find((p) => /\/index-[\w-]+\.js$/.test(p))!
+      .replace("./assets/", "");
+    const reached = new Set<string>();
+    const visit = (file: string) => {
+      if (reached.has(file)) return;
+      reached.add(file);
+      const text = readFileSync(join(out, "assets", file), "utf8");
+      for (const m of text.matchAll(/(?:^|[;\s}])import\s*(?!\()[^"'`;()]*?["'`]\.\/([^"'`]+)["'`]/g)) visit(m[1]);
+    };
+    visit(entry);
+    expect(reached.size).toBeGreaterThan(1);
+    for (const f of [...renderer, ...worker]) expect(reached.has(f)).toBe(false);
   });
 });

@@ -2,7 +2,12 @@
 // the media or file area, and the details block.
 
 import { Handle, NodeResizer, Position, type NodeProps } from "@xyflow/react";
-import { memo, type MouseEvent, type ReactNode } from "react";
+import { memo, useState, type MouseEvent, type ReactNode } from "react";
+import { EmptyAudioPlayer } from "../media/AudioPlayer";
+import { CardFilePreview } from "../media/FilePreview";
+import { MediaSlot } from "../media/MediaSlot";
+import { NoteBody } from "../media/NoteBody";
+import { useCardMedia } from "../media/useCardMedia";
 import { useSettings } from "../settings/SettingsProvider";
 import { cardDescription, countItems, paramRows, type CountItem } from "./cardContent";
 import { useCanvasContext } from "./CanvasContext";
@@ -69,6 +74,8 @@ function CountEntry({ item }: { item: CountItem }): ReactNode {
 
 function NodeCardView({ id, data: node, selected }: NodeProps<CardNode>) {
   const ctx = useCanvasContext();
+  const cardMedia = useCardMedia();
+  const [editingNote, setEditingNote] = useState(false);
   const { getNodeColor, getNodeBadge, activeParamDefs, expandNodesByDefault } = useSettings();
   const kind = kindInfo(node.kind);
   const layout = kind.layout;
@@ -109,6 +116,7 @@ function NodeCardView({ id, data: node, selected }: NodeProps<CardNode>) {
   const rows = paramRows(node, activeParamDefs);
   const counts = countItems(node, ctx.edgeCountByNodeId.get(id) ?? 0, ctx.capturedIds.has(id));
   const primary = primaryMedia(node);
+  const shownMedia = node.media.filter((m) => m.showOnCard !== false);
 
   return (
     <div className={classes.join(" ")}>
@@ -138,6 +146,15 @@ function NodeCardView({ id, data: node, selected }: NodeProps<CardNode>) {
           <span className="node-card__title" title={label}>
             {label}
           </span>
+          {full && isNote && !ctx.readOnly && !editingNote && (
+            <Toggle
+              className="node-card__edit-toggle"
+              active={false}
+              title="Edit note text"
+              glyph="✎"
+              onToggle={() => setEditingNote(true)}
+            />
+          )}
           {full && isNote && !ctx.readOnly && (
             <Toggle
               className="node-card__md-toggle"
@@ -185,20 +202,32 @@ function NodeCardView({ id, data: node, selected }: NodeProps<CardNode>) {
         </div>
         {full && layout === "media-first" && (
           <div className={`node-card__item-media${node.kind === "image" ? "" : ` ${STILL}`}`}>
-            {primary
-              ? primary.label
-              : node.kind !== "audio" && (
-                  <div className={`node-card__item-placeholder ${STILL}`} title="No source yet">
-                    {node.kind === "video" ? "▶" : "▣"}
-                  </div>
-                )}
+            {primary ? (
+              <MediaSlot item={primary} media={cardMedia} />
+            ) : node.kind === "audio" ? (
+              <EmptyAudioPlayer />
+            ) : (
+              <div className={`node-card__item-placeholder ${STILL}`} title="No source yet">
+                {node.kind === "video" ? "▶" : "▣"}
+              </div>
+            )}
           </div>
         )}
-        {isNote && <div className={`node-card__note-body ${STILL}`}>{node.description}</div>}
+        {isNote && (
+          <NoteBody
+            nodeId={id}
+            text={node.description}
+            markdown={node.renderMarkdown !== false}
+            editing={editingNote}
+            setEditing={setEditingNote}
+            commit={ctx.updateNoteText}
+            readOnly={ctx.readOnly}
+          />
+        )}
         {full && layout === "file" && (
           <div className={`node-card__media ${STILL}`}>
             {primary ? (
-              primary.label
+              <CardFilePreview item={primary} showThumbnail={node.showThumbnail !== false} />
             ) : (
               <div
                 className={`node-card__item-placeholder ${STILL}`}
@@ -247,8 +276,16 @@ function NodeCardView({ id, data: node, selected }: NodeProps<CardNode>) {
               ))}
             </div>
           )}
+          {full && layout === "standard" && shownMedia.length > 0 && (
+            <div className={`node-card__media ${STILL}`}>
+              {shownMedia.map((m) => (
+                <MediaSlot key={m.id} item={m} media={cardMedia} />
+              ))}
+            </div>
+          )}
         </div>
       </div>
+      {cardMedia.view}
     </div>
   );
 }

@@ -61,6 +61,21 @@ describe("shell operations", () => {
     await expect(openExternalPath("/tmp/a.pdf")).rejects.toBe("Command shell:open_path not found");
   });
 
+  it.each([
+    ["HTTPS://Example.com/a", "https://Example.com/a"],
+    ["mailto:a@b", "mailto:a@b"],
+    ["tel:1", null],
+    ["file:///x", null],
+    ["javascript:x", null],
+    ["smb://h/s", null],
+    [" https://x", null],
+  ])("opens %s as %s, refusing other schemes before the shell", async (url, sent) => {
+    bridge = installBridge();
+    if (sent === null) await expect(openExternalUrl(url)).rejects.toBe("Not allowed to open url " + url);
+    else await openExternalUrl(url);
+    expect(bridge.calls).toEqual(sent === null ? [] : [{ cmd: "shell:open_url", args: { url: sent } }]);
+  });
+
   it("builds the local-file URL from the encoded absolute path", () => {
     bridge = installBridge();
     expect(localFileUrl("/home/a b/ü#1.png")).toBe("tessarin-file://localhost/%2Fhome%2Fa%20b%2F%C3%BC%231.png");

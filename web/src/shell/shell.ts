@@ -44,9 +44,23 @@ export async function writeClipboardText(text: string, _label?: string): Promise
   await invoke("shell:clipboard_write_text", { text });
 }
 
-/** Opens a link with the system's default program (mailto:, tel:, http:, https: only). */
+const OPENABLE_SCHEME = /^(https?|mailto):/i;
+
+/**
+ * The address as the opener gets it: http, https and mailto only, the scheme in
+ * lower case; null for anything else. Addresses come from graph files, session
+ * peers and note links, so the page decides before the shell is asked.
+ */
+export function openableUrl(url: string): string | null {
+  const m = OPENABLE_SCHEME.exec(url);
+  return m ? m[1].toLowerCase() + url.slice(m[1].length) : null;
+}
+
+/** Opens a link with the system's default program; other schemes are refused here. */
 export async function openExternalUrl(url: string): Promise<void> {
-  await invoke("shell:open_url", { url });
+  const openable = openableUrl(url);
+  if (openable === null) throw "Not allowed to open url " + url;
+  await invoke("shell:open_url", { url: openable });
 }
 
 /**
