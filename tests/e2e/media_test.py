@@ -8,6 +8,7 @@ import os
 import struct
 import time
 import wave
+import zlib
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
@@ -68,6 +69,16 @@ def write_wav(path, seconds):
         w.setsampwidth(2)
         w.setframerate(rate)
         w.writeframes(b"".join(struct.pack("<h", int(800 * math.sin(i / 9))) for i in range(rate * seconds)))
+
+
+def write_png(path, width, height):
+    """An opaque amber picture."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + b"\xff\xb0\x00" * width for _ in range(height))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def node(nid, kind, x, media=(), **over):
@@ -218,15 +229,20 @@ def test_open_file_hands_only_web_addresses_to_the_system_opener(driven):
     assert opened(log) == ["https://example.com/x"]
 
 
-def test_a_missing_picture_fails_and_a_markdown_file_shows_its_head(driven):
+def test_pictures_load_from_disk_or_fail_and_a_markdown_file_shows_its_head(driven):
     log = os.path.join(driven.root, "opened.txt")
     before = opened(log)
     folder = media_dir(driven)
     md = os.path.join(folder, "readme.md")
     with open(md, "w") as f:
         f.write("## Readme\n\n**Bold** and [a link](https://example.com/md)\n")
+    write_png(os.path.join(folder, "amber.png"), 40, 20)
     show(driven, [node("pic", "image", 0, [(os.path.join(folder, "gone.png"), "file", "image", "")]),
-                  node("md", "file", 300, [(md, "file", "file", "")])])
+                  node("md", "file", 300, [(md, "file", "file", "")]),
+                  node("amber", "image", 600, [(os.path.join(folder, "amber.png"), "file", "image", "")])])
+    shown = "const i = document.querySelector('.react-flow__node[data-id=amber] .node-media-img');" \
+            "return i && !i.hidden && i.complete ? [i.naturalWidth, i.naturalHeight] : null;"
+    assert driven.wait_js(shown, [40, 20]) == [40, 20]
     failed = "return document.querySelector('.node-card .node-media-error')?.textContent ?? null;"
     assert driven.wait_js(failed, "⚠ Failed to load") == "⚠ Failed to load"
     head = "const t = document.querySelector('.file-preview__text');" \
