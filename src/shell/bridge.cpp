@@ -35,13 +35,67 @@ std::string take_string(char* s) {
   return out;
 }
 
+constexpr const char* kRelayWorld = "tessarin-bridge";
+constexpr const char* kRelayHandler = "tessarinTop";
+constexpr const char* kForeignCaller = "commands are accepted from Tessarin's own top-level page only";
+
+// In the relay's world of the top frame: takes the page's calls (CustomEvent "tessarin:call" with
+// JSON {id, cmd, args}) to the handler and hands each envelope back as "tessarin:reply" {id, reply}.
+constexpr const char* kRelayScript = R"js((() => {
+  const handler = window.webkit.messageHandlers.tessarinTop;
+  const answer = (id, reply) =>
+    window.dispatchEvent(new CustomEvent("tessarin:reply", { detail: JSON.stringify({ id, reply }) }));
+  window.addEventListener("tessarin:call", (event) => {
+    let call;
+    try {
+      call = JSON.parse(event.detail);
+    } catch {
+      return;
+    }
+    handler.postMessage({ cmd: call.cmd, args: call.args }).then(
+      (reply) => answer(call.id, reply),
+      (err) => answer(call.id, { ok: false, error: String(err && err.message ? err.message : err) }));
+  });
+})();)js";
+
+// In the top frame's page world: window.__tessarinPost({cmd, args}) resolves with the envelope.
+constexpr const char* kPostScript = R"js((() => {
+  let last = 0;
+  const pending = new Map();
+  window.addEventListener("tessarin:reply", (event) => {
+    let answer;
+    try {
+      answer = JSON.parse(event.detail);
+    } catch {
+      return;
+    }
+    const resolve = pending.get(answer.id);
+    if (!resolve) return;
+    pending.delete(answer.id);
+    resolve(answer.reply);
+  });
+  const post = (message) =>
+    new Promise((resolve) => {
+      const id = ++last;
+      pending.set(id, resolve);
+      const detail = JSON.stringify({ id, cmd: message.cmd, args: message.args });
+      window.dispatchEvent(new CustomEvent("tessarin:call", { detail }));
+    });
+  Object.defineProperty(window, "__tessarinPost", { value: post });
+})();)js";
+
+// A call from any frame's page world, or from a page that is not ours.
+void on_foreign_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* raw_reply, gpointer) {
+  guarded([&] { Reply(raw_reply, jsc_value_get_context(message)).reject(kForeignCaller); });
+}
+
 void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* raw_reply, gpointer data) {
   guarded([&] {
     auto& shell = *static_cast<Shell*>(data);
     auto reply = std::make_shared<Reply>(raw_reply, jsc_value_get_context(message));
     const char* uri = shell.view ? webkit_web_view_get_uri(shell.view) : nullptr;
     if (!uri || !is_own_page(uri)) {
-      reply->reject("commands are accepted from Tessarin's own pages only");
+      reply->reject(kForeignCaller);
       return;
     }
     JSCValue* cmd_value = jsc_value_is_object(message) ? jsc_value_object_get_property(message, "cmd") : nullptr;
@@ -127,8 +181,23 @@ void Reply::reject(const std::string& error) {
 
 void attach_bridge(Shell& shell, WebKitUserContentManager* content) {
   g_shell = &shell;
+  // The accepting handler lives in a script world that only the relay enters, and the relay is
+  // injected into the top frame alone: no other frame's scripts can reach it.
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kRelayHandler, kRelayWorld);
+  std::string signal = "script-message-with-reply-received::" + std::string(kRelayHandler);
+  g_signal_connect(content, signal.c_str(), G_CALLBACK(on_message), &shell);
+  // Every page world, any frame's included, sees only a handler that refuses.
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "tessarin", nullptr);
-  g_signal_connect(content, "script-message-with-reply-received::tessarin", G_CALLBACK(on_message), &shell);
+  g_signal_connect(content, "script-message-with-reply-received::tessarin", G_CALLBACK(on_foreign_message), nullptr);
+  const char* own_pages[] = {"tessarin://localhost/*", nullptr};
+  constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+  constexpr auto start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+  for (WebKitUserScript* script :
+       {webkit_user_script_new_for_world(kRelayScript, frames, start, kRelayWorld, own_pages, nullptr),
+        webkit_user_script_new(kPostScript, frames, start, own_pages, nullptr)}) {
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  }
 }
 
 void WindowEventSink::emit(std::string_view name, std::string payload_json) {

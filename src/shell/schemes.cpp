@@ -18,6 +18,15 @@ namespace {
 
 constexpr std::uint64_t kMaxRangeInMemory = 64ull * 1024 * 1024;
 
+// The interface's pages: scripts, workers and styles from our own scheme (styles also inline),
+// images and media also from the web and local files, connections to our own scheme, local files
+// and the API and session bridge on loopback; no frames, objects, plug-ins or form posts.
+constexpr const char* kPagePolicy =
+    "default-src 'self'; script-src 'self'; worker-src 'self' blob:; style-src 'self' 'unsafe-inline'; "
+    "img-src 'self' tessarin-file: http: https: data: blob:; media-src 'self' tessarin-file: http: https: blob:; "
+    "font-src 'self' data:; connect-src 'self' tessarin-file: http://127.0.0.1:* ws://127.0.0.1:* data: blob:; "
+    "frame-src 'none'; child-src 'none'; object-src 'none'; base-uri 'self'; form-action 'none'";
+
 void fail_request(WebKitURISchemeRequest* request, GQuark domain, int code, const std::string& text) {
   GError* error = g_error_new_literal(domain, code, text.c_str());
   webkit_uri_scheme_request_finish_error(request, error);
@@ -63,7 +72,10 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
     GBytes* gbytes = g_bytes_new(bytes->data(), bytes->size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(gbytes);
     g_bytes_unref(gbytes);
-    answer(request, stream, length, 200, mime_type_for_path(decoded), new_headers());
+    auto type = mime_type_for_path(decoded);
+    auto* headers = new_headers();
+    if (type == "text/html") soup_message_headers_append(headers, "Content-Security-Policy", kPagePolicy);
+    answer(request, stream, length, 200, type, headers);
     g_object_unref(stream);
   });
 }

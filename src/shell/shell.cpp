@@ -126,6 +126,8 @@ void create_main_window(Shell& shell) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // Under automation (tests only) the page's console goes to the standard output stream.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, shell.parts.automation);
 
   shell.window = GTK_WINDOW(window);
   shell.view = view;

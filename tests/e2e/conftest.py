@@ -53,10 +53,10 @@ class PlainCapabilities(ArgOptions):
         return {}
 
 
-# Posts one call through the bridge and hands back its reply envelope.
+# Posts one call through the page's bridge and hands back its reply envelope.
 CALL = """
 const done = arguments[arguments.length - 1];
-window.webkit.messageHandlers.tessarin.postMessage({cmd: arguments[0], args: arguments[1]})
+window.__tessarinPost({cmd: arguments[0], args: arguments[1]})
   .then((reply) => done(reply), (e) => done({thrown: String(e)}));
 """
 
@@ -80,9 +80,12 @@ class Driven:
         self.projects = support.projects_folder(self.env)
         self.logs = os.path.join(support.data_folder(self.env), "logs")
         port = support.free_port()
-        self.service = subprocess.Popen(["WebKitWebDriver", "--port=%d" % port],
-                                        env={**self.env, "TESSARIN_AUTOMATION": "1"}, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The app's output, with its page's console under automation, is kept in a file.
+        self.output_path = os.path.join(self.root, "output.log")
+        with open(self.output_path, "wb") as output:
+            self.service = subprocess.Popen(["WebKitWebDriver", "--port=%d" % port],
+                                            env={**self.env, "TESSARIN_AUTOMATION": "1"}, stdin=subprocess.DEVNULL,
+                                            stdout=output, stderr=output)
         self.driver = None
         self.url = "http://127.0.0.1:%d" % port
         try:
@@ -144,6 +147,11 @@ class Driven:
         support.wait_for(check, timeout)
         return got[0]
 
+    def policy_refusals(self):
+        """What the page's Content-Security-Policy refused so far, as its console reported it."""
+        with open(self.output_path, errors="replace") as f:
+            return [line for line in f if "Content Security Policy" in line]
+
     def tabs_file(self):
         return support.read_json(os.path.join(self.projects, "tabs.json"))
 
@@ -159,10 +167,13 @@ class Driven:
 
 @pytest.fixture(scope="module")
 def driven(paths, request):
-    """One app start for the whole module."""
+    """One app start for the whole module; the page's policy refuses nothing the interface loads
+    unless the module says it provokes refusals."""
     app = Driven(paths, request.module.__name__)
     yield app
     app.close()
+    if not getattr(request.module, "PROVOKES_POLICY_REFUSALS", False):
+        assert app.policy_refusals() == []
 
 
 @pytest.fixture

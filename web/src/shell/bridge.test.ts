@@ -6,7 +6,7 @@ describe("invoke", () => {
   let bridge: FakeBridge | undefined;
   afterEach(() => {
     bridge?.uninstall();
-    delete window.webkit;
+    delete window.__tessarinPost;
   });
 
   it("posts {cmd, args} with {} by default and resolves with the value", async () => {
@@ -25,8 +25,8 @@ describe("invoke", () => {
   it.each([
     ["an Error from the handler", () => Promise.reject(new Error("script message failed")), "script message failed"],
     ["a reply that is no envelope", () => Promise.resolve(42), "Malformed answer from the desktop bridge for x"],
-  ])("rejects with a text for %s", async (_label, postMessage, text) => {
-    window.webkit = { messageHandlers: { tessarin: { postMessage } } };
+  ])("rejects with a text for %s", async (_label, post, text) => {
+    window.__tessarinPost = post;
     await expect(invoke("x", {})).rejects.toBe(text);
   });
 

@@ -3,13 +3,12 @@
 
 type Reply = { ok: true; value: unknown } | { ok: false; error: string };
 
-interface MessageHandler {
-  postMessage(message: { cmd: string; args: object }): Promise<unknown>;
-}
+/** Set by the native shell in its own top-level page only: posts one call, resolves with its envelope. */
+type Post = (message: { cmd: string; args: object }) => Promise<unknown>;
 
 declare global {
   interface Window {
-    webkit?: { messageHandlers?: { tessarin?: MessageHandler } };
+    __tessarinPost?: Post;
     __tessarinEmit?: (name: string, payloadJson: string) => void;
   }
 }
@@ -27,11 +26,11 @@ function errorText(err: unknown): string {
  * Resolves with the command's answer or rejects with its bare error text.
  */
 export async function invoke<T = unknown>(cmd: string, args: object = {}): Promise<T> {
-  const handler = window.webkit?.messageHandlers?.tessarin;
-  if (!handler) throw BRIDGE_MISSING;
+  const post = window.__tessarinPost;
+  if (!post) throw BRIDGE_MISSING;
   let reply: Reply;
   try {
-    reply = (await handler.postMessage({ cmd, args })) as Reply;
+    reply = (await post({ cmd, args })) as Reply;
   } catch (err) {
     throw errorText(err);
   }

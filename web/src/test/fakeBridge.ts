@@ -29,11 +29,11 @@ export function installBridge(respond: Responder = () => null): FakeBridge {
       return { ok: false, error: String(err) };
     }
   };
-  window.webkit = { messageHandlers: { tessarin: { postMessage } } };
+  window.__tessarinPost = postMessage;
   return {
     calls,
     uninstall() {
-      delete window.webkit;
+      delete window.__tessarinPost;
     },
   };
 }
