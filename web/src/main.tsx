@@ -11,6 +11,7 @@ import "./styles/start.css";
 import "./styles/screens.css";
 import "./styles/workspace.css";
 import "./styles/sidebar.css";
+import "./styles/regions.css";
 import "./shell/bridge";
 import { armErrorReporting } from "./app/errorReporting";
 import { ErrorBoundary } from "./app/ErrorBoundary";

@@ -12,6 +12,7 @@ import {
   handleToggleRenderMarkdown,
   handleToggleShowThumbnail,
 } from "../actions/nodeActions";
+import { handleRegionMove, handleRegionResize } from "../actions/regionActions";
 import { GraphCanvas } from "../canvas/GraphCanvas";
 import { useSettings } from "../settings/SettingsProvider";
 import type { GraphStoreValue } from "../store/useGraphStore";
@@ -83,6 +84,15 @@ export function CanvasArea(props: CanvasAreaProps) {
   const onNoteChange = useCallback((id: string, text: string) => handleInlineNoteChange(ctx, id, text), [ctx]);
   const onToggleRenderMarkdown = useCallback((id: string) => handleToggleRenderMarkdown(ctx, id), [ctx]);
   const onToggleShowThumbnail = useCallback((id: string) => handleToggleShowThumbnail(ctx, id), [ctx]);
+  const onRegionMove = useCallback(
+    (id: string, x: number, y: number) => void handleRegionMove(ctx, id, x, y).catch(report("Region move failed")),
+    [ctx],
+  );
+  const onRegionResize = useCallback(
+    (id: string, x: number, y: number, width: number, height: number) =>
+      void handleRegionResize(ctx, id, x, y, width, height).catch(report("Region resize failed")),
+    [ctx],
+  );
 
   return (
     <div className="canvas-slot" data-slot="canvas" ref={box}>
@@ -95,6 +105,8 @@ export function CanvasArea(props: CanvasAreaProps) {
         onNoteChange={onNoteChange}
         onToggleRenderMarkdown={onToggleRenderMarkdown}
         onToggleShowThumbnail={onToggleShowThumbnail}
+        onRegionMove={onRegionMove}
+        onRegionResize={onRegionResize}
       />
     </div>
   );

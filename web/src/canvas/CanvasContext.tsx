@@ -2,12 +2,14 @@
 // canvas provides one.
 
 import { createContext, useContext } from "react";
+import type { RegionDragOffset } from "../regions/regionDrag";
 import type { LodTier } from "./canvasLogic";
 
 export interface CanvasContextValue {
   capturedIds: ReadonlySet<string>;
   capturedEdgeIds: ReadonlySet<string>;
-  regionDragOffset: { x: number; y: number } | null;
+  /** While a locked region is dragged: its offset and the ids it carries. */
+  regionDragOffset: RegionDragOffset | null;
   highlightedNodeIds: ReadonlySet<string>;
   traceNodeIds: ReadonlySet<string>;
   traceEdgeIds: ReadonlySet<string>;

@@ -19,12 +19,16 @@ import {
 import { useCallback, useEffect, useMemo, useState, type MouseEvent, type RefObject } from "react";
 import type { NodePosition, TesEdge, TesNode, TesRegion } from "../api/types";
 import { useLatest } from "../app/useLatest";
+import { nodesInRegion } from "../regions/geometry";
+import { RegionCard } from "../regions/RegionCard";
+import { REGION_TYPE } from "../regions/regionDrag";
+import { buildRegionElements, type RegionData, type RegionNode } from "../regions/regionElements";
+import { placeElements, useRegionCanvas } from "../regions/useRegionCanvas";
 import { useSettings } from "../settings/SettingsProvider";
 import {
   buildEdgeElements,
   buildNodeElements,
   connectionAllowed,
-  dropPositions,
   edgeCountByNodeId,
   GRID,
   lodTierOf,
@@ -43,10 +47,10 @@ import {
 } from "./canvasLogic";
 import { CanvasContext, DEFAULT_CANVAS_CONTEXT, EMPTY_MAP, EMPTY_SET, type CanvasContextValue } from "./CanvasContext";
 import { NodeCard } from "./NodeCard";
-import { useViewRequests, type ViewRequests } from "./useViewRequests";
+import { useCounter, useViewRequests, type ViewRequests } from "./useViewRequests";
 import "./canvas.css";
 
-const NODE_TYPES = { [NODE_TYPE]: NodeCard };
+const NODE_TYPES = { [NODE_TYPE]: NodeCard, [REGION_TYPE]: RegionCard };
 const FIT_FIRST = { padding: viewMargin(0.2) };
 const SNAP: [number, number] = [GRID, GRID];
 const PAN_BUTTONS = [1, 2];
@@ -60,6 +64,9 @@ export interface GraphCanvasProps extends ViewRequests {
   selectedEdgeId: string | null;
   selectedRegionId: string | null;
   readOnly?: boolean;
+  lockedRegionIds?: ReadonlySet<string>;
+  minimizedRegionIds?: ReadonlySet<string>;
+  selectRegionTrigger?: number;
   highlightedNodeIds?: ReadonlySet<string>;
   flashingNodeId?: string | null;
   traceNodeIds?: ReadonlySet<string>;
@@ -72,6 +79,10 @@ export interface GraphCanvasProps extends ViewRequests {
   screenToFlowRef?: RefObject<((p: { x: number; y: number }) => { x: number; y: number }) | null>;
   onNodeSelect?: (node: TesNode) => void;
   onRegionSelect?: (region: TesRegion) => void;
+  onRegionMove?: (id: string, x: number, y: number) => void;
+  onRegionResize?: (id: string, x: number, y: number, width: number, height: number) => void;
+  onRegionLock?: (id: string, locked: boolean) => void;
+  onRegionMinimize?: (id: string, minimized: boolean) => void;
   onEdgeSelect?: (edge: TesEdge) => void;
   onNodeDoubleClick?: (node: TesNode) => void;
   onPaneClick?: () => void;
@@ -98,10 +109,13 @@ export function GraphCanvas(props: GraphCanvasProps) {
   );
 }
 
+/** Region frames first, then the cards. */
+type CanvasNode = RegionNode | CardNode;
+
 interface Built {
   inputs: unknown[];
   selectionKey: string;
-  nodes: CardNode[];
+  nodes: CanvasNode[];
   edges: GraphEdgeElement[];
 }
 
@@ -115,8 +129,10 @@ function CanvasSurface(props: GraphCanvasProps) {
     selectedRegionId,
     readOnly = false,
     pinnedNodeIds = EMPTY_SET,
+    lockedRegionIds = EMPTY_SET,
+    minimizedRegionIds = EMPTY_SET,
   } = props;
-  const flow = useReactFlow<CardNode, GraphEdgeElement>();
+  const flow = useReactFlow<CanvasNode, GraphEdgeElement>();
   const { snapToGrid, apiEnabled, getNodeColor } = useSettings();
   const [multi, setMulti] = useState<string[]>([]);
   const [activeId, setActiveId] = useState<string | null>(null);
@@ -124,6 +140,12 @@ function CanvasSurface(props: GraphCanvasProps) {
   const [lodTier, setLodTier] = useState<LodTier>("full");
   // The propsRef props, for the stable callbacks below.
   const propsRef = useLatest(props);
+  const regionCanvas = useRegionCanvas({ ...props, lockedRegionIds, minimizedRegionIds });
+  const { hiddenIds } = regionCanvas;
+  const visibleNodes = useMemo(
+    () => (hiddenIds.size > 0 ? nodes.filter((n) => !hiddenIds.has(n.id)) : nodes),
+    [nodes, hiddenIds],
+  );
 
   // The click multi-selection empties when a single selection is made.
   const [lastSingle, setLastSingle] = useState([selectedNodeId, selectedEdgeId, selectedRegionId]);
@@ -135,31 +157,61 @@ function CanvasSurface(props: GraphCanvasProps) {
   const nodeSelection: ClickSelection = { singleId: selectedNodeId ?? selectedRegionId, multi };
   const edgeSelection: ClickSelection = { singleId: selectedEdgeId, multi: [] };
   const selectionKey = JSON.stringify([selectedNodeId, selectedEdgeId, selectedRegionId, multi]);
-  const inputs = [nodes, edges, pinnedNodeIds, readOnly, activeId, selectionKey];
+  const inputs = [
+    visibleNodes,
+    edges,
+    pinnedNodeIds,
+    readOnly,
+    activeId,
+    selectionKey,
+    regions,
+    lockedRegionIds,
+    minimizedRegionIds,
+  ];
+  const regionInputs = {
+    regions,
+    locked: lockedRegionIds,
+    minimized: minimizedRegionIds,
+    selection: nodeSelection,
+    selectedRegionId,
+    readOnly,
+    actions: regionCanvas.actions,
+  };
 
   // The element lists are rebuilt when their inputs change; the canvas's own
   // flags and drag positions carry over unless the click selection changed.
   const [built, setBuilt] = useState<Built>(() => ({
     inputs,
     selectionKey,
-    nodes: buildNodeElements({ nodes, pinnedNodeIds, readOnly, activeId, selection: nodeSelection }, new Map(), true),
+    nodes: [
+      ...buildRegionElements(regionInputs, new Map(), true),
+      ...buildNodeElements(
+        { nodes: visibleNodes, pinnedNodeIds, readOnly, activeId, selection: nodeSelection },
+        new Map(),
+        true,
+      ),
+    ],
     edges: buildEdgeElements(edges, edgeSelection, new Map(), true),
   }));
   if (built.inputs.some((v, i) => v !== inputs[i])) {
     const rewrite = built.selectionKey !== selectionKey;
+    const previous = new Map(built.nodes.map((n) => [n.id, n]));
     setBuilt({
       inputs,
       selectionKey,
-      nodes: buildNodeElements(
-        { nodes, pinnedNodeIds, readOnly, activeId, selection: nodeSelection },
-        new Map(built.nodes.map((n) => [n.id, n])),
-        rewrite,
-      ),
+      nodes: [
+        ...buildRegionElements(regionInputs, previous, rewrite),
+        ...buildNodeElements(
+          { nodes: visibleNodes, pinnedNodeIds, readOnly, activeId, selection: nodeSelection },
+          previous as Map<string, CardNode>,
+          rewrite,
+        ),
+      ],
       edges: buildEdgeElements(edges, edgeSelection, new Map(built.edges.map((e) => [e.id, e])), rewrite),
     });
   }
 
-  const onNodesChange = useCallback((changes: NodeChangeset<CardNode>) => {
+  const onNodesChange = useCallback((changes: NodeChangeset<CanvasNode>) => {
     // Removal only ever comes from the workspace's own delete actions.
     for (const c of changes.getByType("remove")) changes.remove(c);
     setBuilt((b) => ({ ...b, nodes: changes.applyTo(b.nodes) }));
@@ -222,34 +274,54 @@ function CanvasSurface(props: GraphCanvasProps) {
       if (element.type === NODE_TYPE) {
         setActiveId(element.id);
         p.onNodeSelect?.(element.data as CardData);
-      } else p.onRegionSelect?.(element.data as unknown as TesRegion);
+      }
+      const region = element.type === REGION_TYPE && p.regions.find((r) => r.id === element.id);
+      if (region) p.onRegionSelect?.(region);
     },
     [multi, updateMulti, propsRef],
   );
 
   const onNodeDragStart = useCallback(
     (_: unknown, element: Node) => {
-      if (element.type !== NODE_TYPE) return;
-      setActiveId(element.id);
+      const region = element.type === REGION_TYPE && propsRef.current.regions.find((r) => r.id === element.id);
+      if (element.type !== NODE_TYPE && !region) return;
+      if (!region) setActiveId(element.id);
       const selectedCount = flow.getNodes().filter((n) => n.selected).length;
       if (pickUpSelects(!!element.selected, selectedCount)) {
         if (multi.length > 0) updateMulti([]);
-        propsRef.current.onNodeSelect?.(element.data as CardData);
+        if (region) propsRef.current.onRegionSelect?.(region);
+        else propsRef.current.onNodeSelect?.(element.data as CardData);
       }
     },
     [flow, multi, updateMulti, propsRef],
   );
 
+  const { onDrag: onRegionDrag, onDrop: onRegionDrop } = regionCanvas;
+  const onNodeDrag = useCallback(
+    (_: unknown, _element: Node, dragged: Node[]) => onRegionDrag(dragged),
+    [onRegionDrag],
+  );
   const onNodeDragStop = useCallback(
     (_: unknown, _element: Node, dragged: Node[]) => {
-      const positions = dropPositions(dragged);
-      if (positions.length > 0)
-        propsRef.current.onNodeMove?.(
-          positions,
-          positions.map((p) => p.id),
-        );
+      // Locked regions carry what they hold; the rest of such a drag goes back.
+      const drop = onRegionDrop(dragged);
+      if (drop.places.size > 0) setBuilt((b) => ({ ...b, nodes: placeElements(b.nodes, drop.places) }));
+      if (drop.positions.length > 0) propsRef.current.onNodeMove?.(drop.positions, drop.draggedCardIds);
     },
-    [propsRef],
+    [onRegionDrop, propsRef],
+  );
+
+  // Selecting a region's contents: exactly the cards inside it become selected.
+  useCounter(props.selectRegionTrigger, () => {
+    const p = propsRef.current;
+    const region = p.regions.find((r) => r.id === p.selectedRegionId);
+    if (!region) return;
+    const inside = nodesInRegion(region, p.nodes);
+    setBuilt((b) => ({ ...b, nodes: b.nodes.map((n) => ({ ...n, selected: inside.has(n.id) })) }));
+  });
+  const shownNodes = useMemo(
+    () => placeElements(built.nodes, regionCanvas.carriedPlaces, regionCanvas.snapBackIds),
+    [built.nodes, regionCanvas.carriedPlaces, regionCanvas.snapBackIds],
   );
 
   const onPaneClick = useCallback(() => {
@@ -320,10 +392,14 @@ function CanvasSurface(props: GraphCanvasProps) {
     }),
     [propsRef],
   );
+  const { capturedIds, capturedEdgeIds, regionDragOffset } = regionCanvas;
   const context = useMemo<CanvasContextValue>(
     () => ({
       ...DEFAULT_CANVAS_CONTEXT,
       ...actions,
+      capturedIds,
+      capturedEdgeIds,
+      regionDragOffset,
       highlightedNodeIds: highlightedNodeIds ?? EMPTY_SET,
       traceNodeIds: traceNodeIds ?? EMPTY_SET,
       traceEdgeIds: traceEdgeIds ?? EMPTY_SET,
@@ -339,6 +415,9 @@ function CanvasSurface(props: GraphCanvasProps) {
     }),
     [
       actions,
+      capturedIds,
+      capturedEdgeIds,
+      regionDragOffset,
       counts,
       pinnedNodeIds,
       connectingFrom,
@@ -358,8 +437,8 @@ function CanvasSurface(props: GraphCanvasProps) {
   return (
     <CanvasContext.Provider value={context}>
       <div className="graph-canvas" onDoubleClick={onDoubleClick}>
-        <ReactFlow<CardNode, GraphEdgeElement>
-          nodes={built.nodes}
+        <ReactFlow<CanvasNode, GraphEdgeElement>
+          nodes={shownNodes}
           edges={built.edges}
           nodeTypes={NODE_TYPES}
           onNodesChange={onNodesChange}
@@ -368,6 +447,7 @@ function CanvasSurface(props: GraphCanvasProps) {
           onNodeDoubleClick={handlers.onNodeDoubleClick}
           onEdgeClick={handlers.onEdgeClick}
           onNodeDragStart={onNodeDragStart}
+          onNodeDrag={onNodeDrag}
           onNodeDragStop={onNodeDragStop}
           onPaneClick={onPaneClick}
           onConnect={handlers.onConnect}
@@ -404,7 +484,9 @@ function CanvasSurface(props: GraphCanvasProps) {
           <Background gap={GRID} size={1} color="#282828" />
           <Controls />
           <MiniMap
-            nodeColor={(n) => (n.type === NODE_TYPE ? getNodeColor(n.data as CardData) : "#333333")}
+            nodeColor={(n) =>
+              n.type === NODE_TYPE ? getNodeColor(n.data as CardData) : (n.data as RegionData).color || "#333333"
+            }
             maskColor="rgba(15,15,15,0.85)"
             style={{ background: "#1a1a1a", border: "1px solid #484848" }}
           />

@@ -21,6 +21,21 @@ const HANDLES = [
   ["right", Position.Right],
 ] as const;
 
+/** The four handles on the sides of a card or region, all of them source handles. */
+export function SideHandles(props: { className: string; title?: string; connectable: boolean }) {
+  return HANDLES.map(([handleId, position]) => (
+    <Handle
+      key={handleId}
+      id={handleId}
+      type="source"
+      position={position}
+      className={props.className}
+      title={props.title}
+      isConnectable={props.connectable}
+    />
+  ));
+}
+
 const KIND_GLYPHS: Record<KindIcon, string> = { note: "✎", image: "▣", video: "▶", audio: "♪", file: "▤" };
 const COUNT_GLYPHS = { links: "🔗", images: "▣", videos: "▶", audio: "♪" } as const;
 
@@ -128,17 +143,7 @@ function NodeCardView({ id, data: node, selected }: NodeProps<CardNode>) {
           onResizeEnd={(_, p) => ctx.resizeNode(id, p.x, p.y, p.width, p.height)}
         />
       )}
-      {HANDLES.map(([handleId, position]) => (
-        <Handle
-          key={handleId}
-          id={handleId}
-          type="source"
-          position={position}
-          className="node-handle"
-          title="Drag to connect"
-          isConnectable={!ctx.readOnly}
-        />
-      ))}
+      <SideHandles className="node-handle" title="Drag to connect" connectable={!ctx.readOnly} />
       {!isNote && !isMedia && <div className="node-card__stripe" style={{ background: getNodeColor(node) }} />}
       <div className="node-card__body">
         <div className="node-card__title-row">

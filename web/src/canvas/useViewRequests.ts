@@ -1,10 +1,10 @@
 // The workspace's requests to the view: counters that fit, select or zoom once per
 // change, and the target view and scroll point that move it for every new value.
 
-import type { ReactFlowInstance, Viewport } from "@xyflow/react";
+import type { Node, ReactFlowInstance, Viewport } from "@xyflow/react";
 import { useEffect, useRef } from "react";
 import { useLatest } from "../app/useLatest";
-import { NODE_TYPE, viewMargin, type CardNode, type GraphEdgeElement } from "./canvasLogic";
+import { NODE_TYPE, viewMargin, type GraphEdgeElement } from "./canvasLogic";
 
 export interface ViewRequests {
   fitViewTrigger?: number;
@@ -33,12 +33,12 @@ export function useCounter(value: number | undefined, action: () => void): void 
 }
 
 /** Fits every element, or the given cards, with a margin that is a fraction of the view. */
-function fit(flow: ReactFlowInstance<CardNode, GraphEdgeElement>, margin: number, nodes?: { id: string }[]) {
+function fit<N extends Node>(flow: ReactFlowInstance<N, GraphEdgeElement>, margin: number, nodes?: { id: string }[]) {
   void flow.fitView({ padding: viewMargin(margin), duration: MOVE_MS, nodes });
 }
 
-export function useViewRequests(
-  flow: ReactFlowInstance<CardNode, GraphEdgeElement>,
+export function useViewRequests<N extends Node>(
+  flow: ReactFlowInstance<N, GraphEdgeElement>,
   requests: ViewRequests,
   selectAll: () => void,
 ): void {

@@ -82,3 +82,28 @@ export function SearchIcon(props: IconProps) {
     </LineIcon>
   );
 }
+
+export function MinusIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M3 8h10" />
+    </LineIcon>
+  );
+}
+
+export function LockIcon({ open = false, ...props }: IconProps & { open?: boolean }) {
+  return (
+    <LineIcon {...props}>
+      <rect x="3.5" y="7" width="9" height="6.5" rx="1" />
+      <path d={open ? "M5.5 7V5a2.5 2.5 0 0 1 4.9-.7" : "M5.5 7V5a2.5 2.5 0 0 1 5 0v2"} />
+    </LineIcon>
+  );
+}
+
+export function LinkIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M7 9a2.5 2.5 0 0 0 3.5 0l2-2a2.5 2.5 0 0 0-3.5-3.5l-.5.5M9 7a2.5 2.5 0 0 0-3.5 0l-2 2A2.5 2.5 0 0 0 7 12.5l.5-.5" />
+    </LineIcon>
+  );
+}

@@ -1,0 +1,45 @@
+import { describe, expect, it } from "vitest";
+import { GraphStore } from "../store/graphStore";
+import { History } from "../store/history";
+import { makeRegion, MemoryGraph } from "../test/memoryGraphApi";
+import { handleRegionMove, handleRegionResize } from "./regionActions";
+
+async function setup() {
+  const graph = new MemoryGraph();
+  graph.regions = [makeRegion("r", { title: "Shipping", x: 10, y: 20, width: 400, height: 300, color: "#ff0000" })];
+  const store = new GraphStore(graph.api, false);
+  await store.start();
+  const history = new History();
+  const ctx = {
+    store,
+    history: { push: history.push },
+    readOnly: false,
+    view: { showEdge: () => {}, clearEdge: () => {} },
+  };
+  return { graph, store, history, ctx };
+}
+
+describe("region moves and resizes", () => {
+  it("store the editable part once, with one undo step that writes the old form back", async () => {
+    const { graph, history, ctx } = await setup();
+    await handleRegionMove(ctx, "r", 50, 60);
+    await handleRegionResize(ctx, "r", 50, 60, 500, 320);
+    expect(graph.callsOf("updateRegion")).toEqual([
+      [{ id: "r", title: "Shipping", x: 50, y: 60, width: 400, height: 300, color: "#ff0000" }],
+      [{ id: "r", title: "Shipping", x: 50, y: 60, width: 500, height: 320, color: "#ff0000" }],
+    ]);
+    expect(history.getSnapshot().undoCount).toBe(2);
+    await history.undo();
+    await history.undo();
+    expect(graph.regions[0]).toMatchObject({ x: 10, y: 20, width: 400, height: 300 });
+  });
+
+  it("do nothing when nothing changed or the region is unknown", async () => {
+    const { graph, history, ctx } = await setup();
+    await handleRegionMove(ctx, "r", 10, 20);
+    await handleRegionResize(ctx, "r", 10, 20, 400, 300);
+    await handleRegionMove(ctx, "missing", 1, 2);
+    expect(graph.callsOf("updateRegion")).toEqual([]);
+    expect(history.getSnapshot().undoCount).toBe(0);
+  });
+});
