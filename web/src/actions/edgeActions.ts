@@ -1,7 +1,8 @@
-// Creating an edge from a connection drag, one undo step.
+// The edge actions the canvas calls: creating from a connection drag, the quick
+// note, waypoints, new ends and deleting, each one undo step.
 
-import type { EdgeParamDef, EdgeParamValueInput, TesEdge } from "../api/types";
-import { edgeCreationEntry } from "../store/entries";
+import type { EdgeParamDef, EdgeParamValueInput, TesEdge, UpdateEdgeInput, WaypointPoint } from "../api/types";
+import { edgeCreationEntry, edgeDeletionEntry } from "../store/entries";
 import type { ActionContext } from "./actionContext";
 
 /** One value per edge parameter definition: its default, enabled exactly when there is one. */
@@ -27,4 +28,73 @@ export async function handleConnect(
   ctx.view.showEdge(edge);
   ctx.history.push(edgeCreationEntry(ctx.store, edge));
   return edge;
+}
+
+/** The edge's form, the input of `updateEdge`, with a note of its own. */
+export function edgeForm(edge: TesEdge, label: string | null): UpdateEdgeInput {
+  return {
+    id: edge.id,
+    paramValues: edge.paramValues.map((v) => ({
+      paramDefId: v.paramDefId,
+      value: v.value ?? null,
+      isEnabled: v.isEnabled,
+    })),
+    label,
+    color: edge.color ?? null,
+  };
+}
+
+function findEdge(ctx: ActionContext, id: string): TesEdge | undefined {
+  return ctx.store.getSnapshot().edges.find((e) => e.id === id);
+}
+
+/** The quick note changed on the canvas; one undo step restoring the old note. */
+export async function handleEdgeLabelChange(ctx: ActionContext, id: string, label: string | null): Promise<void> {
+  const edge = findEdge(ctx, id);
+  if (!edge) return;
+  const form = edgeForm(edge, label);
+  const before = edgeForm(edge, edge.label ?? null);
+  await ctx.store.updateEdge(form);
+  ctx.history.push({ undo: () => ctx.store.updateEdge(before), redo: () => ctx.store.updateEdge(form) });
+}
+
+/** A stored waypoint list (null clears it); a refused store records no undo step. */
+export async function handleEdgeWaypointsChange(
+  ctx: ActionContext,
+  id: string,
+  waypoints: WaypointPoint[] | null,
+): Promise<void> {
+  const old = findEdge(ctx, id)?.waypoints ?? null;
+  await ctx.store.updateEdgeWaypoints(id, waypoints);
+  ctx.history.push({
+    undo: () => ctx.store.updateEdgeWaypoints(id, old),
+    redo: () => ctx.store.updateEdgeWaypoints(id, waypoints),
+  });
+}
+
+/** New ends for an edge; undo puts the old four values back. */
+export async function handleEdgeReconnect(
+  ctx: ActionContext,
+  id: string,
+  sourceId: string,
+  targetId: string,
+  sourceHandle: string | null,
+  targetHandle: string | null,
+): Promise<void> {
+  const edge = findEdge(ctx, id);
+  await ctx.store.reconnectEdge(id, sourceId, targetId, sourceHandle, targetHandle);
+  if (!edge) return;
+  ctx.history.push({
+    undo: () => ctx.store.reconnectEdge(id, edge.sourceId, edge.targetId, edge.sourceHandle, edge.targetHandle),
+    redo: () => ctx.store.reconnectEdge(id, sourceId, targetId, sourceHandle, targetHandle),
+  });
+}
+
+/** Deletes an edge; its panel closes and undo restores the full record. */
+export async function handleDeleteEdge(ctx: ActionContext, id: string): Promise<void> {
+  const edge = findEdge(ctx, id);
+  if (!edge) return;
+  await ctx.store.deleteEdge(id);
+  ctx.view.clearEdge(id);
+  ctx.history.push(edgeDeletionEntry(ctx.store, edge));
 }

@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { raiseOrders } from "./nodeActions";
+import { actionFixture } from "../test/actionFixture";
+import { makeNode, MemoryGraph } from "../test/memoryGraphApi";
+import { handleInlineNoteChange, handleToggleRenderMarkdown, raiseOrders } from "./nodeActions";
 
 const n = (id: string, zOrder: number) => ({ id, zOrder });
 
@@ -27,5 +29,44 @@ describe("raising dragged nodes", () => {
     ],
   ])("%s", (_, nodes, ids, want) => {
     expect(raiseOrders(nodes, ids)).toEqual(want);
+  });
+});
+
+describe("card edits", () => {
+  function setup() {
+    const graph = new MemoryGraph();
+    graph.nodes = [makeNode("n", { kind: "note", description: "text", tags: ["t"] }), makeNode("blank")];
+    return actionFixture(graph);
+  }
+
+  it.each([
+    ["the stored text stores nothing", "n", "text", []],
+    ["an empty text on a node without one stores nothing", "blank", "", []],
+    ["an empty text stores none", "n", "", [null]],
+    ["a new text stores it", "n", "new", ["new"]],
+  ])("%s", async (_, id, text, stored) => {
+    const { graph, entries, ctx } = await setup();
+    handleInlineNoteChange(ctx, id, text);
+    expect(graph.callsOf("updateNode").map(([input]) => (input as { description: unknown }).description)).toEqual(
+      stored,
+    );
+    expect(entries).toHaveLength(stored.length);
+  });
+
+  it("the note's undo writes the whole old form back", async () => {
+    const { graph, entries, ctx } = await setup();
+    handleInlineNoteChange(ctx, "n", "new");
+    await entries[0].undo();
+    expect(graph.callsOf("updateNode")[1][0]).toMatchObject({ id: "n", description: "text", tags: ["t"] });
+  });
+
+  it("the Markdown switch flips from on (absent counts as on) and undo flips it back", async () => {
+    const { graph, entries, ctx } = await setup();
+    handleToggleRenderMarkdown(ctx, "n");
+    await entries[0].undo();
+    expect(graph.callsOf("setNodeRenderMarkdown")).toEqual([
+      ["n", false],
+      ["n", true],
+    ]);
   });
 });

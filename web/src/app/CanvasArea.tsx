@@ -2,9 +2,15 @@
 // item actions that its drops, connections, resizes and card toggles call.
 
 import { useCallback, useEffect, useMemo, useRef } from "react";
-import type { NodePosition, TesEdge } from "../api/types";
+import type { NodePosition, TesEdge, WaypointPoint } from "../api/types";
 import type { ActionContext } from "../actions/actionContext";
-import { handleConnect } from "../actions/edgeActions";
+import {
+  handleConnect,
+  handleDeleteEdge,
+  handleEdgeLabelChange,
+  handleEdgeReconnect,
+  handleEdgeWaypointsChange,
+} from "../actions/edgeActions";
 import {
   handleInlineNoteChange,
   handleNodeMove,
@@ -94,6 +100,25 @@ export function CanvasArea(props: CanvasAreaProps) {
     [ctx],
   );
 
+  const onEdgeReconnect = useCallback(
+    (id: string, source: string, target: string, sourceHandle: string | null, targetHandle: string | null) =>
+      void handleEdgeReconnect(ctx, id, source, target, sourceHandle, targetHandle).catch(report("Reconnect failed")),
+    [ctx],
+  );
+  const onEdgeDelete = useCallback(
+    (id: string) => void handleDeleteEdge(ctx, id).catch(report("Delete failed")),
+    [ctx],
+  );
+  const onEdgeWaypointsChange = useCallback(
+    (id: string, list: WaypointPoint[] | null) =>
+      void handleEdgeWaypointsChange(ctx, id, list).catch(report("Waypoints not stored")),
+    [ctx],
+  );
+  const onEdgeLabelChange = useCallback(
+    (id: string, label: string | null) => void handleEdgeLabelChange(ctx, id, label).catch(report("Note not stored")),
+    [ctx],
+  );
+
   return (
     <div className="canvas-slot" data-slot="canvas" ref={box}>
       <GraphCanvas
@@ -107,6 +132,10 @@ export function CanvasArea(props: CanvasAreaProps) {
         onToggleShowThumbnail={onToggleShowThumbnail}
         onRegionMove={onRegionMove}
         onRegionResize={onRegionResize}
+        onEdgeReconnect={onEdgeReconnect}
+        onEdgeDelete={onEdgeDelete}
+        onEdgeWaypointsChange={onEdgeWaypointsChange}
+        onEdgeLabelChange={onEdgeLabelChange}
       />
     </div>
   );

@@ -16,21 +16,25 @@ import {
   type NodeChangeset,
   type Viewport,
 } from "@xyflow/react";
-import { useCallback, useEffect, useMemo, useState, type MouseEvent, type RefObject } from "react";
-import type { NodePosition, TesEdge, TesNode, TesRegion } from "../api/types";
+import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type RefObject } from "react";
+import type { NodePosition, TesEdge, TesNode, TesRegion, WaypointPoint } from "../api/types";
 import { useLatest } from "../app/useLatest";
 import { nodesInRegion } from "../regions/geometry";
 import { RegionCard } from "../regions/RegionCard";
 import { REGION_TYPE } from "../regions/regionDrag";
 import { buildRegionElements, type RegionData, type RegionNode } from "../regions/regionElements";
 import { placeElements, useRegionCanvas } from "../regions/useRegionCanvas";
+import { EdgeWeightLegend } from "../edges/EdgeWeightLegend";
+import { GraphEdge } from "../edges/GraphEdge";
 import { useSettings } from "../settings/SettingsProvider";
 import {
   buildEdgeElements,
   buildNodeElements,
   connectionAllowed,
+  EDGE_TYPE,
   edgeCountByNodeId,
   GRID,
+  hoveredEndpoints,
   lodTierOf,
   MAX_ZOOM,
   MIN_ZOOM,
@@ -42,6 +46,7 @@ import {
   type CardData,
   type CardNode,
   type ClickSelection,
+  type EdgeData,
   type GraphEdgeElement,
   type LodTier,
 } from "./canvasLogic";
@@ -51,6 +56,8 @@ import { useCounter, useViewRequests, type ViewRequests } from "./useViewRequest
 import "./canvas.css";
 
 const NODE_TYPES = { [NODE_TYPE]: NodeCard, [REGION_TYPE]: RegionCard };
+const EDGE_TYPES = { [EDGE_TYPE]: GraphEdge };
+const NEW_EDGES = { type: EDGE_TYPE, reconnectable: true };
 const FIT_FIRST = { padding: viewMargin(0.2) };
 const SNAP: [number, number] = [GRID, GRID];
 const PAN_BUTTONS = [1, 2];
@@ -89,6 +96,16 @@ export interface GraphCanvasProps extends ViewRequests {
   onPaneDoubleClick?: (point: { x: number; y: number }) => void;
   onConnect?: (source: string, target: string, sourceHandle: string | null, targetHandle: string | null) => void;
   onNodeMove?: (positions: NodePosition[], draggedIds: string[]) => void;
+  onEdgeReconnect?: (
+    id: string,
+    source: string,
+    target: string,
+    sourceHandle: string | null,
+    targetHandle: string | null,
+  ) => void;
+  onEdgeDelete?: (id: string) => void;
+  onEdgeWaypointsChange?: (id: string, waypoints: WaypointPoint[] | null) => void;
+  onEdgeLabelChange?: (id: string, label: string | null) => void;
   onSelectionChange?: (nodeAndRegionIds: string[], edgeIds: string[]) => void;
   onMultiSelectionOrderChange?: (ids: string[]) => void;
   onSelectionDragVector?: (dx: number, dy: number) => void;
@@ -138,7 +155,8 @@ function CanvasSurface(props: GraphCanvasProps) {
   const [activeId, setActiveId] = useState<string | null>(null);
   const [connectingFrom, setConnectingFrom] = useState<string | null>(null);
   const [lodTier, setLodTier] = useState<LodTier>("full");
-  // The propsRef props, for the stable callbacks below.
+  const [hoveredEdgeId, setHoveredEdgeId] = useState<string | null>(null);
+  // The latest props, for the stable callbacks below.
   const propsRef = useLatest(props);
   const regionCanvas = useRegionCanvas({ ...props, lockedRegionIds, minimizedRegionIds });
   const { hiddenIds } = regionCanvas;
@@ -146,6 +164,26 @@ function CanvasSurface(props: GraphCanvasProps) {
     () => (hiddenIds.size > 0 ? nodes.filter((n) => !hiddenIds.has(n.id)) : nodes),
     [nodes, hiddenIds],
   );
+
+  // Each edge record's element data, with callbacks that never change, so an edge
+  // redraws only when its own record does.
+  const [dataOf] = useState(() => {
+    const cache = new WeakMap<TesEdge, EdgeData>();
+    const callbacks = {
+      onWaypointsChange: (id: string, list: WaypointPoint[] | null) =>
+        propsRef.current.onEdgeWaypointsChange?.(id, list),
+      onHoverChange: (id: string, on: boolean) => setHoveredEdgeId((cur) => (on ? id : cur === id ? null : cur)),
+      onEdgeLabelChange: (id: string, text: string | null) => propsRef.current.onEdgeLabelChange?.(id, text),
+    };
+    return (edge: TesEdge): EdgeData => {
+      let data = cache.get(edge);
+      if (!data) {
+        data = { ...edge, ...callbacks };
+        cache.set(edge, data);
+      }
+      return data;
+    };
+  });
 
   // The click multi-selection empties when a single selection is made.
   const [lastSingle, setLastSingle] = useState([selectedNodeId, selectedEdgeId, selectedRegionId]);
@@ -191,7 +229,7 @@ function CanvasSurface(props: GraphCanvasProps) {
         true,
       ),
     ],
-    edges: buildEdgeElements(edges, edgeSelection, new Map(), true),
+    edges: buildEdgeElements(edges, edgeSelection, new Map(), true, dataOf),
   }));
   if (built.inputs.some((v, i) => v !== inputs[i])) {
     const rewrite = built.selectionKey !== selectionKey;
@@ -207,7 +245,7 @@ function CanvasSurface(props: GraphCanvasProps) {
           rewrite,
         ),
       ],
-      edges: buildEdgeElements(edges, edgeSelection, new Map(built.edges.map((e) => [e.id, e])), rewrite),
+      edges: buildEdgeElements(edges, edgeSelection, new Map(built.edges.map((e) => [e.id, e])), rewrite, dataOf),
     });
   }
 
@@ -377,7 +415,34 @@ function CanvasSurface(props: GraphCanvasProps) {
     [propsRef],
   );
 
+  // An edge-end drag that ends without a valid drop deletes the edge; the canvas
+  // reports the end either way, so whether it reconnected is tracked here.
+  const reconnected = useRef(false);
+  const reconnect = useMemo(
+    () => ({
+      onReconnectStart: () => {
+        reconnected.current = false;
+      },
+      onReconnect: (old: GraphEdgeElement, c: Connection) => {
+        reconnected.current = true;
+        propsRef.current.onEdgeReconnect?.(
+          realId(old.id),
+          c.source,
+          c.target,
+          c.sourceHandle ?? null,
+          c.targetHandle ?? null,
+        );
+      },
+      onReconnectEnd: (_: unknown, edge: GraphEdgeElement) => {
+        if (!reconnected.current) propsRef.current.onEdgeDelete?.(realId(edge.id));
+        reconnected.current = false;
+      },
+    }),
+    [propsRef],
+  );
+
   const counts = useMemo(() => edgeCountByNodeId(edges), [edges]);
+  const hovered = useMemo(() => hoveredEndpoints(edges, hoveredEdgeId), [edges, hoveredEdgeId]);
   const { highlightedNodeIds, traceNodeIds, traceEdgeIds, traceSeedId, pinnedExpandIds, expandOverrides } = props;
   const flashingNodeId = props.flashingNodeId ?? null;
   const actions = useMemo(
@@ -405,6 +470,7 @@ function CanvasSurface(props: GraphCanvasProps) {
       traceEdgeIds: traceEdgeIds ?? EMPTY_SET,
       traceSeedId: traceSeedId ?? null,
       edgeCountByNodeId: counts,
+      hoveredEndpointIds: hovered,
       pinnedNodeIds,
       pinnedExpandIds: pinnedExpandIds ?? EMPTY_SET,
       expandOverrides: expandOverrides ?? EMPTY_MAP,
@@ -419,6 +485,7 @@ function CanvasSurface(props: GraphCanvasProps) {
       capturedEdgeIds,
       regionDragOffset,
       counts,
+      hovered,
       pinnedNodeIds,
       connectingFrom,
       lodTier,
@@ -441,6 +508,7 @@ function CanvasSurface(props: GraphCanvasProps) {
           nodes={shownNodes}
           edges={built.edges}
           nodeTypes={NODE_TYPES}
+          edgeTypes={EDGE_TYPES}
           onNodesChange={onNodesChange}
           onEdgesChange={onEdgesChange}
           onNodeClick={onNodeClick}
@@ -451,6 +519,9 @@ function CanvasSurface(props: GraphCanvasProps) {
           onNodeDragStop={onNodeDragStop}
           onPaneClick={onPaneClick}
           onConnect={handlers.onConnect}
+          onReconnectStart={reconnect.onReconnectStart}
+          onReconnect={reconnect.onReconnect}
+          onReconnectEnd={reconnect.onReconnectEnd}
           onConnectStart={handlers.onConnectStart}
           onConnectEnd={handlers.onConnectEnd}
           onSelectionChange={handlers.onSelectionChange}
@@ -478,7 +549,7 @@ function CanvasSurface(props: GraphCanvasProps) {
           snapGrid={SNAP}
           deleteKeyCode={null}
           zoomOnDoubleClick={false}
-          defaultEdgeOptions={{ reconnectable: true }}
+          defaultEdgeOptions={NEW_EDGES}
           proOptions={{ hideAttribution: true }}
         >
           <Background gap={GRID} size={1} color="#282828" />
@@ -496,6 +567,7 @@ function CanvasSurface(props: GraphCanvasProps) {
             Double-click the canvas or press <b>N</b> to add a node · right-click for more
           </div>
         )}
+        <EdgeWeightLegend edges={edges} />
         {apiEnabled && (
           <div className="api-status-badge" title="HTTP API enabled — listening on 127.0.0.1:57321">
             <span className="api-status-badge__dot" />

@@ -2,10 +2,11 @@
 // node-graph canvas, their selection flags and stacking, click and drop rules.
 
 import type { Edge, Node } from "@xyflow/react";
-import type { NodePosition, TesEdge, TesNode } from "../api/types";
+import type { NodePosition, TesEdge, TesNode, WaypointPoint } from "../api/types";
 import { drawnSize } from "./nodeHelpers";
 
 export const NODE_TYPE = "tesNode";
+export const EDGE_TYPE = "tesEdge";
 export const REMAP_SUFFIX = "__remap";
 export const ACTIVE_Z = 100001;
 export const CLICK_SELECTED_Z = 100000;
@@ -105,24 +106,44 @@ export function buildNodeElements(
   });
 }
 
-export type GraphEdgeElement = Edge<TesEdge & Record<string, unknown>>;
+/** What an edge element carries: the record and the callbacks its drawing calls. */
+export type EdgeData = TesEdge & {
+  onWaypointsChange: (id: string, waypoints: WaypointPoint[] | null) => void;
+  onHoverChange: (id: string, hovered: boolean) => void;
+  onEdgeLabelChange: (id: string, label: string | null) => void;
+  remoteSelColor?: string;
+} & Record<string, unknown>;
+export type GraphEdgeElement = Edge<EdgeData, typeof EDGE_TYPE>;
 
 export function buildEdgeElements(
   edges: readonly TesEdge[],
   selection: ClickSelection,
   previous: ReadonlyMap<string, GraphEdgeElement>,
   rewrite: boolean,
+  dataOf: (edge: TesEdge) => EdgeData,
 ): GraphEdgeElement[] {
   return edges.map((edge) => ({
     id: edge.id,
+    type: EDGE_TYPE,
     source: edge.sourceId,
     target: edge.targetId,
     sourceHandle: edge.sourceHandle,
     targetHandle: edge.targetHandle,
-    data: edge as TesEdge & Record<string, unknown>,
+    data: dataOf(edge),
     reconnectable: true,
     selected: selectedOnRebuild(edge.id, selection, rewrite, previous.get(edge.id)?.selected),
   }));
+}
+
+/** The two end cards of the edge under the pointer. */
+export function hoveredEndpoints(
+  edges: readonly Pick<TesEdge, "id" | "sourceId" | "targetId">[],
+  hoveredId: string | null,
+): ReadonlySet<string> {
+  if (hoveredId === null) return new Set();
+  const id = realId(hoveredId);
+  const edge = edges.find((e) => e.id === id);
+  return edge ? new Set([edge.sourceId, edge.targetId]) : new Set();
 }
 
 /** One count per edge end. */

@@ -112,7 +112,7 @@ describe("edge value functions", () => {
     ["width 2.5 from the enabled text 2.5", f.getEdgeWidth(edge(null, [["width", "2.5", true]])), 2.5],
     ["width 5 for a disabled value", f.getEdgeWidth(edge(null, [["width", "2.5", false]])), 5],
     ["width 5 for an empty value", f.getEdgeWidth(edge(null, [["width", "", true]])), 5],
-    ["width 5 for a value that is no number", f.getEdgeWidth(edge(null, [["width", "wide", true]])), 5],
+    ["width NaN for a value that is no number", f.getEdgeWidth(edge(null, [["width", "wide", true]])), NaN],
     ["width 5 without a driving definition", none.getEdgeWidth(edge(null, [["width", "2", true]])), 5],
     ["arrow off for the enabled text false", f.getEdgeArrow(edge(null, [["arrow", "false", true]])), false],
     ["arrow on for the enabled text true", f.getEdgeArrow(edge(null, [["arrow", "true", true]])), true],

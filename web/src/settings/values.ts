@@ -82,9 +82,8 @@ export function makeValueFunctions(paramDefs: NodeParamDef[], edgeParamDefs: Edg
       if (!edge || !widthDriver) return DEFAULT_EDGE_WIDTH;
       const value = enabledEdgeValue(edge, widthDriver.id);
       if (!nonEmpty(value)) return DEFAULT_EDGE_WIDTH;
-      const width = Number(value);
-      // A value that is no number would draw no line at all.
-      return Number.isFinite(width) ? width : DEFAULT_EDGE_WIDTH;
+      // A value that is no number stays NaN: the stroke draws it at the widest band.
+      return Number(value);
     },
     getEdgeArrow(edge) {
       if (!edge || !arrowDriver) return true;
