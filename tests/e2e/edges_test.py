@@ -77,6 +77,7 @@ def test_waypoints_are_added_by_a_click_moved_by_a_drag_and_removed_by_a_double_
     at(driven, driven.js(LINE_POINT, EDGE["id"], 0.3)).pause(0.2).click().perform()
     assert support.wait_for(lambda: stored_edge(driven)["waypoints"], 10)
     [first] = stored_edge(driven)["waypoints"]
+    time.sleep(0.6)
     handle = driven.driver.find_element(By.CSS_SELECTOR, ".edge-drag-handle")
     drag(driven, handle, 40, 30)
     assert support.wait_for(lambda: stored_edge(driven)["waypoints"] != [first], 10)

@@ -52,6 +52,8 @@ function GraphEdgeView(props: EdgeProps<GraphEdgeElement>) {
   const flow = useReactFlow();
   const edgeId = realId(id);
   const [drag, setDrag] = useState<number | null>(null);
+  // A press that moved a handle is no click: its release must not complete a double-click.
+  const [dragMoved, setDragMoved] = useState(false);
   const [hovered, setHovered] = useState(false);
   const [note, setNote] = useState<string | null>(null);
   const [working, setWorking] = useWorkingList(data?.waypoints, drag !== null);
@@ -107,7 +109,9 @@ function GraphEdgeView(props: EdgeProps<GraphEdgeElement>) {
     e.stopPropagation();
     e.currentTarget.releasePointerCapture(e.pointerId);
     setDrag(null);
-    if (waypointsKey(working) !== waypointsKey(data.waypoints)) store(working);
+    const moved = waypointsKey(working) !== waypointsKey(data.waypoints);
+    setDragMoved(moved);
+    if (moved) store(working);
   };
   const addAt = (e: ReactMouseEvent) => {
     const next = insertWaypoint(ends.source, ends.target, working, pointer(e));
@@ -173,7 +177,7 @@ function GraphEdgeView(props: EdgeProps<GraphEdgeElement>) {
             onPointerDown={startDrag(0)}
             onPointerMove={moveDrag((p) => [bendDragPoint(ends, p)])}
             onPointerUp={endDrag}
-            onDoubleClick={() => store(null)}
+            onDoubleClick={() => !dragMoved && store(null)}
           />,
         );
     } else {
@@ -194,7 +198,7 @@ function GraphEdgeView(props: EdgeProps<GraphEdgeElement>) {
               onPointerDown={startDrag(i)}
               onPointerMove={moveDrag((p) => working.map((v, j) => (j === i ? p : v)))}
               onPointerUp={endDrag}
-              onDoubleClick={() => store(working.filter((_, j) => j !== i))}
+              onDoubleClick={() => !dragMoved && store(working.filter((_, j) => j !== i))}
             />,
           );
       });

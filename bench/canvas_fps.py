@@ -1,0 +1,166 @@
+#!/usr/bin/python3
+"""Frame rate of the canvas in the real window while it is panned and zoomed.
+
+Starts the real app under Xvfb through WebKitWebDriver (as the window tests do), measures an
+empty canvas first, then makes 2,000 cards and 4,000 edges through the page's command bridge
+and measures the canvas at fit-all, zoom 0.5 and zoom 1. In each phase the view is panned with
+the middle button and zoomed with the wheel while the page counts requestAnimationFrame
+callbacks; the mean frame rate and the 95th-percentile frame time are printed per phase.
+The target is at least 55 fps in every phase.
+
+Run by hand from the repository root after a build:
+  xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \\
+    /usr/bin/python3 bench/canvas_fps.py --app build/tessarin
+"""
+import argparse
+import math
+import os
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.common.actions.action_builder import ActionBuilder  # noqa: E402
+from selenium.webdriver.common.actions.mouse_button import MouseButton  # noqa: E402
+from selenium.webdriver.common.actions.wheel_input import ScrollOrigin  # noqa: E402
+from selenium.webdriver.common.by import By  # noqa: E402
+
+from canvas_support import ZOOM  # noqa: E402
+from conftest import Driven  # noqa: E402
+
+CARDS, EDGES, COLUMNS = 2000, 4000, 50
+
+# Makes the graph through the bridge in one script run: cards on a grid, each joined to its
+# right and lower neighbours, then to cards further on until there are enough edges.
+MAKE_GRAPH = """
+const [cards, edges, columns] = arguments;
+const done = arguments[arguments.length - 1];
+const call = (cmd, args) => window.webkit.messageHandlers.tessarin.postMessage({cmd, args});
+(async () => {
+  const ids = [];
+  for (let i = 0; i < cards; i++) {
+    const r = await call("create_node", {input: {title: "Card " + i, x: (i % columns) * 260, y: Math.floor(i / columns) * 140}});
+    if (!r.ok) throw new Error(r.error);
+    ids.push(r.value.id);
+  }
+  let made = 0;
+  const link = async (a, b) => {
+    const r = await call("create_edge", {input: {sourceId: ids[a], targetId: ids[b], sourceHandle: "right", targetHandle: "left"}});
+    if (!r.ok) throw new Error(r.error);
+    made++;
+  };
+  for (let i = 0; i < cards && made < edges; i++) {
+    if ((i + 1) % columns !== 0) await link(i, i + 1);
+    if (i + columns < cards && made < edges) await link(i, i + columns);
+  }
+  for (let i = 0; made < edges; i++) await link(i % cards, (i * 7 + 3) % cards);
+  return made;
+})().then((n) => done(n), (e) => done("failed: " + e));
+"""
+
+START_FRAMES = """
+window.__frames = [];
+window.__counting = true;
+const tick = (t) => { window.__frames.push(t); if (window.__counting) requestAnimationFrame(tick); };
+requestAnimationFrame(tick);
+"""
+STOP_FRAMES = "window.__counting = false; return window.__frames;"
+
+
+class Paths:
+    def __init__(self, app, work):
+        self.app, self.work = app, work
+
+
+class Wheel:
+    """WebKitWebDriver delivers each wheel action's delta minus the previous one's: keep a sum."""
+
+    def __init__(self, driver):
+        self.driver, self.total = driver, 0
+
+    def turn(self, element, dy):
+        self.total += dy
+        ActionChains(self.driver).scroll_from_origin(ScrollOrigin.from_element(element), 0, self.total).perform()
+
+
+def pane(driven):
+    return driven.driver.find_element(By.CSS_SELECTOR, ".react-flow__pane")
+
+
+def middle_pan(driven, dx, dy, steps=30, step_ms=33):
+    """A middle-button drag from the canvas centre, in timed steps."""
+    builder = ActionBuilder(driven.driver)
+    builder.pointer_action.move_to(pane(driven))
+    builder.pointer_action.pointer_down(MouseButton.MIDDLE)
+    for _ in range(steps):
+        builder.pointer_action.move_by(int(dx / steps), int(dy / steps), duration=step_ms)
+    builder.pointer_action.pointer_up(MouseButton.MIDDLE)
+    builder.perform()
+
+
+def measure(driven, wheel):
+    """Pans back and forth and zooms out and in again, counting frames meanwhile."""
+    driven.js(START_FRAMES)
+    for dx, dy in ((300, 120), (-300, -120), (-200, 160), (200, -160)):
+        middle_pan(driven, dx, dy)
+    for dy in (120, 120, 120, -120, -120, -120):
+        wheel.turn(pane(driven), dy)
+        time.sleep(0.15)
+    frames = driven.js(STOP_FRAMES)
+    gaps = sorted(b - a for a, b in zip(frames, frames[1:]))
+    if not gaps:
+        return 0.0, float("inf")
+    fps = 1000 * len(gaps) / (frames[-1] - frames[0])
+    p95 = gaps[min(len(gaps) - 1, math.ceil(0.95 * len(gaps)) - 1)]
+    return fps, p95
+
+
+def zoom_to(driven, wheel, target):
+    """Wheel turns until the zoom is within 3 % of the target (the wheel zooms by 2^(-dy/500))."""
+    for _ in range(8):
+        zoom = driven.js(ZOOM)
+        if abs(zoom / target - 1) < 0.03:
+            return zoom
+        wheel.turn(pane(driven), int(500 * math.log2(zoom / target)))
+        time.sleep(0.6)
+    return driven.js(ZOOM)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--app", required=True, help="the tessarin binary")
+    args = parser.parse_args()
+    work = tempfile.mkdtemp(prefix="canvas-fps-")
+    driven = Driven(Paths(os.path.abspath(args.app), work), "bench")
+    results = []
+    try:
+        wheel = Wheel(driven.driver)
+        driven.wait_js("return !!document.querySelector('.react-flow__pane');", True, 30)
+        time.sleep(1)
+        results.append(("empty canvas", *measure(driven, wheel)))
+        driven.driver.set_script_timeout(600)
+        made = driven.driver.execute_async_script(MAKE_GRAPH, CARDS, EDGES, COLUMNS)
+        assert made == EDGES, made
+        driven.driver.refresh()
+        count = driven.wait_js("return document.querySelectorAll('.react-flow__node').length;",
+                               lambda n: n > 0, 60)
+        time.sleep(2)
+        wheel = Wheel(driven.driver)
+        results.append(("fit-all (%d cards drawn)" % count, *measure(driven, wheel)))
+        for target in (0.5, 1.0):
+            zoom = zoom_to(driven, wheel, target)
+            results.append(("zoom %.2f" % zoom, *measure(driven, wheel)))
+    finally:
+        driven.close()
+    print("%-28s %8s %12s" % ("phase", "mean fps", "p95 frame ms"))
+    for name, fps, p95 in results:
+        print("%-28s %8.1f %12.1f" % (name, fps, p95))
+    slow = [name for name, fps, _ in results if fps < 55]
+    print("target 55 fps in every phase: %s" % ("met" if not slow else "missed in " + ", ".join(slow)))
+
+
+if __name__ == "__main__":
+    main()
