@@ -18,6 +18,7 @@
 #include "app/tab_database.hpp"
 #include "app/tabs.hpp"
 #include "commands/graph_export.hpp"
+#include "commands/graph_hash.hpp"
 #include "commands/graph_import.hpp"
 #include "commands/node_rows.hpp"
 #include "db/column_rows.hpp"
@@ -228,6 +229,11 @@ int main(int argc, char** argv) {
     records::append_text(body, built);
     return body.size() > 0;
   });
+  std::uint64_t hash = 0;
+  const Timing hash_ms = time_ms(runs, [&] {
+    hash = graph_content_hash(built);
+    return true;
+  });
   const Timing parse_ms = time_ms(runs, [&] { return http_readers::parse_body<GraphExport>(document).has_value(); });
   const Timing db_import_ms = time_ms(runs, [&] {
     auto guard = app->lock();
@@ -250,6 +256,8 @@ int main(int argc, char** argv) {
   row("GET /api/graph over loopback", get_ms);
   row("  build_graph_export (in process)", build_ms);
   row("  write the compact JSON (in process)", write_ms);
+  row("graph_content_hash (in process)", hash_ms);
+  std::printf("%-50s %10.2f %10s\n", "  ratio to the compact write", hash_ms.median / write_ms.median, "");
   row("floor: SELECT every node and edge row", floor_read_ms);
   row("floor: the same bytes from a route doing nothing", get_bytes_ms);
   row("POST /api/import over loopback", import_ms);
@@ -257,6 +265,7 @@ int main(int argc, char** argv) {
   row("  import_graph_export (in process)", db_import_ms);
   row("floor: prepared INSERTs in one transaction", floor_write_ms);
   row("floor: the same bytes to a route doing nothing", post_bytes_ms);
+  std::printf("content hash %016llx\n", static_cast<unsigned long long>(hash));
   std::filesystem::remove_all(dir);
   return 0;
 }

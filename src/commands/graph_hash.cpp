@@ -1,8 +1,6 @@
 #include "commands/graph_hash.hpp"
 
 #include <algorithm>
-#include <array>
-#include <numeric>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,45 +13,86 @@ namespace tes {
 
 namespace {
 
-json::Value* member(json::Value& object, std::string_view key) {
-  if (auto* members = object.as_object())
-    for (auto& [k, v] : *members)
-      if (k == key) return &v;
-  return nullptr;
-}
+// Compact texts written one after another into one buffer, then put in byte order.
+class SortedTexts {
+ public:
+  // The writer of the next text; each text is a whole value of its own.
+  json::Writer& next() {
+    starts_.push_back(buffer_.size());
+    return writer_;
+  }
 
-void erase_member(json::Value& object, std::string_view key) {
-  if (auto* members = object.as_object())
-    std::erase_if(*members, [&](const json::Member& m) { return m.first == key; });
-}
+  // Writes the texts as one array, in byte order (stable: equal texts keep their order).
+  void write_array(json::Writer& w) {
+    starts_.push_back(buffer_.size());
+    const std::size_t n = starts_.size() - 1;
+    std::vector<std::string_view> texts;
+    texts.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) texts.emplace_back(buffer_.data() + starts_[i], starts_[i + 1] - starts_[i]);
+    std::stable_sort(texts.begin(), texts.end());
+    w.begin_array();
+    for (std::string_view text : texts) w.raw(text);
+    w.end_array();
+  }
 
-// Stable sort by compact text; each text is written once.
-void sort_by_text(json::Array& items) {
-  std::vector<std::string> texts;
-  texts.reserve(items.size());
-  for (const auto& item : items) texts.push_back(json::to_compact(item));
-  std::vector<std::size_t> order(items.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return texts[a] < texts[b]; });
-  json::Array sorted;
-  sorted.reserve(items.size());
-  for (std::size_t i : order) sorted.push_back(std::move(items[i]));
-  items = std::move(sorted);
-}
+ private:
+  std::string buffer_;
+  std::vector<std::size_t> starts_;
+  json::Writer writer_{buffer_};
+};
 
 // Sub-record ids are made afresh on import, so they do not count; neither does their order.
-void canonicalise_record_list(json::Array& records) {
-  for (json::Value& record : records) {
-    if (!record.as_object()) continue;
-    for (std::string_view list_key : {"paramValues", "links", "media"}) {
-      json::Value* list = member(record, list_key);
-      if (!list || !list->as_array()) continue;
-      for (json::Value& entry : *list->as_array())
-        for (std::string_view id_key : {"id", "nodeId", "edgeId"}) erase_member(entry, id_key);
-      sort_by_text(*list->as_array());
-    }
+template <class Sub>
+void write_sub_list(json::Writer& w, const std::vector<Sub>& list) {
+  SortedTexts texts;
+  for (const Sub& entry : list)
+    records::detail::write_record_hash(texts.next(), Sub::table(), &entry, {"id", "nodeId", "edgeId"});
+  texts.write_array(w);
+}
+
+// A record of the graph in the hash form, its sub-record lists canonical.
+template <class R, class SubLists>
+void write_record(json::Writer& w, const R& record, SubLists sub_lists) {
+  const records::TableInfo& table = R::table();
+  w.begin_object();
+  for (std::uint8_t i : table.hash_order) {
+    const records::FieldDef& f = table.fields[i];
+    w.key(f.key);
+    if (!sub_lists(w, f.key, record)) f.ops->write_hash(w, f.at(&record));
   }
-  sort_by_text(records);
+  w.end_object();
+}
+
+template <class R, class SubLists>
+void write_record_list(json::Writer& w, const std::vector<R>& list, SubLists sub_lists) {
+  SortedTexts texts;
+  for (const R& record : list) write_record(texts.next(), record, sub_lists);
+  texts.write_array(w);
+}
+
+bool node_sub_list(json::Writer& w, std::string_view key, const TesNode& node) {
+  if (key == "paramValues") write_sub_list(w, node.param_values);
+  else if (key == "links") write_sub_list(w, node.links);
+  else if (key == "media") write_sub_list(w, node.media);
+  else return false;
+  return true;
+}
+
+bool edge_sub_list(json::Writer& w, std::string_view key, const TesEdge& edge) {
+  if (key != "paramValues") return false;
+  write_sub_list(w, edge.param_values);
+  return true;
+}
+
+bool no_sub_list(json::Writer&, std::string_view, const TesRegion&) { return false; }
+
+// Feeds the hasher whatever the writer has written once the buffer holds a good piece.
+constexpr std::size_t kHashPiece = 64 * 1024;
+
+void feed(SipHasher& hasher, std::string& buffer, std::size_t at_least) {
+  if (buffer.size() < at_least) return;
+  hasher.write(std::string_view(buffer));
+  buffer.clear();
 }
 
 }  // namespace
@@ -64,14 +103,26 @@ bool compare_json_by_text(const json::Value& a, const json::Value& b) {
 }
 
 std::uint64_t graph_content_hash(const GraphExport& graph) {
-  json::Value value = records::to_hash_value(graph);  // objects ordered by key
-  if (value.as_object()) {
-    erase_member(value, "exportedAt");
-    for (std::string_view key : {"nodes", "edges", "regions"})
-      if (json::Value* list = member(value, key); list && list->as_array()) canonicalise_record_list(*list->as_array());
-  }
+  // The compact text of the hash form without the export time, each record list in byte order
+  // of its records' texts, hashed as one text as it is written.
   SipHasher hasher = content_hasher();
-  hasher.write_str(json::to_compact(value));
+  std::string buffer;
+  json::Writer w(buffer);
+  const records::TableInfo& table = GraphExport::table();
+  w.begin_object();
+  for (std::uint8_t i : table.hash_order) {
+    const records::FieldDef& f = table.fields[i];
+    if (f.key == "exportedAt") continue;
+    w.key(f.key);
+    if (f.key == "nodes") write_record_list(w, graph.nodes, node_sub_list);
+    else if (f.key == "edges") write_record_list(w, graph.edges, edge_sub_list);
+    else if (f.key == "regions") write_record_list(w, graph.regions, no_sub_list);
+    else f.ops->write_hash(w, f.at(&graph));
+    feed(hasher, buffer, kHashPiece);
+  }
+  w.end_object();
+  feed(hasher, buffer, 0);
+  hasher.write_u8(0xFF);  // the end of a text, as write_str gives it
   return hasher.finish();
 }
 

@@ -198,6 +198,35 @@ void Writer::value(const Value& value) {
   }
 }
 
+void Writer::hash_value(const Value& value) {
+  if (value.kind() == Kind::Array) {
+    begin_array();
+    for (const Value& element : std::get<Array>(value.data)) hash_value(element);
+    end_array();
+    return;
+  }
+  if (value.kind() != Kind::Object) {
+    this->value(value);  // non-finite floats are written as null either way
+    return;
+  }
+  const Object& members = std::get<Object>(value.data);
+  std::vector<const Member*> order;
+  order.reserve(members.size());
+  for (const Member& m : members) order.push_back(&m);
+  order_by_key(order, [](const Member* m) -> const std::string& { return m->first; });
+  begin_object();
+  for (const Member* m : order) {
+    key(m->first);
+    hash_value(m->second);
+  }
+  end_object();
+}
+
+void Writer::raw(std::string_view text) {
+  before_value();
+  out_ += text;
+}
+
 namespace {
 
 std::string write_value(const Value& value, Style style) {

@@ -41,6 +41,10 @@ class Writer {
   void string(std::string_view value);
   // A free value as held (members in their held order).
   void value(const Value& value);
+  // A free value in the hash form: members ordered by key, the last repeated key kept.
+  void hash_value(const Value& value);
+  // A value already written as compact text.
+  void raw(std::string_view text);
 
   Style style() const { return style_; }
 

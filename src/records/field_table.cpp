@@ -1,6 +1,8 @@
 #include "records/field_table.hpp"
 
+#include <algorithm>
 #include <limits>
+#include <numeric>
 #include <stdexcept>
 
 #include "json/key_order.hpp"
@@ -38,6 +40,10 @@ TableInfo make_table_info(std::string_view name, std::vector<FieldDef> fields) {
   t.expecting = "struct " + t.name;
   t.length = t.expecting + " with " + std::to_string(fields.size()) + (fields.size() == 1 ? " element" : " elements");
   t.fields = std::move(fields);
+  t.hash_order.resize(t.fields.size());
+  std::iota(t.hash_order.begin(), t.hash_order.end(), std::uint8_t{0});
+  std::stable_sort(t.hash_order.begin(), t.hash_order.end(),
+                   [&](std::uint8_t a, std::uint8_t b) { return t.fields[a].key < t.fields[b].key; });
   return t;
 }
 
@@ -191,6 +197,18 @@ void write_record(json::Writer& w, const TableInfo& t, const void* record) {
   for (const FieldDef& f : t.fields) {
     w.key(f.key);
     f.ops->write(w, f.at(record));
+  }
+  w.end_object();
+}
+
+void write_record_hash(json::Writer& w, const TableInfo& t, const void* record,
+                       std::initializer_list<std::string_view> skip) {
+  w.begin_object();
+  for (std::uint8_t i : t.hash_order) {
+    const FieldDef& f = t.fields[i];
+    if (std::find(skip.begin(), skip.end(), f.key) != skip.end()) continue;
+    w.key(f.key);
+    f.ops->write_hash(w, f.at(record));
   }
   w.end_object();
 }

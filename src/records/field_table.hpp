@@ -8,6 +8,7 @@
 //   from_value<T>(value)      a parsed JSON value tree (command arguments): bare message
 //   write<T>(writer, v), to_text<T>(v), to_pretty_text<T>(v)   compact / two-blank text
 //   to_value<T>(v), to_hash_value<T>(v)                          value tree / key-ordered hash form
+//   write_hash<T>(writer, v)  the compact text of the hash form, written without a value tree
 //
 // T may be a record, a list (std::vector), an optional, or a plain kind: std::string,
 // double, float, std::int64_t, std::uint64_t, std::uint32_t, Usize, bool, json::Value.
@@ -85,12 +86,21 @@ struct Codec;
 
 // ---------------------------------------------------------------- erased field
 
+// The hash form of a value: a codec's own write_hash where its hash form differs from its
+// compact text (floats, free values, lists, records), else its compact text.
+template <class T>
+void write_hash_of(json::Writer& w, const T& v) {
+  if constexpr (requires { Codec<T>::write_hash(w, v); }) Codec<T>::write_hash(w, v);
+  else Codec<T>::write(w, v);
+}
+
 // Operations on one value of a type, through a pointer to it.
 struct ValueOps {
   bool (*read)(json::Reader&, void* slot);
   bool (*from_value)(const json::Value&, void* slot, std::string& error);
   void (*write)(json::Writer&, const void* slot);
   json::Value (*to_value)(const void* slot);
+  void (*write_hash)(json::Writer&, const void* slot);
 };
 
 template <class T>
@@ -99,6 +109,7 @@ inline constexpr ValueOps value_ops{
     [](const json::Value& v, void* s, std::string& e) { return Codec<T>::from_value(v, *static_cast<T*>(s), e); },
     [](json::Writer& w, const void* s) { Codec<T>::write(w, *static_cast<const T*>(s)); },
     [](const void* s) { return Codec<T>::to_value(*static_cast<const T*>(s)); },
+    [](json::Writer& w, const void* s) { write_hash_of(w, *static_cast<const T*>(s)); },
 };
 
 struct FieldDef {
@@ -123,6 +134,8 @@ struct TableInfo {
   std::string expecting;  // struct TesNode
   std::string length;     // struct TesNode with 24 elements
   std::vector<FieldDef> fields;
+  // Field numbers ordered by key (bytes, a prefix first): the order of the hash form.
+  std::vector<std::uint8_t> hash_order;
 
   // Field number of a key (exact bytes), or fields.size() for a key the record lacks.
   std::size_t match(std::string_view key) const;
@@ -172,6 +185,9 @@ bool read_record(json::Reader& r, const TableInfo& t, void* record);
 bool record_from_value(const json::Value& v, const TableInfo& t, void* record, std::string& error);
 void write_record(json::Writer& w, const TableInfo& t, const void* record);
 json::Value record_to_value(const TableInfo& t, const void* record);
+// The hash form of a record, leaving out the fields named in `skip`.
+void write_record_hash(json::Writer& w, const TableInfo& t, const void* record,
+                       std::initializer_list<std::string_view> skip = {});
 
 // Plain kinds from a value tree.
 bool string_from_value(const json::Value& v, std::string& out, std::string& error);
@@ -271,6 +287,8 @@ struct Codec<float> {
   }
   static void write(json::Writer& w, float v) { w.f32(v); }
   static json::Value to_value(float v) { return json::Value(static_cast<double>(v)); }
+  // The hash form holds the widened value, as the value tree does.
+  static void write_hash(json::Writer& w, float v) { w.f64(static_cast<double>(v)); }
 };
 
 template <>
@@ -336,6 +354,7 @@ struct Codec<json::Value> {
   }
   static void write(json::Writer& w, const json::Value& v) { w.value(v); }
   static json::Value to_value(const json::Value& v) { return v; }
+  static void write_hash(json::Writer& w, const json::Value& v) { w.hash_value(v); }
 };
 
 // null gives none; any other value is read as T.
@@ -364,6 +383,10 @@ struct Codec<std::optional<T>> {
     else w.null();
   }
   static json::Value to_value(const std::optional<T>& v) { return v ? Codec<T>::to_value(*v) : json::Value(); }
+  static void write_hash(json::Writer& w, const std::optional<T>& v) {
+    if (v) write_hash_of(w, *v);
+    else w.null();
+  }
 };
 
 template <class T>
@@ -399,6 +422,11 @@ struct Codec<std::vector<T>> {
     for (const auto& item : v) items.push_back(Codec<T>::to_value(item));
     return json::Value(std::move(items));
   }
+  static void write_hash(json::Writer& w, const std::vector<T>& v) {
+    w.begin_array();
+    for (const auto& item : v) write_hash_of(w, item);
+    w.end_array();
+  }
 };
 
 template <Record R>
@@ -410,6 +438,7 @@ struct Codec<R> {
   }
   static void write(json::Writer& w, const R& v) { detail::write_record(w, R::table(), &v); }
   static json::Value to_value(const R& v) { return detail::record_to_value(R::table(), &v); }
+  static void write_hash(json::Writer& w, const R& v) { detail::write_record_hash(w, R::table(), &v); }
 };
 
 // ---------------------------------------------------------------- entry points
@@ -488,6 +517,12 @@ json::Value to_value(const T& value) {
 template <class T>
 json::Value to_hash_value(const T& value) {
   return json::to_hash_form(Codec<T>::to_value(value));
+}
+
+// The compact text of the hash form, written straight from the record.
+template <class T>
+void write_hash(json::Writer& w, const T& value) {
+  write_hash_of(w, value);
 }
 
 }  // namespace tes::records

@@ -27,6 +27,12 @@ TEST(GraphContentHash, IsTheSipHashOfTheCanonicalText) {
   EXPECT_EQ(graph_content_hash(empty), hasher.finish());
 }
 
+// The value is fixed by the canonical text, not by how it is written: a graph with every kind
+// of record and sub-record keeps its value.
+TEST(GraphContentHash, TheFixtureKeepsItsValue) {
+  EXPECT_EQ(graph_content_hash(fixture_graph()), 10270520317062365920ull);
+}
+
 TEST(GraphContentHash, IgnoresExportTimeOrderAndSubRecordIds) {
   const GraphExport base = fixture_graph();
   ASSERT_FALSE(base.nodes.empty());

@@ -36,6 +36,30 @@ TEST(RecordWriting, NodeValueFormListsKeysInKeyOrder) {
             R"("tags":[],"title":"T","width":null,"x":0.0,"y":0.0,"zOrder":0})");
 }
 
+// The hash form written straight from a record is the text of its key-ordered value tree:
+// free values with unordered and repeated keys, non-finite floats, sub-records, a 32-bit float.
+TEST(RecordWriting, StreamedHashFormIsTheTextOfTheHashValue) {
+  TesNode node = bare_node();
+  node.data_source = json::Value(json::Object{
+      {"z", 1}, {"b", json::Array{json::Object{{"y", 0}, {"y", 2.5}, {"", nullptr}}}}, {"a", NAN}, {"b", true}});
+  node.width = std::numeric_limits<double>::infinity();
+  node.y = 0.1;
+  node.links.push_back({"l", "n", "u", "label"});
+  node.param_values.push_back({"v", "n", "d", "x", true, false});
+  TesEdge edge;
+  edge.waypoints = std::vector<WaypointPoint>{{1.5, NAN}};
+  const auto streamed = [](const auto& record) {
+    std::string out;
+    json::Writer w(out);
+    records::write_hash(w, record);
+    return out;
+  };
+  EXPECT_EQ(streamed(node), json::to_compact(records::to_hash_value(node)));
+  EXPECT_EQ(streamed(edge), json::to_compact(records::to_hash_value(edge)));
+  EXPECT_EQ(streamed(std::vector<float>{0.1f, 3.0f}),
+            json::to_compact(records::to_hash_value(std::vector<float>{0.1f, 3.0f})));
+}
+
 TEST(RecordWriting, CommandAnswerAndResponseBodyAreTheSameText) {
   TesNode node = bare_node();
   node.title = "a\tb\"c\xc3\xa9\x01/";
