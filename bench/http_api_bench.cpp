@@ -1,6 +1,6 @@
 // Requests per second of the local API over kept-alive HTTP/1.1 connections: GET /api/ping
-// (no configuration read, no job) and a small guarded JSON route (configuration read,
-// one blocking job under the application lock, a JSON answer).
+// (no configuration read, no job) and a small JSON route (one blocking job under the
+// application lock, a JSON answer) with the guard's configuration read and without.
 //
 //   http_api_bench [connections=64] [threads=8] [requests per connection=2000]
 #include <arpa/inet.h>
@@ -52,8 +52,9 @@ bool read_answer(int fd, std::string& buf, const std::string& expect_status) {
   }
 }
 
-void run(const char* name, std::uint16_t port, const std::string& request, int connections, int threads,
-         int per_connection) {
+// Requests per second.
+double run(const char* name, std::uint16_t port, const std::string& request, int connections, int threads,
+           int per_connection) {
   std::atomic<long> done{0}, failed{0};
   auto start = std::chrono::steady_clock::now();
   std::vector<std::thread> workers;
@@ -82,6 +83,7 @@ void run(const char* name, std::uint16_t port, const std::string& request, int c
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%-28s %8ld requests  %6ld failed  %8.3f s  %10.0f req/s\n", name, done.load(), failed.load(), seconds,
               done.load() / seconds);
+  return done.load() / seconds;
 }
 
 }  // namespace
@@ -100,21 +102,25 @@ int main(int argc, char** argv) {
   auto local = start_local_api(state, 0);
   if (!local) return std::fprintf(stderr, "bind: %s\n", local.error().c_str()), 1;
 
-  // A small JSON route through the whole frame: guard with its configuration read, a job
-  // holding the application lock, a written record.
-  Router r;
-  r.route("GET", "/api/ping", api_ping);
-  r.route("GET", "/api/small", [state](RouteRequest, net::Reply reply) {
-    run_state_job<GraphStats>(
-        state.app, kDbLockPoisoned,
-        [](AppState& app) -> Result<GraphStats> {
-          return GraphStats{static_cast<std::int64_t>(app.tabs.size()), 2, 3, 4, 5};
-        },
-        [reply = std::move(reply)](Result<GraphStats> r) mutable { reply(answer_json(r, 200)); });
-  });
-  auto small_server = net::HttpServer::bind("127.0.0.1", 0);
-  if (!small_server) return 1;
-  (*small_server)->start(guard_local_api(state, (*small_server)->port(), to_handler(std::move(r))));
+  // A small JSON route through the whole frame: a job holding the application lock and a
+  // written record, behind the guard with its configuration read, and without it.
+  const auto small_router = [state] {
+    Router r;
+    r.route("GET", "/api/small", [state](RouteRequest, net::Reply reply) {
+      run_state_job<GraphStats>(
+          state.app, kDbLockPoisoned,
+          [](AppState& app) -> Result<GraphStats> {
+            return GraphStats{static_cast<std::int64_t>(app.tabs.size()), 2, 3, 4, 5};
+          },
+          [reply = std::move(reply)](Result<GraphStats> r) mutable { reply(answer_json(r, 200)); });
+    });
+    return to_handler(std::move(r));
+  };
+  auto guarded = net::HttpServer::bind("127.0.0.1", 0);
+  auto unguarded = net::HttpServer::bind("127.0.0.1", 0);
+  if (!guarded || !unguarded) return 1;
+  (*guarded)->start(guard_local_api(state, (*guarded)->port(), small_router()));
+  (*unguarded)->start(small_router());
 
   auto request = [](std::uint16_t port, const char* path) {
     return std::string("GET ") + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
@@ -122,8 +128,11 @@ int main(int argc, char** argv) {
   };
   std::printf("%d connections, %d client threads, %d requests each\n", connections, threads, per_connection);
   run("GET /api/ping", (*local)->port(), request((*local)->port(), "/api/ping"), connections, threads, per_connection);
-  run("GET /api/small (guarded job)", (*small_server)->port(), request((*small_server)->port(), "/api/small"),
-      connections, threads, per_connection);
+  const double with_guard = run("GET /api/small (guarded job)", (*guarded)->port(),
+                                request((*guarded)->port(), "/api/small"), connections, threads, per_connection);
+  const double without = run("GET /api/small (unguarded job)", (*unguarded)->port(),
+                             request((*unguarded)->port(), "/api/small"), connections, threads, per_connection);
+  std::printf("%-28s %8.2f\n", "guarded / unguarded", with_guard / without);
   std::filesystem::remove_all(dir);
   return 0;
 }

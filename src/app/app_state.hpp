@@ -3,6 +3,7 @@
 // behind one poisonable lock. Every operation on it takes the state already locked.
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -23,6 +24,9 @@ struct OpenTab {
   // export could be built then.
   std::optional<std::uint64_t> saved_hash;
   bool dirty = false;
+  // A saved hash still being computed (tabs reopened at start-up): when valid, it replaces
+  // `saved_hash` once it is needed (settle_saved_hash).
+  std::shared_future<std::optional<std::uint64_t>> saved_hash_later;
 };
 
 struct AppState {

@@ -11,10 +11,17 @@ Result<db::Connection*> active_connection(AppState& state) {
   return &found->second.connection;
 }
 
+void settle_saved_hash(OpenTab& tab) {
+  if (!tab.saved_hash_later.valid()) return;
+  tab.saved_hash = tab.saved_hash_later.get();
+  tab.saved_hash_later = {};
+}
+
 void compute_tab_dirty(AppState& state, GraphHashFn hash) {
   auto found = state.tabs.find(state.active_tab_id);
   if (found == state.tabs.end()) return;
   OpenTab& tab = found->second;
+  settle_saved_hash(tab);
   std::optional<std::uint64_t> current = hash(tab.connection);
   if (!current) return;
   tab.dirty = !tab.saved_hash || *tab.saved_hash != *current;

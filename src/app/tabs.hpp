@@ -30,6 +30,9 @@ Result<db::Connection*> active_connection(AppState& state);
 // The content hash of the graph in a tab's database; absent when it cannot be computed.
 using GraphHashFn = std::optional<std::uint64_t> (*)(db::Connection&);
 
+// Takes a tab's saved hash that was still being computed, waiting for it if need be.
+void settle_saved_hash(OpenTab& tab);
+
 // Recomputes the active tab's dirty flag from its graph's content hash: dirty unless the
 // saved hash is present and equal. When the graph cannot be hashed the flag stays.
 void compute_tab_dirty(AppState& state, GraphHashFn hash);

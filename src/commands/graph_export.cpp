@@ -68,6 +68,7 @@ Result<std::string> save_graph_to_path(SharedAppState& state, std::string path) 
 
 void mark_tab_saved(AppState& state, std::string_view tab_id, std::uint64_t hash) {
   if (auto found = state.tabs.find(std::string(tab_id)); found != state.tabs.end()) {
+    found->second.saved_hash_later = {};  // the saved content is now this one
     found->second.saved_hash = hash;
     found->second.dirty = false;
   }

@@ -1,11 +1,14 @@
 #include "http_api/local_api_guard.hpp"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <array>
+#include <ctime>
 
 #include "app/config_files.hpp"
 #include "http_api/access_token.hpp"
 #include "http_api/answers.hpp"
-#include "net/runtime.hpp"
 
 namespace tes::http_api {
 
@@ -16,6 +19,9 @@ constexpr std::array<std::string_view, 3> kAcceptedOrigins = {"tessarin://localh
                                                               "https://tessarin.localhost"};
 
 constexpr std::array<std::string_view, 3> kExemptPaths = {"/api/ping", "/api/tabs", "/api/stats"};
+
+// How long after a change the file times of api_config.json are not trusted to tell changes apart.
+constexpr std::int64_t kUnsettledNs = 100'000'000;
 
 constexpr std::array<std::string_view, 3> kLoopbackNames = {"127.0.0.1", "localhost", "[::1]"};
 
@@ -60,13 +66,8 @@ net::HeadCheck guard_heads(std::uint16_t port, std::function<ApiAccess()> read_a
   return [port, read_access = std::move(read_access)](const net::HttpRequest& head, net::Admit admit) {
     if (auto refusal = refuse_foreign_caller(head, port)) return admit(std::move(refusal));
     if (is_exempt(head)) return admit(std::nullopt);
-    // The configuration is read again for every request, off the connection's thread; the
-    // token check needs only the authorization field.
-    net::HttpRequest credentials;
-    if (const std::string* auth = head.header("authorization")) credentials.headers.push_back({"authorization", *auth});
-    net::run_blocking([read_access, credentials = std::move(credentials), admit = std::move(admit)]() mutable {
-      admit(refuse_without_access(credentials, read_access()));
-    });
+    // The configuration is read again for every request.
+    admit(refuse_without_access(head, read_access()));
   };
 }
 
@@ -82,18 +83,46 @@ net::Handler guard_requests(std::uint16_t port, std::function<ApiAccess()> read_
   };
 }
 
-ApiAccess current_api_config(SharedAppState& app) {
-  auto guard = app.lock();
-  auto config = load_api_config(guard->projects_dir);
-  return {config.enabled, std::move(config.token)};
+ApiConfigReader::ApiConfigReader(std::filesystem::path projects_dir)
+    : projects_dir_(std::move(projects_dir)), path_(projects_dir_ / kApiConfigFileName) {}
+
+ApiAccess ApiConfigReader::read() {
+  std::optional<Stamp> now;
+  bool settled = true;
+  if (struct stat st; ::stat(path_.c_str(), &st) == 0) {
+    const auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+    now = Stamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                static_cast<std::uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+    // File times move in coarse steps: two writes within one step look alike.
+    timespec clock{};
+    ::clock_gettime(CLOCK_REALTIME, &clock);
+    settled = ns(clock) - std::max(now->modified_ns, now->changed_ns) > kUnsettledNs;
+  }
+  std::lock_guard lock(mutex_);
+  if (!settled || !stamp_ || now != *stamp_ || !now) {
+    ApiConfig config = load_api_config(projects_dir_);
+    access_ = {config.enabled, std::move(config.token)};
+    stamp_ = settled ? now : std::nullopt;
+  }
+  return access_;
 }
 
+namespace {
+
+std::function<ApiAccess()> app_config_reader(const ApiState& state) {
+  std::filesystem::path dir = state.app->lock()->projects_dir;
+  auto reader = std::make_shared<ApiConfigReader>(std::move(dir));
+  return [reader] { return reader->read(); };
+}
+
+}  // namespace
+
 net::Handler guard_local_api(ApiState state, std::uint16_t port, net::Handler next) {
-  return guard_requests(port, [app = state.app] { return current_api_config(*app); }, std::move(next));
+  return guard_requests(port, app_config_reader(state), std::move(next));
 }
 
 net::HeadCheck guard_local_api_heads(ApiState state, std::uint16_t port) {
-  return guard_heads(port, [app = state.app] { return current_api_config(*app); });
+  return guard_heads(port, app_config_reader(state));
 }
 
 }  // namespace tes::http_api

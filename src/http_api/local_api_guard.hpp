@@ -3,7 +3,9 @@
 // every request but three read-only ones while the API is switched off, and requests
 // without the configured Bearer token.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -33,18 +35,35 @@ std::optional<net::HttpResponse> refuse_without_access(const net::HttpRequest& r
 
 // The guard on a request's head alone: `admit` gets nothing to let it pass, or its refusal.
 // `read_access` is called for every request that needs the switch and the token, on the
-// blocking pool (it may wait for the application lock).
+// connection's thread: it must not wait for the application lock.
 net::HeadCheck guard_heads(std::uint16_t port, std::function<ApiAccess()> read_access);
 
 // The same guard in front of `next`, for a request read whole.
 net::Handler guard_requests(std::uint16_t port, std::function<ApiAccess()> read_access, net::Handler next);
 
-// The switch and the token, read from the application's own api_config.json under the
-// AppState lock (a poisoned lock is used as if it were sound). Nothing is cached.
-ApiAccess current_api_config(SharedAppState& app);
+// The switch and the token of one api_config.json, as the file stands at each call: it is
+// read again whenever its identity, size or times differ from the last read, and while its
+// last change is too recent for the file times to tell two changes apart.
+class ApiConfigReader {
+ public:
+  explicit ApiConfigReader(std::filesystem::path projects_dir);
+  ApiAccess read();
+
+ private:
+  struct Stamp {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified_ns = 0, changed_ns = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+  };
+  std::filesystem::path projects_dir_, path_;
+  std::mutex mutex_;
+  std::optional<Stamp> stamp_;
+  ApiAccess access_;
+};
 
 // The guard in front of `next` for a server listening at `port`, over the application's
-// api_config.json.
+// api_config.json (its folder read once under the AppState lock, a poisoned lock used as if
+// it were sound).
 net::Handler guard_local_api(ApiState state, std::uint16_t port, net::Handler next);
 // The same guard on request heads, refusing before a body is read.
 net::HeadCheck guard_local_api_heads(ApiState state, std::uint16_t port);

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <future>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/config_files.hpp"
@@ -38,6 +40,24 @@ Result<db::Connection> open_tab_connection(const std::filesystem::path& path) {
   TRY(db::init_schema(conn));
   return conn;
 }
+
+// The content hash of a reopened tab as it stood at start-up: a second connection holds a read
+// snapshot taken before anything could write to the tab, and the hash is read from it later.
+struct StartHash {
+  db::Connection reader;
+  std::promise<std::optional<std::uint64_t>> promise;
+
+  static Result<StartHash> pin(const std::filesystem::path& path) {
+    auto reader = TRY(db::Connection::open(path));
+    TRY(reader.exec("BEGIN; SELECT count(*) FROM nodes;"));  // the snapshot starts with the first read
+    return StartHash{std::move(reader), {}};
+  }
+
+  void compute() {
+    promise.set_value(graph_hash_of(reader));
+    (void)reader.exec("ROLLBACK");
+  }
+};
 
 // The files a first start writes, removed again unless the start goes through, so that a
 // start that failed (a full disk) leaves nothing behind that the next one would take up.
@@ -120,19 +140,23 @@ Status setup_app(AppHandle app) {
     file = TRY(make_first_tab(projects, legacy_db, first_start));
   }
 
-  // Reopen every listed tab in file order; a repeated id keeps the later record.
+  // Reopen every listed tab in file order; a repeated id keeps the later record. Each tab's
+  // saved hash is computed later, off this thread, from the content as it stands now.
   AppState state;
   state.projects_dir = projects;
+  std::vector<StartHash> start_hashes;
   for (auto& record : file.tabs) {
-    auto conn = TRY(open_tab_connection(projects / (record.id + ".db")));
-    auto hash = graph_hash_of(conn);
+    const auto db_path = projects / (record.id + ".db");
+    auto conn = TRY(open_tab_connection(db_path));
+    StartHash& later = start_hashes.emplace_back(TRY(StartHash::pin(db_path)));
     state.tabs.insert_or_assign(record.id, OpenTab{.id = record.id,
                                                    .name = record.name,
                                                    .save_path = record.save_path,
                                                    .order = record.order,
                                                    .connection = std::move(conn),
-                                                   .saved_hash = hash,
-                                                   .dirty = false});
+                                                   .saved_hash = std::nullopt,
+                                                   .dirty = false,
+                                                   .saved_hash_later = later.promise.get_future().share()});
   }
   // The active tab: the listed one when open, else any open tab, else none.
   if (state.tabs.contains(file.active_tab_id)) state.active_tab_id = file.active_tab_id;
@@ -147,6 +171,11 @@ Status setup_app(AppHandle app) {
   // Register the shared state.
   app.states.app_state = std::make_shared<SharedAppState>(std::move(state));
   app.states.change_bus = std::make_shared<ChangeBus>();
+
+  // The saved hashes, in the background: the window and the API need not wait for them.
+  std::thread([hashes = std::move(start_hashes)]() mutable {
+    for (StartHash& later : hashes) later.compute();
+  }).detach();
 
   // The local API, detached; it reports binding on the standard error stream.
   http_api::serve_local_api_until_exit(app.events, app.states.app_state, app.states.change_bus, port);

@@ -23,7 +23,8 @@ PALETTE = {
 
 # Markup for states the window does not show on demand; each piece goes into one fixed host.
 PROBES = """
-<button class="btn" id="probe-btn" style="position:fixed;left:40px;top:300px;width:120px;height:30px">Probe</button>
+<button class="btn" id="probe-btn" style="position:fixed;z-index:99990;left:40px;top:300px;width:120px;height:30px">
+Probe</button>
 <button class="btn" id="probe-disabled" disabled style="position:fixed;left:40px;top:360px">Off</button>
 <span class="spinner" id="probe-spinner"></span>
 <div class="save-toast" id="probe-toast">Saved</div>
@@ -103,6 +104,9 @@ class Shot:
     """A screenshot of the window, sampled with ImageMagick."""
 
     def __init__(self, driven, name):
+        # Two frames, so that everything inserted so far has been painted.
+        driven.driver.execute_async_script(
+            "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
         self.path = os.path.join(driven.root, name + ".png")
         driven.driver.save_screenshot(self.path)
 

@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "app/config_files.hpp"
 #include "http_api/local_api_guard.hpp"
@@ -191,6 +193,30 @@ TEST_P(LocalApiTest, PoisonedLockDoesNotStopTheGuard) {
   state.app->poison();
   EXPECT_EQ(get("/api/nodes/batch", {{"Authorization", "Bearer s3cret"}}).status, 405);
   EXPECT_EQ(get("/api/nodes/batch").status, 401);
+}
+
+// Rewrites in place that keep the file's size, and so differ only in their times, are seen at
+// once, settled or not; a file that does not read leaves the API switched off.
+TEST(ApiConfigReader, SeesEveryRewriteOfTheFile) {
+  test::TempDir dir;
+  ApiConfigReader reader(dir.path());
+  EXPECT_FALSE(reader.read().enabled);
+  ASSERT_TRUE(save_api_config(dir.path(), ApiConfig{true, "aaaa", 57321}));
+  EXPECT_EQ(reader.read().token, "aaaa");
+  const std::string text = test::read_file(dir / "api_config.json");
+  const auto rewrite = [&](const char* token) {
+    std::string next = text;
+    next.replace(next.find("aaaa"), 4, token);
+    test::write_file(dir / "api_config.json", next);
+  };
+  rewrite("bbbb");
+  EXPECT_EQ(reader.read().token, "bbbb");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(reader.read().token, "bbbb");
+  rewrite("cccc");
+  EXPECT_EQ(reader.read().token, "cccc");
+  test::write_file(dir / "api_config.json", "{");
+  EXPECT_EQ(reader.read().enabled, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, LocalApiTest, ::testing::Values(&test::http1, &test::http2),
