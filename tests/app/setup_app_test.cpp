@@ -6,7 +6,10 @@
 #include <regex>
 
 #include "app/data_folder.hpp"
+#include "app/tabs.hpp"
 #include "app/tabs_file.hpp"
+#include "commands/graph_export.hpp"
+#include "commands/graph_import.hpp"
 #include "db/sqlite.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
@@ -171,6 +174,25 @@ TEST_F(SetupApp, ReopensTheListedTabs) {
   }
   ASSERT_TRUE(state().tabs.contains("a"));
   EXPECT_EQ(state().tabs.at("a").order, 7u);
+}
+
+// The saved hash of a reopened tab is computed in the background from the content at the
+// start: a change made before it is asked for still reads dirty, no change reads clean.
+TEST_F(SetupApp, ReopenedTabsKeepTheHashOfTheirContentAtTheStart) {
+  write_file(projects_ / "tabs.json",
+             R"({"activeTabId":"a","tabs":[{"id":"a","name":"A","savePath":null,"order":0}]})");
+  const auto fixture = std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "graph.tessarin";
+  const GraphExport graph = decode_graph_export_json(read_file(fixture)).value();
+  for (bool change : {false, true}) {
+    SCOPED_TRACE(change ? "changed at once" : "unchanged");
+    ASSERT_TRUE(setup());
+    auto guard = states_.app_state->lock();
+    if (change) {
+      ASSERT_TRUE(import_graph_export(guard->tabs.at("a").connection, graph));
+    }
+    compute_tab_dirty(*guard, graph_hash_of);
+    EXPECT_EQ(guard->tabs.at("a").dirty, change);
+  }
 }
 
 TEST_F(SetupApp, DamagedTabListStopsTheStartAndStaysAsItIs) {
