@@ -76,6 +76,13 @@ Result<TesEdge> insert_or_replace_edge(db::Connection& conn, const TesEdge& edge
   return load_edge(conn, edge.id);
 }
 
+Result<std::optional<std::string>> query_edge_id_by_external_id(db::Connection& conn, std::string_view external_id) {
+  db::Statement stmt = TRY(conn.prepare("SELECT id FROM edges WHERE external_id = ?1"));
+  stmt.bind(1, external_id);
+  if (!TRY(stmt.step())) return std::optional<std::string>{};
+  return std::optional<std::string>(TRY(db::text_at(stmt, 0)));
+}
+
 Status insert_edge_param_value(db::Connection& conn, std::string_view edge_id, std::string_view param_def_id,
                                const std::optional<std::string>& value, bool is_enabled, bool replace) {
   EdgeParamValue row;

@@ -42,6 +42,9 @@ Result<std::vector<TesEdge>> load_all_edges(db::Connection& conn);
 // "UNIQUE constraint failed: edges.external_id" and writes nothing.
 Result<TesEdge> insert_or_replace_edge(db::Connection& conn, const TesEdge& edge);
 
+// The id of the edge holding that `external_id` (the first the database yields), or none.
+Result<std::optional<std::string>> query_edge_id_by_external_id(db::Connection& conn, std::string_view external_id);
+
 // Inserts one value of an edge under a new random id. With `replace` it takes the place of
 // the edge's stored value of the same definition; without, such a value fails the insert.
 Status insert_edge_param_value(db::Connection& conn, std::string_view edge_id, std::string_view param_def_id,

@@ -6,8 +6,7 @@
 namespace tes {
 
 Result<std::int64_t> query_table_row_count(db::Statement& statement) {
-  const int needed = sqlite3_bind_parameter_count(statement.handle());
-  if (needed != 0) return fail("Wrong number of parameters passed to query. Got 0, needed " + std::to_string(needed));
+  TRY(statement.expect_parameter_count(0));
   if (!TRY(statement.step())) return fail(std::string(db::kNoRows));
   return statement.get<std::int64_t>(0);
 }

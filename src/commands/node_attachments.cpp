@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "commands/command_frame.hpp"
+#include "commands/link_media_rows.hpp"
 #include "commands/node_rows.hpp"
 #include "db/column_rows.hpp"
 #include "util/random.hpp"
@@ -41,8 +42,7 @@ Result<NodeMedia> update_node_media(SharedAppState& state, const std::string& id
   return on_active_graph(state, [&](db::Connection& conn) -> Result<NodeMedia> {
     TRY(conn.execute("UPDATE node_media SET label = ?2, src = ?3, src_type = ?4 WHERE id = ?1", id, label.value_or(""),
                      src, src_type));
-    static const std::string sql = db::select(kNodeMediaColumns, "node_media", "WHERE id = ?1");
-    return conn.query_row(sql, db::row_reader(kNodeMediaColumns), id);
+    return query_node_media_row(conn, id);
   });
 }
 

@@ -12,9 +12,9 @@
 //   bind_row(kNodeLinkColumns, stmt, link) the members to ?1 … ?4; answers 5
 //
 // Reads are strict (db/sqlite.hpp): a text column needs TEXT in valid UTF-8 and fails with
-// "Invalid UTF-8 text at index: 2, name: url" otherwise, the other kinds fail as `get<T>`
-// does ("Invalid column type Text at index: 0, name: value"). Every mask and list keeps the
-// table's order.
+// "Conversion error from type Text at index: 2, invalid utf-8 sequence of 1 bytes from index
+// 0" otherwise, the other kinds fail as `get<T>` does ("Invalid column type Text at index: 0, name: value"). Every mask
+// and list keeps the table's order.
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -34,8 +34,8 @@ using records::ColumnMask;
 // A required text column: TEXT holding valid UTF-8; anything else fails the row.
 inline Result<std::string> text_at(const Statement& row, int column) {
   std::string text = TRY(row.get<std::string>(column));
-  if (!is_utf8(text))
-    return fail("Invalid UTF-8 text at index: " + std::to_string(column) + ", name: " + row.column_name(column));
+  if (auto error = utf8_error(text))
+    return fail("Conversion error from type Text at index: " + std::to_string(column) + ", " + *error);
   return text;
 }
 

@@ -56,6 +56,14 @@ Statement& Statement::bind(int index, Blob value) {
   return bind_result(sqlite3_bind_blob64(stmt_.get(), index, value.bytes.data(), value.bytes.size(), SQLITE_TRANSIENT));
 }
 
+Status Statement::expect_parameter_count(int given) const {
+  const int needed = sqlite3_bind_parameter_count(stmt_.get());
+  if (given != needed)
+    return fail("Wrong number of parameters passed to query. Got " + std::to_string(given) + ", needed " +
+                std::to_string(needed));
+  return {};
+}
+
 Result<bool> Statement::step() {
   if (bind_error_) return fail(*bind_error_);
   int rc = sqlite3_step(stmt_.get());

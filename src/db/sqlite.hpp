@@ -103,6 +103,10 @@ class Statement {
     return *this;
   }
 
+  // Fails with "Wrong number of parameters passed to query. Got {given}, needed {n}" unless
+  // the statement takes exactly `given` parameters (n is its highest ?n).
+  Status expect_parameter_count(int given) const;
+
   // Advances: true when a row is ready to read, false when the statement is done.
   Result<bool> step();
   // Steps to the end, ignoring rows; answers the number of rows changed.
@@ -184,10 +188,12 @@ class Connection {
     return stmt.run();
   }
 
-  // The first row mapped by `read` (Statement const& -> Result<R>), or "Query returned no rows".
+  // The first row mapped by `read` (Statement const& -> Result<R>), or "Query returned no rows";
+  // as many values as the statement has parameters, or the wrong-count error.
   template <class F, class... A>
   auto query_row(std::string_view sql, F&& read, const A&... params) -> std::invoke_result_t<F, const Statement&> {
     Statement stmt = TRY(prepare(sql));
+    TRY(stmt.expect_parameter_count(static_cast<int>(sizeof...(A))));
     stmt.bind_all(params...);
     if (!TRY(stmt.step())) return fail(std::string(kNoRows));
     return read(static_cast<const Statement&>(stmt));

@@ -47,6 +47,24 @@ bool is_utf8(std::string_view bytes) {
   return valid;
 }
 
+std::optional<std::string> utf8_error(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    bool valid = true;
+    std::size_t n = scan(bytes, i, valid);
+    if (!valid) {
+      // A well-formed start cut off by the end of the bytes; a lone byte that starts no
+      // sequence is invalid wherever it stands.
+      const auto lead = static_cast<unsigned char>(bytes[i]);
+      bool starts_sequence = lead >= 0xC2 && lead <= 0xF4;
+      if (starts_sequence && i + n == bytes.size())
+        return "incomplete utf-8 byte sequence from index " + std::to_string(i);
+      return "invalid utf-8 sequence of " + std::to_string(n) + " bytes from index " + std::to_string(i);
+    }
+    i += n;
+  }
+  return std::nullopt;
+}
+
 std::string utf8_lossy(std::string_view in) {
   static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   std::string out;

@@ -222,7 +222,8 @@ TEST_F(ColumnRows, ReadsAreStrictAndJsonColumnsNeverFail) {
       {", z_order", ", 1.5", "Invalid column type Real at index: 15, name: z_order"},
       {", x", ", 'abc'", "Invalid column type Text at index: 5, name: x"},
       {", is_pinned", ", 'yes'", "Invalid column type Text at index: 13, name: is_pinned"},
-      {", description", ", CAST(x'ff' AS TEXT)", "Invalid UTF-8 text at index: 2, name: description"},
+      {", description", ", CAST(x'ff' AS TEXT)",
+       "Conversion error from type Text at index: 2, invalid utf-8 sequence of 1 bytes from index 0"},
       {", tags", ", x'00'", "Invalid column type Blob at index: 11, name: tags"},
   };
   for (const auto& c : failures) EXPECT_EQ(read_node(c.columns, c.values).error(), c.error) << c.columns;

@@ -89,6 +89,11 @@ TEST_F(SqliteTest, ReadsAndBindsUseNumberedParameters) {
 
   EXPECT_EQ(conn.query_value<std::string>("SELECT v FROM kv WHERE k = ?1", "none").error(), "Query returned no rows");
   EXPECT_EQ(conn.query_value<std::string>("SELECT v FROM nope").error(), "no such table: nope");
+  // A single-row read takes as many values as the statement has parameters, ?3 counting as three.
+  EXPECT_EQ(conn.query_value<std::string>("SELECT v FROM kv WHERE k = ?1", "b", "c").error(),
+            "Wrong number of parameters passed to query. Got 2, needed 1");
+  EXPECT_EQ(conn.query_value<std::string>("SELECT ?3").error(),
+            "Wrong number of parameters passed to query. Got 0, needed 3");
   EXPECT_EQ(conn.execute("INSERT INTO kv (k) VALUES (?1)", "a").error(), "UNIQUE constraint failed: kv.k");
   EXPECT_EQ(conn.execute("SELECT ?1", 1, 2).error(), "column index out of range");
   EXPECT_EQ(conn.execute("SELECT ?1", std::uint64_t{1} << 63).error(), "integer out of range for a parameter");

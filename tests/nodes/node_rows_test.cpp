@@ -103,7 +103,8 @@ TEST_F(NodeRowsTest, UnreadableNodeRowFailsLoadNodeAndIsLeftOutOfTheList) {
       {"title = X'00'", "Invalid column type Blob at index: 1, name: title"},
       {"description = X'6869'", "Invalid column type Blob at index: 2, name: description"},
       {"width = 'wide'", "Invalid column type Text at index: 17, name: width"},
-      {"title = CAST(X'FF' AS TEXT)", "Invalid UTF-8 text at index: 1, name: title"},
+      {"title = CAST(X'FF' AS TEXT)",
+       "Conversion error from type Text at index: 1, invalid utf-8 sequence of 1 bytes from index 0"},
       {"tags = X'5B5D'", "Invalid column type Blob at index: 11, name: tags"},
   };
   insert_node("good", "2025-01-01");

@@ -98,12 +98,13 @@ TEST_F(RegionTest, UnreadableRowsAreLeftOutOfTheList) {
     const char* set;
     const char* error;
   };
-  for (const Case& c :
-       std::vector<Case>{{"x = 'left'", "Invalid column type Text at index: 2, name: x"},
-                         {"z_order = 1.5", "Invalid column type Real at index: 7, name: z_order"},
-                         {"is_locked = 'yes'", "Invalid column type Text at index: 8, name: is_locked"},
-                         {"title = x'00'", "Invalid column type Blob at index: 1, name: title"},
-                         {"color = CAST(x'ff' AS TEXT)", "Invalid UTF-8 text at index: 6, name: color"}}) {
+  for (const Case& c : std::vector<Case>{
+           {"x = 'left'", "Invalid column type Text at index: 2, name: x"},
+           {"z_order = 1.5", "Invalid column type Real at index: 7, name: z_order"},
+           {"is_locked = 'yes'", "Invalid column type Text at index: 8, name: is_locked"},
+           {"title = x'00'", "Invalid column type Blob at index: 1, name: title"},
+           {"color = CAST(x'ff' AS TEXT)",
+            "Conversion error from type Text at index: 6, invalid utf-8 sequence of 1 bytes from index 0"}}) {
     exec("DELETE FROM regions");
     insert_region("good", "2025-01-02");
     insert_region("bad", "2025-01-01");

@@ -15,24 +15,28 @@ TEST(Utf8, ValidityAndLossyDecoding) {
     std::string in;
     bool valid;
     std::string lossy;
+    std::optional<std::string> error;
   };
   const Case cases[] = {
-      {"", true, ""},
-      {"plain", true, "plain"},
-      {"h\xC3\xA9llo \xE2\x80\x94 \xF0\x9F\x98\x80", true, "h\xC3\xA9llo \xE2\x80\x94 \xF0\x9F\x98\x80"},
-      {"\xF4\x8F\xBF\xBF", true, "\xF4\x8F\xBF\xBF"},  // U+10FFFF
-      {"\xC0\xAF", false, r + r},                      // overlong slash
-      {"\xE0\x80\xAF", false, r + r + r},              // overlong, second byte out of range
-      {"\xED\xA0\x80", false, r + r + r},              // surrogate
-      {"\xF4\x90\x80\x80", false, r + r + r + r},      // past U+10FFFF
-      {"h\xC3", false, "h" + r},                       // cut at the end
-      {"\xE2\x80", false, r},                          // one maximal start, one replacement
+      {"", true, "", std::nullopt},
+      {"plain", true, "plain", std::nullopt},
+      {"h\xC3\xA9llo \xE2\x80\x94 \xF0\x9F\x98\x80", true, "h\xC3\xA9llo \xE2\x80\x94 \xF0\x9F\x98\x80", std::nullopt},
+      {"\xF4\x8F\xBF\xBF", true, "\xF4\x8F\xBF\xBF", std::nullopt},                                  // U+10FFFF
+      {"\xC0\xAF", false, r + r, "invalid utf-8 sequence of 1 bytes from index 0"},                  // overlong slash
+      {"\xE0\x80\xAF", false, r + r + r, "invalid utf-8 sequence of 1 bytes from index 0"},          // overlong
+      {"\xED\xA0\x80", false, r + r + r, "invalid utf-8 sequence of 1 bytes from index 0"},          // surrogate
+      {"\xF4\x90\x80\x80", false, r + r + r + r, "invalid utf-8 sequence of 1 bytes from index 0"},  // past U+10FFFF
+      {"h\xC3", false, "h" + r, "incomplete utf-8 byte sequence from index 1"},                      // cut at the end
+      {"\xE2\x80", false, r, "incomplete utf-8 byte sequence from index 0"},  // one maximal start
+      {"ok\xFF", false, "ok" + r, "invalid utf-8 sequence of 1 bytes from index 2"},
       // The standard example of maximal subparts.
-      {"a\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", false, "a" + r + r + r + "b" + r + "c" + r + r + "d"},
+      {"a\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", false, "a" + r + r + r + "b" + r + "c" + r + r + "d",
+       "invalid utf-8 sequence of 3 bytes from index 1"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_utf8(c.in), c.valid) << testing::PrintToString(c.in);
     EXPECT_EQ(utf8_lossy(c.in), c.lossy) << testing::PrintToString(c.in);
+    EXPECT_EQ(utf8_error(c.in), c.error) << testing::PrintToString(c.in);
   }
 }
 
