@@ -15,6 +15,14 @@ std::string edge_query(std::string_view tail) { return db::select(kEdgeColumns, 
 
 std::string value_query(std::string_view tail) { return db::select(kEdgeParamValueColumns, "edge_param_values", tail); }
 
+// The edge's row, created now (so it lists last).
+Status insert_edge_row(db::Connection& conn, const TesEdge& edge) {
+  db::Statement row = TRY(conn.prepare(edge_insert_sql()));
+  row.bind(db::bind_row(kEdgeColumns, row, edge), now_rfc3339());
+  TRY(row.run());
+  return {};
+}
+
 }  // namespace
 
 const std::string& edge_insert_sql() {
@@ -58,22 +66,41 @@ Result<std::vector<TesEdge>> load_all_edges(db::Connection& conn) {
 }
 
 Result<TesEdge> insert_or_replace_edge(db::Connection& conn, const TesEdge& edge) {
-  std::string created_at = now_rfc3339();
   TRY(conn.transaction([&]() -> Status {
     // Replacing by id alone: a plain INSERT after the delete fails on an `external_id` held
     // by another edge instead of silently deleting that edge. The delete takes the stored
     // values with it (ON DELETE CASCADE).
     TRY(conn.execute("DELETE FROM edges WHERE id = ?1", edge.id));
-    {
-      db::Statement row = TRY(conn.prepare(edge_insert_sql()));
-      row.bind(db::bind_row(kEdgeColumns, row, edge), created_at);
-      TRY(row.run());
-    }
+    TRY(insert_edge_row(conn, edge));
     for (const EdgeParamValue& value : edge.param_values)
       TRY(insert_edge_param_value(conn, edge.id, value.param_def_id, value.value, value.is_enabled, true));
     return {};
   }));
   return load_edge(conn, edge.id);
+}
+
+TesEdge edge_row_of(const CreateEdgeInput& input, std::string id) {
+  TesEdge row;
+  row.id = std::move(id);
+  row.source_id = input.source_id;
+  row.target_id = input.target_id;
+  row.source_handle = input.source_handle;
+  row.target_handle = input.target_handle;
+  row.external_id = input.external_id;
+  row.color = input.color;
+  return row;
+}
+
+Result<std::string> insert_edge(db::Connection& conn, const CreateEdgeInput& input) {
+  TesEdge row = edge_row_of(input, new_uuid_v4());
+  TRY(insert_edge_row(conn, row));
+  TRY(insert_edge_param_values(conn, row.id, input.param_values, true));
+  return row.id;
+}
+
+Status delete_edge_row(db::Connection& conn, std::string_view id) {
+  TRY(conn.execute("DELETE FROM edges WHERE id = ?1", id));
+  return {};
 }
 
 Result<std::optional<std::string>> query_edge_id_by_external_id(db::Connection& conn, std::string_view external_id) {
@@ -92,6 +119,13 @@ Status insert_edge_param_value(db::Connection& conn, std::string_view edge_id, s
   row.value = value;
   row.is_enabled = is_enabled;
   TRY(db::write_row(conn, edge_param_value_insert_sql(replace), kEdgeParamValueColumns, row));
+  return {};
+}
+
+Status insert_edge_param_values(db::Connection& conn, std::string_view edge_id,
+                                std::span<const EdgeParamValueInput> values, bool replace) {
+  for (const EdgeParamValueInput& value : values)
+    TRY(insert_edge_param_value(conn, edge_id, value.param_def_id, value.value, value.is_enabled, replace));
   return {};
 }
 

@@ -4,6 +4,7 @@
 // from where its two nodes sit. Callers hold the connection for the call (the AppState lock);
 // nothing here locks or keeps state.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,6 +43,16 @@ Result<std::vector<TesEdge>> load_all_edges(db::Connection& conn);
 // "UNIQUE constraint failed: edges.external_id" and writes nothing.
 Result<TesEdge> insert_or_replace_edge(db::Connection& conn, const TesEdge& edge);
 
+// The stored columns of a new edge from its input: no label and no waypoints.
+TesEdge edge_row_of(const CreateEdgeInput& input, std::string id);
+
+// Inserts a new edge with its values under a new id and `created_at` (a later value of a
+// definition wins) and answers the id. Opens no transaction: the caller runs it in its own.
+Result<std::string> insert_edge(db::Connection& conn, const CreateEdgeInput& input);
+
+// Deletes the edge and, through the schema, its values; an unknown id is no error.
+Status delete_edge_row(db::Connection& conn, std::string_view id);
+
 // The id of the edge holding that `external_id` (the first the database yields), or none.
 Result<std::optional<std::string>> query_edge_id_by_external_id(db::Connection& conn, std::string_view external_id);
 
@@ -49,6 +60,9 @@ Result<std::optional<std::string>> query_edge_id_by_external_id(db::Connection& 
 // the edge's stored value of the same definition; without, such a value fails the insert.
 Status insert_edge_param_value(db::Connection& conn, std::string_view edge_id, std::string_view param_def_id,
                                const std::optional<std::string>& value, bool is_enabled, bool replace);
+// insert_edge_param_value for each value in order; the first failure ends it.
+Status insert_edge_param_values(db::Connection& conn, std::string_view edge_id,
+                                std::span<const EdgeParamValueInput> values, bool replace);
 
 // A node's centre: its position plus half its size, a missing size counting as 200 × 80.
 // Nothing when the node is missing or its row cannot be read.

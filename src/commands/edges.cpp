@@ -1,9 +1,8 @@
 #include "commands/edges.hpp"
 
 #include "commands/command_frame.hpp"
+#include "commands/edge_changes.hpp"
 #include "commands/edge_rows.hpp"
-#include "util/random.hpp"
-#include "util/time.hpp"
 
 namespace tes {
 
@@ -12,22 +11,7 @@ Result<std::vector<TesEdge>> get_all_edges(SharedAppState& state) {
 }
 
 Result<TesEdge> create_edge(SharedAppState& state, CreateEdgeInput input) {
-  return on_active_graph(state, [&](db::Connection& conn) -> Result<TesEdge> {
-    assign_edge_handles(conn, input);
-    std::string id = new_uuid_v4();
-    std::string created_at = now_rfc3339();
-    TRY(conn.transaction([&]() -> Status {
-      TRY(
-          conn.execute("INSERT INTO edges (id, source_id, target_id, source_handle, target_handle, external_id, "
-                       "color, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                       id, input.source_id, input.target_id, input.source_handle, input.target_handle,
-                       input.external_id, input.color, created_at));
-      for (const EdgeParamValueInput& value : input.param_values)
-        TRY(insert_edge_param_value(conn, id, value.param_def_id, value.value, value.is_enabled, true));
-      return {};
-    }));
-    return load_edge(conn, id);
-  });
+  return on_active_graph(state, [&](db::Connection& conn) { return add_edge(conn, std::move(input)); });
 }
 
 Result<TesEdge> update_edge(SharedAppState& state, const UpdateEdgeInput& input) {
@@ -36,8 +20,7 @@ Result<TesEdge> update_edge(SharedAppState& state, const UpdateEdgeInput& input)
       TRY(conn.execute("UPDATE edges SET label=?1, color=?2 WHERE id=?3", input.label, input.color, input.id));
       TRY(conn.execute("DELETE FROM edge_param_values WHERE edge_id=?1", input.id));
       // A plain insert: two values of one definition fail on the table's unique pair.
-      for (const EdgeParamValueInput& value : input.param_values)
-        TRY(insert_edge_param_value(conn, input.id, value.param_def_id, value.value, value.is_enabled, false));
+      TRY(insert_edge_param_values(conn, input.id, input.param_values, false));
       return {};
     }));
     return load_edge(conn, input.id);
@@ -64,7 +47,7 @@ Result<TesEdge> update_edge_waypoints(SharedAppState& state, const UpdateEdgeWay
 }
 
 Status delete_edge(SharedAppState& state, const std::string& id) {
-  return execute_on_active_graph(state, "DELETE FROM edges WHERE id = ?1", id);
+  return on_active_graph(state, [&](db::Connection& conn) { return delete_edge_row(conn, id); });
 }
 
 Result<TesEdge> restore_edge(SharedAppState& state, const TesEdge& edge) {

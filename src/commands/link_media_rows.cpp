@@ -32,7 +32,8 @@ Result<std::pair<std::string, std::string>> query_media_source(db::Connection& c
 }
 
 Result<std::vector<NodeMedia>> list_node_media(db::Connection& conn, std::string_view node_id) {
-  static const std::string sql = db::select(kNodeMediaColumns, "node_media", "WHERE node_id = ?1 ORDER BY sort_order ASC");
+  static const std::string sql =
+      db::select(kNodeMediaColumns, "node_media", "WHERE node_id = ?1 ORDER BY sort_order ASC");
   return lenient_rows(conn, sql, db::row_reader(kNodeMediaColumns), node_id);
 }
 

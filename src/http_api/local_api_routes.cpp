@@ -2,6 +2,7 @@
 
 #include "http_api/answers.hpp"
 #include "http_api/change_events.hpp"
+#include "http_api/edge_routes.hpp"
 #include "http_api/graph_routes.hpp"
 #include "http_api/handler_frame.hpp"
 #include "http_api/settings_routes.hpp"
@@ -56,13 +57,13 @@ Router local_api_router(const ApiState& state) {
   r.route("PATCH", "/api/links/{id}", not_built("api_patch_link"));
   r.route("DELETE", "/api/media/{id}", not_built("api_delete_media"));
   r.route("PATCH", "/api/media/{id}", not_built("api_patch_media"));
-  r.route("GET", "/api/edges", not_built("api_list_edges"));
-  r.route("POST", "/api/edges", not_built("api_create_edge"));
-  r.route("PUT", "/api/edges", not_built("api_upsert_edges"));
-  r.route("POST", "/api/edges/batch", not_built("api_create_edges_batch"));
-  r.route("GET", "/api/edges/{id}", not_built("api_get_edge"));
-  r.route("PATCH", "/api/edges/{id}", not_built("api_patch_edge"));
-  r.route("DELETE", "/api/edges/{id}", not_built("api_delete_edge"));
+  r.route("GET", "/api/edges", with_state(state, api_list_edges));
+  r.route("POST", "/api/edges", with_state(state, api_create_edge));
+  r.route("PUT", "/api/edges", with_state(state, api_upsert_edges));
+  r.route("POST", "/api/edges/batch", with_state(state, api_create_edges_batch));
+  r.route("GET", "/api/edges/{id}", with_state(state, api_get_edge));
+  r.route("PATCH", "/api/edges/{id}", with_state(state, api_patch_edge));
+  r.route("DELETE", "/api/edges/{id}", with_state(state, api_delete_edge));
   r.route("GET", "/api/trace", with_state(state, api_trace));
   r.route("POST", "/api/search/semantic", not_built("api_semantic_search"));
   r.route("GET", "/api/regions", not_built("api_list_regions"));

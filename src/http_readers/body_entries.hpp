@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "http_readers/body_frame.hpp"
-#include "http_readers/edge_bodies.hpp"
 #include "http_readers/link_media_bodies.hpp"
 #include "http_readers/node_bodies.hpp"
 #include "http_readers/region_tab_bodies.hpp"

@@ -14,6 +14,11 @@ TES_RECORD_TABLE(CreateEdgeInput, req("sourceId", &R::source_id), req("targetId"
 TES_RECORD_TABLE(UpdateEdgeInput, req("id", &R::id), def("paramValues", &R::param_values), opt_def("label", &R::label),
                  opt_def("color", &R::color));
 
+TES_RECORD_TABLE(PatchEdgeBody, opt("paramValues", &R::param_values), opt("externalId", &R::external_id),
+                 opt("label", &R::label), opt("color", &R::color), opt("sourceId", &R::source_id),
+                 opt("targetId", &R::target_id), opt("sourceHandle", &R::source_handle),
+                 opt("targetHandle", &R::target_handle));
+
 TES_RECORD_TABLE(UpdateEdgeWaypointsInput, req("id", &R::id), opt("waypoints", &R::waypoints));
 
 }  // namespace tes

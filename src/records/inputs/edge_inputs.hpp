@@ -39,6 +39,21 @@ struct UpdateEdgeInput {
   friend bool operator==(const UpdateEdgeInput&, const UpdateEdgeInput&) = default;
 };
 
+// PATCH /api/edges/{id}: every key may be left out, null counting as left out; the source
+// and target keys come last, as in the array form.
+struct PatchEdgeBody {
+  std::optional<std::vector<EdgeParamValueInput>> param_values;
+  std::optional<std::string> external_id;
+  std::optional<std::string> label;
+  std::optional<std::string> color;
+  std::optional<std::string> source_id;
+  std::optional<std::string> target_id;
+  std::optional<std::string> source_handle;
+  std::optional<std::string> target_handle;
+  static const records::Table<PatchEdgeBody>& table();
+  friend bool operator==(const PatchEdgeBody&, const PatchEdgeBody&) = default;
+};
+
 // None clears the waypoints; an empty list is a list.
 struct UpdateEdgeWaypointsInput {
   std::string id;

@@ -1,0 +1,145 @@
+#include "http_api/edge_routes.hpp"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "commands/edge_changes.hpp"
+#include "commands/edge_rows.hpp"
+#include "http_api/handler_frame.hpp"
+#include "http_api/state_jobs.hpp"
+#include "http_api/web_view_events.hpp"
+#include "http_readers/body_frame.hpp"
+#include "http_readers/query_records.hpp"
+
+namespace tes::http_api {
+
+namespace {
+
+constexpr std::string_view kUpsertNeedsKey = "PUT /api/edges upserts by externalId — include a non-empty externalId";
+
+std::string edge_not_found(std::string_view id) { return "Edge '" + std::string(id) + "' not found"; }
+
+// Both servers share these handlers; the session server's transport takes the larger bodies
+// and the local API's own limit is enforced by its transport.
+template <class T>
+std::expected<T, http_readers::Rejection> edge_body(const RouteRequest& request) {
+  return http_readers::extract_body<T>(request.http, http_readers::kSessionBodyLimit);
+}
+
+// The outcome of a changing route's job: "api:graph-changed" after a success, then the answer.
+template <class T, class Answer>
+std::move_only_function<void(Result<T>)> announce(ApiState state, net::Reply reply, Answer answer) {
+  return [state = std::move(state), reply = std::move(reply), answer = std::move(answer)](Result<T> outcome) mutable {
+    if (outcome) emit_graph_changed(state);
+    reply(answer(outcome));
+  };
+}
+
+template <class T>
+std::move_only_function<void(Result<T>)> announce_json(ApiState state, net::Reply reply, int status) {
+  return announce<T>(std::move(state), std::move(reply),
+                     [status](const Result<T>& outcome) { return answer_json(outcome, status); });
+}
+
+}  // namespace
+
+void api_list_edges(RouteRequest request, ApiState state, net::Reply reply) {
+  auto query = http_readers::extract_query<EdgeListQuery>(request.http);
+  if (!query) return reply(rejection_answer(query.error()));
+  run_graph_job<std::vector<TesEdge>>(
+      state,
+      [query = std::move(*query)](db::Connection& conn, AppState&) {
+        return load_edges_matching(conn, query.source_id, query.target_id, query.external_id);
+      },
+      [reply = std::move(reply)](Result<std::vector<TesEdge>> outcome) mutable { reply(answer_json(outcome, 200)); });
+}
+
+void api_get_edge(RouteRequest request, ApiState state, net::Reply reply) {
+  auto id = take_path_id(request);
+  if (!id) return reply(std::move(id.error()));
+  std::string not_found = edge_not_found(*id);
+  run_graph_job<std::optional<TesEdge>>(
+      state,
+      [id = std::move(*id)](db::Connection& conn, AppState&) -> Result<std::optional<TesEdge>> {
+        // Any failure to read the edge counts as no edge.
+        auto edge = load_edge(conn, id);
+        if (!edge) return std::optional<TesEdge>{};
+        return std::optional<TesEdge>(std::move(*edge));
+      },
+      [reply = std::move(reply), not_found = std::move(not_found)](Result<std::optional<TesEdge>> outcome) mutable {
+        reply(answer_record(outcome, 200, not_found));
+      });
+}
+
+void api_create_edge(RouteRequest request, ApiState state, net::Reply reply) {
+  auto input = edge_body<CreateEdgeInput>(request);
+  if (!input) return reply(rejection_answer(input.error()));
+  run_graph_job<TesEdge>(
+      state,
+      [input = std::move(*input)](db::Connection& conn, AppState&) mutable { return add_edge(conn, std::move(input)); },
+      announce_json<TesEdge>(state, std::move(reply), 201));
+}
+
+void api_upsert_edges(RouteRequest request, ApiState state, net::Reply reply) {
+  auto input = edge_body<CreateEdgeInput>(request);
+  if (!input) return reply(rejection_answer(input.error()));
+  if (!input->external_id || input->external_id->empty()) return reply(error_answer(400, kUpsertNeedsKey));
+  run_graph_job<UpsertedEdge>(
+      state,
+      [input = std::move(*input)](db::Connection& conn, AppState&) mutable {
+        return upsert_edge(conn, std::move(input));
+      },
+      announce<UpsertedEdge>(state, std::move(reply), [](const Result<UpsertedEdge>& outcome) {
+        if (!outcome) return error_answer(500, outcome.error());
+        return json_answer(outcome->inserted ? 201 : 200, records::to_text(outcome->edge));
+      }));
+}
+
+void api_create_edges_batch(RouteRequest request, ApiState state, net::Reply reply) {
+  auto inputs = edge_body<std::vector<CreateEdgeInput>>(request);
+  if (!inputs) return reply(rejection_answer(inputs.error()));
+  run_graph_job<std::vector<TesEdge>>(
+      state,
+      [inputs = std::move(*inputs)](db::Connection& conn, AppState&) mutable {
+        return add_edges(conn, std::move(inputs));
+      },
+      announce_json<std::vector<TesEdge>>(state, std::move(reply), 201));
+}
+
+void api_patch_edge(RouteRequest request, ApiState state, net::Reply reply) {
+  auto id = take_path_id(request);
+  if (!id) return reply(std::move(id.error()));
+  auto body = edge_body<PatchEdgeBody>(request);
+  if (!body) return reply(rejection_answer(body.error()));
+  std::string not_found = edge_not_found(*id);
+  run_graph_job<std::optional<TesEdge>>(
+      state,
+      [id = std::move(*id), body = std::move(*body)](db::Connection& conn, AppState&) {
+        return patch_edge(conn, id, body);
+      },
+      [state, reply = std::move(reply),
+       not_found = std::move(not_found)](Result<std::optional<TesEdge>> outcome) mutable {
+        if (outcome && *outcome) emit_graph_changed(state);
+        reply(answer_record(outcome, 200, not_found));
+      });
+}
+
+void api_delete_edge(RouteRequest request, ApiState state, net::Reply reply) {
+  auto id = take_path_id(request);
+  if (!id) return reply(std::move(id.error()));
+  run_graph_job<void>(
+      state, [id = std::move(*id)](db::Connection& conn, AppState&) { return delete_edge_row(conn, id); },
+      announce<void>(state, std::move(reply), [](const Status& outcome) { return answer_no_content(outcome); }));
+}
+
+void api_restore_edge(RouteRequest request, ApiState state, net::Reply reply) {
+  auto edge = edge_body<TesEdge>(request);
+  if (!edge) return reply(rejection_answer(edge.error()));
+  run_graph_job<TesEdge>(
+      state, [edge = std::move(*edge)](db::Connection& conn, AppState&) { return insert_or_replace_edge(conn, edge); },
+      announce_json<TesEdge>(state, std::move(reply), 200));
+}
+
+}  // namespace tes::http_api
