@@ -128,10 +128,10 @@ def test_a_local_pdf_shows_its_first_page_and_starts_the_worker_only_then(driven
     got = driven.wait_js(sizes, lambda v: len(v) == 2, 30)
     assert sorted(got) == [["small", 500, 200], ["wide", 600, 286]]
     workers = driven.js("return window.__workers;")
-    assert workers, "no worker started"
-    for w in workers:
-        assert re.fullmatch(r"tessarin://localhost/assets/pdf\.worker\.min-[\w-]+\.mjs", w["url"]), workers
-        assert w["messages"] > 0, workers
+    # One worker for every preview, started from the page's own scheme, and answering.
+    assert len(workers) == 1, workers
+    assert re.fullmatch(r"tessarin://localhost/assets/pdf\.worker\.min-[\w-]+\.mjs", workers[0]["url"]), workers
+    assert workers[0]["messages"] > 0, workers
     time.sleep(0.5)
     driven.driver.save_screenshot(os.path.join(driven.root, "pdf-previews.png"))
 

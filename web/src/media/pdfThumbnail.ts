@@ -3,13 +3,19 @@
 
 type PdfJs = typeof import("pdfjs-dist");
 
-let loading: Promise<PdfJs> | null = null;
+/** The renderer and the one worker that every preview shares. */
+interface Renderer {
+  lib: PdfJs;
+  worker: InstanceType<PdfJs["PDFWorker"]>;
+}
 
-function loadPdfJs(): Promise<PdfJs> {
+let loading: Promise<Renderer> | null = null;
+
+function loadPdfJs(): Promise<Renderer> {
   loading ??= Promise.all([import("pdfjs-dist"), import("pdfjs-dist/build/pdf.worker.min.mjs?url")]).then(
     ([lib, worker]) => {
       lib.GlobalWorkerOptions.workerSrc = worker.default;
-      return lib;
+      return { lib, worker: new lib.PDFWorker() };
     },
     (err: unknown) => {
       loading = null;
@@ -34,8 +40,9 @@ export function surfaceSize(width: number, height: number): { width: number; hei
 
 /** Renders page 1 of the document (bytes, which the renderer takes over, or an address). */
 export async function renderPdfThumbnail(source: { data: Uint8Array } | { url: string }): Promise<string> {
-  const pdfjs = await loadPdfJs();
-  const task = pdfjs.getDocument(source);
+  const { lib, worker } = await loadPdfJs();
+  // Destroying the task releases the document; the shared worker stays.
+  const task = lib.getDocument({ ...source, worker });
   try {
     const doc = await task.promise;
     const page = await doc.getPage(1);
