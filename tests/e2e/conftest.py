@@ -2,6 +2,7 @@
 session on WebKitWebDriver, the app's local API, and an answerer for native file dialogs.
 Run inside xvfb-run and dbus-run-session with Debian's /usr/bin/python3."""
 import os
+import re
 import subprocess
 import threading
 
@@ -184,7 +185,9 @@ def answer_dialog():
 
     def answer(title, path, timeout=20):
         def run():
-            found = subprocess.run(["timeout", str(timeout), "xdotool", "search", "--sync", "--name", title],
+            # xdotool matches names as a regular expression: the title is taken literally.
+            literal = re.sub(r"([.^$*+?()\[\]{}|\\])", r"\\\1", title)
+            found = subprocess.run(["timeout", str(timeout), "xdotool", "search", "--sync", "--name", literal],
                                    capture_output=True, text=True)
             ids = found.stdout.split()
             if not ids:

@@ -3,6 +3,7 @@
 // canvas, panels and dialogs together. Mounted under a key, so every tab and
 // every session gets a fresh one.
 
+import type { Viewport } from "@xyflow/react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { localGraphApi, type GraphApi } from "../api/graphApi";
 import { nativeApi } from "../api/nativeApi";
@@ -10,12 +11,17 @@ import type { BuildInfo, TesEdge, TesNode, TesRegion } from "../api/types";
 import { BookmarkBar } from "../bars/BookmarkBar";
 import { MenuBar } from "../bars/MenuBar";
 import { StatusBar } from "../bars/StatusBar";
+import { exportCsv, exportDot, exportMermaid, exportPng, type ExportContext } from "../export/exportActions";
+import { displayLabel } from "../canvas/nodeHelpers";
+import { useBookmarks } from "../project/bookmarks";
 import { NewProjectDialog } from "../project/NewProjectDialog";
 import { openProject, saveProject, saveProjectAs, type SaveContext } from "../project/saveProject";
 import { useSession } from "../session/SessionProvider";
 import { useSettings } from "../settings/SettingsProvider";
 import { Sidebar } from "../sidebar/Sidebar";
 import { TabBar } from "../tabs/TabBar";
+import { TraceBanner } from "../trace/TraceBanner";
+import { useTrace } from "../trace/useTrace";
 import { useTabs } from "../tabs/TabsProvider";
 import { useGraphStore } from "../store/useGraphStore";
 import { useHistory } from "../store/useHistory";
@@ -141,6 +147,11 @@ export function App({ guest = null }: AppProps) {
     onReloaded: refreshSets,
   });
   const { markDirty } = sync;
+  const viewportRef = useRef<Viewport | null>(null);
+  const bookmarks = useBookmarks(markDirty, () => viewportRef.current ?? { x: 0, y: 0, zoom: 1 });
+  // The trace always asks the local native side, also in a guest workspace.
+  const trace = useTrace(nodes, edges, () => setHighlighted(new Set()));
+  const traceSeed = trace.trace ? nodes.find((n) => n.id === trace.trace?.seedId) : undefined;
 
   // The sets come from the records once the first load has finished.
   const loadedOnce = useRef(false);
@@ -254,6 +265,8 @@ export function App({ guest = null }: AppProps) {
   const triggerSave = isGuest ? null : () => void saveProject(saveContext());
   const openSaveAs = isGuest ? null : () => void saveProjectAs(saveContext());
   const handleOpenProject = () => void openProject(showToast);
+  const exporting = (run: (ctx: ExportContext) => Promise<void>) => () =>
+    void run({ nodes, edges, paramDefs: settings.activeParamDefs, tabName: activeTab?.name ?? null, showToast });
 
   const openNewTab = () => setNewProjectOpen(true);
   const closeActiveTab = () => void closeActive(tabs, activeTab, closeTabAsked);
@@ -311,10 +324,10 @@ export function App({ guest = null }: AppProps) {
       save: triggerSave ?? undefined,
       saveAs: openSaveAs ?? undefined,
       openProject: handleOpenProject,
-      exportPng: undefined,
-      exportCsv: undefined,
-      copyMermaid: undefined,
-      copyDot: undefined,
+      exportPng: exporting(exportPng),
+      exportCsv: exporting(exportCsv),
+      copyMermaid: exporting(exportMermaid),
+      copyDot: exporting(exportDot),
       addNode: readOnly ? undefined : addNode,
       addItem: undefined,
       addRegion,
@@ -383,6 +396,13 @@ export function App({ guest = null }: AppProps) {
           const region = regions.find((r) => r.id === id);
           if (region) setSelection((s) => sel.selectRegion(s, region));
         }}
+        traceSeedId={trace.traceSeedId}
+        traceNodeIds={trace.traceNodeIds}
+        traceEdgeIds={trace.traceEdgeIds}
+        onTrace={trace.handleTrace}
+        targetViewport={bookmarks.targetViewport}
+        onTargetViewportConsumed={bookmarks.clearTargetViewport}
+        viewportRef={viewportRef}
       />
     );
 
@@ -418,8 +438,25 @@ export function App({ guest = null }: AppProps) {
           stat={statText(nodes.length, regions.length, edges.length, history.undoCount)}
         />
         {!isGuest && <TabBar onNewTab={openNewTab} />}
-        <BookmarkBar bookmarks={[]} onRestore={() => {}} onSave={() => {}} onDelete={() => {}} />
-        <div className="canvas-region">{canvasArea}</div>
+        <BookmarkBar
+          bookmarks={bookmarks.bookmarks}
+          onRestore={bookmarks.handleRestoreBookmark}
+          onSave={bookmarks.handleSaveBookmark}
+          onDelete={bookmarks.handleDeleteBookmark}
+        />
+        <div className="canvas-region">
+          {canvasArea}
+          {trace.trace && traceSeed && (
+            <TraceBanner
+              seedLabel={displayLabel(traceSeed)}
+              direction={trace.trace.direction}
+              reachedCount={trace.trace.reachedCount}
+              maxHop={trace.trace.maxHop}
+              setTraceDirection={trace.setTraceDirection}
+              clearTrace={trace.clearTrace}
+            />
+          )}
+        </div>
         <StatusBar
           nodeCount={nodes.length}
           edgeCount={edges.length}

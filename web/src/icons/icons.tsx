@@ -107,3 +107,30 @@ export function LinkIcon(props: IconProps) {
     </LineIcon>
   );
 }
+
+export function NetworkIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <circle cx="3.5" cy="8" r="1.8" />
+      <circle cx="12.5" cy="3.5" r="1.8" />
+      <circle cx="12.5" cy="12.5" r="1.8" />
+      <path d="M5.1 7.2l5.8-2.9M5.1 8.8l5.8 2.9" />
+    </LineIcon>
+  );
+}
+
+export function ArrowRightIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M3 8h10M9 4l4 4-4 4" />
+    </LineIcon>
+  );
+}
+
+export function ArrowLeftIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M13 8H3M7 4L3 8l4 4" />
+    </LineIcon>
+  );
+}

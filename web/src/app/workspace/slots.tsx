@@ -1,7 +1,8 @@
 // Places kept for children of the workspace that are not built yet: each takes the
 // inputs its child will take and holds an empty, named element in its place.
 
-import type { ReactNode } from "react";
+import type { Viewport } from "@xyflow/react";
+import type { ReactNode, RefObject } from "react";
 import type { TesEdge, TesNode, TesRegion } from "../../api/types";
 import type { ExpandOverrides, ItemSets } from "./itemSets";
 import type { Point } from "./positions";
@@ -41,6 +42,15 @@ export interface CanvasInputs extends ItemSets {
   onRegionMinimize: (regionId: string, value: boolean) => void;
   onRegionLock: (regionId: string, value: boolean) => void;
   onRegionEdit: (regionId: string) => void;
+  traceSeedId: string | null;
+  traceNodeIds: ReadonlySet<string>;
+  traceEdgeIds: ReadonlySet<string>;
+  onTrace: (nodeId: string, direction: "downstream" | "upstream") => void;
+  /** A bookmark to move to, and its reset once the canvas has taken it. */
+  targetViewport: Viewport | null;
+  onTargetViewportConsumed: () => void;
+  /** Written by the canvas with its current translation and scale. */
+  viewportRef: RefObject<Viewport | null>;
 }
 
 /** Where the graph canvas goes; the canvas itself comes as the child. */

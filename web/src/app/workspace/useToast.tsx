@@ -21,9 +21,11 @@ export function useToast() {
       pending.clear();
     };
   }, []);
-  const showToast = useCallback((msg: string, ok: boolean, ms = ok ? TOAST_OK_MS : TOAST_ERROR_MS) => {
+  /** ms null: the toast stays until another one replaces it. */
+  const showToast = useCallback((msg: string, ok: boolean, ms: number | null = ok ? TOAST_OK_MS : TOAST_ERROR_MS) => {
     const shown: Toast = { msg, ok };
     setToast(shown);
+    if (ms === null) return;
     const timer = setTimeout(() => {
       timers.current.delete(timer);
       setToast((current) => (current === shown ? null : current));
