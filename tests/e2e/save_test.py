@@ -38,7 +38,7 @@ def driven(paths):
 @pytest.fixture(scope="module")
 def folder(driven):
     path = os.path.join(driven.root, "files")
-    os.makedirs(path)
+    os.makedirs(path, exist_ok=True)
     return path
 
 
