@@ -38,7 +38,7 @@ CARDS, EDGES, COLUMNS = 2000, 4000, 50
 MAKE_GRAPH = """
 const [cards, edges, columns] = arguments;
 const done = arguments[arguments.length - 1];
-const call = (cmd, args) => window.webkit.messageHandlers.tessarin.postMessage({cmd, args});
+const call = (cmd, args) => window.__tessarinPost({cmd, args});
 (async () => {
   const ids = [];
   for (let i = 0; i < cards; i++) {
@@ -96,7 +96,8 @@ def middle_pan(driven, dx, dy, steps=30, step_ms=33):
     builder.pointer_action.move_to(pane(driven))
     builder.pointer_action.pointer_down(MouseButton.MIDDLE)
     for _ in range(steps):
-        builder.pointer_action.move_by(int(dx / steps), int(dy / steps), duration=step_ms)
+        builder.pointer_action.move_by(int(dx / steps), int(dy / steps))
+        builder.pointer_action.pause(step_ms / 1000)
     builder.pointer_action.pointer_up(MouseButton.MIDDLE)
     builder.perform()
 
