@@ -17,6 +17,7 @@
 #include "app/config_files.hpp"
 #include "app/tab_database.hpp"
 #include "app/tabs.hpp"
+#include "bench_timing.hpp"
 #include "commands/graph_export.hpp"
 #include "commands/graph_hash.hpp"
 #include "commands/graph_import.hpp"
@@ -31,6 +32,9 @@
 
 using namespace tes;
 using namespace tes::http_api;
+using tes::bench::request;
+using tes::bench::time_ms;
+using tes::bench::Timing;
 
 namespace {
 
@@ -79,34 +83,6 @@ GraphExport generated_graph(int node_count, int edge_count) {
     g.edges.push_back(std::move(e));
   }
   return g;
-}
-
-struct Timing {
-  double median = 0;
-  double least = 0;
-};
-
-Timing time_ms(int runs, const std::function<bool()>& once) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    if (!once()) {
-      std::fprintf(stderr, "run failed\n");
-      std::exit(1);
-    }
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return {times[times.size() / 2], times.front()};
-}
-
-test::HttpAnswer request(std::uint16_t port, std::string method, std::string target, std::string body = {}) {
-  std::vector<net::Header> headers;
-  if (!body.empty()) headers.push_back({"Content-Type", "application/json"});
-  return test::http1(port, {.method = std::move(method),
-                            .target = std::move(target),
-                            .headers = std::move(headers),
-                            .body = std::move(body)});
 }
 
 // The floor: the same node and edge rows, written and read with plain statements.

@@ -4,6 +4,7 @@
 
 #include "commands/command_frame.hpp"
 #include "commands/node_rows.hpp"
+#include "db/column_rows.hpp"
 
 namespace tes {
 
@@ -21,17 +22,26 @@ Result<TesNode> update_and_reload(SharedAppState& state, const std::string& id, 
 
 }  // namespace
 
+Status move_nodes(db::Connection& conn, std::span<const NodePosition> positions) {
+  constexpr records::ColumnMask kPlace = kNodeColumns.mask(&TesNode::x, &TesNode::y);
+  constexpr records::ColumnMask kId = kNodeColumns.mask(&TesNode::id);
+  static const std::string sql = db::update(kNodeColumns, "UPDATE nodes", kPlace, kId);
+  db::Statement move = TRY(conn.prepare(sql));
+  TesNode row;
+  for (const NodePosition& p : positions) {
+    row.id = p.id;
+    row.x = p.x;
+    row.y = p.y;
+    move.reset();
+    db::bind_update(kNodeColumns, move, row, kPlace, kId);
+    TRY(move.run());
+  }
+  return {};
+}
+
 Status update_node_positions(SharedAppState& state, const std::vector<NodePosition>& positions) {
   return on_active_graph(state, [&](db::Connection& conn) -> Status {
-    return conn.transaction([&]() -> Status {
-      db::Statement move = TRY(conn.prepare("UPDATE nodes SET x = ?2, y = ?3 WHERE id = ?1"));
-      for (const NodePosition& p : positions) {
-        move.reset();
-        move.bind_all(p.id, p.x, p.y);
-        TRY(move.run());
-      }
-      return {};
-    });
+    return conn.transaction([&]() { return move_nodes(conn, positions); });
   });
 }
 

@@ -2,10 +2,12 @@
 // Node display and position commands: moving nodes, size, stacking order and display flags.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/app_state.hpp"
+#include "db/sqlite.hpp"
 #include "records/inputs/node_inputs.hpp"
 #include "records/node.hpp"
 #include "util/result.hpp"
@@ -22,5 +24,9 @@ Status set_node_pinned(SharedAppState& state, const std::string& id, bool pinned
 Status set_node_expand_pinned(SharedAppState& state, const std::string& id, bool expand_pinned);
 Status set_node_show_thumbnail(SharedAppState& state, const std::string& id, bool show_thumbnail);
 Status set_node_render_markdown(SharedAppState& state, const std::string& id, bool render_markdown);
+
+// Moves every listed node inside the caller's transaction; an id that names no node
+// changes nothing. Shared with the HTTP route.
+Status move_nodes(db::Connection& conn, std::span<const NodePosition> positions);
 
 }  // namespace tes

@@ -14,15 +14,19 @@ namespace {
 using db::readable_rows;
 using db::row_reader;
 
-// The sub-rows of one node, in the order of `order`'s ORDER BY (or the database's own).
+// The sub-rows of one node, in the order of `order`'s ORDER BY (or the database's own). The
+// statements are kept in the connection's cache: loading many nodes one by one prepares
+// nothing again.
 template <class Table>
 auto node_sub_rows(db::Connection& conn, const Table& table, std::string_view from, std::string_view id,
                    std::string_view order) -> Result<std::vector<typename Table::record_type>> {
   std::string tail = "WHERE node_id = ?1";
   if (!order.empty()) tail += " " + std::string(order);
-  db::Statement stmt = TRY(conn.prepare(db::select(table, from, tail)));
-  stmt.bind(1, id);
-  return readable_rows(stmt, row_reader(table));
+  db::Statement* stmt = TRY(conn.prepare_cached(db::select(table, from, tail)));
+  stmt->bind(1, id);
+  auto rows = readable_rows(*stmt, row_reader(table));
+  stmt->reset();
+  return rows;
 }
 
 // Appends every readable row of a whole sub-table to the list of the node it belongs to;
@@ -43,7 +47,12 @@ Status attach_sub_rows(db::Connection& conn, const Table& table, std::string_vie
 
 Result<TesNode> load_node(db::Connection& conn, std::string_view id) {
   static const std::string node_sql = db::select(kNodeColumns, "nodes", "WHERE id = ?1");
-  TesNode node = TRY(conn.query_row(node_sql, row_reader(kNodeColumns), id));
+  db::Statement* row = TRY(conn.prepare_cached(node_sql));
+  row->bind(1, id);
+  if (!TRY(row->step())) return fail(std::string(db::kNoRows));
+  Result<TesNode> read = db::read_row(kNodeColumns, *row);
+  row->reset();
+  TesNode node = TRY(std::move(read));
   node.links = TRY(node_sub_rows(conn, kNodeLinkColumns, "node_links", id, ""));
   node.media = TRY(node_sub_rows(conn, kNodeMediaColumns, "node_media", id, "ORDER BY sort_order ASC"));
   node.param_values = TRY(node_sub_rows(conn, kNodeParamValueColumns, "node_param_values", id, ""));

@@ -8,6 +8,8 @@
 
 namespace tes {
 
+std::string node_not_found_text(std::string_view id) { return "Node '" + std::string(id) + "' not found"; }
+
 Result<std::vector<TesNode>> get_all_nodes(SharedAppState& state) {
   return on_active_graph(state, [](db::Connection& conn) { return load_all_nodes(conn); });
 }
@@ -41,21 +43,44 @@ void take_edited_fields(TesNode& node, const Input& input) {
 
 }  // namespace
 
+Result<std::string> insert_node(db::Connection& conn, const CreateNodeInput& input) {
+  static const std::string sql = db::insert(kNodeColumns, "INSERT INTO nodes", {}, kCreatedColumns);
+  TesNode node;
+  node.id = new_uuid_v4();
+  node.date_added = now_rfc3339();
+  take_edited_fields(node, input);
+  node.external_id = input.external_id;
+  node.data_source = input.data_source;
+  node.kind = input.kind;
+  db::Statement* insert = TRY(conn.prepare_cached(sql));
+  db::bind_row(kNodeColumns, *insert, node, kCreatedColumns);
+  TRY(insert->run());
+  TRY(upsert_node_param_values(conn, node.id, input.param_values));
+  return std::move(node.id);
+}
+
+Result<std::vector<TesNode>> create_nodes(db::Connection& conn, std::span<const CreateNodeInput> inputs) {
+  std::vector<std::string> ids;
+  ids.reserve(inputs.size());
+  TRY(conn.transaction([&]() -> Status {
+    for (const CreateNodeInput& input : inputs) ids.push_back(TRY(insert_node(conn, input)));
+    return {};
+  }));
+  std::vector<TesNode> nodes;
+  nodes.reserve(ids.size());
+  for (const std::string& id : ids) nodes.push_back(TRY(load_node(conn, id)));
+  return nodes;
+}
+
+Status delete_node_row(db::Connection& conn, std::string_view id) {
+  TRY(conn.execute("DELETE FROM nodes WHERE id = ?1", id));
+  return {};
+}
+
 Result<TesNode> create_node(SharedAppState& state, const CreateNodeInput& input) {
   return on_active_graph(state, [&](db::Connection& conn) -> Result<TesNode> {
-    static const std::string sql = db::insert(kNodeColumns, "INSERT INTO nodes", {}, kCreatedColumns);
-    TesNode node;
-    node.id = new_uuid_v4();
-    node.date_added = now_rfc3339();
-    take_edited_fields(node, input);
-    node.external_id = input.external_id;
-    node.data_source = input.data_source;
-    node.kind = input.kind;
-    TRY(conn.transaction([&]() -> Status {
-      TRY(db::write_row(conn, sql, kNodeColumns, node, kCreatedColumns));
-      return upsert_node_param_values(conn, node.id, input.param_values);
-    }));
-    return load_node(conn, node.id);
+    auto created = TRY(create_nodes(conn, std::span(&input, 1)));
+    return std::move(created.front());
   });
 }
 
@@ -74,10 +99,7 @@ Result<TesNode> update_node(SharedAppState& state, const UpdateNodeInput& input)
 }
 
 Status delete_node(SharedAppState& state, const std::string& id) {
-  return on_active_graph(state, [&](db::Connection& conn) -> Status {
-    TRY(conn.execute("DELETE FROM nodes WHERE id = ?1", id));
-    return {};
-  });
+  return on_active_graph(state, [&](db::Connection& conn) { return delete_node_row(conn, id); });
 }
 
 Result<TesNode> restore_node(SharedAppState& state, const TesNode& node) {

@@ -4,11 +4,12 @@
 
 #include "app/tabs.hpp"
 #include "commands/edge_rows.hpp"
+#include "commands/nodes.hpp"
 #include "commands/trace_walk.hpp"
 
 namespace tes {
 
-std::string trace_seed_missing(std::string_view seed_id) { return "Node '" + std::string(seed_id) + "' not found"; }
+std::string trace_seed_missing(std::string_view seed_id) { return node_not_found_text(seed_id); }
 
 Result<std::optional<TraceResult>> trace_from_seed(db::Connection& conn, std::string_view seed_id,
                                                    TraceDirection direction) {

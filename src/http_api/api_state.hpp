@@ -1,11 +1,13 @@
 #pragma once
 // The state every handler and layer of the HTTP routers gets a copy of; all copies share
 // the same application, the same AppState and the same channels.
+#include <cstddef>
 #include <memory>
 
 #include "app/app_state.hpp"
 #include "app/change_bus.hpp"
 #include "app/event_sink.hpp"
+#include "http_readers/body_frame.hpp"
 
 namespace tes::http_api {
 
@@ -16,6 +18,8 @@ struct ApiState {
   std::shared_ptr<SharedAppState> app;
   // The change channel every event stream follows; none in tests that do not watch it.
   std::shared_ptr<ChangeBus> change_bus{};
+  // The largest request body that the handlers of this server read.
+  std::size_t body_limit = http_readers::kLocalApiBodyLimit;
 };
 
 }  // namespace tes::http_api

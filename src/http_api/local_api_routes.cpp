@@ -5,6 +5,7 @@
 #include "http_api/edge_routes.hpp"
 #include "http_api/graph_routes.hpp"
 #include "http_api/handler_frame.hpp"
+#include "http_api/node_routes.hpp"
 #include "http_api/settings_routes.hpp"
 #include "http_api/tab_routes.hpp"
 #include "http_api/trace_route.hpp"
@@ -39,16 +40,16 @@ Router local_api_router(const ApiState& state) {
   r.route("GET", "/api/settings", with_state(state, api_get_settings));
   r.route("GET", "/api/settings/app", with_state(state, api_get_app_settings));
   r.route("PUT", "/api/settings/app", with_state(state, api_put_app_setting));
-  r.route("GET", "/api/nodes", not_built("api_list_nodes"));
-  r.route("POST", "/api/nodes", not_built("api_create_node"));
+  r.route("GET", "/api/nodes", with_state(state, api_list_nodes));
+  r.route("POST", "/api/nodes", with_state(state, api_create_node));
   r.route("PUT", "/api/nodes", not_built("api_upsert_nodes"));
-  r.route("POST", "/api/nodes/batch", not_built("api_create_nodes_batch"));
+  r.route("POST", "/api/nodes/batch", with_state(state, api_create_nodes_batch));
   r.route("PATCH", "/api/nodes/batch-positions", not_built("api_move_nodes_batch"));
-  r.route("GET", "/api/nodes/{id}", not_built("api_get_node"));
+  r.route("GET", "/api/nodes/{id}", with_state(state, api_get_node));
   r.route("PATCH", "/api/nodes/{id}", not_built("api_patch_node"));
   r.route("DELETE", "/api/nodes/{id}", not_built("api_delete_node"));
-  r.route("GET", "/api/nodes/{id}/edges", not_built("api_node_edges"));
-  r.route("GET", "/api/nodes/{id}/neighbors", not_built("api_node_neighbors"));
+  r.route("GET", "/api/nodes/{id}/edges", with_state(state, api_node_edges));
+  r.route("GET", "/api/nodes/{id}/neighbors", with_state(state, api_node_neighbors));
   r.route("GET", "/api/nodes/{id}/links", not_built("api_list_node_links"));
   r.route("POST", "/api/nodes/{id}/links", not_built("api_add_node_link"));
   r.route("GET", "/api/nodes/{id}/media", not_built("api_list_node_media"));

@@ -1,0 +1,51 @@
+#pragma once
+// What the loopback benchmarks share: timing a step over several runs (median and least, in
+// milliseconds) and one request on a new HTTP/1.1 connection.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/http_client.hpp"
+
+namespace tes::bench {
+
+struct Timing {
+  double median = 0;
+  double least = 0;
+};
+
+// Runs `prepare` untimed, then `once` timed, `runs` times; a failed run ends the program.
+inline Timing time_ms(int runs, const std::function<void()>& prepare, const std::function<bool()>& once) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    prepare();
+    auto start = std::chrono::steady_clock::now();
+    if (!once()) {
+      std::fprintf(stderr, "run failed\n");
+      std::exit(1);
+    }
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return {times[times.size() / 2], times.front()};
+}
+
+inline Timing time_ms(int runs, const std::function<bool()>& once) {
+  return time_ms(runs, [] {}, once);
+}
+
+// The body, when there is one, goes as JSON.
+inline test::HttpAnswer request(std::uint16_t port, std::string method, std::string target, std::string body = {}) {
+  std::vector<net::Header> headers;
+  if (!body.empty()) headers.push_back({"Content-Type", "application/json"});
+  return test::http1(port, {.method = std::move(method),
+                            .target = std::move(target),
+                            .headers = std::move(headers),
+                            .body = std::move(body)});
+}
+
+}  // namespace tes::bench

@@ -1,0 +1,126 @@
+// The node read routes against a real server: the list with its filters, one node, the edges
+// of a node and its neighbours; no route announces anything.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "http_api/node_routes_fixture.hpp"
+
+namespace tes::http_api {
+namespace {
+
+using test::NodeRoutesTest;
+
+class NodeReadRoutes : public NodeRoutesTest {
+ protected:
+  // "old", "mid" and "new" by date added, with tags, descriptions and one external id.
+  void add_three() {
+    add_node("old", "ΟΔΟΣ Street", "2025-01-01T00:00:00Z", ", tags, external_id", R"(, '["x","X"]', 'e-old')");
+    add_node("mid", "Plain", "2025-02-01T00:00:00Z", ", tags, description", R"(, '["X"]', 'Has οδος inside')");
+    add_node("new", "Other", "2025-03-01T00:00:00Z", ", tags", R"(, '[""]')");
+  }
+  std::vector<std::string> list_ids(const std::string& query) {
+    auto a = get("/api/nodes" + query);
+    EXPECT_EQ(a.status, 200) << query << ": " << a.body;
+    return ids_of(nodes_of(a));
+  }
+  std::vector<std::string> neighbor_ids(const std::string& id, const std::string& query) {
+    auto a = get("/api/nodes/" + id + "/neighbors" + query);
+    EXPECT_EQ(a.status, 200) << a.body;
+    auto ids = ids_of(nodes_of(a));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+};
+
+using Ids = std::vector<std::string>;
+
+TEST_P(NodeReadRoutes, ListFiltersByExternalIdElseTagThenSearch) {
+  add_three();
+  add_node("blank-ext", "Blank", "2025-04-01T00:00:00Z", ", external_id", ", ''");
+  struct Case {
+    const char* query;
+    Ids ids;
+  } cases[] = {
+      {"", {"blank-ext", "new", "mid", "old"}},
+      {"?externalId=e-old&tag=nothing&search=nothing", {"old"}},
+      {"?externalId=missing&tag=x", {}},
+      {"?externalId=", {"blank-ext"}},
+      {"?tag=X", {"mid", "old"}},
+      {"?tag=x", {"old"}},
+      {"?tag=", {"new"}},
+      {"?search=%CE%BF%CE%B4%CE%BF%CF%82", {"mid", "old"}},  // οδος: "ΟΔΟΣ" lowers to it, final sigma
+      {"?search=%CE%BF%CE%B4%CE%BF%CF%83", {}},              // οδοσ, with a medial sigma
+      {"?search=STREET", {"old"}},
+      {"?search=inside", {"mid"}},
+      {"?search=", {"blank-ext", "new", "mid", "old"}},
+      {"?tag=X&search=plain", {"mid"}},
+      {"?unknown=1", {"blank-ext", "new", "mid", "old"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(list_ids(c.query), c.ids) << c.query;
+  auto twice = get("/api/nodes?tag=a&tag=b");
+  EXPECT_EQ(twice.status, 400);
+  EXPECT_EQ(twice.body, "Failed to deserialize query string: duplicate field `tag`");
+}
+
+TEST_P(NodeReadRoutes, OneNodeOrNotFound) {
+  add_three();
+  auto a = get("/api/nodes/old");
+  ASSERT_EQ(a.status, 200);
+  const TesNode node = node_of(a);
+  EXPECT_EQ(node.title, "ΟΔΟΣ Street");
+  EXPECT_EQ(node.external_id, "e-old");
+  EXPECT_EQ(node.tags, (Ids{"x", "X"}));
+  auto missing = get("/api/nodes/zz%20z");
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(missing.body, R"({"error":"Node 'zz z' not found"})");
+}
+
+TEST_P(NodeReadRoutes, EdgesAndNeighboursOfANode) {
+  add_three();
+  add_edge("e1", "old", "mid", "2025-01-01T00:00:00Z");
+  add_edge("e2", "mid", "old", "2025-01-02T00:00:00Z");
+  add_edge("e3", "mid", "mid", "2025-01-03T00:00:00Z");
+  add_edge("e4", "new", "old", "2025-01-04T00:00:00Z");
+
+  auto edges = get("/api/nodes/mid/edges");
+  ASSERT_EQ(edges.status, 200);
+  auto listed = records::decode_json<std::vector<TesEdge>>(edges.body).value();
+  Ids edge_ids;
+  for (const auto& e : listed) edge_ids.push_back(e.id);
+  EXPECT_EQ(edge_ids, (Ids{"e1", "e2", "e3"}));
+
+  struct Case {
+    const char* id;
+    const char* query;
+    Ids ids;
+  } cases[] = {
+      {"old", "?direction=out", {"mid"}},
+      {"old", "?direction=in", {"mid", "new"}},
+      {"old", "", {"mid", "new"}},
+      {"old", "?direction=upstream", {"mid", "new"}},
+      {"old", "?direction=OUT", {"mid", "new"}},
+      {"mid", "?direction=out", {"mid", "old"}},
+      {"mid", "?direction=in", {"mid", "old"}},
+      {"mid", "?direction=both", {"mid", "old"}},
+      {"new", "?direction=in", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(neighbor_ids(c.id, c.query), c.ids) << c.id << c.query;
+  // Whole nodes, not ids.
+  auto whole = nodes_of(get("/api/nodes/new/neighbors"));
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(whole[0], node_of(get("/api/nodes/old")));
+
+  for (const char* path : {"/api/nodes/nobody/edges", "/api/nodes/nobody/neighbors"}) {
+    auto a = get(path);
+    EXPECT_EQ(a.status, 200) << path;
+    EXPECT_EQ(a.body, "[]") << path;
+  }
+  EXPECT_TRUE(events.sent.empty());
+  EXPECT_TRUE(changes().empty());
+}
+
+TES_INSTANTIATE_OVER_PROTOCOLS(NodeReadRoutes);
+
+}  // namespace
+}  // namespace tes::http_api
