@@ -42,12 +42,12 @@ Router local_api_router(const ApiState& state) {
   r.route("PUT", "/api/settings/app", with_state(state, api_put_app_setting));
   r.route("GET", "/api/nodes", with_state(state, api_list_nodes));
   r.route("POST", "/api/nodes", with_state(state, api_create_node));
-  r.route("PUT", "/api/nodes", not_built("api_upsert_nodes"));
+  r.route("PUT", "/api/nodes", with_state(state, api_upsert_nodes));
   r.route("POST", "/api/nodes/batch", with_state(state, api_create_nodes_batch));
-  r.route("PATCH", "/api/nodes/batch-positions", not_built("api_move_nodes_batch"));
+  r.route("PATCH", "/api/nodes/batch-positions", with_state(state, api_move_nodes_batch));
   r.route("GET", "/api/nodes/{id}", with_state(state, api_get_node));
-  r.route("PATCH", "/api/nodes/{id}", not_built("api_patch_node"));
-  r.route("DELETE", "/api/nodes/{id}", not_built("api_delete_node"));
+  r.route("PATCH", "/api/nodes/{id}", with_state(state, api_patch_node));
+  r.route("DELETE", "/api/nodes/{id}", with_state(state, api_delete_node));
   r.route("GET", "/api/nodes/{id}/edges", with_state(state, api_node_edges));
   r.route("GET", "/api/nodes/{id}/neighbors", with_state(state, api_node_neighbors));
   r.route("GET", "/api/nodes/{id}/links", not_built("api_list_node_links"));

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/node_display.hpp"
+#include "commands/node_patches.hpp"
 #include "commands/node_queries.hpp"
 #include "commands/node_rows.hpp"
 #include "commands/nodes.hpp"
@@ -27,16 +29,32 @@ void answer_list(const ApiState& state, std::move_only_function<Result<std::vect
       [reply = std::move(reply)](Result<std::vector<T>> outcome) mutable { reply(answer_json(outcome, 200)); });
 }
 
-// Creates the inputs in one job; on success tells the web view and answers 201 with what
-// `answer` makes of the new nodes.
-template <class Answer>
-void create_from(const ApiState& state, std::vector<CreateNodeInput> inputs, net::Reply reply, Answer answer) {
-  run_graph_job<std::vector<TesNode>>(
-      state, [inputs = std::move(inputs)](db::Connection& conn, AppState&) { return create_nodes(conn, inputs); },
-      [state, reply = std::move(reply), answer](Result<std::vector<TesNode>> outcome) mutable {
-        if (!outcome) return reply(error_answer(500, outcome.error()));
-        emit_graph_changed(state);
-        reply(json_answer(201, answer(*outcome)));
+constexpr std::string_view kUpsertNeedsExternalId =
+    "PUT /api/nodes upserts by externalId \xE2\x80\x94 include a non-empty externalId";
+
+// A changing job: `answer` builds the reply from its outcome, and a 2xx reply tells the web
+// view first.
+template <class T, class Answer>
+void change(const ApiState& state, std::move_only_function<Result<T>(db::Connection&)> job, net::Reply reply,
+            Answer answer) {
+  run_graph_job<T>(
+      state, [job = std::move(job)](db::Connection& conn, AppState&) mutable { return job(conn); },
+      [state, reply = std::move(reply), answer = std::move(answer)](Result<T> outcome) mutable {
+        net::HttpResponse response = answer(outcome);
+        if (response.status >= 200 && response.status <= 299) emit_graph_changed(state);
+        reply(std::move(response));
+      });
+}
+
+// Creates the inputs in one job and answers 201 with what `write` makes of the new nodes.
+template <class Write>
+void create_from(const ApiState& state, std::vector<CreateNodeInput> inputs, net::Reply reply, Write write) {
+  change<std::vector<TesNode>>(
+      state, [inputs = std::move(inputs)](db::Connection& conn) { return create_nodes(conn, inputs); },
+      std::move(reply),
+      [write](const Result<std::vector<TesNode>>& outcome) {
+        if (!outcome) return error_answer(500, outcome.error());
+        return json_answer(201, write(*outcome));
       });
 }
 
@@ -101,6 +119,67 @@ void api_create_nodes_batch(RouteRequest request, ApiState state, net::Reply rep
   if (!inputs) return reply(rejection_answer(inputs.error()));
   create_from(state, std::move(*inputs), std::move(reply),
               [](const std::vector<TesNode>& nodes) { return records::to_text(nodes); });
+}
+
+void api_upsert_nodes(RouteRequest request, ApiState state, net::Reply reply) {
+  auto body = http_readers::extract_body<PatchNodeBody>(request.http, state.body_limit);
+  if (!body) return reply(rejection_answer(body.error()));
+  // Not trimmed: an id of blanks is an id.
+  if (!body->external_id || body->external_id->empty()) return reply(error_answer(400, kUpsertNeedsExternalId));
+  std::string external_id = *body->external_id;
+  change<UpsertedNode>(
+      state,
+      [body = std::move(*body), external_id = std::move(external_id)](db::Connection& conn) {
+        return upsert_node_by_external_id(conn, body, external_id);
+      },
+      std::move(reply),
+      [](const Result<UpsertedNode>& outcome) {
+        if (!outcome) return error_answer(500, outcome.error());
+        return json_answer(outcome->inserted ? 201 : 200, records::to_text(outcome->node));
+      });
+}
+
+void api_patch_node(RouteRequest request, ApiState state, net::Reply reply) {
+  auto id = take_path_id(request);
+  if (!id) return reply(std::move(id.error()));
+  auto body = http_readers::extract_body<PatchNodeBody>(request.http, state.body_limit);
+  if (!body) return reply(rejection_answer(body.error()));
+  change<std::optional<TesNode>>(
+      state, [id = *id, body = std::move(*body)](db::Connection& conn) { return patch_node(conn, id, body); },
+      std::move(reply),
+      [not_found = node_not_found_text(*id)](const Result<std::optional<TesNode>>& outcome) {
+        return answer_record(outcome, 200, not_found);
+      });
+}
+
+void api_move_nodes_batch(RouteRequest request, ApiState state, net::Reply reply) {
+  auto body = http_readers::extract_body<std::vector<PositionUpdate>>(request.http, state.body_limit);
+  if (!body) return reply(rejection_answer(body.error()));
+  std::vector<NodePosition> positions;
+  positions.reserve(body->size());
+  for (PositionUpdate& p : *body) positions.push_back({std::move(p.id), p.x, p.y});
+  change<void>(
+      state,
+      [positions = std::move(positions)](db::Connection& conn) {
+        return conn.transaction([&]() { return move_nodes(conn, positions); });
+      },
+      std::move(reply), [](const Status& outcome) { return answer_no_content(outcome); });
+}
+
+void api_delete_node(RouteRequest request, ApiState state, net::Reply reply) {
+  auto id = take_path_id(request);
+  if (!id) return reply(std::move(id.error()));
+  change<void>(
+      state, [id = std::move(*id)](db::Connection& conn) { return delete_node_row(conn, id); }, std::move(reply),
+      [](const Status& outcome) { return answer_no_content(outcome); });
+}
+
+void api_restore_node(RouteRequest request, ApiState state, net::Reply reply) {
+  auto node = http_readers::extract_body<TesNode>(request.http, state.body_limit);
+  if (!node) return reply(rejection_answer(node.error()));
+  change<TesNode>(
+      state, [node = std::move(*node)](db::Connection& conn) { return write_full_node(conn, node); }, std::move(reply),
+      [](const Result<TesNode>& outcome) { return answer_json(outcome, 200); });
 }
 
 }  // namespace tes::http_api

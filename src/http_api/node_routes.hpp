@@ -20,5 +20,18 @@ void api_node_neighbors(RouteRequest request, ApiState state, net::Reply reply);
 void api_create_node(RouteRequest request, ApiState state, net::Reply reply);
 // POST /api/nodes/batch: 201 with the new nodes in body order; all are stored or none.
 void api_create_nodes_batch(RouteRequest request, ApiState state, net::Reply reply);
+// PUT /api/nodes: upserts by the body's `externalId` (400 without a non-empty one); 201 when
+// it inserted the node, 200 when it updated one.
+void api_upsert_nodes(RouteRequest request, ApiState state, net::Reply reply);
+
+// PATCH /api/nodes/{id}: writes the given fields; 200 with the node, or 404.
+void api_patch_node(RouteRequest request, ApiState state, net::Reply reply);
+// PATCH /api/nodes/batch-positions: moves the listed nodes in one transaction; 204.
+void api_move_nodes_batch(RouteRequest request, ApiState state, net::Reply reply);
+// DELETE /api/nodes/{id}: 204 whether or not the node existed; its edges go with it.
+void api_delete_node(RouteRequest request, ApiState state, net::Reply reply);
+// POST /api/nodes/restore (the hosted-session server's alone): writes the whole record back
+// in place; 200 with the node as loaded back.
+void api_restore_node(RouteRequest request, ApiState state, net::Reply reply);
 
 }  // namespace tes::http_api

@@ -7,7 +7,6 @@
 
 #include "http_readers/body_frame.hpp"
 #include "http_readers/link_media_bodies.hpp"
-#include "http_readers/node_bodies.hpp"
 #include "http_readers/region_tab_bodies.hpp"
 #include "records/edge.hpp"
 #include "records/graph_export.hpp"

@@ -8,13 +8,13 @@
 #include <thread>
 
 #include "app/config_files.hpp"
-#include "commands/nodes.hpp"
 #include "dispatch/interface_bodies.hpp"
 #include "http_api/api_fixture.hpp"
 #include "http_api/change_events.hpp"
 #include "http_api/change_publisher.hpp"
 #include "http_api/handler_frame.hpp"
 #include "http_api/local_api_server.hpp"
+#include "http_api/node_routes.hpp"
 #include "http_readers/body_frame.hpp"
 #include "support/event_stream_client.hpp"
 #include "support/http_client.hpp"
@@ -173,15 +173,6 @@ constexpr const char* kToken = "s3cret";
 const std::string kNodeDeleted = "data: {\"kind\":\"node\",\"action\":\"deleted\"}\n\n";
 const std::string kGraphChanged = "data: {\"kind\":\"graph\",\"action\":\"changed\"}\n\n";
 
-RouteHandler delete_node_route(ApiState api) {
-  return [api](RouteRequest request, net::Reply reply) {
-    auto id = take_path_id(request);
-    if (!id) return reply(std::move(id.error()));
-    run_job<void>([app = api.app, id = std::move(*id)]() -> Status { return delete_node(*app, id); },
-                  [reply = std::move(reply)](Status outcome) mutable { reply(answer_no_content(outcome)); });
-  };
-}
-
 class ChangeEventsTest : public test::NodeFixture, public ::testing::WithParamInterface<Protocol> {
  protected:
   void SetUp() override {
@@ -195,7 +186,7 @@ class ChangeEventsTest : public test::NodeFixture, public ::testing::WithParamIn
              net::HttpServerOptions options = {.body_limit = http_readers::kLocalApiBodyLimit}) {
     Router router;
     router.route("GET", "/api/events", api_events(api, keep_alive));
-    router.route("DELETE", "/api/nodes/{id}", delete_node_route(api));
+    router.route("DELETE", "/api/nodes/{id}", with_state(api, api_delete_node));
     auto bound = net::HttpServer::bind("127.0.0.1", 0, options);
     ASSERT_TRUE(bound) << bound.error();
     server = std::move(*bound);

@@ -22,6 +22,10 @@ TEST_P(NodeRouteFrame, NoTabAndPoisonedLockOnEveryRoute) {
       {"GET", "/api/nodes/n/neighbors", ""},
       {"POST", "/api/nodes", R"({"title":"A","x":0,"y":0})"},
       {"POST", "/api/nodes/batch", "[]"},
+      {"PUT", "/api/nodes", R"({"externalId":"k"})"},
+      {"PATCH", "/api/nodes/n", "{}"},
+      {"PATCH", "/api/nodes/batch-positions", "[]"},
+      {"DELETE", "/api/nodes/n", ""},
   };
   struct Failure {
     const char* name;
