@@ -40,7 +40,7 @@ namespace {
 
 constexpr const char* kFirstBuiltin = "00000000-0000-0000-0000-000000000001";
 // The document is larger than the local API's 2 MiB, so this server reads more.
-constexpr std::size_t kBenchBodyLimit = 256 * 1024 * 1024;
+constexpr std::size_t kBenchBodyLimit = 256uz * 1024 * 1024;
 
 std::string padded(int i) {
   char out[16];
@@ -62,7 +62,8 @@ GraphExport generated_graph(int node_count, int edge_count) {
     n.event_date = "2024-06-01";
     n.date_added = "2025-01-01T00:00:00." + padded(i) + "Z";
     n.x = i % 100 * 250.5;
-    n.y = i / 100 * 120.25;
+    const int row = i / 100;
+    n.y = row * 120.25;
     n.color = "#3366ff";
     n.confidence = i % 100;
     n.impact_magnitude = i % 7 - 3;
@@ -226,7 +227,7 @@ int main(int argc, char** argv) {
   }
 
   std::printf("%d nodes, %d edges, document %.1f MiB, %d runs each\n", node_count, edge_count,
-              document.size() / 1048576.0, runs);
+              static_cast<double>(document.size()) / 1048576.0, runs);
   std::printf("%-50s %10s %10s\n", "step", "median ms", "least ms");
   const auto row = [](const char* what, Timing t) { std::printf("%-50s %10.1f %10.1f\n", what, t.median, t.least); };
   row("GET /api/graph over loopback", get_ms);

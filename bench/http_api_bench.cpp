@@ -58,6 +58,7 @@ double run(const char* name, std::uint16_t port, const std::string& request, int
   std::atomic<long> done{0}, failed{0};
   auto start = std::chrono::steady_clock::now();
   std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(threads));
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
       // Each thread keeps one request in flight on each of its connections.
@@ -82,8 +83,8 @@ double run(const char* name, std::uint16_t port, const std::string& request, int
   for (auto& w : workers) w.join();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%-28s %8ld requests  %6ld failed  %8.3f s  %10.0f req/s\n", name, done.load(), failed.load(), seconds,
-              done.load() / seconds);
-  return done.load() / seconds;
+              static_cast<double>(done.load()) / seconds);
+  return static_cast<double>(done.load()) / seconds;
 }
 
 }  // namespace
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
           [](AppState& app) -> Result<GraphStats> {
             return GraphStats{static_cast<std::int64_t>(app.tabs.size()), 2, 3, 4, 5};
           },
-          [reply = std::move(reply)](Result<GraphStats> r) mutable { reply(answer_json(r, 200)); });
+          [reply = std::move(reply)](const Result<GraphStats>& r) mutable { reply(answer_json(r, 200)); });
     });
     return to_handler(std::move(r));
   };

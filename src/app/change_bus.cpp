@@ -135,7 +135,10 @@ std::optional<ChangeEvent> ChangeReceiver::recv_for(std::chrono::milliseconds ti
 void ChangeReceiver::on_ready(std::function<void()> wake) {
   std::lock_guard lock(shared_->mutex);
   for (auto& r : shared_->receivers)
-    if (r.id == id_) r.wake = wake ? std::make_shared<std::function<void()>>(std::move(wake)) : nullptr;
+    if (r.id == id_) {
+      r.wake = wake ? std::make_shared<std::function<void()>>(std::move(wake)) : nullptr;
+      break;
+    }
 }
 
 }  // namespace tes

@@ -75,7 +75,7 @@ void die_fatal(const Panic& error) {
   std::_Exit(101);
 }
 
-Panic panic_from_exception(std::exception_ptr error, std::source_location where) {
+Panic panic_from_exception(const std::exception_ptr& error, std::source_location where) {
   try {
     if (error) std::rethrow_exception(error);
   } catch (const Panic& p) {

@@ -25,7 +25,8 @@ void install_crash_log_hook(std::filesystem::path crash_log);
 [[noreturn]] void die_fatal(const Panic& error);
 
 // The fatal error held by a caught exception (a Panic keeps its own location).
-Panic panic_from_exception(std::exception_ptr error, std::source_location where = std::source_location::current());
+Panic panic_from_exception(const std::exception_ptr& error,
+                           std::source_location where = std::source_location::current());
 
 // Routes exceptions that nothing catches, on any thread, to `die_fatal`.
 void install_terminate_handler();

@@ -45,7 +45,7 @@ std::optional<std::vector<std::uint8_t>> read_zip_entry(zip_t* archive, const ch
   std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen(archive, name, 0));
   if (!file) return std::nullopt;
   std::vector<std::uint8_t> bytes;
-  std::array<std::uint8_t, 64 * 1024> chunk;
+  std::array<std::uint8_t, 64uz * 1024> chunk;
   for (;;) {
     zip_int64_t got = zip_fread(file.get(), chunk.data(), chunk.size());
     if (got < 0) return std::nullopt;

@@ -209,7 +209,7 @@ Result<typename Table::record_type> read_row(const Table& table, const Statement
   std::apply(
       [&](const auto&... c) {
         int index = 0;
-        ((read = detail::read_column(row, index++, c, record), read.has_value()) && ...);
+        (void)((read = detail::read_column(row, index++, c, record), read.has_value()) && ...);
       },
       table.entries());
   if (!read) return fail(std::move(read.error()));

@@ -209,7 +209,7 @@ Result<std::string> answer_of(Result<T> result) {
 
 // Bodies that cannot fail.
 template <class T>
-Result<std::string> answer_of(T value) {
+Result<std::string> answer_of(const T& value) {
   return records::to_text(value);
 }
 

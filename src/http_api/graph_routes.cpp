@@ -16,7 +16,7 @@ namespace tes::http_api {
 void api_stats(RouteRequest, ApiState state, net::Reply reply) {
   run_graph_job<GraphStats>(
       state, [](db::Connection& conn, AppState&) { return count_graph_rows(conn); },
-      [reply = std::move(reply)](Result<GraphStats> outcome) mutable { reply(answer_json(outcome, 200)); });
+      [reply = std::move(reply)](const Result<GraphStats>& outcome) mutable { reply(answer_json(outcome, 200)); });
 }
 
 void api_get_graph(RouteRequest, ApiState state, net::Reply reply) {
@@ -35,7 +35,7 @@ void import_graph(RouteRequest request, ApiState state, net::Reply reply, std::s
   if (!graph) return reply(rejection_answer(graph.error()));
   run_graph_job<void>(
       state, [graph = std::move(*graph)](db::Connection& conn, AppState&) { return import_graph_export(conn, graph); },
-      [state, reply = std::move(reply)](Status outcome) mutable {
+      [state, reply = std::move(reply)](const Status& outcome) mutable {
         if (outcome) emit_graph_changed(state);
         reply(answer_no_content(outcome));
       });

@@ -41,7 +41,7 @@ std::string quote_text(std::string_view text) {
 std::string abnormal_end_text(std::uint64_t task, std::exception_ptr failure) {
   std::string head = "task " + std::to_string(task) + " panicked";
   try {
-    std::rethrow_exception(failure);
+    std::rethrow_exception(std::move(failure));
   } catch (const Panic& p) {
     if (p.message()) return head + " with message " + quote_text(*p.message());
   } catch (const std::exception& e) {

@@ -15,7 +15,7 @@ namespace tes::http_api {
 namespace {
 
 // A route whose handler is not part of the program yet answers as a failed job does.
-RouteHandler not_built(std::string name) {
+RouteHandler not_built(const std::string& name) {
   return [text = name + " is not available yet"](RouteRequest, net::Reply reply) { reply(error_answer(500, text)); };
 }
 

@@ -40,7 +40,7 @@ net::HttpResponse setting_answer(std::string key, std::optional<std::string> val
 void api_get_settings(RouteRequest, ApiState state, net::Reply reply) {
   run_graph_job<GraphSettings>(
       state, [](db::Connection& conn, AppState&) { return load_graph_settings(conn); },
-      [reply = std::move(reply)](Result<GraphSettings> outcome) mutable { reply(answer_json(outcome, 200)); });
+      [reply = std::move(reply)](const Result<GraphSettings>& outcome) mutable { reply(answer_json(outcome, 200)); });
 }
 
 void api_get_app_settings(RouteRequest request, ApiState state, net::Reply reply) {
@@ -74,7 +74,7 @@ void api_put_app_setting(RouteRequest request, ApiState state, net::Reply reply)
         TRY(conn.execute("INSERT OR REPLACE INTO app_settings (key, value) VALUES (?1, ?2)", body.key, body.value));
         return {};
       },
-      [reply = std::move(reply)](Status outcome) mutable { reply(answer_no_content(outcome)); });
+      [reply = std::move(reply)](const Status& outcome) mutable { reply(answer_no_content(outcome)); });
 }
 
 }  // namespace tes::http_api

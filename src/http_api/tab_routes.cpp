@@ -104,7 +104,7 @@ void api_create_tab(RouteRequest request, ApiState state, net::Reply reply) {
         TRY(open_tab_database(app, name, preset_id, graph_hash_of));
         return {};
       },
-      [state, reply = std::move(reply)](Result<TabChange> outcome) mutable {
+      [state, reply = std::move(reply)](const Result<TabChange>& outcome) mutable {
         finish_tab_change(state, outcome, 201, {}, reply);
       });
 }
@@ -123,7 +123,7 @@ void api_activate_tab(RouteRequest request, ApiState state, net::Reply reply) {
         app.active_tab_id = id;
         return save_tabs_file(app);
       },
-      [state, reply = std::move(reply), not_found = std::move(not_found)](Result<TabChange> outcome) mutable {
+      [state, reply = std::move(reply), not_found = std::move(not_found)](const Result<TabChange>& outcome) mutable {
         finish_tab_change(state, outcome, 200, not_found, reply);
       });
 }
@@ -138,7 +138,7 @@ void api_close_tab(RouteRequest request, ApiState state, net::Reply reply) {
       [id = std::move(*id), delete_db = query->delete_db.value_or(false)](AppState& app, TabChange&) -> Status {
         return close_tab_database(app, id, delete_db);
       },
-      [state, reply = std::move(reply)](Result<TabChange> outcome) mutable {
+      [state, reply = std::move(reply)](const Result<TabChange>& outcome) mutable {
         finish_tab_change(state, outcome, 200, {}, reply);
       });
 }

@@ -39,7 +39,8 @@ void api_trace(RouteRequest request, ApiState state, net::Reply reply) {
         if (debug && result) write_api_trace_line(seed, *result);
         return result;
       },
-      [reply = std::move(reply), not_found = std::move(not_found)](Result<std::optional<TraceResult>> outcome) mutable {
+      [reply = std::move(reply),
+       not_found = std::move(not_found)](const Result<std::optional<TraceResult>>& outcome) mutable {
         reply(answer_record(outcome, 200, not_found));
       });
 }

@@ -17,8 +17,8 @@ namespace tes::http_readers {
 
 // Body limits, the length itself included: the local API sets none of its own and reads
 // under the default.
-inline constexpr std::size_t kLocalApiBodyLimit = 2 * 1024 * 1024;
-inline constexpr std::size_t kSessionBodyLimit = 64 * 1024 * 1024;
+inline constexpr std::size_t kLocalApiBodyLimit = 2uz * 1024 * 1024;
+inline constexpr std::size_t kSessionBodyLimit = 64uz * 1024 * 1024;
 
 inline constexpr std::string_view kNotJsonText = "Expected request with `Content-Type: application/json`";
 inline constexpr std::string_view kTooLargeText = "Failed to buffer the request body: length limit exceeded";

@@ -36,9 +36,10 @@ void lay_out(std::string& out, std::string_view sci, ExponentSign sign) {
       out.append(static_cast<std::size_t>(exp + 1 - n), '0');
       out += ".0";
     } else {
-      out.append(digits, 0, static_cast<std::size_t>(exp + 1));
+      const auto whole = static_cast<std::size_t>(exp) + 1;
+      out.append(digits, 0, whole);
       out += '.';
-      out.append(digits, static_cast<std::size_t>(exp + 1));
+      out.append(digits, whole);
     }
     return;
   }

@@ -899,7 +899,7 @@ bool Reader::skip_value() {
       const bool object = open.back() == 'o';
       if (at_end()) return eof_error(object ? kEofObject : kEofList);
       unsigned char c = cur();
-      if (c == (object ? '}' : ']')) {
+      if (c == static_cast<unsigned char>(object ? '}' : ']')) {
         ++pos_;
         open.pop_back();
         continue;

@@ -126,7 +126,7 @@ class Http2Connection : public Connection {
       if (n < 0) return shut();
       if (n == 0) break;
       pending_.append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n));
-      if (pending_.size() > 64 * 1024) break;
+      if (pending_.size() > 64uz * 1024) break;
     }
     if (pending_.empty()) {
       if (!nghttp2_session_want_read(session_) && !nghttp2_session_want_write(session_)) shut();

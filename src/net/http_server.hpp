@@ -16,10 +16,10 @@ namespace tes::net {
 
 struct HttpServerOptions {
   // Longest request body read whole; a longer one reaches the handler marked too large.
-  std::size_t body_limit = 2 * 1024 * 1024;
+  std::size_t body_limit = 2uz * 1024 * 1024;
   // Request body bytes that one connection holds at most for its unfinished requests (the
   // concurrent streams of HTTP/2); beyond it the client is made to wait, the oldest stream first.
-  std::size_t connection_body_limit = 2 * 1024 * 1024;
+  std::size_t connection_body_limit = 2uz * 1024 * 1024;
   // Open connections at most. A new one beyond makes room by closing the connection idle the
   // longest, or is closed at once when none is idle.
   std::size_t max_connections = 1024;

@@ -44,7 +44,7 @@ Runtime::Runtime() : impl_(new Impl) {
   }
   // Jobs mostly wait for the one application lock; a few more threads than cores keep
   // configuration reads from queueing behind long jobs.
-  impl_->pool = std::make_unique<asio::thread_pool>(std::max<std::size_t>(8, cores * 2));
+  impl_->pool = std::make_unique<asio::thread_pool>(std::max<std::size_t>(8, static_cast<std::size_t>(cores) * 2));
 }
 
 Runtime& Runtime::get() {

@@ -207,7 +207,7 @@ int run_shell(ShellParts parts) {
     }
     if (!g_application_get_is_remote(G_APPLICATION(shell.app))) {
       auto role = claim_single_instance(own_handover(shell.parts.argc, shell.parts.argv),
-                                        [](Handover) { focus_main_window(shell); });
+                                        [](const Handover&) { focus_main_window(shell); });
       if (role == InstanceRole::HandedOver) return 0;
     }
   }

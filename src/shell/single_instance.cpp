@@ -15,7 +15,7 @@
 namespace tes::shell {
 namespace {
 
-constexpr gsize kMaxHandover = 64 * 1024;
+constexpr gsize kMaxHandover = 64uz * 1024;
 
 std::function<void(Handover)>* g_on_handover = nullptr;
 

@@ -8,11 +8,11 @@ namespace tes {
 namespace {
 
 // An amber diamond on a dark grey square.
-std::array<std::uint8_t, 32 * 32 * 4> default_window_icon() {
-  std::array<std::uint8_t, 32 * 32 * 4> px{};
+std::array<std::uint8_t, 32uz * 32 * 4> default_window_icon() {
+  std::array<std::uint8_t, 32uz * 32 * 4> px{};
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
-      auto* p = &px[static_cast<std::size_t>((y * 32 + x) * 4)];
+      auto* p = &px[static_cast<std::size_t>(y * 32 + x) * 4];
       bool mark = std::abs(2 * x - 31) + std::abs(2 * y - 31) <= 30;
       p[0] = mark ? 0xF2 : 0x2B;
       p[1] = mark ? 0xA9 : 0x2E;

@@ -32,7 +32,7 @@ struct AppContext {
   // The shell operations the main window's own pages may call ("shell:" + name).
   std::vector<std::string_view> granted_shell_ops;
   // 32 × 32 RGBA, row by row from the top, every pixel opaque.
-  std::array<std::uint8_t, 32 * 32 * 4> window_icon{};
+  std::array<std::uint8_t, 32uz * 32 * 4> window_icon{};
   const EmbeddedAssets* assets = nullptr;
 };
 

@@ -15,7 +15,7 @@
 namespace tes {
 namespace {
 
-constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+constexpr std::size_t kContextStack = 8uz * 1024 * 1024;
 
 struct ContextJob {
   const EmbeddedAssets* assets;
@@ -62,7 +62,7 @@ void run(int argc, char** argv, ShellLauncher launch, const EmbeddedAssets& asse
   // The page's commands reach the command table with the states and the window's events
   // that the setup hook is given.
   static dispatch::DispatchContext commands{&states, nullptr};
-  parts.handler = [](std::string_view name, std::string_view args, shell::CommandAnswer answer) {
+  parts.handler = [](std::string_view name, std::string_view args, const shell::CommandAnswer& answer) {
     return dispatch::dispatch_command(name, args, commands, answer);
   };
   parts.setup = [](AppHandle app) {

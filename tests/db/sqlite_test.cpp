@@ -136,7 +136,7 @@ TEST_F(SqliteTest, TransactionCommitsOrRollsBack) {
   EXPECT_FALSE(conn.in_transaction());
   EXPECT_EQ(conn.query_value<std::int64_t>("SELECT count(*) FROM a").value(), 1);
 
-  EXPECT_THROW(conn.transaction([&]() -> Status {
+  EXPECT_THROW((void)conn.transaction([&]() -> Status {
     (void)conn.execute("INSERT INTO a VALUES (5)");
     throw std::runtime_error("boom");
   }),

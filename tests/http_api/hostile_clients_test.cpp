@@ -147,7 +147,7 @@ TEST_F(HostileClients, TokenlessExpectContinueGetsItsRefusalFirst) {
 }
 
 TEST_F(HostileClients, UnendingHttp2BodiesAreNotHeld) {
-  constexpr std::size_t kMiB = 1024 * 1024;
+  constexpr std::size_t kMiB = 1024uz * 1024;
   auto before = resident_bytes();
   EXPECT_EQ(flood_streams(port, 64, 2 * kMiB, "", 2s), 64);
   EXPECT_LT(resident_bytes() - before, 16 * kMiB);
