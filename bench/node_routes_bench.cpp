@@ -43,7 +43,7 @@ using tes::bench::Timing;
 namespace {
 
 constexpr const char* kFirstBuiltin = "00000000-0000-0000-0000-000000000001";
-constexpr std::size_t kBenchBodyLimit = 256 * 1024 * 1024;
+constexpr std::size_t kBenchBodyLimit = 256uz * 1024 * 1024;
 
 // Inputs with the usual columns filled; every tenth node has the tag "rare" and a title
 // with "Needle".
@@ -55,7 +55,8 @@ std::vector<CreateNodeInput> generated_inputs(int count) {
     n.description = "Generated node number " + std::to_string(i) + " with a short description.";
     n.event_date = "2024-06-01";
     n.x = i % 100 * 250.5;
-    n.y = i / 100 * 120.25;
+    const int row = i / 100;
+    n.y = row * 120.25;
     n.color = "#3366ff";
     n.confidence = i % 100;
     n.impact_magnitude = i % 7 - 3;
@@ -193,7 +194,7 @@ int main(int argc, char** argv) {
   }
 
   std::printf("%d nodes, batch body %.1f MiB, list answer %.1f MiB, %d runs each\n", node_count,
-              batch_body.size() / 1048576.0, list_bytes / 1048576.0, runs);
+              static_cast<double>(batch_body.size()) / 1048576.0, static_cast<double>(list_bytes) / 1048576.0, runs);
   std::printf("%-46s %10s %10s %8s\n", "step", "median ms", "least ms", "× floor");
   const auto row = [](const char* what, Timing t, const Timing& floor) {
     std::printf("%-46s %10.1f %10.1f %8.1f\n", what, t.median, t.least, t.median / floor.median);

@@ -87,7 +87,7 @@ bool edge_sub_list(json::Writer& w, std::string_view key, const TesEdge& edge) {
 bool no_sub_list(json::Writer&, std::string_view, const TesRegion&) { return false; }
 
 // Feeds the hasher whatever the writer has written once the buffer holds a good piece.
-constexpr std::size_t kHashPiece = 64 * 1024;
+constexpr std::size_t kHashPiece = 64uz * 1024;
 
 void feed(SipHasher& hasher, std::string& buffer, std::size_t at_least) {
   if (buffer.size() < at_least) return;

@@ -1,6 +1,8 @@
 #include "commands/node_patches.hpp"
 
+#include <optional>
 #include <string>
+#include <type_traits>
 
 #include "commands/node_queries.hpp"
 #include "commands/node_rows.hpp"
@@ -28,7 +30,9 @@ constexpr records::ColumnMask kUpsertInsertedColumns =
 
 template <class T, class U>
 void take_given(T& to, const std::optional<U>& from) {
-  if (from) to = *from;
+  if (!from) return;
+  if constexpr (std::is_same_v<T, std::optional<U>>) to = from;
+  else to = *from;
 }
 
 // Every field that the body gives, over the node (its parameter values aside).

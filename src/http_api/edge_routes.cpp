@@ -31,7 +31,8 @@ std::expected<T, http_readers::Rejection> edge_body(const RouteRequest& request)
 // The outcome of a changing route's job: "api:graph-changed" after a success, then the answer.
 template <class T, class Answer>
 std::move_only_function<void(Result<T>)> announce(ApiState state, net::Reply reply, Answer answer) {
-  return [state = std::move(state), reply = std::move(reply), answer = std::move(answer)](Result<T> outcome) mutable {
+  return [state = std::move(state), reply = std::move(reply),
+          answer = std::move(answer)](const Result<T>& outcome) mutable {
     if (outcome) emit_graph_changed(state);
     reply(answer(outcome));
   };
@@ -53,7 +54,9 @@ void api_list_edges(RouteRequest request, ApiState state, net::Reply reply) {
       [query = std::move(*query)](db::Connection& conn, AppState&) {
         return load_edges_matching(conn, query.source_id, query.target_id, query.external_id);
       },
-      [reply = std::move(reply)](Result<std::vector<TesEdge>> outcome) mutable { reply(answer_json(outcome, 200)); });
+      [reply = std::move(reply)](const Result<std::vector<TesEdge>>& outcome) mutable {
+        reply(answer_json(outcome, 200));
+      });
 }
 
 void api_get_edge(RouteRequest request, ApiState state, net::Reply reply) {
@@ -68,9 +71,8 @@ void api_get_edge(RouteRequest request, ApiState state, net::Reply reply) {
         if (!edge) return std::optional<TesEdge>{};
         return std::optional<TesEdge>(std::move(*edge));
       },
-      [reply = std::move(reply), not_found = std::move(not_found)](Result<std::optional<TesEdge>> outcome) mutable {
-        reply(answer_record(outcome, 200, not_found));
-      });
+      [reply = std::move(reply), not_found = std::move(not_found)](
+          const Result<std::optional<TesEdge>>& outcome) mutable { reply(answer_record(outcome, 200, not_found)); });
 }
 
 void api_create_edge(RouteRequest request, ApiState state, net::Reply reply) {
@@ -120,7 +122,7 @@ void api_patch_edge(RouteRequest request, ApiState state, net::Reply reply) {
         return patch_edge(conn, id, body);
       },
       [state, reply = std::move(reply),
-       not_found = std::move(not_found)](Result<std::optional<TesEdge>> outcome) mutable {
+       not_found = std::move(not_found)](const Result<std::optional<TesEdge>>& outcome) mutable {
         if (outcome && *outcome) emit_graph_changed(state);
         reply(answer_record(outcome, 200, not_found));
       });

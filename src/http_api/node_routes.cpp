@@ -26,7 +26,7 @@ void answer_list(const ApiState& state, std::move_only_function<Result<std::vect
                  net::Reply reply) {
   run_graph_job<std::vector<T>>(
       state, [read = std::move(read)](db::Connection& conn, AppState&) mutable { return read(conn); },
-      [reply = std::move(reply)](Result<std::vector<T>> outcome) mutable { reply(answer_json(outcome, 200)); });
+      [reply = std::move(reply)](const Result<std::vector<T>>& outcome) mutable { reply(answer_json(outcome, 200)); });
 }
 
 constexpr std::string_view kUpsertNeedsExternalId =
@@ -39,7 +39,7 @@ void change(const ApiState& state, std::move_only_function<Result<T>(db::Connect
             Answer answer) {
   run_graph_job<T>(
       state, [job = std::move(job)](db::Connection& conn, AppState&) mutable { return job(conn); },
-      [state, reply = std::move(reply), answer = std::move(answer)](Result<T> outcome) mutable {
+      [state, reply = std::move(reply), answer = std::move(answer)](const Result<T>& outcome) mutable {
         net::HttpResponse response = answer(outcome);
         if (response.status >= 200 && response.status <= 299) emit_graph_changed(state);
         reply(std::move(response));
@@ -80,9 +80,8 @@ void api_get_node(RouteRequest request, ApiState state, net::Reply reply) {
         if (!node) return std::optional<TesNode>{};
         return std::optional<TesNode>(std::move(*node));
       },
-      [reply = std::move(reply), not_found = std::move(not_found)](Result<std::optional<TesNode>> outcome) mutable {
-        reply(answer_record(outcome, 200, not_found));
-      });
+      [reply = std::move(reply), not_found = std::move(not_found)](
+          const Result<std::optional<TesNode>>& outcome) mutable { reply(answer_record(outcome, 200, not_found)); });
 }
 
 void api_node_edges(RouteRequest request, ApiState state, net::Reply reply) {
