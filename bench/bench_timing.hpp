@@ -1,6 +1,6 @@
 #pragma once
 // What the loopback benchmarks share: timing a step over several runs (median and least, in
-// milliseconds) and one request on a new HTTP/1.1 connection.
+// milliseconds), one request on a new HTTP/1.1 connection, and the plain-SQLite read floor.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+#include <initializer_list>
+
+#include "db/sqlite.hpp"
 #include "support/http_client.hpp"
 
 namespace tes::bench {
@@ -36,6 +40,24 @@ inline Timing time_ms(int runs, const std::function<void()>& prepare, const std:
 
 inline Timing time_ms(int runs, const std::function<bool()>& once) {
   return time_ms(runs, [] {}, once);
+}
+
+// The floor of the reads: every column of every row of each query, as text.
+inline bool read_rows_as_text(db::Connection& conn, std::initializer_list<const char*> queries, std::size_t& cells) {
+  for (const char* sql : queries) {
+    auto stmt = conn.prepare(sql);
+    if (!stmt) return false;
+    std::vector<std::string> row;
+    for (auto more = stmt->step(); more && *more; more = stmt->step()) {
+      row.clear();
+      for (int c = 0; c < stmt->column_count(); ++c) {
+        auto text = sqlite3_column_text(stmt->handle(), c);
+        row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+      }
+      cells += row.size();
+    }
+  }
+  return true;
 }
 
 // The body, when there is one, goes as JSON.

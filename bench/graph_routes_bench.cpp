@@ -115,24 +115,6 @@ bool floor_write(db::Connection& conn, const GraphExport& g) {
   return static_cast<bool>(run());
 }
 
-// Every column of every row, as text.
-bool floor_read(db::Connection& conn, std::size_t& cells) {
-  for (const char* sql : {"SELECT * FROM nodes ORDER BY date_added DESC", "SELECT * FROM edges ORDER BY created_at"}) {
-    auto stmt = conn.prepare(sql);
-    if (!stmt) return false;
-    std::vector<std::string> row;
-    for (auto more = stmt->step(); more && *more; more = stmt->step()) {
-      row.clear();
-      for (int c = 0; c < stmt->column_count(); ++c) {
-        auto text = sqlite3_column_text(stmt->handle(), c);
-        row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-      }
-      cells += row.size();
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,7 +205,10 @@ int main(int argc, char** argv) {
     auto guard = app->lock();
     db::Connection& floor = guard->tabs.at(floor_tab).connection;
     floor_write_ms = time_ms(runs, [&] { return floor_write(floor, graph); });
-    floor_read_ms = time_ms(runs, [&] { return floor_read(floor, cells); });
+    floor_read_ms = time_ms(runs, [&] {
+      return bench::read_rows_as_text(
+          floor, {"SELECT * FROM nodes ORDER BY date_added DESC", "SELECT * FROM edges ORDER BY created_at"}, cells);
+    });
   }
 
   std::printf("%d nodes, %d edges, document %.1f MiB, %d runs each\n", node_count, edge_count,

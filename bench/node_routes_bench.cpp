@@ -104,22 +104,6 @@ bool floor_write(db::Connection& conn, const std::vector<CreateNodeInput>& input
   return static_cast<bool>(run());
 }
 
-// The floor of the reads: one SELECT of every column of every node, as text.
-bool floor_read(db::Connection& conn, std::size_t& cells) {
-  auto stmt = conn.prepare("SELECT * FROM nodes ORDER BY date_added DESC");
-  if (!stmt) return false;
-  std::vector<std::string> row;
-  for (auto more = stmt->step(); more && *more; more = stmt->step()) {
-    row.clear();
-    for (int c = 0; c < stmt->column_count(); ++c) {
-      auto text = sqlite3_column_text(stmt->handle(), c);
-      row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-    }
-    cells += row.size();
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,7 +174,8 @@ int main(int argc, char** argv) {
     db::Connection& floor = guard->tabs.at(floor_tab).connection;
     floor_write_ms =
         time_ms(runs, [&] { (void)floor.exec("DELETE FROM nodes"); }, [&] { return floor_write(floor, inputs); });
-    floor_read_ms = time_ms(runs, [&] { return floor_read(floor, cells); });
+    floor_read_ms = time_ms(
+        runs, [&] { return bench::read_rows_as_text(floor, {"SELECT * FROM nodes ORDER BY date_added DESC"}, cells); });
   }
 
   std::printf("%d nodes, batch body %.1f MiB, list answer %.1f MiB, %d runs each\n", node_count,
