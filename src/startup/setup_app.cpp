@@ -4,7 +4,6 @@
 
 #include <future>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "app/config_files.hpp"
@@ -172,10 +171,9 @@ Status setup_app(AppHandle app) {
   app.states.app_state = std::make_shared<SharedAppState>(std::move(state));
   app.states.change_bus = std::make_shared<ChangeBus>();
 
-  // The saved hashes, in the background: the window and the API need not wait for them.
-  std::thread([hashes = std::move(start_hashes)]() mutable {
-    for (StartHash& later : hashes) later.compute();
-  }).detach();
+  // The saved hashes, from the snapshots taken above. A thread of their own would outlive the
+  // process's teardown at an early quit, so they are computed here.
+  for (StartHash& later : start_hashes) later.compute();
 
   // The local API, detached; it reports binding on the standard error stream.
   http_api::serve_local_api_until_exit(app.events, app.states.app_state, app.states.change_bus, port);
