@@ -2,9 +2,9 @@
 session on WebKitWebDriver, the app's local API, and an answerer for native file dialogs.
 Run inside xvfb-run and dbus-run-session with Debian's /usr/bin/python3."""
 import os
-import re
 import subprocess
 import threading
+import time
 
 import pytest
 from selenium import webdriver
@@ -185,11 +185,11 @@ def answer_dialog():
 
     def answer(title, path, timeout=20):
         def run():
-            # xdotool matches names as a regular expression: the title is taken literally.
-            literal = re.sub(r"([.^$*+?()\[\]{}|\\])", r"\\\1", title)
-            found = subprocess.run(["timeout", str(timeout), "xdotool", "search", "--sync", "--name", literal],
-                                   capture_output=True, text=True)
-            ids = found.stdout.split()
+            deadline = time.time() + timeout
+            ids = support.windows_named(title)
+            while not ids and time.time() < deadline:
+                time.sleep(0.1)
+                ids = support.windows_named(title)
             if not ids:
                 return
             win = ids[0]

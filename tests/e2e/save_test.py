@@ -4,7 +4,6 @@ The cases run in order on one app start; the quits end it, with one restart betw
 import json
 import os
 import struct
-import subprocess
 
 import pytest
 from selenium.common.exceptions import WebDriverException
@@ -43,7 +42,7 @@ def folder(driven):
 
 
 def dialog_shown(title):
-    return subprocess.run(["xdotool", "search", "--name", title], capture_output=True).returncode == 0
+    return bool(support.windows_named(title))
 
 
 def wait_toast(driven, text):

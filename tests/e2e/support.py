@@ -4,6 +4,7 @@ import http.client
 import json
 import os
 import queue
+import re
 import shutil
 import socket
 import stat
@@ -114,6 +115,18 @@ def next_line(lines, timeout=10):
         return lines.get(timeout=timeout)
     except queue.Empty:
         return None
+
+
+def windows_named(title):
+    """The X windows whose name is the title, literally. xdotool exits on an X error when a window
+    goes while it walks the tree, so such a search is run again."""
+    literal = re.sub(r"([.^$*+?()\[\]{}|\\])", r"\\\1", title)
+    for _ in range(20):
+        found = subprocess.run(["xdotool", "search", "--name", literal], capture_output=True, text=True)
+        if "X Error" not in found.stderr:
+            return found.stdout.split()
+        time.sleep(0.05)
+    raise AssertionError("xdotool kept failing: " + found.stderr)
 
 
 def snapshot(folder):

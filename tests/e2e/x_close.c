@@ -6,6 +6,13 @@
 #include <stdio.h>
 #include <string.h>
 
+/* A window may go while the tree is walked: its calls then fail and the walk goes on. */
+static int ignore_error(Display* d, XErrorEvent* e) {
+  (void)d;
+  (void)e;
+  return 0;
+}
+
 static Window find(Display* d, Window w, const char* title) {
   char* name = NULL;
   if (XFetchName(d, w, &name) && name) {
@@ -28,6 +35,7 @@ int main(int argc, char** argv) {
   const char* title = argc > 1 + only_look ? argv[1 + only_look] : "Tessarin";
   Display* d = XOpenDisplay(NULL);
   if (!d) return 2;
+  XSetErrorHandler(ignore_error);
   Window w = find(d, DefaultRootWindow(d), title);
   if (!w || only_look) {
     XCloseDisplay(d);
