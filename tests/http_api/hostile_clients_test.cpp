@@ -46,6 +46,13 @@ std::size_t resident_bytes() {
   return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed memory resident in its quarantine: growth says nothing there.
+constexpr bool kResidentGrowthCounts = false;
+#else
+constexpr bool kResidentGrowthCounts = true;
+#endif
+
 // Opens `count` HTTP/2 streams on one connection, each sending up to `body_bytes` of body
 // and never its end, and follows them for `time`. Returns how many were answered 401.
 struct Flood {
@@ -150,11 +157,15 @@ TEST_F(HostileClients, UnendingHttp2BodiesAreNotHeld) {
   constexpr std::size_t kMiB = 1024uz * 1024;
   auto before = resident_bytes();
   EXPECT_EQ(flood_streams(port, 64, 2 * kMiB, "", 2s), 64);
-  EXPECT_LT(resident_bytes() - before, 16 * kMiB);
+  if (kResidentGrowthCounts) {
+    EXPECT_LT(resident_bytes() - before, 16 * kMiB);
+  }
   // With the token the streams are admitted, and what the connection holds stays bounded.
   before = resident_bytes();
   EXPECT_EQ(flood_streams(port, 64, 2 * kMiB, kToken, 2s), 0);
-  EXPECT_LT(resident_bytes() - before, 16 * kMiB);
+  if (kResidentGrowthCounts) {
+    EXPECT_LT(resident_bytes() - before, 16 * kMiB);
+  }
   // A whole import with the token still goes through, over both protocols.
   std::vector<net::Header> auth = {{"Authorization", std::string("Bearer ") + kToken},
                                    {"Content-Type", "application/json"}};
