@@ -2,7 +2,14 @@ import { describe, expect, it } from "vitest";
 import { actionFixture } from "../test/actionFixture";
 import { makeEdge, makeNode, MemoryGraph } from "../test/memoryGraphApi";
 import { edgeValue } from "../test/presetFixtures";
-import { handleDeleteEdge, handleEdgeLabelChange, handleEdgeReconnect, handleEdgeWaypointsChange } from "./edgeActions";
+import {
+  handleDeleteEdge,
+  handleEdgeLabelChange,
+  handleEdgeReconnect,
+  handleEdgeWaypointsChange,
+  handleFlipEdge,
+  handleSaveEdge,
+} from "./edgeActions";
 
 function setup() {
   const graph = new MemoryGraph();
@@ -71,5 +78,33 @@ describe("edge actions", () => {
     await entries[0].undo();
     expect(graph.callsOf("restoreEdge")).toEqual([[record]]);
     expect(store.getSnapshot().edges.map((e) => e.id)).toEqual(["ab"]);
+  });
+
+  it("a panel save undoes to the stored form; an unlisted edge records no step", async () => {
+    const { graph, history, shown, ctx } = await setup();
+    await handleSaveEdge(ctx, { id: "ab", paramValues: [], label: "new", color: null });
+    await history.undo();
+    expect(graph.callsOf("updateEdge")[1][0]).toEqual({
+      id: "ab",
+      paramValues: [{ paramDefId: "w", value: "5", isEnabled: true }],
+      label: "old",
+      color: "#123456",
+    });
+    expect(shown).toEqual(["edge:ab", "refresh edge:ab"]);
+    graph.edges.push(makeEdge("x", "a", "c"));
+    await handleSaveEdge(ctx, { id: "x", label: "unlisted" });
+    expect(history.getSnapshot().undoCount).toBe(0);
+  });
+
+  it("a flip swaps ends and handles, the panel follows, and undo swaps back", async () => {
+    const { graph, history, shown, ctx } = await setup();
+    await handleFlipEdge(ctx, "ab");
+    expect(graph.edges[0]).toMatchObject({ sourceId: "b", targetId: "a", sourceHandle: null, targetHandle: "right" });
+    await history.undo();
+    expect(graph.callsOf("reconnectEdge")).toEqual([
+      ["ab", "b", "a", null, "right"],
+      ["ab", "a", "b", "right", null],
+    ]);
+    expect(shown).toEqual(["refresh edge:ab", "refresh edge:ab"]);
   });
 });

@@ -1,5 +1,6 @@
-// The edge actions the canvas calls: creating from a connection drag, the quick
-// note, waypoints, new ends and deleting, each one undo step.
+// The edge actions of the canvas and the connection panel: creating from a
+// connection drag, saving the form, the quick note, waypoints, new or swapped
+// ends and deleting, each one undo step.
 
 import type { EdgeParamDef, EdgeParamValueInput, TesEdge, UpdateEdgeInput, WaypointPoint } from "../api/types";
 import { edgeCreationEntry, edgeDeletionEntry } from "../store/entries";
@@ -11,7 +12,7 @@ export function defaultEdgeValues(defs: readonly EdgeParamDef[]): EdgeParamValue
 }
 
 export async function handleConnect(
-  ctx: ActionContext & { edgeParamDefs: readonly EdgeParamDef[] },
+  ctx: ActionContext,
   sourceId: string,
   targetId: string,
   sourceHandle: string | null | undefined,
@@ -97,4 +98,32 @@ export async function handleDeleteEdge(ctx: ActionContext, id: string): Promise<
   await ctx.store.deleteEdge(id);
   ctx.view.clearEdge(id);
   ctx.history.push(edgeDeletionEntry(ctx.store, edge));
+}
+
+/** The connection panel's save; no undo step for an edge that is not listed. */
+export async function handleSaveEdge(ctx: ActionContext, form: UpdateEdgeInput): Promise<void> {
+  if (ctx.readOnly) return;
+  const { store, view } = ctx;
+  const edge = findEdge(ctx, form.id);
+  const saved = await store.updateEdge(form);
+  view.showEdge(saved);
+  if (!edge) return;
+  const before = edgeForm(edge, edge.label ?? null);
+  const write = async (input: UpdateEdgeInput) => view.refresh("edge", await store.updateEdge(input));
+  ctx.history.push({ undo: () => write(before), redo: () => write(form) });
+}
+
+/** Swaps an edge's ends and handles; a panel showing the edge follows. */
+export async function handleFlipEdge(ctx: ActionContext, id: string): Promise<void> {
+  const edge = findEdge(ctx, id);
+  if (!edge) return;
+  const { store, view } = ctx;
+  const connect = async (from: string, to: string, fromHandle: string | null, toHandle: string | null) =>
+    view.refresh("edge", await store.reconnectEdge(id, from, to, fromHandle, toHandle));
+  const flip = () => connect(edge.targetId, edge.sourceId, edge.targetHandle ?? null, edge.sourceHandle ?? null);
+  await flip();
+  ctx.history.push({
+    undo: () => connect(edge.sourceId, edge.targetId, edge.sourceHandle ?? null, edge.targetHandle ?? null),
+    redo: flip,
+  });
 }

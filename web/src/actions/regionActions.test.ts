@@ -1,22 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { GraphStore } from "../store/graphStore";
-import { History } from "../store/history";
+import { actionFixture } from "../test/actionFixture";
 import { makeRegion, MemoryGraph } from "../test/memoryGraphApi";
 import { handleRegionMove, handleRegionResize } from "./regionActions";
 
 async function setup() {
   const graph = new MemoryGraph();
   graph.regions = [makeRegion("r", { title: "Shipping", x: 10, y: 20, width: 400, height: 300, color: "#ff0000" })];
-  const store = new GraphStore(graph.api, false);
-  await store.start();
-  const history = new History();
-  const ctx = {
-    store,
-    history: { push: history.push },
-    readOnly: false,
-    view: { showEdge: () => {}, clearEdge: () => {} },
-  };
-  return { graph, store, history, ctx };
+  return actionFixture(graph);
 }
 
 describe("region moves and resizes", () => {

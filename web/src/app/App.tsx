@@ -4,7 +4,8 @@
 // every session gets a fresh one.
 
 import type { Viewport } from "@xyflow/react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import type { ActionContext } from "../actions/actionContext";
 import { localGraphApi, type GraphApi } from "../api/graphApi";
 import { nativeApi } from "../api/nativeApi";
 import type { BuildInfo, TesEdge, TesNode, TesRegion } from "../api/types";
@@ -28,6 +29,7 @@ import { useHistory } from "../store/useHistory";
 import { useLatest } from "./useLatest";
 import { useWorkspaceSync } from "./useWorkspaceSync";
 import { AboutDialog } from "./workspace/AboutDialog";
+import { actionView } from "./workspace/actionView";
 import {
   anythingSelected,
   contextMenuTargets,
@@ -139,6 +141,18 @@ export function App({ guest = null }: AppProps) {
   const suppressHistory = useRef(false);
   /** The canvas's screen-to-canvas conversion of its own centre, once it is mounted. */
   const canvasCentre = useRef<(() => Point | null) | null>(null);
+
+  const itemView = useMemo(() => actionView(setSelection, setScrollToPos), []);
+  const actions = useMemo<ActionContext>(
+    () => ({
+      store: store.store,
+      history: { push: history.push },
+      readOnly,
+      edgeParamDefs: settings.activeEdgeParamDefs,
+      view: itemView,
+    }),
+    [store.store, history.push, readOnly, settings.activeEdgeParamDefs, itemView],
+  );
 
   const refreshSets = useCallback(() => setSets(deriveItemSets(store.nodes, store.regions)), [store]);
   const sync = useWorkspaceSync(store, {
@@ -355,8 +369,7 @@ export function App({ guest = null }: AppProps) {
   else
     canvasArea = (
       <CanvasArea
-        graph={store}
-        history={history}
+        actions={actions}
         nodes={nodes}
         edges={edges}
         regions={regions}

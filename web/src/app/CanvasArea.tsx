@@ -1,8 +1,8 @@
 // The canvas inside the workspace: the workspace's inputs and callbacks, and the
 // item actions that its drops, connections, resizes and card toggles call.
 
-import { useCallback, useEffect, useMemo, useRef } from "react";
-import type { NodePosition, TesEdge, WaypointPoint } from "../api/types";
+import { useCallback, useEffect, useRef } from "react";
+import type { NodePosition, WaypointPoint } from "../api/types";
 import type { ActionContext } from "../actions/actionContext";
 import {
   handleConnect,
@@ -20,38 +20,20 @@ import {
 } from "../actions/nodeActions";
 import { handleRegionMove, handleRegionResize } from "../actions/regionActions";
 import { GraphCanvas } from "../canvas/GraphCanvas";
-import { useSettings } from "../settings/SettingsProvider";
-import type { GraphStoreValue } from "../store/useGraphStore";
-import type { HistoryValue } from "../store/useHistory";
 import { useLatest } from "./useLatest";
 import type { CanvasInputs } from "./workspace/slots";
 import type { Point } from "./workspace/positions";
 
 export interface CanvasAreaProps extends CanvasInputs {
-  graph: GraphStoreValue;
-  history: HistoryValue;
+  /** The workspace's item actions' context, shared with its panels and menus. */
+  actions: ActionContext;
 }
 
 type Convert = (p: Point) => Point;
 
 export function CanvasArea(props: CanvasAreaProps) {
-  const { graph, history, readOnly } = props;
-  const { activeEdgeParamDefs } = useSettings();
-  const { store } = graph;
-  const { push } = history;
+  const ctx = props.actions;
   const propsRef = useLatest(props);
-
-  const view = useMemo(
-    () => ({
-      showEdge: (edge: TesEdge) => propsRef.current.onEdgeSelect(edge),
-      clearEdge: () => propsRef.current.onEdgeSelect(null),
-    }),
-    [propsRef],
-  );
-  const ctx = useMemo<ActionContext>(
-    () => ({ store, history: { push }, readOnly, view }),
-    [store, push, readOnly, view],
-  );
 
   // The workspace finds the canvas point under the canvas's centre through this.
   const box = useRef<HTMLDivElement>(null);
@@ -74,14 +56,8 @@ export function CanvasArea(props: CanvasAreaProps) {
   );
   const onConnect = useCallback(
     (source: string, target: string, sourceHandle: string | null, targetHandle: string | null) =>
-      void handleConnect(
-        { ...ctx, edgeParamDefs: activeEdgeParamDefs },
-        source,
-        target,
-        sourceHandle,
-        targetHandle,
-      ).catch(report("Connect failed")),
-    [ctx, activeEdgeParamDefs],
+      void handleConnect(ctx, source, target, sourceHandle, targetHandle).catch(report("Connect failed")),
+    [ctx],
   );
   const onNodeResize = useCallback(
     (id: string, x: number, y: number, width: number, height: number) => handleNodeResize(ctx, id, x, y, width, height),

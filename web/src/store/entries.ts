@@ -43,16 +43,35 @@ export function regionCreationEntry(store: Store, region: TesRegion): HistoryEnt
 
 /** Undo puts the node back first, then the edges that went with it; redo deletes it again. */
 export function nodeDeletionEntry(store: Store, node: TesNode, edges: TesEdge[]): HistoryEntry {
-  let current = node;
-  let currentEdges = edges;
+  return itemsDeletionEntry(store, [node], [], edges);
+}
+
+/**
+ * A deletion of nodes together with edges: the explicit edges were deleted on their own, the attached
+ * ones went with their nodes. Undo restores all nodes at once, then all edges at once; redo deletes the
+ * explicit edges and the nodes again.
+ */
+export function itemsDeletionEntry(
+  store: Store,
+  nodes: TesNode[],
+  explicit: TesEdge[],
+  attached: TesEdge[],
+): HistoryEntry {
+  let currentNodes = nodes;
+  let currentExplicit = explicit;
+  let currentAttached = attached;
   return {
     undo: async () => {
-      current = await store.restoreNode(current);
-      const restored: TesEdge[] = [];
-      for (const edge of currentEdges) restored.push(await store.restoreEdge(edge));
-      currentEdges = restored;
+      currentNodes = await Promise.all(currentNodes.map((n) => store.restoreNode(n)));
+      const edges = await Promise.all([...currentExplicit, ...currentAttached].map((e) => store.restoreEdge(e)));
+      currentExplicit = edges.slice(0, currentExplicit.length);
+      currentAttached = edges.slice(currentExplicit.length);
     },
-    redo: () => store.deleteNode(current.id),
+    redo: () =>
+      Promise.all([
+        ...currentExplicit.map((e) => store.deleteEdge(e.id)),
+        ...currentNodes.map((n) => store.deleteNode(n.id)),
+      ]),
   };
 }
 

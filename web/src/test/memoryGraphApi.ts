@@ -141,18 +141,34 @@ export class MemoryGraph {
         this.node(input.nodeId).links.push(link);
         return link;
       }),
-    deleteNodeLink: (id) => this.run("deleteNodeLink", [id], () => null),
+    deleteNodeLink: (id) =>
+      this.run("deleteNodeLink", [id], () => {
+        for (const n of this.nodes) n.links = n.links.filter((l) => l.id !== id);
+        return null;
+      }),
     addNodeMedia: (input) =>
       this.run("addNodeMedia", [input], () => {
-        const media = { ...makeMedia(`m${++this.seq}`, input.nodeId, 0), src: input.src };
-        this.node(input.nodeId).media.push(media);
+        const node = this.node(input.nodeId);
+        const media = {
+          ...makeMedia(`m${++this.seq}`, input.nodeId, node.media.length),
+          label: input.label,
+          src: input.src,
+          srcType: input.srcType,
+          mediaType: input.mediaType,
+          showOnCard: input.showOnCard ?? true,
+        };
+        node.media.push(media);
         return media;
       }),
     updateNodeMedia: (id, label, src, srcType) =>
       this.run("updateNodeMedia", [id, label, src, srcType], () => ({ ...makeMedia(id, "n", 0), src, srcType })),
     updateNodeMediaShowOnCard: (id, showOnCard) => this.run("updateNodeMediaShowOnCard", [id, showOnCard], () => null),
     updateNodeMediaSortOrder: (id, sortOrder) => this.run("updateNodeMediaSortOrder", [id, sortOrder], () => null),
-    deleteNodeMedia: (id) => this.run("deleteNodeMedia", [id], () => null),
+    deleteNodeMedia: (id) =>
+      this.run("deleteNodeMedia", [id], () => {
+        for (const n of this.nodes) n.media = n.media.filter((m) => m.id !== id);
+        return null;
+      }),
     setNodePinned: (id, pinned) => this.run("setNodePinned", [id, pinned], () => null),
     setNodeExpandPinned: (id, v) => this.run("setNodeExpandPinned", [id, v], () => null),
     setNodeZOrder: (id, zOrder) =>
