@@ -203,6 +203,13 @@ constexpr std::string_view kIndexes[] = {
     "external_id IS NOT NULL",
 };
 
+// A node's links, media and parameter values are read and deleted by node.
+constexpr std::string_view kNodeIdIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS idx_node_links_node_id ON node_links(node_id)",
+    "CREATE INDEX IF NOT EXISTS idx_node_media_node_id ON node_media(node_id)",
+    "CREATE INDEX IF NOT EXISTS idx_node_param_values_node_id ON node_param_values(node_id)",
+};
+
 }  // namespace
 
 const std::string& schema_batch_sql() {
@@ -252,6 +259,7 @@ Status init_schema(Connection& conn) {
   for (const std::string& add : column_addition_sql()) (void)conn.exec(add);
   if (column_exists(conn, "nodes", "created_at")) TRY(conn.exec("ALTER TABLE nodes DROP COLUMN created_at"));
   for (std::string_view index : kIndexes) (void)conn.exec(index);
+  for (std::string_view index : kNodeIdIndexes) (void)conn.exec(index);
   TRY(seed_builtin_presets(conn));
   TRY(migrate_legacy_category_status(conn));
   TRY(migrate_show_on_card(conn));

@@ -10,7 +10,7 @@
 namespace tes::db {
 
 // Runs, in order: the schema batch, the column additions (errors dropped), the drop of
-// nodes.created_at, the external-id indexes (errors dropped), the built-in presets and default
+// nodes.created_at, the external-id and node_id indexes (errors dropped), the built-in presets and default
 // settings, and the data migrations. No transaction: what succeeded stays after a failure.
 Status init_schema(Connection& conn);
 

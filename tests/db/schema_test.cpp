@@ -54,7 +54,8 @@ TEST_F(SchemaTest, NewDatabaseHasTablesIndexesBuiltinsAndMarkers) {
                      "node_param_options", "node_param_values", "edge_param_defs", "edge_param_options",
                      "edge_param_values", "regions", "node_media"}));
   EXPECT_EQ(texts(conn, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%' ORDER BY name"),
-            (Strings{"idx_edges_external_id", "idx_nodes_external_id"}));
+            (Strings{"idx_edges_external_id", "idx_node_links_node_id", "idx_node_media_node_id",
+                     "idx_node_param_values_node_id", "idx_nodes_external_id"}));
   EXPECT_EQ(texts(conn, "SELECT name FROM pragma_table_info('nodes')"),
             (Strings{"id",          "title",           "description",      "event_date",       "date_added",  "x",
                      "y",           "color",           "confidence",       "impact_magnitude", "external_id", "tags",
@@ -373,6 +374,27 @@ TEST_F(SchemaTest, ShortTablesGainTheirColumnsWithDefaults) {
   init();
   EXPECT_EQ(texts(conn, "SELECT kind || ' ' || tags || ' ' || show_thumbnail FROM nodes"), (Strings{"standard [] 1"}));
   EXPECT_EQ(count(conn, "SELECT count(*) FROM pragma_table_info('nodes')"), 21);
+}
+
+TEST_F(SchemaTest, EarlierFilesGainTheNodeIdIndexesAndReadsByNodeUseThem) {
+  ASSERT_TRUE(conn.exec("CREATE TABLE nodes (id TEXT PRIMARY KEY, title TEXT NOT NULL, date_added TEXT NOT NULL);"
+                        "CREATE TABLE node_links (id TEXT PRIMARY KEY, node_id TEXT NOT NULL, url TEXT NOT NULL);"
+                        "CREATE TABLE node_media (id TEXT PRIMARY KEY, node_id TEXT NOT NULL, src TEXT NOT NULL);"
+                        "CREATE TABLE node_param_values (id TEXT PRIMARY KEY, node_id TEXT NOT NULL, "
+                        "param_def_id TEXT NOT NULL, value TEXT NOT NULL);"
+                        "INSERT INTO nodes VALUES ('n', 'N', 'd'); INSERT INTO node_links VALUES ('l', 'n', 'u');")
+                  .has_value());
+  init();
+  for (const char* table : {"node_links", "node_media", "node_param_values"}) {
+    const Strings steps =
+        conn.query_rows(std::string("EXPLAIN QUERY PLAN SELECT * FROM ") + table + " WHERE node_id = 'n'",
+                        [](const Statement& s) { return s.get<std::string>(3); })
+            .value();
+    std::string plan;
+    for (const std::string& step : steps) plan += step;
+    EXPECT_NE(plan.find(std::string("INDEX idx_") + table + "_node_id"), std::string::npos) << plan;
+  }
+  EXPECT_EQ(texts(conn, "SELECT url FROM node_links WHERE node_id = 'n'"), (Strings{"u"}));
 }
 
 TEST_F(SchemaTest, DuplicateExternalIdsLeaveTheIndexOut) {
