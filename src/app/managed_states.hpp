@@ -7,10 +7,14 @@
 
 namespace tes {
 
+class StartHashes;
+
 struct ManagedStates {
   // Registered by setup_app; empty until then.
   std::shared_ptr<SharedAppState> app_state;
   std::shared_ptr<ChangeBus> change_bus;
+  // The thread hashing the tabs reopened at start-up; releasing it stops and joins it.
+  std::shared_ptr<StartHashes> start_hashes;
 };
 
 }  // namespace tes

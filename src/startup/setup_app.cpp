@@ -2,13 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <future>
 #include <system_error>
 #include <vector>
 
 #include "app/config_files.hpp"
 #include "app/crash_log.hpp"
 #include "app/data_folder.hpp"
+#include "app/start_hashes.hpp"
 #include "app/tabs.hpp"
 #include "app/tabs_file.hpp"
 #include "app/workspace_file.hpp"
@@ -39,24 +39,6 @@ Result<db::Connection> open_tab_connection(const std::filesystem::path& path) {
   TRY(db::init_schema(conn));
   return conn;
 }
-
-// The content hash of a reopened tab as it stood at start-up: a second connection holds a read
-// snapshot taken before anything could write to the tab, and the hash is read from it later.
-struct StartHash {
-  db::Connection reader;
-  std::promise<std::optional<std::uint64_t>> promise;
-
-  static Result<StartHash> pin(const std::filesystem::path& path) {
-    auto reader = TRY(db::Connection::open(path));
-    TRY(reader.exec("BEGIN; SELECT count(*) FROM nodes;"));  // the snapshot starts with the first read
-    return StartHash{std::move(reader), {}};
-  }
-
-  void compute() {
-    promise.set_value(graph_hash_of(reader));
-    (void)reader.exec("ROLLBACK");
-  }
-};
 
 // The files a first start writes, removed again unless the start goes through, so that a
 // start that failed (a full disk) leaves nothing behind that the next one would take up.
@@ -143,11 +125,11 @@ Status setup_app(AppHandle app) {
   // saved hash is computed later, off this thread, from the content as it stands now.
   AppState state;
   state.projects_dir = projects;
-  std::vector<StartHash> start_hashes;
+  auto start_hashes = std::make_shared<StartHashes>();
   for (auto& record : file.tabs) {
     const auto db_path = projects / (record.id + ".db");
     auto conn = TRY(open_tab_connection(db_path));
-    StartHash& later = start_hashes.emplace_back(TRY(StartHash::pin(db_path)));
+    SavedHashLater later = TRY(start_hashes->pin(db_path));
     state.tabs.insert_or_assign(record.id, OpenTab{.id = record.id,
                                                    .name = record.name,
                                                    .save_path = record.save_path,
@@ -155,7 +137,7 @@ Status setup_app(AppHandle app) {
                                                    .connection = std::move(conn),
                                                    .saved_hash = std::nullopt,
                                                    .dirty = false,
-                                                   .saved_hash_later = later.promise.get_future().share()});
+                                                   .saved_hash_later = std::move(later)});
   }
   // The active tab: the listed one when open, else any open tab, else none.
   if (state.tabs.contains(file.active_tab_id)) state.active_tab_id = file.active_tab_id;
@@ -171,9 +153,10 @@ Status setup_app(AppHandle app) {
   app.states.app_state = std::make_shared<SharedAppState>(std::move(state));
   app.states.change_bus = std::make_shared<ChangeBus>();
 
-  // The saved hashes, from the snapshots taken above. A thread of their own would outlive the
-  // process's teardown at an early quit, so they are computed here.
-  for (StartHash& later : start_hashes) later.compute();
+  // The saved hashes, from the snapshots pinned above, on the application's own thread: the
+  // window paints meanwhile, and a tab's first dirty check waits for its hash.
+  start_hashes->start(graph_hash_of);
+  app.states.start_hashes = std::move(start_hashes);
 
   // The local API, detached; it reports binding on the standard error stream.
   http_api::serve_local_api_until_exit(app.events, app.states.app_state, app.states.change_bus, port);

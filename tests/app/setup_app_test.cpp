@@ -6,10 +6,12 @@
 #include <regex>
 
 #include "app/data_folder.hpp"
+#include "app/start_hashes.hpp"
 #include "app/tabs.hpp"
 #include "app/tabs_file.hpp"
 #include "commands/graph_export.hpp"
 #include "commands/graph_import.hpp"
+#include "db/schema.hpp"
 #include "db/sqlite.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
@@ -193,6 +195,26 @@ TEST_F(SetupApp, ReopenedTabsKeepTheHashOfTheirContentAtTheStart) {
     compute_tab_dirty(*guard, graph_hash_of);
     EXPECT_EQ(guard->tabs.at("a").dirty, change);
   }
+}
+
+// The start-up hashes run on the application's own thread: setup does not wait for them, and
+// closing the application while they run stops them (no hash of a read cut short) and joins.
+TEST_F(SetupApp, ClosingWhileTheStartHashesRunStopsAndJoinsThem) {
+  write_file(projects_ / "tabs.json", R"({"activeTabId":"a","tabs":[["a","A",null,0],["b","B",null,1]]})");
+  for (const char* id : {"a", "b"}) {
+    auto conn = db::Connection::open(projects_ / (std::string(id) + ".db")).value();
+    ASSERT_TRUE(db::init_schema(conn));
+    ASSERT_TRUE(
+        conn.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
+                  "INSERT INTO nodes (id, title, date_added) SELECT 'n' || i, 'Node ' || i, 'd' FROM n"));
+  }
+  ASSERT_TRUE(setup());
+  const SavedHashLater later = state().tabs.at("b").saved_hash_later;
+  ASSERT_TRUE(later.valid());
+  EXPECT_EQ(later.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  states_ = ManagedStates{};
+  ASSERT_EQ(later.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_EQ(later.get(), std::nullopt);
 }
 
 TEST_F(SetupApp, DamagedTabListStopsTheStartAndStaysAsItIs) {
