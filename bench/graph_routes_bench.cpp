@@ -2,7 +2,8 @@
 // default) over a loopback server with the routes' own handlers behind the guard, beside
 // the floor: the same rows written with prepared INSERTs in one transaction and read back
 // with one SELECT per table, in plain SQLite. The median and the least time of several
-// runs, in milliseconds.
+// runs, in milliseconds, with the ratios the targets name; and the process's resident memory
+// while it answers GET /api/graph, beside its idle size and the document's.
 //
 //   graph_routes_bench [nodes=10000] [edges=20000] [runs=7]
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -115,6 +117,22 @@ bool floor_write(db::Connection& conn, const GraphExport& g) {
   return static_cast<bool>(run());
 }
 
+// A "VmRSS:" or "VmHWM:" line of /proc/self/status, in bytes; 0 when it cannot be read.
+std::size_t status_bytes(std::string_view key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with(key)) return static_cast<std::size_t>(std::atoll(line.c_str() + key.size())) * 1024;
+  return 0;
+}
+
+// Starts the peak ("VmHWM") over again from the present resident size.
+bool reset_peak_rss() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  return static_cast<bool>(clear.flush());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +182,15 @@ int main(int argc, char** argv) {
     auto a = request(port, "POST", "/api/import", document);
     return a.status == 204;
   });
+
+  // Resident memory: idle after the runs above, and the peak while the server answers one
+  // more GET /api/graph to a client in another process (curl), so that only the server's
+  // memory counts.
+  const std::size_t idle_rss = status_bytes("VmRSS:");
+  const bool peak_known = reset_peak_rss();
+  const std::string fetch = "curl -sf -o /dev/null http://127.0.0.1:" + std::to_string(port) + "/api/graph";
+  if (std::system(fetch.c_str()) != 0) return std::fprintf(stderr, "curl failed\n"), 1;
+  const std::size_t peak_rss = status_bytes("VmHWM:");
 
   *canned = document;
   const Timing get_bytes_ms = time_ms(runs, [&] {
@@ -216,6 +243,8 @@ int main(int argc, char** argv) {
   std::printf("%-50s %10s %10s\n", "step", "median ms", "least ms");
   const auto row = [](const char* what, Timing t) { std::printf("%-50s %10.1f %10.1f\n", what, t.median, t.least); };
   row("GET /api/graph over loopback", get_ms);
+  std::printf("%-50s %10.2f %10s\n", "  ratio to SELECT + compact write + same bytes",
+              get_ms.median / (floor_read_ms.median + write_ms.median + get_bytes_ms.median), "");
   row("  build_graph_export (in process)", build_ms);
   row("  write the compact JSON (in process)", write_ms);
   row("graph_content_hash (in process)", hash_ms);
@@ -226,7 +255,14 @@ int main(int argc, char** argv) {
   row("  read the body as GraphExport (in process)", parse_ms);
   row("  import_graph_export (in process)", db_import_ms);
   row("floor: prepared INSERTs in one transaction", floor_write_ms);
+  std::printf("%-50s %10.2f %10s\n", "  import_graph_export's ratio to it", db_import_ms.median / floor_write_ms.median,
+              "");
   row("floor: the same bytes to a route doing nothing", post_bytes_ms);
+  const double mib = 1048576.0;
+  std::printf("resident: idle %.1f MiB, peak while answering GET /api/graph %s%.1f MiB (idle + %.2f documents)\n",
+              static_cast<double>(idle_rss) / mib, peak_known ? "" : "(since start) ",
+              static_cast<double>(peak_rss) / mib,
+              (static_cast<double>(peak_rss) - static_cast<double>(idle_rss)) / static_cast<double>(document.size()));
   std::printf("content hash %016llx\n", static_cast<unsigned long long>(hash));
   std::filesystem::remove_all(dir);
   return 0;

@@ -50,7 +50,7 @@ Result<std::vector<TesEdge>> load_all_edges(db::Connection& conn) {
   static const std::string edges_sql = edge_query("ORDER BY created_at ASC");
   static const std::string values_sql = value_query("");
   db::Statement stmt = TRY(conn.prepare(edges_sql));
-  std::vector<TesEdge> edges = db::readable_rows(stmt, db::row_reader(kEdgeColumns));
+  std::vector<TesEdge> edges = db::readable_rows(stmt, db::row_reader(kEdgeColumns), db::row_count(conn, "edges"));
   if (edges.empty()) return edges;
 
   std::unordered_map<std::string_view, std::size_t> position;
@@ -58,10 +58,10 @@ Result<std::vector<TesEdge>> load_all_edges(db::Connection& conn) {
   for (std::size_t i = 0; i < edges.size(); ++i) position.emplace(edges[i].id, i);
 
   db::Statement values = TRY(conn.prepare(values_sql));
-  for (auto& value : db::readable_rows(values, db::row_reader(kEdgeParamValueColumns))) {
+  db::each_readable_row(values, db::row_reader(kEdgeParamValueColumns), [&](auto& value) {
     auto found = position.find(value.edge_id);
     if (found != position.end()) edges[found->second].param_values.push_back(std::move(value));
-  }
+  });
   return edges;
 }
 

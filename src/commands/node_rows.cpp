@@ -36,10 +36,10 @@ Status attach_sub_rows(db::Connection& conn, const Table& table, std::string_vie
                        std::vector<TesNode>& nodes, const std::unordered_map<std::string_view, std::size_t>& position,
                        L list) {
   db::Statement stmt = TRY(conn.prepare(db::select(table, from, order)));
-  for (auto& item : readable_rows(stmt, row_reader(table))) {
+  db::each_readable_row(stmt, row_reader(table), [&](auto& item) {
     auto found = position.find(item.node_id);
     if (found != position.end()) (nodes[found->second].*list).push_back(std::move(item));
-  }
+  });
   return {};
 }
 
@@ -62,7 +62,7 @@ Result<TesNode> load_node(db::Connection& conn, std::string_view id) {
 Result<std::vector<TesNode>> load_all_nodes(db::Connection& conn) {
   static const std::string list_sql = db::select(kNodeColumns, "nodes", "ORDER BY date_added DESC");
   db::Statement list = TRY(conn.prepare(list_sql));
-  std::vector<TesNode> nodes = readable_rows(list, row_reader(kNodeColumns));
+  std::vector<TesNode> nodes = readable_rows(list, row_reader(kNodeColumns), db::row_count(conn, "nodes"));
   if (nodes.empty()) return nodes;
 
   std::unordered_map<std::string_view, std::size_t> position;

@@ -45,17 +45,31 @@ inline Result<std::optional<std::string>> opt_text_at(const Statement& row, int 
   return std::optional<std::string>(TRY(text_at(row, column)));
 }
 
-// Every readable row of a prepared, bound statement mapped by `read`; an unreadable row is
-// left out and a failing step ends the list with the rows read so far.
-template <class F>
-auto readable_rows(Statement& stmt, F&& read) {
-  std::vector<typename std::invoke_result_t<F, const Statement&>::value_type> out;
+// Hands every readable row of a prepared, bound statement, mapped by `read`, to `take` as it
+// is read (`take` may move from it); an unreadable row is left out and a failing step ends
+// the rows.
+template <class F, class G>
+void each_readable_row(Statement& stmt, F&& read, G&& take) {
   while (true) {
     auto more = stmt.step();
     if (!more || !*more) break;
-    if (auto item = read(static_cast<const Statement&>(stmt))) out.push_back(std::move(*item));
+    if (auto item = read(static_cast<const Statement&>(stmt))) take(*item);
   }
+}
+
+// Every readable row as `each_readable_row` reads them, in a list with room for `expected`.
+template <class F>
+auto readable_rows(Statement& stmt, F&& read, std::size_t expected = 0) {
+  std::vector<typename std::invoke_result_t<F, const Statement&>::value_type> out;
+  out.reserve(expected);
+  each_readable_row(stmt, read, [&out](auto& item) { out.push_back(std::move(item)); });
   return out;
+}
+
+// The number of rows of a fixed table of the system, as room to reserve; 0 when unknown.
+inline std::size_t row_count(Connection& conn, std::string_view table) {
+  auto count = conn.query_value<std::int64_t>("SELECT count(*) FROM " + std::string(table));
+  return count && *count > 0 ? static_cast<std::size_t>(*count) : 0;
 }
 
 namespace detail {

@@ -1,5 +1,6 @@
 #include "http_api/graph_routes.hpp"
 
+#include <atomic>
 #include <string>
 
 #include "commands/graph_export.hpp"
@@ -19,13 +20,24 @@ void api_stats(RouteRequest, ApiState state, net::Reply reply) {
       [reply = std::move(reply)](const Result<GraphStats>& outcome) mutable { reply(answer_json(outcome, 200)); });
 }
 
+namespace {
+
+// The length of the last graph document answered: the next one is written into room of that
+// size and an eighth more, so that a large body is not copied as it grows.
+std::atomic<std::size_t> last_graph_body{0};
+
+}  // namespace
+
 void api_get_graph(RouteRequest, ApiState state, net::Reply reply) {
   run_graph_job<GraphExport>(
       state, [](db::Connection& conn, AppState&) { return build_graph_export(conn); },
       [reply = std::move(reply)](Result<GraphExport> outcome) mutable {
         if (!outcome) return reply(error_answer(500, outcome.error()));
         std::string body;
+        const std::size_t last = last_graph_body.load(std::memory_order_relaxed);
+        body.reserve(last + last / 8);
         records::append_text(body, *outcome);
+        last_graph_body.store(body.size(), std::memory_order_relaxed);
         reply(json_answer(200, std::move(body)));
       });
 }
