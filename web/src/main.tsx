@@ -12,6 +12,7 @@ import "./styles/screens.css";
 import "./styles/workspace.css";
 import "./styles/sidebar.css";
 import "./styles/regions.css";
+import "./styles/settings.css";
 import "./shell/bridge";
 import { armErrorReporting } from "./app/errorReporting";
 import { ErrorBoundary } from "./app/ErrorBoundary";

@@ -18,6 +18,7 @@ import { useBookmarks } from "../project/bookmarks";
 import { NewProjectDialog } from "../project/NewProjectDialog";
 import { openProject, saveProject, saveProjectAs, type SaveContext } from "../project/saveProject";
 import { useSession } from "../session/SessionProvider";
+import { GraphSettingsDialog, type SettingsTab } from "../settings/dialog/GraphSettingsDialog";
 import { useSettings } from "../settings/SettingsProvider";
 import { Sidebar } from "../sidebar/Sidebar";
 import { TabBar } from "../tabs/TabBar";
@@ -131,6 +132,7 @@ export function App({ guest = null }: AppProps) {
   const [focusMode] = useState(false);
   const [timelineShown, setTimelineShown] = useState(false);
   const [aboutOpen, setAboutOpen] = useState(false);
+  const [settingsTab, setSettingsTab] = useState<SettingsTab | null>(null);
   const [buildInfo, setBuildInfo] = useState<BuildInfo | null>(null);
   const [newProjectOpen, setNewProjectOpen] = useState(false);
   const [quickFindOpen, setQuickFindOpen] = useState(false);
@@ -355,8 +357,8 @@ export function App({ guest = null }: AppProps) {
       hostSession: undefined,
       joinSession: undefined,
       endSession: undefined,
-      graphSettings: undefined,
-      shortcuts: undefined,
+      graphSettings: () => setSettingsTab("presets"),
+      shortcuts: () => setSettingsTab("shortcuts"),
       about: () => setAboutOpen(true),
     },
   });
@@ -483,6 +485,9 @@ export function App({ guest = null }: AppProps) {
       {selection.panel.kind !== "none" && <div className="panel-slot" data-slot={selection.panel.kind} />}
       {quickFindOpen && <div className="quick-find-slot" data-slot="quick-find" />}
       {picker && <CreatePickerSlot picker={picker} onPick={pickCreate} onClose={() => setPicker(null)} />}
+      {settingsTab && (
+        <GraphSettingsDialog nodeCount={nodes.length} initialTab={settingsTab} onClose={() => setSettingsTab(null)} />
+      )}
       {aboutOpen && <AboutDialog info={buildInfo} onClose={() => setAboutOpen(false)} />}
       {newProjectOpen && (
         <NewProjectDialog

@@ -134,3 +134,82 @@ export function ArrowLeftIcon(props: IconProps) {
     </LineIcon>
   );
 }
+
+export function PencilIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M10.5 2.5l3 3L6 13H3v-3z" />
+    </LineIcon>
+  );
+}
+
+export function CopyIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <rect x="5.5" y="5.5" width="8" height="8" rx="1" />
+      <path d="M10.5 3.5V3a.5.5 0 0 0-.5-.5H3a.5.5 0 0 0-.5.5v7a.5.5 0 0 0 .5.5h.5" />
+    </LineIcon>
+  );
+}
+
+export function TrashIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M2.5 4h11M6 4V2.5h4V4M4 4l.7 9.5h6.6L12 4" />
+    </LineIcon>
+  );
+}
+
+export function CheckIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M3 8.5l3 3 7-7" />
+    </LineIcon>
+  );
+}
+
+export function DropletsIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M5.5 2.5S2.5 6 2.5 8a3 3 0 0 0 6 0c0-2-3-5.5-3-5.5zM11 6.5s-2.5 3-2.5 4.5a2.5 2.5 0 0 0 5 0c0-1.5-2.5-4.5-2.5-4.5z" />
+    </LineIcon>
+  );
+}
+
+export function PaletteIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M8 2a6 6 0 0 0 0 12c1 0 1.5-.7 1.1-1.5-.5-.9.1-2 1.2-2H12a2 2 0 0 0 2-2A6 6 0 0 0 8 2z" />
+      <circle cx="5" cy="7" r=".8" />
+      <circle cx="8" cy="4.8" r=".8" />
+      <circle cx="11" cy="7" r=".8" />
+    </LineIcon>
+  );
+}
+
+export function WeightIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <circle cx="8" cy="4" r="1.5" />
+      <path d="M4.5 6.5h7l1.5 7h-10z" />
+    </LineIcon>
+  );
+}
+
+export function EyeIcon({ off = false, ...props }: IconProps & { off?: boolean }) {
+  return (
+    <LineIcon {...props}>
+      <path d="M1.5 8S4 3.5 8 3.5 14.5 8 14.5 8 12 12.5 8 12.5 1.5 8 1.5 8z" />
+      <circle cx="8" cy="8" r="2" />
+      {off && <path d="M2.5 2.5l11 11" />}
+    </LineIcon>
+  );
+}
+
+export function RefreshIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M13 8a5 5 0 1 1-1.5-3.6M13 2.5v2.5h-2.5" />
+    </LineIcon>
+  );
+}
