@@ -94,7 +94,7 @@ export function ApiTab() {
         <h3 className="settings-section-title">HTTP API</h3>
         <p className="settings-section-desc">
           Expose a local REST API for scripting and automation. Only accessible from this machine (
-          <code className="settings-code--small">127.0.0.1</code>).
+          <code style={{ fontSize: "10px", fontFamily: "monospace" }}>127.0.0.1</code>).
         </p>
         <label className="settings-toggle-row">
           <input

@@ -69,8 +69,8 @@ export function NodeFieldsTab(tab: TabProps) {
       <PresetSelector {...tab} />
       <p className="settings-hint">
         Fields are optional properties available on every node. <strong>select_color</strong> fields have named options
-        with colours. Mark one as <span className="settings-hint__accent">Node Color</span> to drive the card stripe and
-        sidebar filters.
+        with colours. Mark one as <span style={{ color: "var(--accent)" }}>Node Color</span> to drive the card stripe
+        and sidebar filters.
       </p>
       <DefinitionList
         tab={tab}

@@ -72,7 +72,7 @@ export function OptionList(props: {
       <div key={o.id} className="settings-sub-row">
         {colored && o.color && <span className="settings-row__color-dot" style={{ background: o.color }} />}
         <span className="settings-sub-row__label">{o.label}</span>
-        <span className="settings-row__hint settings-row__hint--mono">{o.valueSlug}</span>
+        <span className="settings-row__hint">{o.valueSlug}</span>
         {!readOnly && (
           <div className="settings-row__actions">
             <button
@@ -101,7 +101,9 @@ export function OptionList(props: {
   return (
     <div className="settings-sub-list">
       {def.options.length === 0 ? (
-        <div className="settings-empty settings-empty--options">No options yet</div>
+        <div className="settings-empty" style={{ margin: "8px 0 8px 12px" }}>
+          No options yet
+        </div>
       ) : (
         def.options.map(row)
       )}
