@@ -7,6 +7,7 @@
 
 #include "dispatch/command_handler.hpp"
 #include "shell/bridge.hpp"
+#include "shell_core/dialog_pattern.hpp"
 #include "shell_core/urls.hpp"
 
 namespace tes::shell {
@@ -53,8 +54,7 @@ void add_filters(GtkFileChooser* chooser, JSCValue* args) {
     for (JSCValue* e : array_items(exts)) {
       if (jsc_value_is_string(e)) {
         char* ext = jsc_value_to_string(e);
-        std::string pattern = std::string(ext) == "*" ? "*" : "*." + std::string(ext);
-        gtk_file_filter_add_pattern(filter, pattern.c_str());
+        gtk_file_filter_add_pattern(filter, dialog_pattern(ext).c_str());
         g_free(ext);
       }
       g_object_unref(e);

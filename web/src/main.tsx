@@ -13,6 +13,7 @@ import "./styles/workspace.css";
 import "./styles/sidebar.css";
 import "./styles/regions.css";
 import "./styles/settings.css";
+import "./styles/nodepanel.css";
 import "./shell/bridge";
 import { armErrorReporting } from "./app/errorReporting";
 import { ErrorBoundary } from "./app/ErrorBoundary";

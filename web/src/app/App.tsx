@@ -8,7 +8,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { ActionContext } from "../actions/actionContext";
 import { localGraphApi, type GraphApi } from "../api/graphApi";
 import { nativeApi } from "../api/nativeApi";
-import type { BuildInfo, TesEdge, TesNode, TesRegion } from "../api/types";
+import type { BuildInfo, CreateNodeInput, TesEdge, TesNode, TesRegion, UpdateNodeInput } from "../api/types";
 import { BookmarkBar } from "../bars/BookmarkBar";
 import { MenuBar } from "../bars/MenuBar";
 import { StatusBar } from "../bars/StatusBar";
@@ -53,6 +53,7 @@ import { setRegionFlag, type RegionFlag } from "./workspace/regionFlags";
 import * as sel from "./workspace/selection";
 import { CanvasArea } from "./CanvasArea";
 import { CreatePickerSlot } from "./workspace/slots";
+import { NodePanel } from "../panels/node/NodePanel";
 import { useFlash } from "./workspace/useFlash";
 import { ToastView, useToast } from "./workspace/useToast";
 
@@ -290,6 +291,23 @@ export function App({ guest = null }: AppProps) {
   const undo = () => void history.undo();
   const redo = () => void history.redo();
 
+  const panel = selection.panel;
+  // The node panel's actions; the media edits and on-card flags go straight to the store.
+  const nodePanelActions = {
+    onSave: async (input: CreateNodeInput | UpdateNodeInput) => {
+      const saved = "id" in input ? await store.store.updateNode(input) : await store.store.addNode(input);
+      setSelection((s) => sel.navigateToNode(s, saved));
+    },
+    onDelete: async (id: string) => {
+      await store.store.deleteNode(id);
+      setSelection((s) => ({ ...sel.closePanel(s), selectedNodeId: null }));
+    },
+    onAddLink: store.store.addLink,
+    onRemoveLink: store.store.removeLink,
+    onUpdateMedia: readOnly ? undefined : store.store.updateMedia,
+    onUpdateMediaShowOnCard: readOnly ? undefined : store.store.updateMediaShowOnCard,
+  };
+
   const selected = { canvas: canvasSelection, ...selection };
   const deleteSelected = () => {
     const t = deleteSelectedTargets(selected, regions);
@@ -482,7 +500,22 @@ export function App({ guest = null }: AppProps) {
         />
         {timelineShown && <div className="timeline-slot" data-slot="timeline" />}
       </div>
-      {selection.panel.kind !== "none" && <div className="panel-slot" data-slot={selection.panel.kind} />}
+      {panel.kind === "createNode" || panel.kind === "editNode" ? (
+        <NodePanel
+          node={panel.kind === "editNode" ? panel.node : undefined}
+          defaultPosition={panel.kind === "createNode" ? panel.position : undefined}
+          edges={edges}
+          allNodes={nodes}
+          readOnly={readOnly}
+          isPinned={panel.kind === "editNode" && sets.pinnedNodeIds.has(panel.node.id)}
+          onTogglePin={panel.kind === "editNode" ? () => togglePin(panel.node.id, "pinnedNodeIds") : undefined}
+          {...nodePanelActions}
+          onNavigateToNode={navigateToNode}
+          onClose={() => setSelection(sel.closePanel)}
+        />
+      ) : (
+        panel.kind !== "none" && <div className="panel-slot" data-slot={panel.kind} />
+      )}
       {quickFindOpen && <div className="quick-find-slot" data-slot="quick-find" />}
       {picker && <CreatePickerSlot picker={picker} onPick={pickCreate} onClose={() => setPicker(null)} />}
       {settingsTab && (

@@ -7,7 +7,7 @@ interface IconProps {
   size?: number;
 }
 
-function LineIcon({ size = 14, children }: IconProps & { children: ReactNode }) {
+export function LineIcon({ size = 14, children }: IconProps & { children: ReactNode }) {
   return (
     <svg
       width={size}

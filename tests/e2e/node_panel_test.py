@@ -1,0 +1,130 @@
+"""The node panel in the real window: adding a node, editing its fields, tags, links, the pin,
+a drag while the panel is open, and deleting it. The cases run in order on one app start."""
+import json
+import os
+import time
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select
+
+import support
+from canvas_support import drag_card
+
+GRAPH = {
+    "version": 10,
+    "exportedAt": "2026-01-01T00:00:00.000+00:00",
+    "settings": {
+        "presetName": "Panel",
+        "paramDefs": [{
+            "id": "pd-status", "presetId": "p", "displayName": "Status", "paramType": "select",
+            "defaultValue": None, "drivesColor": False, "showOnCardDefault": True, "sortOrder": 0,
+            "options": [
+                {"id": "po-low", "paramDefId": "pd-status", "valueSlug": "low", "label": "Low", "color": None,
+                 "sortOrder": 0},
+                {"id": "po-high", "paramDefId": "pd-status", "valueSlug": "high", "label": "High",
+                 "color": "#c83030", "sortOrder": 1},
+            ],
+        }],
+        "edgeParamDefs": [],
+    },
+    "nodes": [],
+    "edges": [],
+    "regions": [],
+}
+HEADING = "return document.querySelector('.detail-panel__title')?.textContent ?? null;"
+
+
+def stored(driven):
+    status, body = driven.api.request("GET", "/api/graph")
+    assert status == 200
+    return json.loads(body)
+
+
+def alpha(driven):
+    nodes = [n for n in stored(driven)["nodes"] if n["title"] == "Alpha"]
+    return nodes[0] if nodes else None
+
+
+def panel(driven):
+    return driven.driver.find_element(By.CSS_SELECTOR, ".detail-panel")
+
+
+def panel_button(driven, name):
+    """A button of the panel by its text or tooltip."""
+    for b in panel(driven).find_elements(By.TAG_NAME, "button"):
+        if b.get_attribute("textContent").strip() == name or b.get_attribute("title") == name:
+            return b
+    raise AssertionError("no button %s in the panel" % name)
+
+
+def status_select(driven):
+    """The one parameter of the preset (the import gives its definition a new id)."""
+    return Select(panel(driven).find_element(By.CSS_SELECTOR, ".form-group select"))
+
+
+def test_add_node_opens_the_add_panel_with_every_field_at_its_default(driven):
+    assert driven.api.request("POST", "/api/import", json.dumps(GRAPH))[0] == 204
+    driven.driver.refresh()
+    driven.wait_js("return !!document.querySelector('.react-flow__pane');", True, 20)
+    time.sleep(0.5)
+    support.menu_item(driven.driver, "Graph Objects", "Add Node").click()
+    assert driven.wait_js(HEADING, "Add Node") == "Add Node"
+    assert status_select(driven).first_selected_option.text == "— None —"
+
+
+def test_enter_in_the_title_adds_the_node_and_the_panel_edits_it(driven):
+    title = panel(driven).find_element(By.ID, "node-title")
+    assert support.wait_for(lambda: driven.js("return document.activeElement?.id;") == "node-title", 5)
+    title.send_keys("Alpha", Keys.ENTER)
+    assert support.wait_for(lambda: alpha(driven) is not None, 10)
+    assert driven.wait_js(HEADING, "Alpha") == "Alpha"
+
+
+def test_tags_and_a_select_value_are_saved(driven):
+    panel(driven).find_element(By.CSS_SELECTOR, ".tag-chip-input").send_keys("risk", Keys.ENTER)
+    # Stored without a value, the field is hidden in the edit panel until added again.
+    assert not panel(driven).find_elements(By.CSS_SELECTOR, ".form-group select")
+    panel_button(driven, "Add field").click()
+    panel_button(driven, "Status").click()
+    status_select(driven).select_by_visible_text("High")
+    panel_button(driven, "Save Changes").click()
+    assert support.wait_for(lambda: alpha(driven)["tags"] == ["risk"], 10)
+    assert [v["value"] for v in alpha(driven)["paramValues"]] == ["high"]
+    driven.driver.save_screenshot(os.path.join(driven.root, "node-panel.png"))
+
+
+def test_a_link_shows_at_once_and_is_stored(driven):
+    panel_button(driven, "Add field").click()
+    panel_button(driven, "Links").click()
+    url = panel(driven).find_element(By.CSS_SELECTOR, ".link-add input")
+    url.send_keys("example.org")
+    panel_button(driven, "Add Link").click()
+    rows = "return [...document.querySelectorAll('.link-row .link-url')].map((b) => b.textContent);"
+    assert driven.wait_js(rows, ["example.org"]) == ["example.org"]
+    assert support.wait_for(lambda: [link["url"] for link in alpha(driven)["links"]] == ["example.org"], 10)
+
+
+def test_the_pin_button_stores_the_pin(driven):
+    panel_button(driven, "Pin position — prevents accidental dragging").click()
+    assert support.wait_for(lambda: alpha(driven)["isPinned"] is True, 10)
+    panel_button(driven, "Unpin position").click()
+    assert support.wait_for(lambda: alpha(driven)["isPinned"] is False, 10)
+
+
+def test_a_drag_while_the_panel_is_open_is_kept_by_the_save(driven):
+    before = (alpha(driven)["x"], alpha(driven)["y"])
+    drag_card(driven, "Alpha", 120, 60)
+    assert support.wait_for(lambda: (alpha(driven)["x"], alpha(driven)["y"]) != before, 10)
+    dragged = (alpha(driven)["x"], alpha(driven)["y"])
+    assert driven.wait_js(HEADING, "Alpha") == "Alpha"
+    panel_button(driven, "Save Changes").click()
+    time.sleep(1)
+    assert (alpha(driven)["x"], alpha(driven)["y"]) == dragged
+    assert alpha(driven)["tags"] == ["risk"]
+
+
+def test_delete_removes_the_node(driven):
+    panel_button(driven, "Delete").click()
+    assert support.wait_for(lambda: alpha(driven) is None, 10)
+    assert driven.wait_js("return !!document.querySelector('.detail-panel');", False) is False

@@ -1,0 +1,326 @@
+// The right-hand panel that adds a node or edits one. It keeps a working copy
+// of the fields and hands whole records to the node actions on save; links and
+// the pin go out at once.
+
+import { useEffect, useRef, useState } from "react";
+import type {
+  AddLinkInput,
+  AddMediaInput,
+  CreateNodeInput,
+  NodeMedia,
+  TesEdge,
+  TesNode,
+  UpdateNodeInput,
+} from "../../api/types";
+import { displayLabel } from "../../canvas/nodeHelpers";
+import { useLatest } from "../../app/useLatest";
+import { CloseIcon, PlusIcon } from "../../icons/icons";
+import { useSettings } from "../../settings/SettingsProvider";
+import { writeClipboardText } from "../../shell/shell";
+import { AccentColor } from "./AccentColor";
+import { AddFieldMenu } from "./AddFieldMenu";
+import { ConnectedNodes } from "./ConnectedNodes";
+import { RemoveFieldButton } from "./fieldParts";
+import { LinksField } from "./LinksField";
+import {
+  addFieldChoices,
+  buildParamValues,
+  connectedNodes,
+  createInput,
+  entriesFromNode,
+  errorMessage,
+  initialShownFields,
+  paramKey,
+  shownEntry,
+  updateInput,
+  type ParamEntry,
+} from "./nodePanelLogic";
+import { CheckIcon, CopyIcon, PinIcon, SpinnerIcon, TrashIcon } from "./panelIcons";
+import { ParamField } from "./ParamField";
+import { TagChips } from "./TagChips";
+
+export interface NodePanelProps {
+  /** The node as it was when the panel opened or was last saved; absent when adding. */
+  node?: TesNode;
+  /** Where a new node goes; {100, 100} when absent. */
+  defaultPosition?: { x: number; y: number };
+  edges: TesEdge[];
+  allNodes: TesNode[];
+  readOnly?: boolean;
+  isPinned?: boolean;
+  onTogglePin?: () => void;
+  onSave: (input: CreateNodeInput | UpdateNodeInput) => Promise<unknown>;
+  onDelete?: (id: string) => unknown;
+  onAddLink?: (input: AddLinkInput) => Promise<unknown>;
+  onRemoveLink?: (linkId: string, nodeId: string) => unknown;
+  onAddMedia?: (input: AddMediaInput) => Promise<NodeMedia>;
+  onUpdateMedia?: (
+    mediaId: string,
+    nodeId: string,
+    label: string | null,
+    src: string,
+    srcType: string,
+  ) => Promise<NodeMedia>;
+  onUpdateMediaShowOnCard?: (mediaId: string, nodeId: string, value: boolean) => Promise<unknown>;
+  onReorderMedia?: (nodeId: string, mediaId: string, direction: "up" | "down") => unknown;
+  onRemoveMedia?: (mediaId: string, nodeId: string) => unknown;
+  onNavigateToNode: (node: TesNode) => void;
+  onClose: () => void;
+}
+
+const COPIED_MS = 1500;
+const FOCUS_DELAY_MS = 50;
+
+/** Another node starts a fresh working copy; the same node keeps it. */
+export function NodePanel(props: NodePanelProps) {
+  return <NodePanelView key={props.node?.id ?? ""} {...props} />;
+}
+
+function without<T>(set: ReadonlySet<T>, key: T): Set<T> {
+  const next = new Set(set);
+  next.delete(key);
+  return next;
+}
+
+function NodePanelView(props: NodePanelProps) {
+  const { node, readOnly = false } = props;
+  const editing = node !== undefined;
+  const defs = useSettings().activeParamDefs;
+  const latest = useLatest(props);
+
+  const [title, setTitle] = useState(node?.title ?? "");
+  const [description, setDescription] = useState(node?.description ?? "");
+  const [eventDate, setEventDate] = useState(node?.eventDate ?? "");
+  const [color, setColor] = useState(node?.color ?? "");
+  const [entries, setEntries] = useState(() => entriesFromNode(node ?? null));
+  const [tags, setTags] = useState<string[]>(() => [...(node?.tags ?? [])]);
+  const [shown, setShown] = useState(() => initialShownFields(node ?? null, defs));
+  const [errors, setErrors] = useState<string[]>([]);
+  const [busy, setBusy] = useState(false);
+  const [copied, setCopied] = useState(false);
+  const titleInput = useRef<HTMLInputElement>(null);
+
+  useEffect(() => {
+    if (editing) return;
+    const t = setTimeout(() => titleInput.current?.focus(), FOCUS_DELAY_MS);
+    return () => clearTimeout(t);
+  }, [editing]);
+  useEffect(() => {
+    if (!copied) return;
+    const t = setTimeout(() => setCopied(false), COPIED_MS);
+    return () => clearTimeout(t);
+  }, [copied]);
+
+  // Links, "Connected to" and the saved position follow the store's record.
+  const live = node ? (props.allNodes.find((n) => n.id === node.id) ?? node) : undefined;
+
+  const setEntry = (defId: string, entry: ParamEntry) => setEntries((m) => new Map(m).set(defId, entry));
+  const showField = (key: string) => setShown((s) => new Set(s).add(key));
+  const removeField = (key: string) => {
+    setShown((s) => without(s, key));
+    if (key.startsWith("param:"))
+      setEntries((m) => {
+        const next = new Map(m);
+        next.delete(key.slice("param:".length));
+        return next;
+      });
+  };
+  const showError = (text: string) => setErrors((list) => [...list, text]);
+
+  const save = async () => {
+    if (busy || readOnly) return;
+    const p = latest.current;
+    setErrors([]);
+    setBusy(true);
+    try {
+      const paramValues = buildParamValues(defs, entries, shown);
+      const texts = { title, description, eventDate, color, tags };
+      const current = p.node ? (p.allNodes.find((n) => n.id === p.node?.id) ?? p.node) : null;
+      const input = current
+        ? updateInput(current, texts, shown, paramValues)
+        : createInput(texts, shown, paramValues, p.defaultPosition ?? { x: 100, y: 100 });
+      await p.onSave(input);
+    } catch (err) {
+      setErrors(["Save failed: " + errorMessage(err)]);
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const copyId = () => {
+    if (!node) return;
+    const write = navigator.clipboard?.writeText ? navigator.clipboard.writeText(node.id) : writeClipboardText(node.id);
+    write.then(
+      () => setCopied(true),
+      (err: unknown) => console.error("Copying the node id failed:", err),
+    );
+  };
+
+  const kind = node?.kind ?? "standard";
+  const choices = addFieldChoices(shown, editing, kind, defs);
+  const connected = live ? connectedNodes(live.id, props.edges, props.allNodes) : [];
+  const removeButton = (key: string) => <RemoveFieldButton readOnly={readOnly} onRemove={() => removeField(key)} />;
+  const heading = node ? displayLabel(node) : "Add Node";
+
+  return (
+    <div className={readOnly ? "detail-panel detail-panel--readonly" : "detail-panel"}>
+      <div className="detail-panel__header">
+        <span className="detail-panel__title" title={node ? heading : undefined}>
+          {heading}
+        </span>
+        <button type="button" className="icon-btn" title="Close" aria-label="Close" onClick={props.onClose}>
+          <CloseIcon />
+        </button>
+      </div>
+      <div className="detail-panel__body">
+        {readOnly && (
+          <div className="panel-readonly-note">
+            View only — editing is disabled. You can still open links, jump to connected nodes, and view media.
+          </div>
+        )}
+        {errors.map((text, i) => (
+          <div key={i} className="form-error">
+            {text}
+          </div>
+        ))}
+        <div className="panel-edit-fieldset">
+          <div className="form-group">
+            <label htmlFor="node-title">Title</label>
+            <input
+              id="node-title"
+              ref={titleInput}
+              type="text"
+              maxLength={200}
+              value={title}
+              placeholder="Node title (optional)"
+              disabled={readOnly}
+              onChange={(e) => setTitle(e.target.value)}
+              onKeyDown={(e) => {
+                if (e.key === "Enter" && !e.shiftKey) {
+                  e.preventDefault();
+                  void save();
+                }
+              }}
+            />
+          </div>
+          {defs
+            .filter((d) => shown.has(paramKey(d.id)))
+            .map((d) => (
+              <ParamField
+                key={d.id}
+                def={d}
+                entry={shownEntry(d, entries)}
+                readOnly={readOnly}
+                onChange={(entry) => setEntry(d.id, entry)}
+                onRemove={() => removeField(paramKey(d.id))}
+              />
+            ))}
+          {shown.has("eventDate") && (
+            <div className="form-group">
+              <div className="form-group__header">
+                <label htmlFor="node-event-date">Event Date</label>
+                {removeButton("eventDate")}
+              </div>
+              <input
+                id="node-event-date"
+                type="date"
+                value={eventDate}
+                disabled={readOnly}
+                onChange={(e) => setEventDate(e.target.value)}
+              />
+            </div>
+          )}
+          {shown.has("description") && kind !== "note" && (
+            <div className="form-group">
+              <div className="form-group__header">
+                <label htmlFor="node-description">Description</label>
+                {removeButton("description")}
+              </div>
+              <textarea
+                id="node-description"
+                rows={4}
+                value={description}
+                placeholder="Description or notes…"
+                disabled={readOnly}
+                onChange={(e) => setDescription(e.target.value)}
+              />
+            </div>
+          )}
+          {editing && shown.has("color") && (
+            <AccentColor color={color} readOnly={readOnly} onChange={setColor} onRemove={() => removeField("color")} />
+          )}
+          {live && shown.has("links") && (
+            <LinksField
+              nodeId={live.id}
+              links={live.links}
+              readOnly={readOnly}
+              onAddLink={props.onAddLink}
+              onRemoveLink={props.onRemoveLink}
+              onRemoveField={() => removeField("links")}
+              onError={showError}
+            />
+          )}
+          {live && <div className="node-meta-added">Added {live.dateAdded.split("T")[0]}</div>}
+          {live && <ConnectedNodes nodes={connected} onOpen={props.onNavigateToNode} />}
+          <TagChips tags={tags} readOnly={readOnly} onChange={setTags} />
+          {(editing || choices.length > 0) && (
+            <AddFieldMenu choices={choices} readOnly={readOnly} onChoose={showField} />
+          )}
+        </div>
+      </div>
+      <div className="detail-panel__footer">
+        {node && props.onDelete && (
+          <button
+            type="button"
+            className="btn btn--danger"
+            disabled={busy || readOnly}
+            onClick={() => void props.onDelete?.(node.id)}
+          >
+            <TrashIcon size={12} />
+            {" Delete"}
+          </button>
+        )}
+        {node && (
+          <button
+            type="button"
+            className="btn btn--ghost"
+            title="Copy node ID to clipboard"
+            aria-label="Copy node ID to clipboard"
+            onClick={copyId}
+          >
+            {copied ? <CheckIcon size={12} /> : <CopyIcon size={12} />}
+          </button>
+        )}
+        {node && (
+          <button
+            type="button"
+            className={props.isPinned ? "btn btn--ghost btn--on" : "btn btn--ghost"}
+            title={props.isPinned ? "Unpin position" : "Pin position — prevents accidental dragging"}
+            aria-label={props.isPinned ? "Unpin position" : "Pin position — prevents accidental dragging"}
+            disabled={busy || readOnly}
+            onClick={props.onTogglePin}
+          >
+            <PinIcon size={12} />
+          </button>
+        )}
+        <button type="button" className="btn btn--primary" disabled={busy || readOnly} onClick={() => void save()}>
+          {busy ? (
+            <>
+              <span className="spin">
+                <SpinnerIcon size={12} />
+              </span>
+              {editing ? "Saving…" : "Adding…"}
+            </>
+          ) : editing ? (
+            "Save Changes"
+          ) : (
+            <>
+              <PlusIcon size={12} />
+              {" Add Node"}
+            </>
+          )}
+        </button>
+      </div>
+    </div>
+  );
+}
