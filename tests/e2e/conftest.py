@@ -180,10 +180,11 @@ def driven(paths, request):
 @pytest.fixture
 def answer_dialog():
     """Answers the native file dialog titled so with a path (None: Escape), from outside, as a user
-    would (xdotool)."""
+    would (xdotool). An open dialog takes the path in its location entry (Ctrl+L): typed into its
+    file list, the first "/" opens the entry and the next character is lost."""
     threads = []
 
-    def answer(title, path, timeout=20):
+    def answer(title, path, timeout=20, opening=False):
         def run():
             deadline = time.time() + timeout
             ids = support.windows_named(title)
@@ -197,8 +198,13 @@ def answer_dialog():
             if path is None:
                 subprocess.run(["xdotool", "key", "Escape"])
                 return
+            if opening:
+                time.sleep(0.5)  # the dialog takes no keys until its file list is up
+                subprocess.run(["xdotool", "key", "ctrl+l"])
             subprocess.run(["xdotool", "key", "ctrl+a"])
             subprocess.run(["xdotool", "type", path])
+            if opening:
+                time.sleep(0.5)  # a Return while the entry still completes the path is taken by the completion
             subprocess.run(["xdotool", "key", "Return"])
 
         t = threading.Thread(target=run, daemon=True)

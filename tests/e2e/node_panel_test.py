@@ -1,15 +1,18 @@
 """The node panel in the real window: adding a node, editing its fields, tags, links, the pin,
-a drag while the panel is open, and deleting it. The cases run in order on one app start."""
+a drag while the panel is open, deleting it, and adding a picture to an image node through the
+file dialog. The cases run in order on one app start."""
 import json
 import os
 import time
 
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
 import support
-from canvas_support import drag_card
+from canvas_support import TITLES, card, drag_card
+from media_test import node, write_png
 
 GRAPH = {
     "version": 10,
@@ -128,3 +131,44 @@ def test_delete_removes_the_node(driven):
     panel_button(driven, "Delete").click()
     assert support.wait_for(lambda: alpha(driven) is None, 10)
     assert driven.wait_js("return !!document.querySelector('.detail-panel');", False) is False
+
+
+def test_a_picture_added_to_an_image_node_is_stored_previewed_and_taken_off_the_card(driven, answer_dialog):
+    folder = os.path.join(driven.root, "media")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "amber.png")
+    write_png(path, 40, 20)
+    doc = stored(driven)
+    doc.update(nodes=[node("pic", "image", 0, title="Picture")], edges=[], regions=[])
+    assert driven.api.request("POST", "/api/import", json.dumps(doc))[0] == 204
+    driven.driver.refresh()
+    assert driven.wait_js(TITLES, lambda v: "Picture" in (v or []), 20)
+    time.sleep(0.5)
+    driven.wait_js("return document.querySelector('.react-flow__node')?.getBoundingClientRect().width ?? 0;",
+                   lambda v: v > 0)
+    ActionChains(driven.driver).move_to_element(card(driven, "Picture")).click().perform()
+    assert driven.wait_js(HEADING, "Picture") == "Picture"
+    labels = "return [...document.querySelectorAll('.media-item__label')].map((l) => l.textContent);"
+    assert driven.js(labels) == ["New image"]
+
+    answer_dialog("Open", path, opening=True)
+    panel_button(driven, "Browse").click()
+    assert driven.wait_js("return document.querySelector('.media-add__path')?.value;", path, 30) == path
+    panel_button(driven, "Add").click()
+
+    def media():
+        return [n for n in stored(driven)["nodes"] if n["title"] == "Picture"][0]["media"]
+    assert support.wait_for(lambda: len(media()) == 1, 10)
+    item = media()[0]
+    assert (item["src"], item["srcType"], item["mediaType"], item["showOnCard"]) == (path, "file", "image", True)
+
+    # The card grows to show the picture; the panel is used once that has settled.
+    time.sleep(1)
+    panel_button(driven, "Preview").click()
+    width = "return document.querySelector('.media-item__preview img')?.naturalWidth ?? 0;"
+    assert driven.wait_js(width, lambda v: v > 0, 10) == 40
+    assert panel_button(driven, "Collapse")
+    driven.driver.save_screenshot(os.path.join(driven.root, "node-panel-media.png"))
+
+    panel(driven).find_element(By.CSS_SELECTOR, ".media-item .show-on-card-toggle input").click()
+    assert support.wait_for(lambda: media()[0]["showOnCard"] is False, 10)

@@ -6,9 +6,7 @@
 namespace tes::shell {
 namespace {
 
-bool matches(std::string_view ext, const char* name) {
-  return fnmatch(dialog_pattern(ext).c_str(), name, 0) == 0;
-}
+bool matches(std::string_view ext, const char* name) { return fnmatch(dialog_pattern(ext).c_str(), name, 0) == 0; }
 
 TEST(DialogPattern, MatchesTheExtensionInAnyCase) {
   for (auto name : {"img.jpg", "IMG.JPG", "Photo.Jpg", "a.b.jPg"}) EXPECT_TRUE(matches("jpg", name)) << name;

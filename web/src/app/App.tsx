@@ -304,6 +304,9 @@ export function App({ guest = null }: AppProps) {
     },
     onAddLink: store.store.addLink,
     onRemoveLink: store.store.removeLink,
+    onAddMedia: store.store.addMedia,
+    onReorderMedia: store.store.reorderMedia,
+    onRemoveMedia: store.store.removeMedia,
     onUpdateMedia: readOnly ? undefined : store.store.updateMedia,
     onUpdateMediaShowOnCard: readOnly ? undefined : store.store.updateMediaShowOnCard,
   };

@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, fireEvent, render, waitFor } from "@testing-library/react";
-import type { NodeParamDef, TesEdge, TesNode } from "../../api/types";
+import type { NodeMedia, NodeParamDef, TesEdge, TesNode } from "../../api/types";
 import { SettingsProvider } from "../../settings/SettingsProvider";
 import { installBridge, type FakeBridge } from "../../test/fakeBridge";
-import { button, buttonNames, hasButton } from "../../test/buttons";
+import { button, buttonNames, buttons, hasButton } from "../../test/buttons";
 import { makeEdge, makeNode } from "../../test/memoryGraphApi";
 import { nodeDef, nodeValue, option } from "../../test/presetFixtures";
 import { NodePanel, type NodePanelProps } from "./NodePanel";
@@ -96,7 +96,11 @@ describe("shown fields", () => {
       "Links",
       "Owner",
       "Done",
+      " Image",
+      " Video",
+      " Audio",
     ]);
+    expect(container.querySelectorAll(".add-field-sep")).toHaveLength(1);
     fireEvent.click(button("Add field"));
     addField("Owner");
     expect(labels()).toContain("Owner");
@@ -263,5 +267,140 @@ describe("footer and side parts", () => {
     expect((await save()).color).toBeNull();
     fireEvent.click(button("#7766aa"));
     expect((await save()).color).toBe("#7766aa");
+  });
+});
+
+function mediaItem(id: string, over: Partial<NodeMedia> = {}): NodeMedia {
+  return {
+    id,
+    nodeId: "n",
+    label: "",
+    src: `/pics/${id}.png`,
+    srcType: "file",
+    mediaType: "image",
+    sortOrder: 0,
+    showOnCard: true,
+    ...over,
+  };
+}
+
+describe("media", () => {
+  it("a media node without media opens one row of its type that cannot be cancelled", () => {
+    const { container } = setup({ node: makeNode("n", { kind: "image" }) });
+    expect(container.querySelector(".media-add .media-item__label")?.textContent).toBe("New image");
+    expect(hasButton("Cancel")).toBe(false);
+    expect(button(" Add").disabled).toBe(true);
+  });
+
+  it("offers delete only for items of another type, and moves inside the list's ends", () => {
+    const node = makeNode("n", {
+      kind: "image",
+      media: [mediaItem("a"), mediaItem("b", { mediaType: "audio", src: "/s/b.mp3" })],
+    });
+    const onReorderMedia = vi.fn();
+    const { container } = setup({ node, onReorderMedia });
+    const blocks = () => Array.from(container.querySelectorAll(".media-item")) as HTMLElement[];
+    expect(blocks().map((b) => hasButton("Delete", b))).toEqual([false, true]);
+    expect(blocks().map((b) => [button("Move up", b).disabled, button("Move down", b).disabled])).toEqual([
+      [true, false],
+      [false, true],
+    ]);
+    fireEvent.click(button("Move up", blocks()[1]));
+    expect(onReorderMedia).toHaveBeenCalledWith("n", "b", "up");
+    expect(blocks().map((b) => b.querySelector(".media-item__label")?.textContent)).toEqual(["b.mp3", "a.png"]);
+    fireEvent.click(button("Delete", blocks()[0]));
+    expect(hasButton("Move up")).toBe(false);
+  });
+
+  it("a blank edit source is not applied and a refused edit stops the save", async () => {
+    const onUpdateMedia = vi.fn(async () => Promise.reject("no such file"));
+    const node = makeNode("n", { media: [mediaItem("a", { srcType: "url", src: "https://x/a.png" })] });
+    const { container, save, onSave } = setup({ node, onUpdateMedia });
+    fireEvent.click(button("Edit"));
+    const source = container.querySelector('.media-add input[placeholder="https://…"]')!;
+    fireEvent.change(source, { target: { value: "  " } });
+    await save();
+    expect(onUpdateMedia).not.toHaveBeenCalled();
+    expect(onSave).toHaveBeenCalledTimes(1);
+    expect(container.querySelector(".media-add")).not.toBeNull();
+    fireEvent.change(source, { target: { value: " https://x/b.png " } });
+    onSave.mockClear();
+    await save();
+    expect(onUpdateMedia).toHaveBeenCalledWith("a", "n", null, "https://x/b.png", "url");
+    expect(onSave).not.toHaveBeenCalled();
+    expect(container.querySelector(".form-error")?.textContent).toBe("Save failed: media: no such file");
+  });
+
+  it("a row whose addition fails during a save stays with its message; the node is still saved", async () => {
+    bridge = installBridge((cmd) => (cmd === "shell:dialog_open" ? "/docs/Plan 2.pdf" : null));
+    const onAddMedia = vi.fn(async () => Promise.reject(new Error("disk full")));
+    const { container, save, onSave, input } = setup({ node: makeNode("n", { kind: "file", title: "" }), onAddMedia });
+    fireEvent.click(button(" Browse"));
+    await waitFor(() => expect(input(".media-add__path").value).toBe("/docs/Plan 2.pdf"));
+    expect(bridge.calls[0].args).toEqual({ multiple: false, directory: false });
+    const label = container.querySelector('.media-add input[placeholder="Label (optional)"]') as HTMLInputElement;
+    expect(label.value).toBe("Plan 2.pdf");
+    expect(input("#node-title").value).toBe("Plan 2.pdf");
+    const sent = await save();
+    expect(onAddMedia).toHaveBeenCalledWith({
+      nodeId: "n",
+      label: "Plan 2.pdf",
+      src: "/docs/Plan 2.pdf",
+      srcType: "file",
+      mediaType: "file",
+      showOnCard: true,
+    });
+    expect(sent.title).toBe("Plan 2.pdf");
+    expect(onSave).toHaveBeenCalledTimes(1);
+    expect(container.querySelector(".form-error")?.textContent).toBe("Save failed: media: disk full");
+    expect(input(".media-add__path").value).toBe("/docs/Plan 2.pdf");
+  });
+
+  it("picture dialogs are filtered to picture files; a plain file row has no filter", async () => {
+    bridge = installBridge(() => null);
+    const { addField } = setup({ node: makeNode("n") });
+    addField(" Image");
+    fireEvent.click(button(" Browse"));
+    await waitFor(() => expect(bridge!.calls).toHaveLength(1));
+    expect(bridge.calls[0].args).toMatchObject({
+      filters: [{ name: "Image", extensions: ["jpg", "jpeg", "png", "gif", "webp", "svg", "bmp", "avif"] }],
+    });
+  });
+});
+
+describe("read-only", () => {
+  it("leaves only the navigation buttons and copy working", () => {
+    const node = makeNode("a", {
+      links: [{ id: "l", nodeId: "a", url: "example.com", label: null }],
+      media: [mediaItem("m")],
+      paramValues: [nodeValue("a", "status", "high")],
+    });
+    const { container } = setup({
+      node,
+      readOnly: true,
+      allNodes: [node, makeNode("b")],
+      edges: [makeEdge("e", "a", "b")],
+      onDelete: vi.fn(),
+      onTogglePin: vi.fn(),
+    });
+    expect(container.querySelector(".detail-panel--readonly .panel-readonly-note")).not.toBeNull();
+    const body = container.querySelector(".detail-panel__body")!;
+    const enabled = Array.from(body.querySelectorAll("button, input, select, textarea")).filter(
+      (el) => !(el as HTMLInputElement).disabled,
+    );
+    expect(enabled.every((el) => el.classList.contains("nav-allowed"))).toBe(true);
+    expect(enabled.map((el) => el.getAttribute("title") ?? el.textContent)).toEqual([
+      "example.com",
+      "Preview",
+      "Open externally",
+      "Connected to 1",
+      "b",
+    ]);
+    const footer = container.querySelector(".detail-panel__footer")!;
+    expect(
+      buttons(footer)
+        .filter((b) => !b.disabled)
+        .map((b) => b.title),
+    ).toEqual(["Copy node ID to clipboard"]);
   });
 });

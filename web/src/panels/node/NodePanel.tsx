@@ -16,12 +16,24 @@ import { displayLabel } from "../../canvas/nodeHelpers";
 import { useLatest } from "../../app/useLatest";
 import { CloseIcon, PlusIcon } from "../../icons/icons";
 import { useSettings } from "../../settings/SettingsProvider";
-import { writeClipboardText } from "../../shell/shell";
+import { fileNameOf } from "../../files/fileKinds";
+import { openExternalPath, openExternalUrl, writeClipboardText } from "../../shell/shell";
 import { AccentColor } from "./AccentColor";
 import { AddFieldMenu } from "./AddFieldMenu";
 import { ConnectedNodes } from "./ConnectedNodes";
 import { RemoveFieldButton } from "./fieldParts";
 import { LinksField } from "./LinksField";
+import { MediaItem } from "./MediaItem";
+import {
+  initialPendingRows,
+  mediaInput,
+  moveItem,
+  pendingRow,
+  type MediaEditValues,
+  type MediaType,
+  type PendingMediaRow as PendingRow,
+} from "./mediaLogic";
+import { PendingMediaRow } from "./PendingMediaRow";
 import {
   addFieldChoices,
   buildParamValues,
@@ -69,6 +81,11 @@ export interface NodePanelProps {
 }
 
 const COPIED_MS = 1500;
+const MEDIA_CHOICES = [
+  { key: "pending:image", label: " Image" },
+  { key: "pending:video", label: " Video" },
+  { key: "pending:audio", label: " Audio" },
+];
 const FOCUS_DELAY_MS = 50;
 
 /** Another node starts a fresh working copy; the same node keeps it. */
@@ -95,6 +112,10 @@ function NodePanelView(props: NodePanelProps) {
   const [entries, setEntries] = useState(() => entriesFromNode(node ?? null));
   const [tags, setTags] = useState<string[]>(() => [...(node?.tags ?? [])]);
   const [shown, setShown] = useState(() => initialShownFields(node ?? null, defs));
+  const [media, setMedia] = useState<NodeMedia[]>(() => [...(node?.media ?? [])]);
+  const [pending, setPending] = useState<PendingRow[]>(() => initialPendingRows(node ?? null));
+  const [previewId, setPreviewId] = useState<string | null>(null);
+  const [edit, setEdit] = useState<{ id: string; values: MediaEditValues } | null>(null);
   const [errors, setErrors] = useState<string[]>([]);
   const [busy, setBusy] = useState(false);
   const [copied, setCopied] = useState(false);
@@ -127,13 +148,50 @@ function NodePanelView(props: NodePanelProps) {
   };
   const showError = (text: string) => setErrors((list) => [...list, text]);
 
+  const appendMedia = (item: NodeMedia) => {
+    setMedia((list) => [...list, item]);
+    showField("media:" + item.id);
+  };
+
   const save = async () => {
     if (busy || readOnly) return;
     const p = latest.current;
+    const found: string[] = [];
     setErrors([]);
     setBusy(true);
     try {
+      // Rows with a source are added first; one that fails stays, with its message.
+      const kept: PendingRow[] = [];
+      for (const row of p.node ? pending : []) {
+        const input = mediaInput(p.node!.id, row);
+        if (!input) continue;
+        try {
+          if (!p.onAddMedia) throw new Error("media cannot be added here");
+          appendMedia(await p.onAddMedia(input));
+        } catch (err) {
+          kept.push(row);
+          found.push("Save failed: media: " + errorMessage(err));
+        }
+      }
+      setPending(kept);
       const paramValues = buildParamValues(defs, entries, shown);
+      if (p.node && edit && p.onUpdateMedia && edit.values.src.trim() !== "") {
+        const { values } = edit;
+        try {
+          const updated = await p.onUpdateMedia(
+            edit.id,
+            p.node.id,
+            values.label.trim() || null,
+            values.src.trim(),
+            values.srcType,
+          );
+          setMedia((list) => list.map((m) => (m.id === updated.id ? updated : m)));
+          setEdit(null);
+        } catch (err) {
+          found.push("Save failed: media: " + errorMessage(err));
+          return;
+        }
+      }
       const texts = { title, description, eventDate, color, tags };
       const current = p.node ? (p.allNodes.find((n) => n.id === p.node?.id) ?? p.node) : null;
       const input = current
@@ -141,10 +199,67 @@ function NodePanelView(props: NodePanelProps) {
         : createInput(texts, shown, paramValues, p.defaultPosition ?? { x: 100, y: 100 });
       await p.onSave(input);
     } catch (err) {
-      setErrors(["Save failed: " + errorMessage(err)]);
+      found.push("Save failed: " + errorMessage(err));
     } finally {
+      setErrors(found);
       setBusy(false);
     }
+  };
+
+  // Media list operations that go out at once.
+  const toggleCard = (item: NodeMedia) => {
+    if (!node) return;
+    setMedia((list) => list.map((m) => (m.id === item.id ? { ...m, showOnCard: !item.showOnCard } : m)));
+    props
+      .onUpdateMediaShowOnCard?.(item.id, node.id, !item.showOnCard)
+      .catch((err: unknown) => console.error("Changing the on-card flag failed:", err));
+  };
+  const moveMedia = (item: NodeMedia, direction: "up" | "down") => {
+    if (!node) return;
+    setMedia((list) => moveItem(list, item.id, direction));
+    void props.onReorderMedia?.(node.id, item.id, direction);
+  };
+  const deleteMedia = (item: NodeMedia) => {
+    if (!node) return;
+    void props.onRemoveMedia?.(item.id, node.id);
+    setMedia((list) => list.filter((m) => m.id !== item.id));
+    setShown((s) => without(s, "media:" + item.id));
+    if (previewId === item.id) setPreviewId(null);
+    if (edit?.id === item.id) setEdit(null);
+  };
+  const toggleEdit = (item: NodeMedia) => {
+    if (edit?.id === item.id) {
+      setEdit(null);
+      return;
+    }
+    setEdit({ id: item.id, values: { src: item.src, srcType: item.srcType, label: item.label ?? "" } });
+    if (previewId === item.id) setPreviewId(null);
+  };
+  const openExternally = (item: NodeMedia) => {
+    const open = item.srcType === "file" ? openExternalPath(item.src) : openExternalUrl(item.src);
+    open.catch((err: unknown) => showError(errorMessage(err)));
+  };
+
+  const changeRow = (tempId: string, change: Partial<PendingRow>) =>
+    setPending((rows) => rows.map((r) => (r.tempId === tempId ? { ...r, ...change } : r)));
+  const browsedRow = (row: PendingRow, path: string) => {
+    const name = fileNameOf(path);
+    changeRow(row.tempId, row.mediaType === "file" && row.label === "" ? { src: path, label: name } : { src: path });
+    if (row.mediaType === "file" && node?.kind === "file" && title.trim() === "") setTitle(name);
+  };
+  const addRow = async (row: PendingRow) => {
+    const input = node ? mediaInput(node.id, row) : null;
+    if (!input || !props.onAddMedia) return;
+    try {
+      appendMedia(await props.onAddMedia(input));
+      setPending((rows) => rows.filter((r) => r.tempId !== row.tempId));
+    } catch (err) {
+      console.error("Adding the media item failed:", err);
+    }
+  };
+  const chooseField = (key: string) => {
+    if (key.startsWith("pending:")) setPending((rows) => [...rows, pendingRow(key.slice(8) as MediaType)]);
+    else showField(key);
   };
 
   const copyId = () => {
@@ -159,6 +274,8 @@ function NodePanelView(props: NodePanelProps) {
   const kind = node?.kind ?? "standard";
   const choices = addFieldChoices(shown, editing, kind, defs);
   const connected = live ? connectedNodes(live.id, props.edges, props.allNodes) : [];
+  const shownMedia = media.filter((m) => shown.has("media:" + m.id));
+  const canReorder = props.onReorderMedia !== undefined && shownMedia.length > 1;
   const removeButton = (key: string) => <RemoveFieldButton readOnly={readOnly} onRemove={() => removeField(key)} />;
   const heading = node ? displayLabel(node) : "Add Node";
 
@@ -260,11 +377,48 @@ function NodePanelView(props: NodePanelProps) {
               onError={showError}
             />
           )}
+          {editing &&
+            shownMedia.map((item, i) => (
+              <MediaItem
+                key={item.id}
+                item={item}
+                nodeKind={kind}
+                readOnly={readOnly}
+                edit={edit?.id === item.id ? edit.values : null}
+                previewOpen={previewId === item.id}
+                moves={canReorder ? { up: i > 0, down: i < shownMedia.length - 1 } : null}
+                onToggleCard={() => toggleCard(item)}
+                onTogglePreview={() => setPreviewId((id) => (id === item.id ? null : item.id))}
+                onMove={(direction) => moveMedia(item, direction)}
+                onToggleEdit={() => toggleEdit(item)}
+                onEditChange={(values) => setEdit({ id: item.id, values })}
+                onOpenExternally={() => openExternally(item)}
+                onDelete={() => deleteMedia(item)}
+              />
+            ))}
+          {editing &&
+            pending.map((row) => (
+              <PendingMediaRow
+                key={row.tempId}
+                row={row}
+                nodeKind={kind}
+                readOnly={readOnly}
+                onChange={(values) => changeRow(row.tempId, values as Partial<PendingRow>)}
+                onBrowsed={(path) => browsedRow(row, path)}
+                onCancel={() => setPending((rows) => rows.filter((r) => r.tempId !== row.tempId))}
+                onAdd={() => void addRow(row)}
+              />
+            ))}
           {live && <div className="node-meta-added">Added {live.dateAdded.split("T")[0]}</div>}
           {live && <ConnectedNodes nodes={connected} onOpen={props.onNavigateToNode} />}
           <TagChips tags={tags} readOnly={readOnly} onChange={setTags} />
           {(editing || choices.length > 0) && (
-            <AddFieldMenu choices={choices} readOnly={readOnly} onChoose={showField} />
+            <AddFieldMenu
+              choices={choices}
+              extra={editing ? MEDIA_CHOICES : []}
+              readOnly={readOnly}
+              onChoose={chooseField}
+            />
           )}
         </div>
       </div>

@@ -2,19 +2,32 @@
 
 import { CloseIcon } from "../../icons/icons";
 
-export function RemoveFieldButton({ readOnly, onRemove }: { readOnly: boolean; onRemove: () => void }) {
+/** A small dim button with a cross: removes a field, or cancels a row. */
+export function MutedCloseButton({
+  title,
+  readOnly,
+  onClick,
+}: {
+  title: string;
+  readOnly: boolean;
+  onClick: () => void;
+}) {
   return (
     <button
       type="button"
       className="icon-btn icon-btn--muted"
-      title="Remove field"
-      aria-label="Remove field"
+      title={title}
+      aria-label={title}
       disabled={readOnly}
-      onClick={onRemove}
+      onClick={onClick}
     >
       <CloseIcon size={12} />
     </button>
   );
+}
+
+export function RemoveFieldButton({ readOnly, onRemove }: { readOnly: boolean; onRemove: () => void }) {
+  return <MutedCloseButton title="Remove field" readOnly={readOnly} onClick={onRemove} />;
 }
 
 export function OnCardToggle({
