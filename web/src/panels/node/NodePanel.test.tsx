@@ -356,6 +356,20 @@ describe("media", () => {
     expect(input(".media-add__path").value).toBe("/docs/Plan 2.pdf");
   });
 
+  it("a refused open of a file is shown; a link source goes to the opener", async () => {
+    bridge = installBridge((cmd) => {
+      if (cmd === "shell:open_path") throw "Not allowed to open path";
+      return null;
+    });
+    const node = makeNode("n", { media: [mediaItem("a"), mediaItem("b", { srcType: "url", src: "https://x/b.png" })] });
+    const { container } = setup({ node });
+    const [file, link] = Array.from(container.querySelectorAll(".media-item")) as HTMLElement[];
+    fireEvent.click(button("Open externally", file));
+    await waitFor(() => expect(container.querySelector(".form-error")?.textContent).toBe("Not allowed to open path"));
+    fireEvent.click(button("Open externally", link));
+    await waitFor(() => expect(bridge!.calls.map((c) => c.cmd)).toEqual(["shell:open_path", "shell:open_url"]));
+  });
+
   it("picture dialogs are filtered to picture files; a plain file row has no filter", async () => {
     bridge = installBridge(() => null);
     const { addField } = setup({ node: makeNode("n") });
