@@ -203,8 +203,7 @@ def answer_dialog():
                 subprocess.run(["xdotool", "key", "ctrl+l"])
             subprocess.run(["xdotool", "key", "ctrl+a"])
             subprocess.run(["xdotool", "type", path])
-            if opening:
-                time.sleep(0.5)  # a Return while the entry still completes the path is taken by the completion
+            time.sleep(0.5)  # a Return while the entry still completes the path is taken by the completion
             subprocess.run(["xdotool", "key", "Return"])
 
         t = threading.Thread(target=run, daemon=True)
