@@ -6,9 +6,26 @@
 import type { Viewport } from "@xyflow/react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { ActionContext } from "../actions/actionContext";
+import {
+  handleAddLink,
+  handleAddMedia,
+  handleRemoveLink,
+  handleRemoveMedia,
+  handleReorderMedia,
+} from "../actions/mediaActions";
+import { handleDeleteNode, handleSaveNode } from "../actions/nodeEditActions";
 import { localGraphApi, type GraphApi } from "../api/graphApi";
 import { nativeApi } from "../api/nativeApi";
-import type { BuildInfo, CreateNodeInput, TesEdge, TesNode, TesRegion, UpdateNodeInput } from "../api/types";
+import type {
+  AddLinkInput,
+  AddMediaInput,
+  BuildInfo,
+  CreateNodeInput,
+  TesEdge,
+  TesNode,
+  TesRegion,
+  UpdateNodeInput,
+} from "../api/types";
 import { BookmarkBar } from "../bars/BookmarkBar";
 import { MenuBar } from "../bars/MenuBar";
 import { StatusBar } from "../bars/StatusBar";
@@ -294,19 +311,14 @@ export function App({ guest = null }: AppProps) {
   const panel = selection.panel;
   // The node panel's actions; the media edits and on-card flags go straight to the store.
   const nodePanelActions = {
-    onSave: async (input: CreateNodeInput | UpdateNodeInput) => {
-      const saved = "id" in input ? await store.store.updateNode(input) : await store.store.addNode(input);
-      setSelection((s) => sel.navigateToNode(s, saved));
-    },
-    onDelete: async (id: string) => {
-      await store.store.deleteNode(id);
-      setSelection((s) => ({ ...sel.closePanel(s), selectedNodeId: null }));
-    },
-    onAddLink: store.store.addLink,
-    onRemoveLink: store.store.removeLink,
-    onAddMedia: store.store.addMedia,
-    onReorderMedia: store.store.reorderMedia,
-    onRemoveMedia: store.store.removeMedia,
+    onSave: (input: CreateNodeInput | UpdateNodeInput) => handleSaveNode(actions, input),
+    onDelete: (id: string) => handleDeleteNode(actions, id),
+    onAddLink: (input: AddLinkInput) => handleAddLink(actions, input),
+    onRemoveLink: (linkId: string, nodeId: string) => handleRemoveLink(actions, linkId, nodeId),
+    onAddMedia: (input: AddMediaInput) => handleAddMedia(actions, input),
+    onReorderMedia: (nodeId: string, mediaId: string, direction: "up" | "down") =>
+      handleReorderMedia(actions, nodeId, mediaId, direction),
+    onRemoveMedia: (mediaId: string, nodeId: string) => handleRemoveMedia(actions, mediaId, nodeId),
     onUpdateMedia: readOnly ? undefined : store.store.updateMedia,
     onUpdateMediaShowOnCard: readOnly ? undefined : store.store.updateMediaShowOnCard,
   };
