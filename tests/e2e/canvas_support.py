@@ -71,3 +71,9 @@ def reload_page(driven, count):
 def card(driven, title):
     return driven.js("return [...document.querySelectorAll('.react-flow__node')]"
                      ".find((n) => n.querySelector('.node-card__title')?.textContent === arguments[0]) ?? null;", title)
+
+
+def close_panel(driven):
+    """Closes the node panel a card click opens, so the cards it covers can be reached again."""
+    driven.js("document.querySelector('.detail-panel__header [aria-label=Close]')?.click();")
+    driven.wait_js("return !!document.querySelector('.detail-panel__header');", False)

@@ -10,7 +10,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 import support
-from canvas_support import (SELECTED, TITLES, ZOOM, card, drag_card, graph, marquee, nodes_by_title,
+from canvas_support import (SELECTED, TITLES, ZOOM, card, close_panel, drag_card, graph, marquee, nodes_by_title,
                             positions, reload_page, wheel)
 
 SHOCK, PRICES = 'Supply "shock"', "Prices rise"
@@ -57,11 +57,13 @@ def test_a_dragged_card_stores_its_snapped_position(driven):
 def test_ctrl_click_selects_two_cards(driven):
     selected = "return document.querySelectorAll('.node-card--selected').length;"
     ActionChains(driven.driver).move_to_element(card(driven, SHOCK)).pause(0.3).click().pause(0.5).perform()
+    close_panel(driven)
     ActionChains(driven.driver).key_down(Keys.CONTROL).move_to_element(card(driven, PRICES)).pause(0.3).click() \
         .key_up(Keys.CONTROL).pause(0.3).perform()
     assert driven.wait_js(selected, 2) == 2
     ActionChains(driven.driver).move_to_element(card(driven, SHOCK)).pause(0.5).click().pause(0.3).perform()
     assert driven.wait_js(selected, 1) == 1
+    close_panel(driven)
 
 
 def test_a_handle_drag_stores_one_edge_with_default_values(driven):
@@ -93,10 +95,12 @@ def test_a_drag_onto_the_same_cards_other_handle_stores_nothing(driven):
 
 
 def test_pin_and_expand_toggles_store_and_a_pinned_card_stays_put(driven):
+    close_panel(driven)
     prices = card(driven, PRICES)
     ActionChains(driven.driver).move_to_element(prices).pause(0.3).perform()
     prices.find_element(By.CSS_SELECTOR, ".node-card__pin-toggle").click()
     assert support.wait_for(lambda: nodes_by_title(driven)[PRICES]["isPinned"], 10)
+    close_panel(driven)
     assert "node-card--pinned" in card(driven, PRICES).find_element(By.CSS_SELECTOR, ".node-card").get_attribute("class")
     before = positions(driven)[IDS[PRICES]]
     drag_card(driven, PRICES, 90, 60)

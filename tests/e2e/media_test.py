@@ -15,6 +15,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 import support
+from canvas_support import close_panel
 
 CARDS = "return document.querySelectorAll('.react-flow__node').length;"
 # Records the page's workers and whether each one answers (the web view keeps no resource
@@ -103,6 +104,7 @@ def api_up(driven):
 def show(driven, nodes):
     """Imports a graph of these nodes; the page reloads it on "api:graph-changed"."""
     assert support.wait_for(lambda: api_up(driven), 20)
+    close_panel(driven)
     status, body = driven.api.request("GET", "/api/graph")
     assert status == 200
     graph = json.loads(body)
