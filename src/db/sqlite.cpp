@@ -53,7 +53,10 @@ Statement& Statement::bind(int index, std::string_view value) {
 }
 
 Statement& Statement::bind(int index, Blob value) {
-  return bind_result(sqlite3_bind_blob64(stmt_.get(), index, value.bytes.data(), value.bytes.size(), SQLITE_TRANSIENT));
+  // The engine binds NULL for a null pointer: an empty blob still needs one that is not null.
+  static constexpr std::uint8_t kNoBytes = 0;
+  const std::uint8_t* bytes = value.bytes.empty() ? &kNoBytes : value.bytes.data();
+  return bind_result(sqlite3_bind_blob64(stmt_.get(), index, bytes, value.bytes.size(), SQLITE_TRANSIENT));
 }
 
 Status Statement::expect_parameter_count(int given) const {

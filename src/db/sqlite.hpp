@@ -103,6 +103,12 @@ class Statement {
     return *this;
   }
 
+  // The first failed bind since the last reset, as the next step would report it.
+  Status bind_status() const {
+    if (bind_error_) return fail(*bind_error_);
+    return {};
+  }
+
   // Fails with "Wrong number of parameters passed to query. Got {given}, needed {n}" unless
   // the statement takes exactly `given` parameters (n is its highest ?n).
   Status expect_parameter_count(int given) const;

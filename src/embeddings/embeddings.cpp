@@ -27,13 +27,41 @@ std::string embed_request_body(std::string_view text, std::string_view model) {
   return body;
 }
 
-Result<std::vector<EmbedDatum>> fetch_embedding(const EmbedConfig& config, std::string_view text) {
-  if (text.empty()) return std::vector<EmbedDatum>{};
-  auto answer = http_post_json(config.url, embed_request_body(text, config.model), config.api_key);
+std::string embed_batch_request_body(std::span<const std::string> texts, std::string_view model) {
+  std::string body;
+  json::Writer writer(body);
+  writer.begin_object();
+  writer.key("input");
+  writer.begin_array();
+  for (const auto& text : texts) writer.string(text);
+  writer.end_array();
+  writer.key("model");
+  writer.string(model);
+  writer.end_object();
+  return body;
+}
+
+namespace {
+
+Result<std::vector<EmbedDatum>> post_embed_request(const EmbedConfig& config, std::string_view body,
+                                                   HttpTimeouts timeouts) {
+  auto answer = http_post_json(config.url, body, config.api_key, timeouts);
   if (!answer) return fail("embeddings request to " + config.url + " failed: " + answer.error());
   auto response = read_embed_response(answer->body);
   if (!response) return fail("could not parse embeddings response: Failed to read JSON: " + response.error());
   return std::move(response->data);
+}
+
+}  // namespace
+
+Result<std::vector<EmbedDatum>> fetch_embedding(const EmbedConfig& config, std::string_view text) {
+  if (text.empty()) return std::vector<EmbedDatum>{};
+  return post_embed_request(config, embed_request_body(text, config.model), {});
+}
+
+Result<std::vector<EmbedDatum>> fetch_embeddings(const EmbedConfig& config, std::span<const std::string> texts,
+                                                 HttpTimeouts timeouts) {
+  return post_embed_request(config, embed_batch_request_body(texts, config.model), timeouts);
 }
 
 std::string embedding_content_hash(std::string_view a, std::string_view b, std::string_view c) {
@@ -55,6 +83,16 @@ std::vector<float> decode_embedding_blob(std::span<const std::uint8_t> bytes) {
     values.push_back(std::bit_cast<float>(bits));
   }
   return values;
+}
+
+std::vector<std::uint8_t> encode_embedding_blob(std::span<const float> values) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(values.size() * 4);
+  for (float value : values) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(bits >> shift));
+  }
+  return bytes;
 }
 
 }  // namespace tes

@@ -54,7 +54,8 @@ bool is_header_value(std::string_view value) {
 
 }  // namespace
 
-Result<HttpAnswer> http_post_json(const std::string& url, std::string_view body, std::string_view bearer) {
+Result<HttpAnswer> http_post_json(const std::string& url, std::string_view body, std::string_view bearer,
+                                  HttpTimeouts timeouts) {
   if (!is_header_value(bearer)) return fail("Bad Header: invalid header value");
   init_curl_once();
   std::unique_ptr<CURL, EasyCloser> easy(curl_easy_init());
@@ -83,6 +84,9 @@ Result<HttpAnswer> http_post_json(const std::string& url, std::string_view body,
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer.body);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
+  if (timeouts.connect.count() > 0)
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
+  if (timeouts.total.count() > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.total.count()));
 
   const CURLcode code = curl_easy_perform(h);
   if (code != CURLE_OK) {

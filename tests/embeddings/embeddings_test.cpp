@@ -1,6 +1,11 @@
 #include "embeddings/embeddings.hpp"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include "embeddings/fake_endpoint.hpp"
 
@@ -117,6 +122,36 @@ TEST(FetchEmbedding, FailedExchangesNameTheUrlAndNeverTheKey) {
   EXPECT_EQ(data.error().find(key), std::string::npos);
 }
 
+TEST(FetchEmbeddings, SendsEveryTextInOneRequestEvenEmptyOnes) {
+  FakeEndpoint endpoint(200, R"({"data":[{"embedding":[1]},{"embedding":[2,3]}]})");
+  const std::vector<std::string> texts = {"", "a\n\"b\""};
+  auto data = tes::fetch_embeddings(config_for(endpoint.url()), texts);
+  ASSERT_TRUE(data.has_value()) << data.error();
+  EXPECT_EQ(vectors(*data), (std::vector<std::vector<float>>{{1.0f}, {2.0f, 3.0f}}));
+  ASSERT_EQ(endpoint.requests().size(), 1u);
+  EXPECT_EQ(endpoint.requests()[0].body, R"({"input":["","a\n\"b\""],"model":"m"})");
+  EXPECT_EQ(endpoint.requests()[0].header("Authorization"), "Bearer k");
+}
+
+TEST(FetchEmbeddings, AnEndpointThatNeverAnswersTimesOut) {
+  // A listener that takes connections into its backlog and never reads or answers.
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/v1/embeddings";
+
+  auto data = tes::fetch_embeddings(config_for(url), std::vector<std::string>{"q"},
+                                    {std::chrono::milliseconds(2000), std::chrono::milliseconds(300)});
+  ::close(listener);
+  ASSERT_FALSE(data.has_value());
+  EXPECT_TRUE(data.error().starts_with("embeddings request to " + url + " failed: Timed Out: ")) << data.error();
+}
+
 TEST(EmbeddingContentHash, MatchesIndependentSipHash13Values) {
   // Reference values from a separate SipHash-1-3 implementation (keys zero) over
   // a 0xFF b 0xFF c 0xFF.
@@ -139,6 +174,8 @@ TEST(DecodeEmbeddingBlob, ReadsLittleEndianFloatsAndDropsATail) {
                                            0x00, 0x00, 0x20, 0xC0,  // -2.5
                                            0xAA, 0xBB};             // left over
   EXPECT_EQ(tes::decode_embedding_blob(bytes), (std::vector<float>{1.0f, -2.5f}));
+  EXPECT_EQ(tes::encode_embedding_blob(std::vector<float>{1.0f, -2.5f}),
+            std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 2));
   EXPECT_TRUE(tes::decode_embedding_blob({}).empty());
   EXPECT_TRUE(tes::decode_embedding_blob(std::vector<std::uint8_t>{1, 2, 3}).empty());
 }
