@@ -1,10 +1,12 @@
 #pragma once
 // What the loopback benchmarks share: timing a step over several runs (median and least, in
-// milliseconds), one request on a new HTTP/1.1 connection, and the plain-SQLite read floor.
+// milliseconds), one request on a new HTTP/1.1 connection, the plain-SQLite read floor, and
+// the projects folder of one run.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +14,9 @@
 #include <sqlite3.h>
 #include <initializer_list>
 
+#include <unistd.h>
+
+#include "app/config_files.hpp"
 #include "db/sqlite.hpp"
 #include "support/http_client.hpp"
 
@@ -69,5 +74,25 @@ inline test::HttpAnswer request(std::uint16_t port, std::string method, std::str
                             .headers = std::move(headers),
                             .body = std::move(body)});
 }
+
+// A projects folder for one run with the API switched on (`token` its key), removed at the end.
+class BenchFolder {
+ public:
+  explicit BenchFolder(std::string token = "")
+      : path_(std::filesystem::temp_directory_path() / ("tessarin-bench-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path_);
+    if (!save_api_config(path_, ApiConfig{true, std::move(token), 0})) {
+      std::fprintf(stderr, "cannot write the API configuration\n");
+      std::exit(1);
+    }
+  }
+  ~BenchFolder() { std::filesystem::remove_all(path_); }
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 }  // namespace tes::bench

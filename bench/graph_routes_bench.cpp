@@ -140,9 +140,8 @@ int main(int argc, char** argv) {
   const int edge_count = argc > 2 ? std::atoi(argv[2]) : 20000;
   const int runs = argc > 3 ? std::atoi(argv[3]) : 7;
 
-  auto dir = std::filesystem::temp_directory_path() / ("tessarin-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  if (!save_api_config(dir, ApiConfig{true, "", 0})) return 1;
+  const bench::BenchFolder folder;
+  const std::filesystem::path& dir = folder.path();
   auto app = std::make_shared<SharedAppState>(AppState{"", dir, {}});
   std::string floor_tab;
   {
@@ -264,6 +263,5 @@ int main(int argc, char** argv) {
               static_cast<double>(peak_rss) / mib,
               (static_cast<double>(peak_rss) - static_cast<double>(idle_rss)) / static_cast<double>(document.size()));
   std::printf("content hash %016llx\n", static_cast<unsigned long long>(hash));
-  std::filesystem::remove_all(dir);
   return 0;
 }

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "app/config_files.hpp"
 #include "app/tab_database.hpp"
 #include "app/tabs.hpp"
@@ -110,9 +108,8 @@ int main(int argc, char** argv) {
   const int node_count = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
 
-  auto dir = std::filesystem::temp_directory_path() / ("tessarin-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  if (!save_api_config(dir, ApiConfig{true, "", 0})) return 1;
+  const bench::BenchFolder folder;
+  const std::filesystem::path& dir = folder.path();
   auto app = std::make_shared<SharedAppState>(AppState{"", dir, {}});
   std::string floor_tab, routes_tab;
   {
@@ -194,6 +191,5 @@ int main(int argc, char** argv) {
   row("GET /api/nodes?search=needle over loopback", search_ms, floor_read_ms);
   row("GET /api/nodes?tag=rare over loopback", tag_ms, floor_read_ms);
   row("floor: one SELECT of every column", floor_read_ms, floor_read_ms);
-  std::filesystem::remove_all(dir);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "http_api/graph_routes.hpp"
 #include "http_api/handler_frame.hpp"
 #include "http_api/node_routes.hpp"
+#include "http_api/semantic_search_route.hpp"
 #include "http_api/settings_routes.hpp"
 #include "http_api/tab_routes.hpp"
 #include "http_api/trace_route.hpp"
@@ -66,7 +67,7 @@ Router local_api_router(const ApiState& state) {
   r.route("PATCH", "/api/edges/{id}", with_state(state, api_patch_edge));
   r.route("DELETE", "/api/edges/{id}", with_state(state, api_delete_edge));
   r.route("GET", "/api/trace", with_state(state, api_trace));
-  r.route("POST", "/api/search/semantic", not_built("api_semantic_search"));
+  r.route("POST", "/api/search/semantic", with_state(state, api_semantic_search));
   r.route("GET", "/api/regions", not_built("api_list_regions"));
   r.route("POST", "/api/regions", not_built("api_create_region"));
   r.route("GET", "/api/regions/{id}", not_built("api_get_region"));
