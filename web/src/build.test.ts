@@ -58,19 +58,30 @@ describe("built bundle", () => {
     expect(renderer).toHaveLength(1);
     expect(worker).toHaveLength(1);
     expect(html).not.toMatch(/pdf/);
-    // Every chunk the entry reaches by static imports, none of them the renderer or the worker.
-    const entry = refs()
-      .find((p) => /\/index-[\w-]+\.js$/.test(p))!
-      .replace("./assets/", "");
-    const reached = new Set<string>();
-    const visit = (file: string) => {
-      if (reached.has(file)) return;
-      reached.add(file);
-      const text = readFileSync(join(out, "assets", file), "utf8");
-      for (const m of text.matchAll(/(?:^|[;\s}])import\s*(?!\()[^"'`;()]*?["'`]\.\/([^"'`]+)["'`]/g)) visit(m[1]);
-    };
-    visit(entry);
-    expect(reached.size).toBeGreaterThan(1);
-    for (const f of [...renderer, ...worker]) expect(reached.has(f)).toBe(false);
+    for (const f of [...renderer, ...worker]) expect(staticallyReached().has(f)).toBe(false);
+  });
+
+  it("loads the layout library only when asked, in a chunk of its own", () => {
+    const chunks = readdirSync(join(out, "assets")).filter((f) => /^dagre[\w.-]*\.js$/.test(f));
+    expect(chunks).toHaveLength(1);
+    expect(html).not.toMatch(/dagre/);
+    expect(staticallyReached().has(chunks[0])).toBe(false);
   });
 });
+
+/** Every chunk the entry reaches by static imports. */
+function staticallyReached(): Set<string> {
+  const entry = refs()
+    .find((p) => /\/index-[\w-]+\.js$/.test(p))!
+    .replace("./assets/", "");
+  const reached = new Set<string>();
+  const visit = (file: string) => {
+    if (reached.has(file)) return;
+    reached.add(file);
+    const text = readFileSync(join(out, "assets", file), "utf8");
+    for (const m of text.matchAll(/(?:^|[;\s}])import\s*(?!\()[^"'`;()]*?["'`]\.\/([^"'`]+)["'`]/g)) visit(m[1]);
+  };
+  visit(entry);
+  expect(reached.size).toBeGreaterThan(1);
+  return reached;
+}

@@ -23,6 +23,10 @@ export interface ActionView {
   clearSelection: (kinds: readonly ItemKind[]) => void;
   /** The canvas moves its centre to a canvas point. */
   scrollTo: (x: number, y: number) => void;
+  /** The canvas fits the whole graph into view. */
+  fitView: () => void;
+  /** A deleted region leaves the view's sets of minimised and locked regions. */
+  forgetRegion: (id: string) => void;
 }
 
 export interface ActionContext {

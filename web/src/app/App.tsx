@@ -6,6 +6,8 @@
 import type { Viewport } from "@xyflow/react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { ActionContext } from "../actions/actionContext";
+import { handleAutoWire } from "../actions/autoWire";
+import { handleAutoLayout } from "../actions/layoutActions";
 import {
   handleAddLink,
   handleAddMedia,
@@ -13,7 +15,8 @@ import {
   handleRemoveMedia,
   handleReorderMedia,
 } from "../actions/mediaActions";
-import { handleDeleteNode, handleSaveNode } from "../actions/nodeEditActions";
+import { handleCreateItem, handleDeleteMultiple, handleDeleteNode, handleSaveNode } from "../actions/nodeEditActions";
+import { handleDeleteRegion, handleWrapSelectionInRegion } from "../actions/regionEditActions";
 import { localGraphApi, type GraphApi } from "../api/graphApi";
 import { nativeApi } from "../api/nativeApi";
 import type {
@@ -147,6 +150,7 @@ export function App({ guest = null }: AppProps) {
   const [scrollToPos, setScrollToPos] = useState<Point | null>(null);
   const [searchFocus] = useState(0);
   const [zoomToSelectionCount, setZoomToSelection] = useState(0);
+  const [fitCount, setFitCount] = useState(0);
   const [focusMode] = useState(false);
   const [timelineShown, setTimelineShown] = useState(false);
   const [aboutOpen, setAboutOpen] = useState(false);
@@ -162,7 +166,20 @@ export function App({ guest = null }: AppProps) {
   /** The canvas's screen-to-canvas conversion of its own centre, once it is mounted. */
   const canvasCentre = useRef<(() => Point | null) | null>(null);
 
-  const itemView = useMemo(() => actionView(setSelection, setScrollToPos), []);
+  const itemView = useMemo(
+    () =>
+      actionView(setSelection, {
+        scrollTo: setScrollToPos,
+        fitView: () => setFitCount((n) => n + 1),
+        forgetRegion: (id) =>
+          setSets((s) => ({
+            ...s,
+            lockedRegionIds: withMember(s.lockedRegionIds, id, false),
+            minimizedRegionIds: withMember(s.minimizedRegionIds, id, false),
+          })),
+      }),
+    [],
+  );
   const actions = useMemo<ActionContext>(
     () => ({
       store: store.store,
@@ -217,6 +234,7 @@ export function App({ guest = null }: AppProps) {
 
   const centre = () => viewCentre(nodes, canvasCentre.current?.() ?? null);
   const addNode = () => setSelection((s) => sel.createNodeAt(s, centre(), readOnly));
+  const addItem = (kind: string) => void handleCreateItem(actions, kind, centre());
   const addRegion = () => setSelection((s) => sel.createRegionAt(s, regionCreatePosition(nodes), readOnly, "menu"));
   const openCreatePicker = () => {
     if (readOnly) return;
@@ -225,8 +243,9 @@ export function App({ guest = null }: AppProps) {
   const pickCreate = (kind: string) => {
     if (!picker) return;
     setPicker(null);
-    if (kind === "standard")
-      setSelection((s) => sel.createNodeAt(s, pickerPosition(picker.canvas, picker.regionId), readOnly));
+    const at = pickerPosition(picker.canvas, picker.regionId);
+    if (kind === "standard") setSelection((s) => sel.createNodeAt(s, at, readOnly));
+    else void handleCreateItem(actions, kind, at);
   };
 
   const navigateToNode = (node: TesNode) => {
@@ -305,6 +324,7 @@ export function App({ guest = null }: AppProps) {
   const openNewTab = () => setNewProjectOpen(true);
   const closeActiveTab = () => void closeActive(tabs, activeTab, closeTabAsked);
   const cycleRoutingMode = () => void settings.setEdgeRoutingMode(nextRoutingMode(settings.edgeRoutingMode));
+  const report = (what: string) => (err: unknown) => console.error(what, err);
   const undo = () => void history.undo();
   const redo = () => void history.redo();
 
@@ -324,13 +344,27 @@ export function App({ guest = null }: AppProps) {
   };
 
   const selected = { canvas: canvasSelection, ...selection };
+  const deleteMultiple = (nodeIds: string[], edgeIds: string[]) =>
+    void handleDeleteMultiple(actions, nodeIds, edgeIds).catch(report("Delete failed"));
+  const deleteRegion = (id: string) => void handleDeleteRegion(actions, id).catch(report("Delete failed"));
   const deleteSelected = () => {
     const t = deleteSelectedTargets(selected, regions);
-    void t; // The multiple-delete and region-delete actions take these once they exist.
+    if (t.nodeIds.length > 0 || t.edgeIds.length > 0) deleteMultiple(t.nodeIds, t.edgeIds);
+    void (async () => {
+      for (const id of t.regionIds) await handleDeleteRegion(actions, id);
+    })().catch(report("Delete failed"));
   };
+  const wrapInRegion = () => {
+    const one = selection.selectedNodeId;
+    const ids = canvasSelection.nodeIds.length > 0 ? canvasSelection.nodeIds : one ? [one] : [];
+    void handleWrapSelectionInRegion(actions, ids).catch(report("Wrap failed"));
+  };
+  const autoWire = () =>
+    void handleAutoWire(actions, { pickOrder, nodeIds: canvasSelection.nodeIds, drag: dragVector.current }).catch(
+      report("Auto-wire failed"),
+    );
   // The context-menu targets feed the duplicate and delete actions once they exist.
   void contextMenuTargets;
-  void pickOrder;
 
   const keyStateRef = useLatest<KeyboardState>({
     selectedNodeId: selection.selectedNodeId,
@@ -340,8 +374,8 @@ export function App({ guest = null }: AppProps) {
     edges,
     regions,
     openCreatePicker,
-    handleDeleteMultiple: null,
-    handleDeleteRegion: null,
+    handleDeleteMultiple: readOnly ? null : deleteMultiple,
+    handleDeleteRegion: readOnly ? null : deleteRegion,
     handlePaste: null,
     ...sets,
     toggleExpand,
@@ -354,11 +388,13 @@ export function App({ guest = null }: AppProps) {
     redo,
     cycleRoutingMode,
     openQuickFind: () => setQuickFindOpen(true),
-    autoWire: null,
+    autoWire: readOnly ? null : autoWire,
     readOnly,
   });
   void keyStateRef; // Read by the keyboard handler once it is mounted.
 
+  // The menu's actions run on a click, never while rendering; "Add Note" and its kin read the view's centre then.
+  // eslint-disable-next-line react-hooks/refs
   const menus = buildMenus({
     tabCount: isGuest ? 0 : tabs.length,
     savePath: currentSavePath,
@@ -378,15 +414,15 @@ export function App({ guest = null }: AppProps) {
       copyMermaid: exporting(exportMermaid),
       copyDot: exporting(exportDot),
       addNode: readOnly ? undefined : addNode,
-      addItem: undefined,
+      addItem: readOnly ? undefined : addItem,
       addRegion,
-      wrapInRegion: undefined,
+      wrapInRegion: readOnly ? undefined : wrapInRegion,
       copy: undefined,
       paste: undefined,
       duplicate: undefined,
-      autoLayout: undefined,
+      autoLayout: (direction) => void handleAutoLayout(actions, direction, sets.lockedRegionIds),
       zoomToSelection: () => setZoomToSelection((n) => n + 1),
-      deleteSelected: undefined,
+      deleteSelected: readOnly ? undefined : deleteSelected,
       hostSession: undefined,
       joinSession: undefined,
       endSession: undefined,
@@ -395,7 +431,6 @@ export function App({ guest = null }: AppProps) {
       about: () => setAboutOpen(true),
     },
   });
-  void deleteSelected;
 
   let canvasArea;
   if (store.loading) canvasArea = <div className="app-loading">Loading Tessarin…</div>;
@@ -405,6 +440,7 @@ export function App({ guest = null }: AppProps) {
     canvasArea = (
       <CanvasArea
         actions={actions}
+        fitViewTrigger={fitCount}
         nodes={nodes}
         edges={edges}
         regions={regions}

@@ -27,6 +27,8 @@ import type { Point } from "./workspace/positions";
 export interface CanvasAreaProps extends CanvasInputs {
   /** The workspace's item actions' context, shared with its panels and menus. */
   actions: ActionContext;
+  /** Raised by the workspace to fit the whole graph into view. */
+  fitViewTrigger?: number;
 }
 
 type Convert = (p: Point) => Point;

@@ -32,7 +32,13 @@ export function clearSelection(s: sel.SelectionState, kinds: readonly ItemKind[]
   return next;
 }
 
-export function actionView(update: Update, scrollTo: (p: Point) => void): ActionView {
+export interface ViewHands {
+  scrollTo: (p: Point) => void;
+  fitView: () => void;
+  forgetRegion: (id: string) => void;
+}
+
+export function actionView(update: Update, hands: ViewHands): ActionView {
   return {
     showNode: (node) => update((s) => sel.selectNode(s, node)),
     showEdge: (edge) => update((s) => sel.selectEdge(s, edge)),
@@ -40,6 +46,8 @@ export function actionView(update: Update, scrollTo: (p: Point) => void): Action
     clearEdge: () => update((s) => clearSelection(s, ["edge"])),
     refresh: (kind, item) => update((s) => refreshPanel(s, kind, item)),
     clearSelection: (kinds) => update((s) => clearSelection(s, kinds)),
-    scrollTo: (x, y) => scrollTo({ x, y }),
+    scrollTo: (x, y) => hands.scrollTo({ x, y }),
+    fitView: hands.fitView,
+    forgetRegion: hands.forgetRegion,
   };
 }
