@@ -31,7 +31,6 @@ import type {
 } from "../api/types";
 import { BookmarkBar } from "../bars/BookmarkBar";
 import { MenuBar } from "../bars/MenuBar";
-import { StatusBar } from "../bars/StatusBar";
 import { exportCsv, exportDot, exportMermaid, exportPng, type ExportContext } from "../export/exportActions";
 import { displayLabel } from "../canvas/nodeHelpers";
 import { useBookmarks } from "../project/bookmarks";
@@ -75,6 +74,7 @@ import { CanvasArea } from "./CanvasArea";
 import { CreatePickerSlot } from "./workspace/slots";
 import { NodePanel } from "../panels/node/NodePanel";
 import { useFlash } from "./workspace/useFlash";
+import { LiveStatusBar, useLiveZoom } from "./workspace/liveZoom";
 import { ToastView, useToast } from "./workspace/useToast";
 
 export interface AppProps {
@@ -146,7 +146,7 @@ export function App({ guest = null }: AppProps) {
   const [sets, setSets] = useState<ItemSets>(NO_SETS);
   const [expandOverrides, setExpandOverrides] = useState<ExpandOverrides>(new Map());
   const [highlightedNodeIds, setHighlighted] = useState<ReadonlySet<string>>(new Set());
-  const [zoom, setZoom] = useState(1);
+  const zoom = useLiveZoom();
   const [scrollToPos, setScrollToPos] = useState<Point | null>(null);
   const [searchFocus] = useState(0);
   const [zoomToSelectionCount, setZoomToSelection] = useState(0);
@@ -470,7 +470,7 @@ export function App({ guest = null }: AppProps) {
         onSelectionChange={onSelectionChange}
         onMultiSelectionOrderChange={setPickOrder}
         onSelectionDragVector={(dx, dy) => (dragVector.current = { dx, dy })}
-        onViewportChange={setZoom}
+        onViewportChange={zoom.set}
         onFindRelated={findRelated}
         onTogglePin={(id) => togglePin(id, "pinnedNodeIds")}
         onTogglePinnedExpand={(id) => togglePin(id, "pinnedExpandIds")}
@@ -541,7 +541,7 @@ export function App({ guest = null }: AppProps) {
             />
           )}
         </div>
-        <StatusBar
+        <LiveStatusBar
           nodeCount={nodes.length}
           edgeCount={edges.length}
           regionCount={regions.length}

@@ -4,6 +4,7 @@
 import { createContext, useContext } from "react";
 import type { RegionDragOffset } from "../regions/regionDrag";
 import type { LodTier } from "./canvasLogic";
+import { createEndpointHover, type EndpointHover } from "./endpointHover";
 
 export interface CanvasContextValue {
   capturedIds: ReadonlySet<string>;
@@ -15,7 +16,8 @@ export interface CanvasContextValue {
   traceEdgeIds: ReadonlySet<string>;
   traceSeedId: string | null;
   edgeCountByNodeId: ReadonlyMap<string, number>;
-  hoveredEndpointIds: ReadonlySet<string>;
+  /** The ends of the hovered edge, read per card. */
+  endpointHover: EndpointHover;
   pinnedNodeIds: ReadonlySet<string>;
   pinnedExpandIds: ReadonlySet<string>;
   expandOverrides: ReadonlyMap<string, boolean>;
@@ -44,7 +46,7 @@ export const DEFAULT_CANVAS_CONTEXT: CanvasContextValue = {
   traceEdgeIds: EMPTY_SET,
   traceSeedId: null,
   edgeCountByNodeId: EMPTY_MAP,
-  hoveredEndpointIds: EMPTY_SET,
+  endpointHover: createEndpointHover(),
   pinnedNodeIds: EMPTY_SET,
   pinnedExpandIds: EMPTY_SET,
   expandOverrides: EMPTY_MAP,

@@ -51,6 +51,7 @@ import {
   type LodTier,
 } from "./canvasLogic";
 import { CanvasContext, DEFAULT_CANVAS_CONTEXT, EMPTY_MAP, EMPTY_SET, type CanvasContextValue } from "./CanvasContext";
+import { createEndpointHover } from "./endpointHover";
 import { NodeCard } from "./NodeCard";
 import { useCounter, useViewRequests, type ViewRequests } from "./useViewRequests";
 import "./canvas.css";
@@ -442,7 +443,8 @@ function CanvasSurface(props: GraphCanvasProps) {
   );
 
   const counts = useMemo(() => edgeCountByNodeId(edges), [edges]);
-  const hovered = useMemo(() => hoveredEndpoints(edges, hoveredEdgeId), [edges, hoveredEdgeId]);
+  const [endpointHover] = useState(createEndpointHover);
+  useEffect(() => endpointHover.set(hoveredEndpoints(edges, hoveredEdgeId)), [endpointHover, edges, hoveredEdgeId]);
   const { highlightedNodeIds, traceNodeIds, traceEdgeIds, traceSeedId, pinnedExpandIds, expandOverrides } = props;
   const flashingNodeId = props.flashingNodeId ?? null;
   const actions = useMemo(
@@ -470,7 +472,7 @@ function CanvasSurface(props: GraphCanvasProps) {
       traceEdgeIds: traceEdgeIds ?? EMPTY_SET,
       traceSeedId: traceSeedId ?? null,
       edgeCountByNodeId: counts,
-      hoveredEndpointIds: hovered,
+      endpointHover,
       pinnedNodeIds,
       pinnedExpandIds: pinnedExpandIds ?? EMPTY_SET,
       expandOverrides: expandOverrides ?? EMPTY_MAP,
@@ -485,7 +487,7 @@ function CanvasSurface(props: GraphCanvasProps) {
       capturedEdgeIds,
       regionDragOffset,
       counts,
-      hovered,
+      endpointHover,
       pinnedNodeIds,
       connectingFrom,
       lodTier,
@@ -500,6 +502,12 @@ function CanvasSurface(props: GraphCanvasProps) {
     ],
   );
 
+  // A new colour function would redraw every minimap node.
+  const miniMapColor = useCallback(
+    (n: CanvasNode) =>
+      n.type === NODE_TYPE ? getNodeColor(n.data as CardData) : (n.data as RegionData).color || "#333333",
+    [getNodeColor],
+  );
   const empty = nodes.length === 0 && regions.length === 0;
   return (
     <CanvasContext.Provider value={context}>
@@ -555,9 +563,7 @@ function CanvasSurface(props: GraphCanvasProps) {
           <Background gap={GRID} size={1} color="#282828" />
           <Controls />
           <MiniMap
-            nodeColor={(n) =>
-              n.type === NODE_TYPE ? getNodeColor(n.data as CardData) : (n.data as RegionData).color || "#333333"
-            }
+            nodeColor={miniMapColor}
             maskColor="rgba(15,15,15,0.85)"
             style={{ background: "#1a1a1a", border: "1px solid #484848" }}
           />

@@ -11,6 +11,7 @@ import { useCardMedia } from "../media/useCardMedia";
 import { useSettings } from "../settings/SettingsProvider";
 import { cardDescription, countItems, paramRows, type CountItem } from "./cardContent";
 import { useCanvasContext } from "./CanvasContext";
+import { useIsHoveredEndpoint } from "./endpointHover";
 import type { CardNode } from "./canvasLogic";
 import { displayLabel, kindInfo, primaryMedia, type KindIcon } from "./nodeHelpers";
 
@@ -89,6 +90,7 @@ function CountEntry({ item }: { item: CountItem }): ReactNode {
 
 function NodeCardView({ id, data: node, selected }: NodeProps<CardNode>) {
   const ctx = useCanvasContext();
+  const endpoint = useIsHoveredEndpoint(ctx.endpointHover, id);
   const cardMedia = useCardMedia();
   const [editingNote, setEditingNote] = useState(false);
   const { getNodeColor, getNodeBadge, activeParamDefs, expandNodesByDefault } = useSettings();
@@ -114,7 +116,7 @@ function NodeCardView({ id, data: node, selected }: NodeProps<CardNode>) {
   mark(dimmed, "dimmed");
   mark(tracing && ctx.traceSeedId === id, "trace-seed");
   mark(tracing && ctx.traceSeedId !== id && ctx.traceNodeIds.has(id), "traced");
-  mark(ctx.hoveredEndpointIds.has(id), "endpoint");
+  mark(endpoint, "endpoint");
   mark(ctx.connectingFromNodeId === id, "connecting");
   mark(expandedAtRest && override !== false, "expand-default");
   mark(override === false, "force-collapsed");
