@@ -12,6 +12,7 @@ import support
 
 FIXTURE = os.path.join(os.path.dirname(__file__), "..", "fixtures", "graph.tessarin")
 TITLES = "return [...document.querySelectorAll('.node-card__title')].map((t) => t.textContent);"
+EDGE_IDS = "return [...document.querySelectorAll('.react-flow__edge')].map((e) => e.dataset.id).sort();"
 
 
 def base_graph():
@@ -34,10 +35,10 @@ def make_region(template, region_id, title, x, y, w, h, color=None, locked=False
     return region
 
 
-def make_edge(template, edge_id, source, target):
+def make_edge(template, edge_id, source, target, waypoints=None):
     edge = copy.deepcopy(template)
     edge.update(id=edge_id, sourceId=source, targetId=target, sourceHandle="right", targetHandle="left",
-                paramValues=[], waypoints=None, label=None, externalId=None)
+                paramValues=[], waypoints=waypoints, label=None, externalId=None)
     return edge
 
 
@@ -55,7 +56,7 @@ def stored(driven):
     status, body = driven.api.request("GET", "/api/graph")
     assert status == 200
     graph = json.loads(body)
-    return {x["id"]: x for x in graph["nodes"] + graph["regions"]}
+    return {x["id"]: x for x in graph["nodes"] + graph["regions"] + graph["edges"]}
 
 
 def element(driven, item_id):
@@ -105,7 +106,7 @@ def test_the_expanded_minimised_and_locked_looks(driven):
 
 def test_the_lock_button_stores_the_lock(driven):
     load(driven, [("a", "Alpha", 40, 60), ("b", "Beta", 320, 220), ("c", "Gamma", 900, 150)],
-         [(("r", "Shipping", 0, 0, 600, 400, "#3fb950"), {})], [("e-ac", "a", "c"), ("e-ab", "a", "b")])
+         [(("r", "Shipping", 0, 0, 600, 400, "#3fb950"), {})], [("e-ac", "a", "c"), ("e-ab", "a", "b", [{"x": 260, "y": 100}, {"x": 300, "y": 200}])])
     button = part(driven, "r", "region-lock-btn")
     assert button.get_attribute("title") == "Lock nodes to region"
     button.click()
@@ -134,6 +135,10 @@ def test_a_locked_region_carries_its_cards_and_an_unrelated_card_goes_back(drive
     assert delta[0] > 0 and delta[1] > 0
     assert moved(before, after, "a") == delta and moved(before, after, "b") == delta
     assert moved(before, after, "c") == (0, 0)
+    # The edge carried whole keeps its bends where they were relative to its cards.
+    bends = lambda graph: [(round(p["x"], 6), round(p["y"], 6)) for p in graph["e-ab"]["waypoints"]]
+    shifted = [(round(x + delta[0], 6), round(y + delta[1], 6)) for x, y in bends(before)]
+    assert support.wait_for(lambda: bends(stored(driven)) == shifted, 10)
     assert driven.js("return window.__snapBack;") is True
     driven.driver.save_screenshot(os.path.join(driven.root, "regions-carried.png"))
 
@@ -144,6 +149,14 @@ def test_minimising_hides_the_cards_inside(driven):
     after = stored(driven)["r"]
     assert after["isLocked"] is False
     assert driven.wait_js(TITLES, lambda v: v == ["Gamma"], 10) == ["Gamma"]
+    # Alpha to Gamma is drawn from the region; Alpha to Beta lies inside it and is gone.
+    assert driven.js(EDGE_IDS) == ["e-ac__remap"]
+    ends = driven.js("""
+      const [from, to] = ['r', 'c'].map((id) =>
+        document.querySelector(`.react-flow__node[data-id="${id}"]`).getBoundingClientRect());
+      const box = document.querySelector('.react-flow__edge[data-id="e-ac__remap"] .edge-line').getBoundingClientRect();
+      return [box.left - from.right, to.left - box.right];""")
+    assert all(abs(gap) < 12 for gap in ends), ends
     assert part(driven, "r", "region-minimize-btn").get_attribute("title") == "Expand"
     assert part(driven, "r", "region-lock-btn").get_attribute("title") == "Lock — expands the region first"
     driven.driver.save_screenshot(os.path.join(driven.root, "regions-minimised.png"))
@@ -157,6 +170,7 @@ def test_a_minimised_region_dragged_away_shows_its_cards_at_their_old_places_whe
     assert support.wait_for(lambda: not stored(driven)["r"]["isMinimized"], 10)
     titles = driven.wait_js(TITLES, lambda v: len(v) == 3, 10)
     assert sorted(titles) == ["Alpha", "Beta", "Gamma"]
+    assert driven.wait_js(EDGE_IDS, lambda v: v == ["e-ab", "e-ac"], 10) == ["e-ab", "e-ac"]
     after = stored(driven)
     assert moved(before, after, "a") == (0, 0) and moved(before, after, "b") == (0, 0)
 
@@ -171,8 +185,10 @@ def test_the_lock_button_of_a_minimised_region_expands_it_first(driven):
 
 def test_the_resize_frame_stores_the_new_size(driven):
     before = stored(driven)["r"]
-    ActionChains(driven.driver).move_to_element(part(driven, "r", "region-card__title")).pause(0.3).click() \
-        .pause(0.3).perform()
+    # The title's left end: edges to the cards may cross the header further right.
+    title = part(driven, "r", "region-card__title")
+    ActionChains(driven.driver).move_to_element_with_offset(title, 8 - title.size["width"] // 2, 0).pause(0.3) \
+        .click().pause(0.3).perform()
     corner = driven.wait_js("return document.querySelector("
                             "'.react-flow__node[data-id=\"r\"] .react-flow__resize-control.bottom.right');",
                             lambda v: v is not None, 10)

@@ -115,6 +115,8 @@ export interface KeyboardState {
   cycleRoutingMode: () => void;
   openQuickFind: () => void;
   autoWire: (() => void) | null;
+  /** Selects the cards inside the selected region (Ctrl+A while a region is the single selection). */
+  selectRegionNodes: () => void;
   readOnly: boolean;
 }
 
@@ -151,6 +153,7 @@ export function App({ guest = null }: AppProps) {
   const [searchFocus] = useState(0);
   const [zoomToSelectionCount, setZoomToSelection] = useState(0);
   const [fitCount, setFitCount] = useState(0);
+  const [selectRegionCount, setSelectRegionCount] = useState(0);
   const [focusMode] = useState(false);
   const [timelineShown, setTimelineShown] = useState(false);
   const [aboutOpen, setAboutOpen] = useState(false);
@@ -389,6 +392,7 @@ export function App({ guest = null }: AppProps) {
     cycleRoutingMode,
     openQuickFind: () => setQuickFindOpen(true),
     autoWire: readOnly ? null : autoWire,
+    selectRegionNodes: () => setSelectRegionCount((n) => n + 1),
     readOnly,
   });
   void keyStateRef; // Read by the keyboard handler once it is mounted.
@@ -454,6 +458,7 @@ export function App({ guest = null }: AppProps) {
         readOnly={readOnly}
         inSession={session !== null}
         zoomToSelectionTrigger={zoomToSelectionCount}
+        selectRegionTrigger={selectRegionCount}
         scrollToPos={scrollToPos}
         onScrolled={() => setScrollToPos(null)}
         onCanvasCentre={(convert) => (canvasCentre.current = convert)}

@@ -23,6 +23,8 @@ import { nodesInRegion } from "../regions/geometry";
 import { RegionCard } from "../regions/RegionCard";
 import { REGION_TYPE } from "../regions/regionDrag";
 import { buildRegionElements, type RegionData, type RegionNode } from "../regions/regionElements";
+import { redirectEdges } from "../regions/redirectEdges";
+import { hiddenOwners } from "../regions/regionWork";
 import { placeElements, useRegionCanvas } from "../regions/useRegionCanvas";
 import { EdgeWeightLegend } from "../edges/EdgeWeightLegend";
 import { GraphEdge } from "../edges/GraphEdge";
@@ -161,10 +163,14 @@ function CanvasSurface(props: GraphCanvasProps) {
   const propsRef = useLatest(props);
   const regionCanvas = useRegionCanvas({ ...props, lockedRegionIds, minimizedRegionIds });
   const { hiddenIds } = regionCanvas;
+  const hidden = regionCanvas.work.hidden;
   const visibleNodes = useMemo(
     () => (hiddenIds.size > 0 ? nodes.filter((n) => !hiddenIds.has(n.id)) : nodes),
     [nodes, hiddenIds],
   );
+  // Edges to hidden cards are drawn from the region that hides them.
+  const drawnEdges = useMemo(() => redirectEdges(edges, hiddenOwners({ hidden })), [edges, hidden]);
+  const anyHidden = hiddenIds.size > 0;
 
   // Each edge record's element data, with callbacks that never change, so an edge
   // redraws only when its own record does.
@@ -198,7 +204,7 @@ function CanvasSurface(props: GraphCanvasProps) {
   const selectionKey = JSON.stringify([selectedNodeId, selectedEdgeId, selectedRegionId, multi]);
   const inputs = [
     visibleNodes,
-    edges,
+    drawnEdges,
     pinnedNodeIds,
     readOnly,
     activeId,
@@ -230,7 +236,7 @@ function CanvasSurface(props: GraphCanvasProps) {
         true,
       ),
     ],
-    edges: buildEdgeElements(edges, edgeSelection, new Map(), true, dataOf),
+    edges: buildEdgeElements(drawnEdges, edgeSelection, new Map(), true, dataOf, anyHidden),
   }));
   if (built.inputs.some((v, i) => v !== inputs[i])) {
     const rewrite = built.selectionKey !== selectionKey;
@@ -246,7 +252,14 @@ function CanvasSurface(props: GraphCanvasProps) {
           rewrite,
         ),
       ],
-      edges: buildEdgeElements(edges, edgeSelection, new Map(built.edges.map((e) => [e.id, e])), rewrite, dataOf),
+      edges: buildEdgeElements(
+        drawnEdges,
+        edgeSelection,
+        new Map(built.edges.map((e) => [e.id, e])),
+        rewrite,
+        dataOf,
+        anyHidden,
+      ),
     });
   }
 
@@ -255,10 +268,15 @@ function CanvasSurface(props: GraphCanvasProps) {
     for (const c of changes.getByType("remove")) changes.remove(c);
     setBuilt((b) => ({ ...b, nodes: changes.applyTo(b.nodes) }));
   }, []);
-  const onEdgesChange = useCallback((changes: EdgeChangeset<GraphEdgeElement>) => {
-    for (const c of changes.getByType("remove")) changes.remove(c);
-    setBuilt((b) => ({ ...b, edges: changes.applyTo(b.edges) }));
-  }, []);
+  const onEdgesChange = useCallback(
+    (changes: EdgeChangeset<GraphEdgeElement>) => {
+      for (const c of changes.getByType("remove")) changes.remove(c);
+      // While cards are hidden, no edge is drawn selected.
+      if (anyHidden) for (const c of changes.getByType("select")) if (c.selected) changes.remove(c);
+      setBuilt((b) => ({ ...b, edges: changes.applyTo(b.edges) }));
+    },
+    [anyHidden],
+  );
 
   const selectAll = useCallback(
     () =>

@@ -115,23 +115,39 @@ export type EdgeData = TesEdge & {
 } & Record<string, unknown>;
 export type GraphEdgeElement = Edge<EdgeData, typeof EDGE_TYPE>;
 
+/** An edge as drawn: its element id and ends, which differ from the record's when redirected. */
+export interface DrawnEdge {
+  edge: TesEdge;
+  id: string;
+  source: string;
+  target: string;
+  redirected: boolean;
+}
+
+/** The record's own ends. */
+export function drawnAsStored(edges: readonly TesEdge[]): DrawnEdge[] {
+  return edges.map((edge) => ({ edge, id: edge.id, source: edge.sourceId, target: edge.targetId, redirected: false }));
+}
+
+/** While cards are hidden (`anyHidden`) no edge is drawn selected; redirected ones cannot be reconnected. */
 export function buildEdgeElements(
-  edges: readonly TesEdge[],
+  drawn: readonly DrawnEdge[],
   selection: ClickSelection,
   previous: ReadonlyMap<string, GraphEdgeElement>,
   rewrite: boolean,
   dataOf: (edge: TesEdge) => EdgeData,
+  anyHidden = false,
 ): GraphEdgeElement[] {
-  return edges.map((edge) => ({
-    id: edge.id,
+  return drawn.map(({ edge, id, source, target, redirected }) => ({
+    id,
     type: EDGE_TYPE,
-    source: edge.sourceId,
-    target: edge.targetId,
+    source,
+    target,
     sourceHandle: edge.sourceHandle,
     targetHandle: edge.targetHandle,
     data: dataOf(edge),
-    reconnectable: true,
-    selected: selectedOnRebuild(edge.id, selection, rewrite, previous.get(edge.id)?.selected),
+    reconnectable: !redirected,
+    selected: anyHidden ? false : selectedOnRebuild(edge.id, selection, rewrite, previous.get(edge.id)?.selected),
   }));
 }
 

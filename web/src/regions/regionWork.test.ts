@@ -152,7 +152,7 @@ describe("following the workspace's sets", () => {
       ["b", new Set(["n"])],
       ["a", new Set(["n", "m"])],
     ]);
-    expect(hiddenOwners({ members: new Map(), hidden })).toEqual(
+    expect(hiddenOwners({ hidden })).toEqual(
       new Map([
         ["n", "b"],
         ["m", "a"],

@@ -98,7 +98,7 @@ export function pruneWork(work: RegionWork, items: Items): RegionWork {
 }
 
 /** The region that draws each hidden node: the first, in the order the hidden sets were taken. */
-export function hiddenOwners(work: RegionWork): Map<string, string> {
+export function hiddenOwners(work: Pick<RegionWork, "hidden">): Map<string, string> {
   const out = new Map<string, string>();
   for (const [regionId, ids] of work.hidden) for (const id of ids) if (!out.has(id)) out.set(id, regionId);
   return out;

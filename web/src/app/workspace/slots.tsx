@@ -20,6 +20,7 @@ export interface CanvasInputs extends ItemSets {
   readOnly: boolean;
   inSession: boolean;
   zoomToSelectionTrigger: number;
+  selectRegionTrigger: number;
   scrollToPos: Point | null;
   onScrolled: () => void;
   /** The canvas hands over how to find the canvas point under its own centre. */
