@@ -2,7 +2,10 @@
 // The state every handler and layer of the HTTP routers gets a copy of; all copies share
 // the same application, the same AppState and the same channels.
 #include <cstddef>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "app/app_state.hpp"
 #include "app/change_bus.hpp"
@@ -10,6 +13,14 @@
 #include "http_readers/body_frame.hpp"
 
 namespace tes::http_api {
+
+// What the handlers of one hosted-session server share.
+struct SessionServerState {
+  std::mutex mutex;
+  // Media id to `src` of the file items that this session's node deletions removed, so that
+  // restoring such a node may point its items at those files again.
+  std::map<std::string, std::string> removed_file_sources;
+};
 
 struct ApiState {
   // Events to the web view (the application handle); it outlives the servers. None in
@@ -20,6 +31,8 @@ struct ApiState {
   std::shared_ptr<ChangeBus> change_bus{};
   // The largest request body that the handlers of this server read.
   std::size_t body_limit = http_readers::kLocalApiBodyLimit;
+  // Set exactly when the handlers serve the hosted-session server.
+  std::shared_ptr<SessionServerState> session{};
 };
 
 }  // namespace tes::http_api

@@ -7,9 +7,9 @@
 
 #include "commands/edge_changes.hpp"
 #include "commands/edge_rows.hpp"
+#include "http_api/changing_jobs.hpp"
 #include "http_api/handler_frame.hpp"
 #include "http_api/state_jobs.hpp"
-#include "http_api/web_view_events.hpp"
 #include "http_readers/body_frame.hpp"
 #include "http_readers/query_records.hpp"
 
@@ -26,22 +26,6 @@ std::string edge_not_found(std::string_view id) { return "Edge '" + std::string(
 template <class T>
 std::expected<T, http_readers::Rejection> edge_body(const RouteRequest& request) {
   return http_readers::extract_body<T>(request.http, http_readers::kSessionBodyLimit);
-}
-
-// The outcome of a changing route's job: "api:graph-changed" after a success, then the answer.
-template <class T, class Answer>
-std::move_only_function<void(Result<T>)> announce(ApiState state, net::Reply reply, Answer answer) {
-  return [state = std::move(state), reply = std::move(reply),
-          answer = std::move(answer)](const Result<T>& outcome) mutable {
-    if (outcome) emit_graph_changed(state);
-    reply(answer(outcome));
-  };
-}
-
-template <class T>
-std::move_only_function<void(Result<T>)> announce_json(ApiState state, net::Reply reply, int status) {
-  return announce<T>(std::move(state), std::move(reply),
-                     [status](const Result<T>& outcome) { return answer_json(outcome, status); });
 }
 
 }  // namespace
@@ -121,11 +105,7 @@ void api_patch_edge(RouteRequest request, ApiState state, net::Reply reply) {
       [id = std::move(*id), body = std::move(*body)](db::Connection& conn, AppState&) {
         return patch_edge(conn, id, body);
       },
-      [state, reply = std::move(reply),
-       not_found = std::move(not_found)](const Result<std::optional<TesEdge>>& outcome) mutable {
-        if (outcome && *outcome) emit_graph_changed(state);
-        reply(answer_record(outcome, 200, not_found));
-      });
+      announce_record<TesEdge>(state, std::move(reply), 200, std::move(not_found)));
 }
 
 void api_delete_edge(RouteRequest request, ApiState state, net::Reply reply) {
@@ -133,7 +113,7 @@ void api_delete_edge(RouteRequest request, ApiState state, net::Reply reply) {
   if (!id) return reply(std::move(id.error()));
   run_graph_job<void>(
       state, [id = std::move(*id)](db::Connection& conn, AppState&) { return delete_edge_row(conn, id); },
-      announce<void>(state, std::move(reply), [](const Status& outcome) { return answer_no_content(outcome); }));
+      announce_no_content(state, std::move(reply)));
 }
 
 void api_restore_edge(RouteRequest request, ApiState state, net::Reply reply) {

@@ -5,7 +5,10 @@
 #include "http_api/edge_routes.hpp"
 #include "http_api/graph_routes.hpp"
 #include "http_api/handler_frame.hpp"
+#include "http_api/link_routes.hpp"
+#include "http_api/media_routes.hpp"
 #include "http_api/node_routes.hpp"
+#include "http_api/region_routes.hpp"
 #include "http_api/semantic_search_route.hpp"
 #include "http_api/settings_routes.hpp"
 #include "http_api/tab_routes.hpp"
@@ -51,14 +54,14 @@ Router local_api_router(const ApiState& state) {
   r.route("DELETE", "/api/nodes/{id}", with_state(state, api_delete_node));
   r.route("GET", "/api/nodes/{id}/edges", with_state(state, api_node_edges));
   r.route("GET", "/api/nodes/{id}/neighbors", with_state(state, api_node_neighbors));
-  r.route("GET", "/api/nodes/{id}/links", not_built("api_list_node_links"));
-  r.route("POST", "/api/nodes/{id}/links", not_built("api_add_node_link"));
-  r.route("GET", "/api/nodes/{id}/media", not_built("api_list_node_media"));
-  r.route("POST", "/api/nodes/{id}/media", not_built("api_add_node_media"));
-  r.route("DELETE", "/api/links/{id}", not_built("api_delete_link"));
-  r.route("PATCH", "/api/links/{id}", not_built("api_patch_link"));
-  r.route("DELETE", "/api/media/{id}", not_built("api_delete_media"));
-  r.route("PATCH", "/api/media/{id}", not_built("api_patch_media"));
+  r.route("GET", "/api/nodes/{id}/links", with_state(state, api_list_node_links));
+  r.route("POST", "/api/nodes/{id}/links", with_state(state, api_add_node_link));
+  r.route("GET", "/api/nodes/{id}/media", with_state(state, api_list_node_media));
+  r.route("POST", "/api/nodes/{id}/media", with_state(state, api_add_node_media));
+  r.route("DELETE", "/api/links/{id}", with_state(state, api_delete_link));
+  r.route("PATCH", "/api/links/{id}", with_state(state, api_patch_link));
+  r.route("DELETE", "/api/media/{id}", with_state(state, api_delete_media));
+  r.route("PATCH", "/api/media/{id}", with_state(state, api_patch_media));
   r.route("GET", "/api/edges", with_state(state, api_list_edges));
   r.route("POST", "/api/edges", with_state(state, api_create_edge));
   r.route("PUT", "/api/edges", with_state(state, api_upsert_edges));
@@ -68,11 +71,11 @@ Router local_api_router(const ApiState& state) {
   r.route("DELETE", "/api/edges/{id}", with_state(state, api_delete_edge));
   r.route("GET", "/api/trace", with_state(state, api_trace));
   r.route("POST", "/api/search/semantic", with_state(state, api_semantic_search));
-  r.route("GET", "/api/regions", not_built("api_list_regions"));
-  r.route("POST", "/api/regions", not_built("api_create_region"));
-  r.route("GET", "/api/regions/{id}", not_built("api_get_region"));
-  r.route("PATCH", "/api/regions/{id}", not_built("api_patch_region"));
-  r.route("DELETE", "/api/regions/{id}", not_built("api_delete_region"));
+  r.route("GET", "/api/regions", with_state(state, api_list_regions));
+  r.route("POST", "/api/regions", with_state(state, api_create_region));
+  r.route("GET", "/api/regions/{id}", with_state(state, api_get_region));
+  r.route("PATCH", "/api/regions/{id}", with_state(state, api_patch_region));
+  r.route("DELETE", "/api/regions/{id}", with_state(state, api_delete_region));
   return r;
 }
 
