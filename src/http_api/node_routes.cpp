@@ -9,7 +9,10 @@
 #include "commands/node_queries.hpp"
 #include "commands/node_rows.hpp"
 #include "commands/nodes.hpp"
+#include "http_api/changing_jobs.hpp"
 #include "http_api/handler_frame.hpp"
+#include "http_api/media_routes.hpp"
+#include "http_api/session_file_items.hpp"
 #include "http_api/state_jobs.hpp"
 #include "http_api/web_view_events.hpp"
 #include "http_readers/body_frame.hpp"
@@ -168,17 +171,31 @@ void api_move_nodes_batch(RouteRequest request, ApiState state, net::Reply reply
 void api_delete_node(RouteRequest request, ApiState state, net::Reply reply) {
   auto id = take_path_id(request);
   if (!id) return reply(std::move(id.error()));
+  // The session server notes the files of the node's file items, which its restore may name again.
   change<void>(
-      state, [id = std::move(*id)](db::Connection& conn) { return delete_node_row(conn, id); }, std::move(reply),
-      [](const Status& outcome) { return answer_no_content(outcome); });
+      state,
+      [id = std::move(*id), session = state.session](db::Connection& conn) {
+        return session ? delete_node_noting_files(conn, id, *session) : delete_node_row(conn, id);
+      },
+      std::move(reply), [](const Status& outcome) { return answer_no_content(outcome); });
 }
 
 void api_restore_node(RouteRequest request, ApiState state, net::Reply reply) {
   auto node = http_readers::extract_body<TesNode>(request.http, state.body_limit);
   if (!node) return reply(rejection_answer(node.error()));
-  change<TesNode>(
-      state, [node = std::move(*node)](db::Connection& conn) { return write_full_node(conn, node); }, std::move(reply),
-      [](const Result<TesNode>& outcome) { return answer_json(outcome, 200); });
+  run_graph_job<std::optional<TesNode>>(
+      state,
+      [node = std::move(*node), session = state.session](db::Connection& conn,
+                                                         AppState& app) -> Result<std::optional<TesNode>> {
+        // On the session server no file item may come back pointing at a file of the host.
+        if (session && !file_items_stay_in_session(node, app.projects_dir, *session)) return std::nullopt;
+        return std::optional<TesNode>(TRY(write_full_node(conn, node)));
+      },
+      announce<std::optional<TesNode>>(state, std::move(reply), [](const Result<std::optional<TesNode>>& outcome) {
+        if (!outcome) return error_answer(500, outcome.error());
+        if (!*outcome) return error_answer(403, kUploadViaFileRoute);
+        return json_answer(200, records::to_text(**outcome));
+      }));
 }
 
 }  // namespace tes::http_api

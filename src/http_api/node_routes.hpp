@@ -31,7 +31,9 @@ void api_move_nodes_batch(RouteRequest request, ApiState state, net::Reply reply
 // DELETE /api/nodes/{id}: 204 whether or not the node existed; its edges go with it.
 void api_delete_node(RouteRequest request, ApiState state, net::Reply reply);
 // POST /api/nodes/restore (the hosted-session server's alone): writes the whole record back
-// in place; 200 with the node as loaded back.
+// in place; 200 with the node as loaded back. A file item that would name a host file outside
+// the session's media folder, and not the file its item had when this session deleted the node,
+// is refused with 403 before anything is written.
 void api_restore_node(RouteRequest request, ApiState state, net::Reply reply);
 
 }  // namespace tes::http_api
