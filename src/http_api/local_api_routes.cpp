@@ -16,15 +16,6 @@
 
 namespace tes::http_api {
 
-namespace {
-
-// A route whose handler is not part of the program yet answers as a failed job does.
-RouteHandler not_built(const std::string& name) {
-  return [text = name + " is not available yet"](RouteRequest, net::Reply reply) { reply(error_answer(500, text)); };
-}
-
-}  // namespace
-
 void api_ping(RouteRequest, net::Reply reply) {
   static const std::string body = records::to_text(PingReply{"ok", "1.0"});
   reply(json_answer(200, body));
