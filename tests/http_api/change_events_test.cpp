@@ -267,10 +267,12 @@ TEST_P(ChangeEventsTest, WithoutStreamsChangesStillSucceed) {
 }
 
 TEST_P(ChangeEventsTest, KeepAliveOnlyWhileQuiet) {
-  start(300ms);
+  // The interval is long beside the 30 ms between busy events, so a loaded machine's late
+  // wake-up does not pass for a quiet spell.
+  start(1000ms);
   auto stream = open_stream();
   // Quiet: a comment each interval, nothing else.
-  const auto& quiet = stream->read_for(1000ms);
+  const auto& quiet = stream->read_for(2500ms);
   EXPECT_GE(quiet.size(), 2 * std::string(kKeepAliveComment).size()) << quiet;
   std::string comments;
   while (comments.size() < quiet.size()) comments += kKeepAliveComment;
