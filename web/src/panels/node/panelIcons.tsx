@@ -1,33 +1,11 @@
-// The node panel's own line icons.
+// The node panel's own line icons; the ones it shares with the rest of the interface come from
+// the common set.
 
 import { LineIcon } from "../../icons/icons";
 
+export { CheckIcon, CopyIcon, EyeIcon, PencilIcon, TrashIcon } from "../../icons/icons";
+
 type Props = { size?: number };
-
-export function TrashIcon(props: Props) {
-  return (
-    <LineIcon {...props}>
-      <path d="M3 4.5h10M6.5 4.5V3h3v1.5M4.5 4.5l.7 8.5h5.6l.7-8.5" />
-    </LineIcon>
-  );
-}
-
-export function CopyIcon(props: Props) {
-  return (
-    <LineIcon {...props}>
-      <rect x="5.5" y="5.5" width="7.5" height="7.5" rx="1" />
-      <path d="M10.5 5.5V3H3v7.5h2.5" />
-    </LineIcon>
-  );
-}
-
-export function CheckIcon(props: Props) {
-  return (
-    <LineIcon {...props}>
-      <path d="M3 8.5l3.2 3L13 4.5" />
-    </LineIcon>
-  );
-}
 
 export function PinIcon(props: Props) {
   return (
@@ -77,23 +55,6 @@ export function FileLineIcon(props: Props) {
   return (
     <LineIcon {...props}>
       <path d="M4 2h5.5L12 4.5V14H4zM9.5 2v2.5H12" />
-    </LineIcon>
-  );
-}
-
-export function EyeIcon(props: Props) {
-  return (
-    <LineIcon {...props}>
-      <path d="M1.5 8S4 3.5 8 3.5 14.5 8 14.5 8 12 12.5 8 12.5 1.5 8 1.5 8z" />
-      <circle cx="8" cy="8" r="2" />
-    </LineIcon>
-  );
-}
-
-export function PencilIcon(props: Props) {
-  return (
-    <LineIcon {...props}>
-      <path d="M10.5 2.5l3 3L6 13H3v-3z" />
     </LineIcon>
   );
 }
