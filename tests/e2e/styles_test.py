@@ -28,7 +28,7 @@ Probe</button>
 <button class="btn" id="probe-disabled" disabled style="position:fixed;left:40px;top:360px">Off</button>
 <span class="spinner" id="probe-spinner"></span>
 <div class="save-toast" id="probe-toast">Saved</div>
-<div class="canvas-context-menu-overlay" id="probe-ctx-overlay" style="display:none"></div>
+<div class="context-menu-overlay" id="probe-ctx-overlay" style="display:none"></div>
 <div class="canvas-context-menu" id="probe-ctx" style="display:none"></div>
 """
 START = """

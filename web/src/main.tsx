@@ -14,6 +14,7 @@ import "./styles/sidebar.css";
 import "./styles/regions.css";
 import "./styles/settings.css";
 import "./styles/nodepanel.css";
+import "./styles/quick.css";
 import "./shell/bridge";
 import { armErrorReporting } from "./app/errorReporting";
 import { ErrorBoundary } from "./app/ErrorBoundary";

@@ -15,7 +15,13 @@ import {
   handleRemoveMedia,
   handleReorderMedia,
 } from "../actions/mediaActions";
-import { handleCreateItem, handleDeleteMultiple, handleDeleteNode, handleSaveNode } from "../actions/nodeEditActions";
+import {
+  handleCreateItem,
+  handleDeleteMultiple,
+  handleDeleteNode,
+  handleQuickConnect,
+  handleSaveNode,
+} from "../actions/nodeEditActions";
 import { handleDeleteRegion, handleWrapSelectionInRegion } from "../actions/regionEditActions";
 import { localGraphApi, type GraphApi } from "../api/graphApi";
 import { nativeApi } from "../api/nativeApi";
@@ -71,11 +77,14 @@ import { pickerPosition, regionCreatePosition, viewCentre, type Point } from "./
 import { setRegionFlag, type RegionFlag } from "./workspace/regionFlags";
 import * as sel from "./workspace/selection";
 import { CanvasArea } from "./CanvasArea";
-import { CreatePickerSlot } from "./workspace/slots";
 import { NodePanel } from "../panels/node/NodePanel";
 import { useFlash } from "./workspace/useFlash";
 import { LiveStatusBar, useLiveZoom } from "./workspace/liveZoom";
 import { ToastView, useToast } from "./workspace/useToast";
+import { CreateTypePicker } from "../quick/CreateTypePicker";
+import { QuickConnectDialog } from "../quick/QuickConnectDialog";
+import { QuickFindDialog } from "../quick/QuickFindDialog";
+import { TextFieldMenu } from "../quick/TextFieldMenu";
 
 export interface AppProps {
   /** The host's graph API and change stream of a guest workspace; none locally. */
@@ -114,6 +123,8 @@ export interface KeyboardState {
   redo: () => void;
   cycleRoutingMode: () => void;
   openQuickFind: () => void;
+  /** Opens the quick-connect dialog for the node. */
+  openQuickConnect: (nodeId: string) => void;
   autoWire: (() => void) | null;
   /** Selects the cards inside the selected region (Ctrl+A while a region is the single selection). */
   selectRegionNodes: () => void;
@@ -162,6 +173,7 @@ export function App({ guest = null }: AppProps) {
   const [newProjectOpen, setNewProjectOpen] = useState(false);
   const [quickFindOpen, setQuickFindOpen] = useState(false);
   const [picker, setPicker] = useState<CreatePicker | null>(null);
+  const [quickConnectId, setQuickConnectId] = useState<string | null>(null);
   const [graphNotes, setGraphNotes] = useState("");
   const [currentSavePath, setCurrentSavePath] = useState<string | null>(activeTab?.savePath ?? null);
   /** Set by the paste action while it restores region flags, so they are not recorded twice. */
@@ -330,6 +342,12 @@ export function App({ guest = null }: AppProps) {
   const report = (what: string) => (err: unknown) => console.error(what, err);
   const undo = () => void history.undo();
   const redo = () => void history.redo();
+  const quickConnectSource = quickConnectId === null ? undefined : nodes.find((n) => n.id === quickConnectId);
+  const confirmQuickConnect = (title: string) => {
+    if (quickConnectId === null) return;
+    setQuickConnectId(null);
+    void handleQuickConnect(actions, quickConnectId, title).catch(report("Quick connect failed"));
+  };
 
   const panel = selection.panel;
   // The node panel's actions; the media edits and on-card flags go straight to the store.
@@ -391,6 +409,7 @@ export function App({ guest = null }: AppProps) {
     redo,
     cycleRoutingMode,
     openQuickFind: () => setQuickFindOpen(true),
+    openQuickConnect: setQuickConnectId,
     autoWire: readOnly ? null : autoWire,
     selectRegionNodes: () => setSelectRegionCount((n) => n + 1),
     readOnly,
@@ -572,8 +591,18 @@ export function App({ guest = null }: AppProps) {
       ) : (
         panel.kind !== "none" && <div className="panel-slot" data-slot={panel.kind} />
       )}
-      {quickFindOpen && <div className="quick-find-slot" data-slot="quick-find" />}
-      {picker && <CreatePickerSlot picker={picker} onPick={pickCreate} onClose={() => setPicker(null)} />}
+      {quickConnectSource && (
+        <QuickConnectDialog
+          sourceTitle={quickConnectSource.title}
+          onConfirm={confirmQuickConnect}
+          onCancel={() => setQuickConnectId(null)}
+        />
+      )}
+      {quickFindOpen && (
+        <QuickFindDialog nodes={nodes} onSelect={navigateToNode} onClose={() => setQuickFindOpen(false)} />
+      )}
+      {picker && <CreateTypePicker pos={picker.screen} onPick={pickCreate} onClose={() => setPicker(null)} />}
+      <TextFieldMenu />
       {settingsTab && (
         <GraphSettingsDialog nodeCount={nodes.length} initialTab={settingsTab} onClose={() => setSettingsTab(null)} />
       )}

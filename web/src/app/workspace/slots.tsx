@@ -62,25 +62,3 @@ export function CanvasSlot({ onPaneClick, children }: CanvasInputs & { children?
     </div>
   );
 }
-
-/** Where the create picker goes: for now its one standard choice. */
-export function CreatePickerSlot({
-  picker,
-  onPick,
-  onClose,
-}: {
-  picker: { screen: Point };
-  onPick: (kind: string) => void;
-  onClose: () => void;
-}) {
-  return (
-    <div className="create-picker" style={{ position: "fixed", left: picker.screen.x, top: picker.screen.y }}>
-      <button type="button" onClick={() => onPick("standard")}>
-        Node
-      </button>
-      <button type="button" onClick={onClose}>
-        Cancel
-      </button>
-    </div>
-  );
-}
