@@ -1,0 +1,92 @@
+"""The quick dialogs and the text-field menu in the real window: the menu's Paste in a text field
+with text the shell's clipboard holds, and no menu on a number field. The cases run in order on
+one app start."""
+import json
+import os
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+
+import support
+from canvas_support import TITLES, card, close_panel
+
+GRAPH = {
+    "version": 10,
+    "exportedAt": "2026-01-01T00:00:00.000+00:00",
+    "settings": {
+        "presetName": "Quick",
+        "paramDefs": [{
+            "id": "pd-weight", "presetId": "p", "displayName": "Weight", "paramType": "number",
+            "defaultValue": None, "drivesColor": False, "showOnCardDefault": False, "sortOrder": 0, "options": [],
+        }],
+        "edgeParamDefs": [],
+    },
+    "nodes": [],
+    "edges": [],
+    "regions": [],
+}
+MENU = "return [...document.querySelectorAll('.text-field-menu .context-menu-item')].map((b) => b.textContent);"
+# Presses a menu entry as the menu takes it: on the mouse press, from the page (after a right
+# click WebDriver keeps the right button down, so its own left presses would arrive as moves).
+PRESS = """
+const entry = [...document.querySelectorAll('.text-field-menu .context-menu-item')]
+  .find((b) => b.textContent === arguments[0]);
+entry.dispatchEvent(new MouseEvent('mousedown', {bubbles: true, cancelable: true, button: 0}));
+"""
+# A right click on the element as the page sees it: whether anything took it, and whether the menu opened.
+RIGHT_CLICK = """
+const el = arguments[0];
+const r = el.getBoundingClientRect();
+const e = new MouseEvent('contextmenu', {bubbles: true, cancelable: true, button: 2,
+                                         clientX: r.left + 5, clientY: r.top + 5});
+el.dispatchEvent(e);
+return [e.defaultPrevented, !!document.querySelector('.text-field-menu')];
+"""
+
+
+def node(node_id, title, x, y, event_date=None, weight=None):
+    values = [] if weight is None else [{"id": "pv-" + node_id, "nodeId": node_id, "paramDefId": "pd-weight",
+                                         "value": weight, "isEnabled": True, "showOnCard": False}]
+    return {"id": node_id, "title": title, "description": None, "eventDate": event_date,
+            "dateAdded": "2026-01-01T00:00:00Z", "x": x, "y": y, "color": None, "confidence": None,
+            "impactMagnitude": None, "externalId": None, "tags": [], "dataSource": None, "links": [], "media": [],
+            "paramValues": values, "isPinned": False, "isExpandPinned": False, "zOrder": 0, "kind": "standard",
+            "width": None, "height": None, "renderMarkdown": True, "showThumbnail": True}
+
+
+def test_load_the_graph(driven):
+    graph = dict(GRAPH, nodes=[node("h", "Harbour", 0, 0, "1998-04-01", "3"), node("m", "Mill", 400, 0, "2011-02-03"),
+                               node("f", "Ferry", 0, 300)])
+    assert driven.api.request("POST", "/api/import", json.dumps(graph))[0] == 204
+    driven.driver.refresh()
+    assert sorted(driven.wait_js(TITLES, lambda v: len(v) == 3, 20)) == ["Ferry", "Harbour", "Mill"]
+
+
+def test_the_menu_pastes_the_shell_clipboard_into_a_text_field(driven):
+    assert driven.call("shell:clipboard_write_text", {"text": "from the shell"})["ok"]
+    search = driven.driver.find_element(By.CSS_SELECTOR, ".sidebar__search input")
+    ActionChains(driven.driver).context_click(search).perform()
+    ActionChains(driven.driver).reset_actions()
+    assert driven.wait_js(MENU, lambda v: bool(v)) == [" Copy", " Cut", " Paste", " Select All"]
+    driven.driver.save_screenshot(os.path.join(driven.root, "text-field-menu.png"))
+    driven.js(PRESS, " Paste")
+    assert driven.wait_js("return arguments[0].value;", "from the shell", 10, search) == "from the shell"
+    assert driven.wait_js("return !!document.querySelector('.text-field-menu');", False) is False
+    # The field's own change handling saw the insertion: the side bar offers to clear its search.
+    clear = driven.driver.find_element(By.CSS_SELECTOR, ".sidebar__search [aria-label='Clear search']")
+    driven.js("arguments[0].click();", clear)
+    assert driven.wait_js("return arguments[0].value;", "", 5, search) == ""
+
+
+def test_a_number_field_gets_no_menu(driven):
+    ActionChains(driven.driver).move_to_element(card(driven, "Harbour")).pause(0.3).click().pause(0.3).perform()
+    number = driven.wait_js("return document.querySelector('.detail-panel input[type=number]');", lambda v: v)
+    assert number is not None
+    assert driven.js(RIGHT_CLICK, number) == [False, False]
+    title = driven.js("return document.querySelector('.detail-panel #node-title');")
+    assert driven.js(RIGHT_CLICK, title) == [True, True]
+    driven.js("document.querySelector('.context-menu-overlay')"
+              ".dispatchEvent(new MouseEvent('mousedown', {bubbles: true}));")
+    assert driven.wait_js("return !!document.querySelector('.text-field-menu');", False) is False
+    close_panel(driven)
+    assert support.wait_for(lambda: driven.js("return !!document.querySelector('.detail-panel');") is False, 5)
