@@ -1,5 +1,6 @@
 // The shell's own operations granted to the window "main": file dialogs, clipboard text,
-// opening URLs, the close request and destroying the window.
+// opening URLs, the close request and destroying the window; under automation (tests only)
+// also a file drag.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "dispatch/command_handler.hpp"
 #include "shell/bridge.hpp"
+#include "shell/drops.hpp"
 #include "shell_core/dialog_pattern.hpp"
 #include "shell_core/urls.hpp"
 
@@ -42,6 +44,30 @@ std::vector<JSCValue*> array_items(JSCValue* array) {
   g_object_unref(length);
   for (gint32 i = 0; i < n; ++i) items.push_back(jsc_value_object_get_property_at_index(array, static_cast<guint>(i)));
   return items;
+}
+
+int int_arg(JSCValue* args, const char* key) {
+  if (!args || !jsc_value_is_object(args)) return 0;
+  JSCValue* v = jsc_value_object_get_property(args, key);
+  int out = jsc_value_is_number(v) ? jsc_value_to_int32(v) : 0;
+  g_object_unref(v);
+  return out;
+}
+
+std::vector<std::string> strings_arg(JSCValue* args, const char* key) {
+  std::vector<std::string> out;
+  if (!args || !jsc_value_is_object(args)) return out;
+  JSCValue* list = jsc_value_object_get_property(args, key);
+  for (JSCValue* item : array_items(list)) {
+    if (jsc_value_is_string(item)) {
+      char* s = jsc_value_to_string(item);
+      out.emplace_back(s);
+      g_free(s);
+    }
+    g_object_unref(item);
+  }
+  g_object_unref(list);
+  return out;
 }
 
 void add_filters(GtkFileChooser* chooser, JSCValue* args) {
@@ -151,7 +177,8 @@ void read_clipboard(ReplyPtr reply) {
 void run_shell_op(Shell& shell, const std::string& cmd, JSCValue* args, ReplyPtr reply) {
   std::string op = cmd.substr(6);
   auto& grants = shell.parts.context.granted_shell_ops;
-  bool granted = std::find(grants.begin(), grants.end(), op) != grants.end();
+  bool granted = std::find(grants.begin(), grants.end(), op) != grants.end() ||
+                 (op == "automation_drag" && shell.parts.automation);
   if (!granted || shell.window == nullptr) {
     reply->reject(command_not_found(cmd));
     return;
@@ -178,6 +205,12 @@ void run_shell_op(Shell& shell, const std::string& cmd, JSCValue* args, ReplyPtr
     reply->resolve_null();
   } else if (op == "close_handler") {
     shell.close_handler = bool_arg(args, "enabled");
+    reply->resolve_null();
+  } else if (op == "automation_drag") {
+    auto stage = string_arg(args, "stage");
+    if (!stage) return reply->reject("invalid args `stage` for command `" + cmd + "`: missing required key stage");
+    auto done = automation_drag(shell, *stage, strings_arg(args, "paths"), int_arg(args, "x"), int_arg(args, "y"));
+    if (!done) return reply->reject(done.error());
     reply->resolve_null();
   } else if (op == "window_destroy") {
     reply->resolve_null();
