@@ -15,6 +15,7 @@ import "./styles/regions.css";
 import "./styles/settings.css";
 import "./styles/nodepanel.css";
 import "./styles/quick.css";
+import "./styles/drops.css";
 import "./shell/bridge";
 import { armErrorReporting } from "./app/errorReporting";
 import { ErrorBoundary } from "./app/ErrorBoundary";

@@ -464,6 +464,7 @@ export function App({ guest = null }: AppProps) {
       <CanvasArea
         actions={actions}
         fitViewTrigger={fitCount}
+        onToast={showToast}
         nodes={nodes}
         edges={edges}
         regions={regions}

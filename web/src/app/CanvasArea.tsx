@@ -1,5 +1,6 @@
-// The canvas inside the workspace: the workspace's inputs and callbacks, and the
-// item actions that its drops, connections, resizes and card toggles call.
+// The canvas inside the workspace: the workspace's inputs and callbacks, the item
+// actions that its drops, connections, resizes and card toggles call, and the file
+// and link drops with their overlay.
 
 import { useCallback, useEffect, useRef } from "react";
 import type { NodePosition, WaypointPoint } from "../api/types";
@@ -18,8 +19,11 @@ import {
   handleToggleRenderMarkdown,
   handleToggleShowThumbnail,
 } from "../actions/nodeActions";
+import { handleAddMedia } from "../actions/mediaActions";
 import { handleRegionMove, handleRegionResize } from "../actions/regionActions";
 import { GraphCanvas } from "../canvas/GraphCanvas";
+import { DropOverlay } from "../drops/DropOverlay";
+import { useFileDrop } from "../drops/useFileDrop";
 import { useLatest } from "./useLatest";
 import type { CanvasInputs } from "./workspace/slots";
 import type { Point } from "./workspace/positions";
@@ -29,6 +33,8 @@ export interface CanvasAreaProps extends CanvasInputs {
   actions: ActionContext;
   /** Raised by the workspace to fit the whole graph into view. */
   fitViewTrigger?: number;
+  /** Shows the workspace's toast (failed drops). */
+  onToast?: (msg: string, ok: boolean) => void;
 }
 
 type Convert = (p: Point) => Point;
@@ -50,6 +56,20 @@ export function CanvasArea(props: CanvasAreaProps) {
     });
     return () => hand(null);
   }, [propsRef]);
+
+  const dropActive = useFileDrop({
+    enabled: !props.readOnly,
+    convert: screenToFlowRef,
+    root: box,
+    nodes: props.nodes,
+    regions: props.regions,
+    deps: {
+      store: ctx.store,
+      addMedia: (input) => handleAddMedia(ctx, input),
+      push: ctx.history.push,
+      toast: (msg, ok) => propsRef.current.onToast?.(msg, ok),
+    },
+  });
 
   const report = (what: string) => (err: unknown) => console.error(what, err);
   const onNodeMove = useCallback(
@@ -115,6 +135,7 @@ export function CanvasArea(props: CanvasAreaProps) {
         onEdgeWaypointsChange={onEdgeWaypointsChange}
         onEdgeLabelChange={onEdgeLabelChange}
       />
+      {dropActive && <DropOverlay />}
     </div>
   );
 }

@@ -109,7 +109,12 @@ export class MemoryGraph {
     getAllRegions: () => this.run("getAllRegions", [], () => this.regions),
     createNode: (input) =>
       this.run("createNode", [input], () => {
-        const node = makeNode(`n${++this.seq}`, { title: input.title, x: input.x, y: input.y });
+        const node = makeNode(`n${++this.seq}`, {
+          title: input.title,
+          x: input.x,
+          y: input.y,
+          kind: input.kind ?? "standard",
+        });
         this.nodes.push(node);
         return node;
       }),
