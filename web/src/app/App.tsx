@@ -30,12 +30,14 @@ import type {
   AddMediaInput,
   BuildInfo,
   CreateNodeInput,
-  TesEdge,
   TesNode,
   TesRegion,
   UpdateNodeInput,
 } from "../api/types";
 import { BookmarkBar } from "../bars/BookmarkBar";
+import { useClipboard } from "../clipboard/useClipboard";
+import type { KeyboardState } from "../keyboard/keyboardState";
+import { useKeyboard } from "../keyboard/useKeyboard";
 import { MenuBar } from "../bars/MenuBar";
 import { exportCsv, exportDot, exportMermaid, exportPng, type ExportContext } from "../export/exportActions";
 import { displayLabel } from "../canvas/nodeHelpers";
@@ -58,7 +60,6 @@ import { AboutDialog } from "./workspace/AboutDialog";
 import { actionView } from "./workspace/actionView";
 import {
   anythingSelected,
-  contextMenuTargets,
   deleteSelectedTargets,
   deriveItemSets,
   keepsPickingOrder,
@@ -97,40 +98,6 @@ export interface CreatePicker {
   regionId: string | null;
 }
 
-/** What the keyboard handler reads when a key is pressed; rewritten on every render. */
-export interface KeyboardState {
-  selectedNodeId: string | null;
-  selectedEdgeId: string | null;
-  selectedRegionId: string | null;
-  nodes: TesNode[];
-  edges: TesEdge[];
-  regions: TesRegion[];
-  openCreatePicker: () => void;
-  handleDeleteMultiple: ((nodeIds: string[], edgeIds: string[]) => void) | null;
-  handleDeleteRegion: ((regionId: string) => void) | null;
-  handlePaste: (() => void) | null;
-  pinnedNodeIds: ReadonlySet<string>;
-  pinnedExpandIds: ReadonlySet<string>;
-  toggleExpand: () => void;
-  lockedRegionIds: ReadonlySet<string>;
-  minimizedRegionIds: ReadonlySet<string>;
-  triggerSave: (() => void) | null;
-  openSaveAs: (() => void) | null;
-  openNewTab: () => void;
-  closeActiveTab: () => void;
-  openProject: (() => void) | null;
-  undo: () => void;
-  redo: () => void;
-  cycleRoutingMode: () => void;
-  openQuickFind: () => void;
-  /** Opens the quick-connect dialog for the node. */
-  openQuickConnect: (nodeId: string) => void;
-  autoWire: (() => void) | null;
-  /** Selects the cards inside the selected region (Ctrl+A while a region is the single selection). */
-  selectRegionNodes: () => void;
-  readOnly: boolean;
-}
-
 const NO_SETS: ItemSets = {
   pinnedNodeIds: new Set(),
   pinnedExpandIds: new Set(),
@@ -161,11 +128,12 @@ export function App({ guest = null }: AppProps) {
   const [highlightedNodeIds, setHighlighted] = useState<ReadonlySet<string>>(new Set());
   const zoom = useLiveZoom();
   const [scrollToPos, setScrollToPos] = useState<Point | null>(null);
-  const [searchFocus] = useState(0);
+  const [searchFocus, setSearchFocus] = useState(0);
+  const [selectAllCount, setSelectAllCount] = useState(0);
   const [zoomToSelectionCount, setZoomToSelection] = useState(0);
   const [fitCount, setFitCount] = useState(0);
   const [selectRegionCount, setSelectRegionCount] = useState(0);
-  const [focusMode] = useState(false);
+  const [focusMode, setFocusMode] = useState(false);
   const [timelineShown, setTimelineShown] = useState(false);
   const [aboutOpen, setAboutOpen] = useState(false);
   const [settingsTab, setSettingsTab] = useState<SettingsTab | null>(null);
@@ -384,8 +352,21 @@ export function App({ guest = null }: AppProps) {
     void handleAutoWire(actions, { pickOrder, nodeIds: canvasSelection.nodeIds, drag: dragVector.current }).catch(
       report("Auto-wire failed"),
     );
-  // The context-menu targets feed the duplicate and delete actions once they exist.
-  void contextMenuTargets;
+  const clipboard = useClipboard({
+    graph: { nodes, edges, regions },
+    sets,
+    selection: selected,
+    paste: {
+      store: store.store,
+      api,
+      push: history.push,
+      addToPinSet: (which, id) => setSets((s) => ({ ...s, [which]: withMember(s[which], id, true) })),
+      setRegionLocked: (id, value) => regionFlag("locked", id, value),
+      setRegionMinimized: (id, value) => regionFlag("minimized", id, value),
+      forgetRegionFlags: (ids) => ids.forEach(itemView.forgetRegion),
+      suppressHistory,
+    },
+  });
 
   const keyStateRef = useLatest<KeyboardState>({
     selectedNodeId: selection.selectedNodeId,
@@ -397,7 +378,12 @@ export function App({ guest = null }: AppProps) {
     openCreatePicker,
     handleDeleteMultiple: readOnly ? null : deleteMultiple,
     handleDeleteRegion: readOnly ? null : deleteRegion,
-    handlePaste: null,
+    handlePaste: readOnly ? null : clipboard.paste,
+    clipboardHasItems: clipboard.hasItems,
+    copy: clipboard.copy,
+    duplicate: readOnly ? null : () => clipboard.duplicate(),
+    canvasSelection,
+    pickOrder,
     ...sets,
     toggleExpand,
     triggerSave,
@@ -411,10 +397,21 @@ export function App({ guest = null }: AppProps) {
     openQuickFind: () => setQuickFindOpen(true),
     openQuickConnect: setQuickConnectId,
     autoWire: readOnly ? null : autoWire,
+    escape: () => {
+      setSelection(sel.EMPTY_SELECTION);
+      trace.clearTrace();
+    },
+    focusSearch: () => setSearchFocus((n) => n + 1),
+    toggleFocusMode: () => setFocusMode((on) => !on),
+    selectAll: () => setSelectAllCount((n) => n + 1),
     selectRegionNodes: () => setSelectRegionCount((n) => n + 1),
+    zoomToSelection: () => setZoomToSelection((n) => n + 1),
+    bookmarks: bookmarks.bookmarks,
+    saveBookmarks: bookmarks.saveBookmarks,
+    viewport: () => viewportRef.current ?? { x: 0, y: 0, zoom: 1 },
     readOnly,
   });
-  void keyStateRef; // Read by the keyboard handler once it is mounted.
+  useKeyboard(keyStateRef);
 
   // The menu's actions run on a click, never while rendering; "Add Note" and its kin read the view's centre then.
   // eslint-disable-next-line react-hooks/refs
@@ -424,7 +421,7 @@ export function App({ guest = null }: AppProps) {
     nodeCount: nodes.length,
     anythingSelected: anythingSelected(selected),
     nodesSelected: canvasSelection.nodeIds.length > 0 || selection.selectedNodeId !== null,
-    clipboardHasItems: false,
+    clipboardHasItems: clipboard.hasItems,
     session: session ? { role: session.role } : null,
     actions: {
       newProject: openNewTab,
@@ -440,9 +437,9 @@ export function App({ guest = null }: AppProps) {
       addItem: readOnly ? undefined : addItem,
       addRegion,
       wrapInRegion: readOnly ? undefined : wrapInRegion,
-      copy: undefined,
-      paste: undefined,
-      duplicate: undefined,
+      copy: clipboard.copy,
+      paste: readOnly ? undefined : clipboard.paste,
+      duplicate: readOnly ? undefined : () => clipboard.duplicate(),
       autoLayout: (direction) => void handleAutoLayout(actions, direction, sets.lockedRegionIds),
       zoomToSelection: () => setZoomToSelection((n) => n + 1),
       deleteSelected: readOnly ? undefined : deleteSelected,
@@ -479,6 +476,7 @@ export function App({ guest = null }: AppProps) {
         inSession={session !== null}
         zoomToSelectionTrigger={zoomToSelectionCount}
         selectRegionTrigger={selectRegionCount}
+        selectAllTrigger={selectAllCount}
         scrollToPos={scrollToPos}
         onScrolled={() => setScrollToPos(null)}
         onCanvasCentre={(convert) => (canvasCentre.current = convert)}
@@ -501,6 +499,8 @@ export function App({ guest = null }: AppProps) {
         onTogglePinnedExpand={(id) => togglePin(id, "pinnedExpandIds")}
         onRegionMinimize={(id, value) => regionFlag("minimized", id, value)}
         onRegionLock={(id, value) => regionFlag("locked", id, value)}
+        onNodeDuplicate={readOnly ? undefined : clipboard.duplicate}
+        onRegionDuplicate={readOnly ? undefined : (id) => clipboard.duplicate([id])}
         onRegionEdit={(id) => {
           const region = regions.find((r) => r.id === id);
           if (region) setSelection((s) => sel.selectRegion(s, region));

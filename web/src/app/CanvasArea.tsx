@@ -2,7 +2,7 @@
 // actions that its drops, connections, resizes and card toggles call, and the file
 // and link drops with their overlay.
 
-import { useCallback, useEffect, useRef } from "react";
+import { useCallback, useEffect, useMemo, useRef } from "react";
 import type { NodePosition, WaypointPoint } from "../api/types";
 import type { ActionContext } from "../actions/actionContext";
 import {
@@ -21,6 +21,14 @@ import {
 } from "../actions/nodeActions";
 import { handleAddMedia } from "../actions/mediaActions";
 import { handleRegionMove, handleRegionResize } from "../actions/regionActions";
+import { handleDeleteMultiple } from "../actions/nodeEditActions";
+import { handleDeleteRegion } from "../actions/regionEditActions";
+import {
+  handleNodeBringToFront,
+  handleNodeSendToBack,
+  handleRegionBringToFront,
+  handleRegionSendToBack,
+} from "../actions/stackActions";
 import { GraphCanvas } from "../canvas/GraphCanvas";
 import { DropOverlay } from "../drops/DropOverlay";
 import { useFileDrop } from "../drops/useFileDrop";
@@ -117,10 +125,25 @@ export function CanvasArea(props: CanvasAreaProps) {
     [ctx],
   );
 
+  // The context menus' stacking and delete entries.
+  const menuActions = useMemo(() => {
+    const by = (what: string, run: (c: ActionContext, id: string) => Promise<void>) => (id: string) =>
+      void run(ctx, id).catch(report(what));
+    return {
+      onNodeBringToFront: by("Restack failed", handleNodeBringToFront),
+      onNodeSendToBack: by("Restack failed", handleNodeSendToBack),
+      onRegionBringToFront: by("Restack failed", handleRegionBringToFront),
+      onRegionSendToBack: by("Restack failed", handleRegionSendToBack),
+      onRegionDelete: by("Delete failed", handleDeleteRegion),
+      onNodeDelete: (ids: string[]) => void handleDeleteMultiple(ctx, ids, []).catch(report("Delete failed")),
+    };
+  }, [ctx]);
+
   return (
     <div className="canvas-slot" data-slot="canvas" ref={box}>
       <GraphCanvas
         {...props}
+        {...menuActions}
         screenToFlowRef={screenToFlowRef}
         onNodeMove={onNodeMove}
         onConnect={onConnect}

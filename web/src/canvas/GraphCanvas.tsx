@@ -19,6 +19,7 @@ import {
 import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type RefObject } from "react";
 import type { NodePosition, TesEdge, TesNode, TesRegion, WaypointPoint } from "../api/types";
 import { useLatest } from "../app/useLatest";
+import { useCanvasMenus, type CanvasMenuProps } from "../contextmenu/useCanvasMenus";
 import { nodesInRegion } from "../regions/geometry";
 import { RegionCard } from "../regions/RegionCard";
 import { REGION_TYPE } from "../regions/regionDrag";
@@ -66,7 +67,7 @@ const SNAP: [number, number] = [GRID, GRID];
 const PAN_BUTTONS = [1, 2];
 const MULTI_KEYS = ["Control", "Meta", "Shift"];
 
-export interface GraphCanvasProps extends ViewRequests {
+export interface GraphCanvasProps extends ViewRequests, CanvasMenuProps {
   nodes: readonly TesNode[];
   edges: readonly TesEdge[];
   regions: readonly TesRegion[];
@@ -288,6 +289,7 @@ function CanvasSurface(props: GraphCanvasProps) {
     [],
   );
   useViewRequests(flow, props, selectAll);
+  const menus = useCanvasMenus(flow, props, propsRef);
 
   // The pointer's travel between a press and its release, anywhere in the window.
   useEffect(() => {
@@ -544,6 +546,9 @@ function CanvasSurface(props: GraphCanvasProps) {
           onNodeDrag={onNodeDrag}
           onNodeDragStop={onNodeDragStop}
           onPaneClick={onPaneClick}
+          onPaneContextMenu={menus.handlers.onPaneContextMenu}
+          onNodeContextMenu={menus.handlers.onNodeContextMenu}
+          onEdgeContextMenu={menus.handlers.onEdgeContextMenu}
           onConnect={handlers.onConnect}
           onReconnectStart={reconnect.onReconnectStart}
           onReconnect={reconnect.onReconnect}
@@ -592,6 +597,7 @@ function CanvasSurface(props: GraphCanvasProps) {
           </div>
         )}
         <EdgeWeightLegend edges={edges} />
+        {menus.menu}
         {apiEnabled && (
           <div className="api-status-badge" title="HTTP API enabled — listening on 127.0.0.1:57321">
             <span className="api-status-badge__dot" />

@@ -21,6 +21,7 @@ export interface CanvasInputs extends ItemSets {
   inSession: boolean;
   zoomToSelectionTrigger: number;
   selectRegionTrigger: number;
+  selectAllTrigger?: number;
   scrollToPos: Point | null;
   onScrolled: () => void;
   /** The canvas hands over how to find the canvas point under its own centre. */
@@ -43,6 +44,9 @@ export interface CanvasInputs extends ItemSets {
   onRegionMinimize: (regionId: string, value: boolean) => void;
   onRegionLock: (regionId: string, value: boolean) => void;
   onRegionEdit: (regionId: string) => void;
+  /** Given only where editing is allowed. */
+  onNodeDuplicate?: (ids: string[]) => void;
+  onRegionDuplicate?: (regionId: string) => void;
   traceSeedId: string | null;
   traceNodeIds: ReadonlySet<string>;
   traceEdgeIds: ReadonlySet<string>;

@@ -1,0 +1,161 @@
+// Pasting a clipboard payload: new nodes (with links, media, size and Markdown flag),
+// the edges among them and the regions, all moved by the paste offset; the pins,
+// locks and minimised states carried over; one undo step for the whole paste.
+
+import type { GraphApi } from "../api/graphApi";
+import type { TesEdge, TesNode, TesRegion } from "../api/types";
+import type { GraphStore } from "../store/graphStore";
+import type { HistoryEntry } from "../store/history";
+import { PASTE_OFFSET, type ClipboardPayload } from "./payload";
+
+export type PinSet = "pinnedNodeIds" | "pinnedExpandIds";
+
+export interface PasteDeps {
+  store: Pick<
+    GraphStore,
+    | "addNode"
+    | "addLink"
+    | "addMedia"
+    | "setNodeSize"
+    | "setNodeRenderMarkdown"
+    | "addEdge"
+    | "addRegion"
+    | "getSnapshot"
+    | "deleteNode"
+    | "deleteEdge"
+    | "deleteRegion"
+    | "restoreNode"
+    | "restoreEdge"
+    | "restoreRegion"
+  >;
+  api: Pick<GraphApi, "setNodePinned" | "setNodeExpandPinned">;
+  push: (entry: HistoryEntry) => void;
+  /** Puts a node into one of the pin sets. */
+  addToPinSet: (set: PinSet, id: string) => void;
+  /** The workspace's region lock and minimise actions. */
+  setRegionLocked: (id: string, value: boolean) => void;
+  setRegionMinimized: (id: string, value: boolean) => void;
+  /** Takes the new regions out of the locked and minimised sets. */
+  forgetRegionFlags: (ids: readonly string[]) => void;
+  /** While set, the lock and minimise actions record no undo step. */
+  suppressHistory: { current: boolean };
+}
+
+async function pasteNode(deps: PasteDeps, copy: TesNode): Promise<TesNode> {
+  return deps.store.addNode({
+    title: copy.title,
+    description: copy.description,
+    eventDate: copy.eventDate,
+    x: copy.x + PASTE_OFFSET,
+    y: copy.y + PASTE_OFFSET,
+    color: copy.color,
+    confidence: copy.confidence,
+    impactMagnitude: copy.impactMagnitude,
+    tags: copy.tags,
+    kind: copy.kind,
+    paramValues: copy.paramValues.map((v) => ({
+      paramDefId: v.paramDefId,
+      value: v.value,
+      isEnabled: v.isEnabled,
+      showOnCard: v.showOnCard,
+    })),
+  });
+}
+
+/** Links, then media, then size and Markdown flag of one new node; its record as it then stands. */
+async function fillNode(deps: PasteDeps, copy: TesNode, id: string): Promise<TesNode | undefined> {
+  const { store } = deps;
+  await Promise.all(copy.links.map((l) => store.addLink({ nodeId: id, url: l.url, label: l.label })));
+  await Promise.all(
+    copy.media.map((m) =>
+      store.addMedia({
+        nodeId: id,
+        label: m.label,
+        src: m.src,
+        srcType: m.srcType,
+        mediaType: m.mediaType,
+        showOnCard: m.showOnCard,
+      }),
+    ),
+  );
+  if (copy.width != null || copy.height != null) await store.setNodeSize(id, copy.width, copy.height);
+  if (copy.renderMarkdown === false) await store.setNodeRenderMarkdown(id, false);
+  return store.getSnapshot().nodes.find((n) => n.id === id);
+}
+
+function applyRegionFlags(deps: PasteDeps, locked: readonly string[], minimized: readonly string[]) {
+  deps.suppressHistory.current = true;
+  try {
+    for (const id of locked) deps.setRegionLocked(id, true);
+    for (const id of minimized) deps.setRegionMinimized(id, true);
+  } finally {
+    deps.suppressHistory.current = false;
+  }
+}
+
+/** Pastes the payload; a failing step stops the paste with no undo step, keeping what was made. */
+export async function handlePaste(deps: PasteDeps, payload: ClipboardPayload): Promise<void> {
+  const { store } = deps;
+  const created = await Promise.all(payload.nodes.map((n) => pasteNode(deps, n)));
+  const newId = new Map(payload.nodes.map((n, i) => [n.id, created[i].id]));
+  const filled = await Promise.all(payload.nodes.map((n, i) => fillNode(deps, n, created[i].id)));
+  let nodes = created.map((n, i) => filled[i] ?? n);
+
+  const copiedEdges = payload.edges.filter((e) => newId.has(e.sourceId) && newId.has(e.targetId));
+  let edges: TesEdge[] = await Promise.all(
+    copiedEdges.map((e) =>
+      store.addEdge({
+        sourceId: newId.get(e.sourceId)!,
+        targetId: newId.get(e.targetId)!,
+        sourceHandle: e.sourceHandle,
+        targetHandle: e.targetHandle,
+        paramValues: e.paramValues.map((v) => ({ paramDefId: v.paramDefId, value: v.value, isEnabled: v.isEnabled })),
+      }),
+    ),
+  );
+  let regions: TesRegion[] = await Promise.all(
+    payload.regions.map((r) =>
+      store.addRegion({
+        title: r.title,
+        x: r.x + PASTE_OFFSET,
+        y: r.y + PASTE_OFFSET,
+        width: r.width,
+        height: r.height,
+        color: r.color,
+      }),
+    ),
+  );
+
+  const pins: [PinSet, string[], typeof deps.api.setNodePinned][] = [
+    ["pinnedNodeIds", payload.pinnedNodeIds, deps.api.setNodePinned],
+    ["pinnedExpandIds", payload.pinnedExpandIds, deps.api.setNodeExpandPinned],
+  ];
+  for (const [set, ids, call] of pins)
+    for (const old of ids) {
+      const id = newId.get(old);
+      if (!id) continue;
+      deps.addToPinSet(set, id);
+      call(id, true).catch(() => {});
+    }
+
+  // The flags follow the copied region at the same place in the list.
+  const flagged = (ids: string[]) => regions.filter((_, i) => ids.includes(payload.regions[i].id)).map((r) => r.id);
+  const locked = () => flagged(payload.lockedRegionIds);
+  const minimized = () => flagged(payload.minimizedRegionIds);
+  applyRegionFlags(deps, locked(), minimized());
+
+  deps.push({
+    undo: async () => {
+      deps.forgetRegionFlags(regions.map((r) => r.id));
+      await Promise.all(regions.map((r) => store.deleteRegion(r.id)));
+      await Promise.all(edges.map((e) => store.deleteEdge(e.id)));
+      await Promise.all(nodes.map((n) => store.deleteNode(n.id)));
+    },
+    redo: async () => {
+      nodes = await Promise.all(nodes.map((n) => store.restoreNode(n)));
+      edges = await Promise.all(edges.map((e) => store.restoreEdge(e)));
+      regions = await Promise.all(regions.map((r) => store.restoreRegion(r)));
+      applyRegionFlags(deps, locked(), minimized());
+    },
+  });
+}
