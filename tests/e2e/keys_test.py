@@ -17,6 +17,14 @@ PRESS = ("const item = [...document.querySelectorAll('.canvas-context-menu .cont
 TRACE = "const t = document.querySelector('[role=region][aria-label=\"Impact trace\"]'); return t ? t.textContent : null;"
 
 
+def shown(driven, *node_ids):
+    """Waits until the cards are measured and drawn: the canvas hides a card until then."""
+    script = ("return arguments[0].every((id) => { const el = document.querySelector("
+              "`.react-flow__node[data-id=\"${id}\"]`); return el && getComputedStyle(el).visibility === 'visible'"
+              " && el.getBoundingClientRect().width > 0; });")
+    assert driven.wait_js(script, True, 10, list(node_ids))
+
+
 def keys(driven, *chord):
     """Ctrl with the given keys, sent to the page."""
     chain = ActionChains(driven.driver).key_down(Keys.CONTROL)
@@ -37,6 +45,7 @@ def right_click(driven, node_id):
 
 def test_ctrl_c_and_two_ctrl_v_add_two_copies_40_off_and_one_undo_takes_one(driven):
     load(driven, [("p", "P", 10, 20)])
+    shown(driven, "p")
     ActionChains(driven.driver).move_to_element(card(driven, "p")).pause(0.3).click().pause(0.3).perform()
     keys(driven, "c")
     keys(driven, "v")
@@ -51,6 +60,7 @@ def test_ctrl_c_and_two_ctrl_v_add_two_copies_40_off_and_one_undo_takes_one(driv
 def test_the_card_menu_lists_its_entries_and_deletes_a_three_card_selection_in_one_undo_step(driven):
     load(driven, [("a", "Alpha", 0, 0), ("b", "Beta", 300, 0), ("c", "Gamma", 600, 0), ("d", "Delta", 0, 300)],
          [("ab", "a", "b"), ("cd", "c", "d")])
+    shown(driven, "a", "b", "c", "d")
     assert right_click(driven, "d") == ["Select Connected", "Trace impact (downstream)", "Trace causes (upstream)",
                                         "Bring to Front", "Send to Back", "Duplicate", "Delete"]
     assert driven.js("return document.querySelectorAll('.canvas-context-menu .context-menu-separator').length;") == 2
@@ -75,6 +85,7 @@ def test_the_card_menu_lists_its_entries_and_deletes_a_three_card_selection_in_o
 def test_a_trace_from_the_card_menu_shows_recomputes_upstream_and_ends_with_its_seed(driven):
     load(driven, [("a", "Alpha", 0, 0), ("b", "Beta", 300, 0), ("c", "Gamma", 600, 0)],
          [("ab", "a", "b"), ("bc", "b", "c")])
+    shown(driven, "a", "b", "c")
     right_click(driven, "b")
     assert driven.js(PRESS, "Trace impact (downstream)")
     text = driven.wait_js(TRACE, lambda t: t and "affects" in t, 10)
