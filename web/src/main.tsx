@@ -16,6 +16,7 @@ import "./styles/settings.css";
 import "./styles/nodepanel.css";
 import "./styles/quick.css";
 import "./styles/drops.css";
+import "./styles/contextmenu.css";
 import "./shell/bridge";
 import { armErrorReporting } from "./app/errorReporting";
 import { ErrorBoundary } from "./app/ErrorBoundary";

@@ -16,7 +16,6 @@ import {
   TrashIcon,
 } from "../icons/icons";
 import type { ContextMenuEntry, IconName } from "./menuEntries";
-import "../styles/contextmenu.css";
 
 const ICONS: Record<IconName, () => ReactNode> = {
   plus: () => <PlusIcon size={12} />,
