@@ -1,6 +1,7 @@
 """Keys, the in-app clipboard and the card menu in the real window: copy and paste of a card,
-the card menu's entries, deleting a three-card selection from it with one undo, and a trace
-started from it. The cases run in order on one app start."""
+the card menu's entries, deleting a three-card selection from it with one undo, a trace
+started from it, and locking a minimised region from its menu. The cases run in order on one
+app start."""
 import os
 
 from selenium.webdriver.common.action_chains import ActionChains
@@ -8,6 +9,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 import support
+import regions_test
 from actions_test import card, load, select_two, stored
 
 MENU = "return [...document.querySelectorAll('.canvas-context-menu .context-menu-item')].map((e) => e.textContent);"
@@ -99,3 +101,15 @@ def test_a_trace_from_the_card_menu_shows_recomputes_upstream_and_ends_with_its_
         .send_keys(Keys.DELETE).perform()
     assert support.wait_for(lambda: "b" not in [n["id"] for n in stored(driven)["nodes"]], 10)
     assert driven.wait_js(TRACE, None, 10) is None
+
+
+def test_locking_a_minimised_region_from_its_menu_expands_it_first(driven):
+    regions_test.load(driven, [("a", "Alpha", 60, 80)], [(("r", "Box", 0, 0, 400, 300), {"minimized": True})])
+    region = driven.driver.find_element(By.CSS_SELECTOR, '.react-flow__node[data-id="r"]')
+    ActionChains(driven.driver).context_click(region).perform()
+    ActionChains(driven.driver).reset_actions()
+    assert driven.wait_js(MENU, lambda v: len(v) > 0, 5)[1:3] == ["Lock Regionexpands first", "Expand"]
+    assert driven.js(PRESS, "Lock Regionexpands first")
+    assert support.wait_for(lambda: (regions_test.stored(driven)["r"]["isLocked"],
+                                     regions_test.stored(driven)["r"]["isMinimized"]) == (True, False), 10), \
+        regions_test.stored(driven)["r"]

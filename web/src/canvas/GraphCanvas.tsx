@@ -289,7 +289,12 @@ function CanvasSurface(props: GraphCanvasProps) {
     [],
   );
   useViewRequests(flow, props, selectAll);
-  const menus = useCanvasMenus(flow, props, propsRef);
+  // The region menu's lock and minimise entries are the region buttons' actions.
+  const menus = useCanvasMenus(
+    flow,
+    { ...props, onRegionLock: regionCanvas.actions.onLock, onRegionMinimize: regionCanvas.actions.onMinimize },
+    propsRef,
+  );
 
   // The pointer's travel between a press and its release, anywhere in the window.
   useEffect(() => {
