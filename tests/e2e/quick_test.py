@@ -1,14 +1,17 @@
 """The quick dialogs and the text-field menu in the real window: the menu's Paste in a text field
-with text the shell's clipboard holds, and no menu on a number field. The cases run in order on
-one app start."""
+with text the shell's clipboard holds, no menu on a number field, quick find by a year, quick
+connect from the selected card and an image node from the create picker, each opened by its key.
+The cases run in order on one app start."""
 import json
 import os
+import time
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
 import support
-from canvas_support import TITLES, card, close_panel
+from canvas_support import SELECTED, TITLES, card, close_panel, graph, pane, rect
 
 GRAPH = {
     "version": 10,
@@ -25,6 +28,10 @@ GRAPH = {
     "edges": [],
     "regions": [],
 }
+TRANSFORM = ("const m = /translate\\(([-0-9.e]+)px, ([-0-9.e]+)px\\) scale\\(([0-9.e-]+)\\)/"
+             ".exec(document.querySelector('.react-flow__viewport').style.transform);"
+             "return [Number(m[1]), Number(m[2]), Number(m[3])];")
+PANEL_TITLE = "return document.querySelector('#node-title')?.value ?? null;"
 MENU = "return [...document.querySelectorAll('.text-field-menu .context-menu-item')].map((b) => b.textContent);"
 # Presses a menu entry as the menu takes it: on the mouse press, from the page (after a right
 # click WebDriver keeps the right button down, so its own left presses would arrive as moves).
@@ -90,3 +97,64 @@ def test_a_number_field_gets_no_menu(driven):
     assert driven.wait_js("return !!document.querySelector('.text-field-menu');", False) is False
     close_panel(driven)
     assert support.wait_for(lambda: driven.js("return !!document.querySelector('.detail-panel');") is False, 5)
+
+
+def keys(driven, *typed):
+    chain = ActionChains(driven.driver)
+    for k in typed:
+        chain.send_keys(k).pause(0.2)
+    chain.perform()
+
+
+def by_title(driven):
+    return {n["title"]: n for n in graph(driven)["nodes"]}
+
+
+def test_quick_find_opens_the_node_of_a_typed_year(driven):
+    ActionChains(driven.driver).move_to_element_with_offset(pane(driven), 300, 200).click().pause(0.3).perform()
+    keys(driven, "/")
+    field = driven.wait_js("return document.activeElement?.className;", "quick-find-input")
+    assert field == "quick-find-input"
+    keys(driven, "2011")
+    assert driven.wait_js("return [...document.querySelectorAll('.quick-find-title')].map((t) => t.textContent);",
+                          ["Mill"]) == ["Mill"]
+    driven.driver.save_screenshot(os.path.join(driven.root, "quick-find.png"))
+    keys(driven, Keys.ENTER)
+    assert driven.wait_js(PANEL_TITLE, "Mill") == "Mill"
+    assert driven.js("return !!document.querySelector('.quick-find-dialog');") is False
+    assert driven.js(SELECTED) == ["Mill"]
+
+
+def test_tab_on_a_selected_card_connects_a_new_node_to_its_right(driven):
+    # Quick find left Mill selected; its panel goes, the selection stays.
+    close_panel(driven)
+    assert driven.js(SELECTED) == ["Mill"]
+    keys(driven, Keys.TAB)
+    assert driven.wait_js("return document.activeElement?.placeholder;", "New node title…") == "New node title…"
+    keys(driven, "dock")
+    driven.driver.save_screenshot(os.path.join(driven.root, "quick-connect.png"))
+    keys(driven, Keys.ENTER)
+    assert support.wait_for(lambda: "dock" in by_title(driven), 10)
+    nodes = by_title(driven)
+    assert (nodes["dock"]["x"], nodes["dock"]["y"]) == (660, 0)
+    edges = [(e["sourceId"], e["targetId"]) for e in graph(driven)["edges"]]
+    assert edges == [("m", nodes["dock"]["id"])]
+    assert driven.wait_js(PANEL_TITLE, "dock") == "dock"
+
+
+def test_n_then_i_makes_an_image_node_centred_in_view(driven):
+    close_panel(driven)
+    time.sleep(0.6)  # the scroll to the new node animates
+    before = set(by_title(driven))
+    tx, ty, scale = driven.js(TRANSFORM)
+    view = rect(driven, pane(driven))
+    centre = ((view["w"] / 2 - tx) / scale, (view["h"] / 2 - ty) / scale)
+    keys(driven, "n")
+    assert driven.wait_js("return !!document.querySelector('.create-type-picker');", True)
+    driven.driver.save_screenshot(os.path.join(driven.root, "create-picker.png"))
+    keys(driven, "i")
+    assert support.wait_for(lambda: len(graph(driven)["nodes"]) == len(before) + 1, 10)
+    image = [n for n in graph(driven)["nodes"] if n["title"] not in before][0]
+    assert image["kind"] == "image" and image["title"] == ""
+    assert abs(image["x"] + 100 - centre[0]) < 2 and abs(image["y"] + 40 - centre[1]) < 2
+    assert driven.js("return !!document.querySelector('.create-type-picker');") is False
