@@ -17,6 +17,7 @@ import "./styles/nodepanel.css";
 import "./styles/quick.css";
 import "./styles/drops.css";
 import "./styles/contextmenu.css";
+import "./styles/sidepanels.css";
 import "./shell/bridge";
 import { armErrorReporting } from "./app/errorReporting";
 import { ErrorBoundary } from "./app/ErrorBoundary";

@@ -22,7 +22,13 @@ import {
   handleQuickConnect,
   handleSaveNode,
 } from "../actions/nodeEditActions";
-import { handleDeleteRegion, handleWrapSelectionInRegion } from "../actions/regionEditActions";
+import { handleDeleteEdge, handleFlipEdge, handleSaveEdge } from "../actions/edgeActions";
+import {
+  handleDeleteRegion,
+  handleRegionAutoFit,
+  handleSaveRegion,
+  handleWrapSelectionInRegion,
+} from "../actions/regionEditActions";
 import { localGraphApi, type GraphApi } from "../api/graphApi";
 import { nativeApi } from "../api/nativeApi";
 import type {
@@ -79,6 +85,8 @@ import { setRegionFlag, type RegionFlag } from "./workspace/regionFlags";
 import * as sel from "./workspace/selection";
 import { CanvasArea } from "./CanvasArea";
 import { NodePanel } from "../panels/node/NodePanel";
+import { ConnectionPanel } from "../panels/edge/ConnectionPanel";
+import { RegionPanel } from "../panels/region/RegionPanel";
 import { useFlash } from "./workspace/useFlash";
 import { LiveStatusBar, useLiveZoom } from "./workspace/liveZoom";
 import { ToastView, useToast } from "./workspace/useToast";
@@ -589,9 +597,30 @@ export function App({ guest = null }: AppProps) {
           onNavigateToNode={navigateToNode}
           onClose={() => setSelection(sel.closePanel)}
         />
-      ) : (
-        panel.kind !== "none" && <div className="panel-slot" data-slot={panel.kind} />
-      )}
+      ) : panel.kind === "editEdge" ? (
+        <ConnectionPanel
+          edge={panel.edge}
+          nodes={nodes}
+          edges={edges}
+          readOnly={readOnly}
+          onSave={(form) => handleSaveEdge(actions, form)}
+          onDelete={(id) => handleDeleteEdge(actions, id)}
+          onFlipEdge={(id) => handleFlipEdge(actions, id)}
+          onSelectNode={navigateToNode}
+          onClose={() => setSelection(sel.closePanel)}
+        />
+      ) : panel.kind === "createRegion" || panel.kind === "editRegion" ? (
+        <RegionPanel
+          region={panel.kind === "editRegion" ? panel.region : undefined}
+          defaultPosition={panel.kind === "createRegion" ? panel.position : undefined}
+          nodes={nodes}
+          readOnly={readOnly}
+          onSave={(input) => handleSaveRegion(actions, input)}
+          onDelete={(id) => handleDeleteRegion(actions, id)}
+          onAutoFit={(id) => handleRegionAutoFit(actions, id)}
+          onClose={() => setSelection(sel.closePanel)}
+        />
+      ) : null}
       {quickConnectSource && (
         <QuickConnectDialog
           sourceTitle={quickConnectSource.title}

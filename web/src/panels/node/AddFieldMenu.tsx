@@ -1,7 +1,8 @@
 // The "Add field" button and its menu of fields not shown yet; a press outside
 // the control closes it.
 
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
+import { useOutsidePress } from "../useOutsidePress";
 import type { AddFieldChoice } from "./nodePanelLogic";
 
 export interface AddFieldMenuProps {
@@ -15,14 +16,7 @@ export interface AddFieldMenuProps {
 export function AddFieldMenu({ choices, extra = [], readOnly, onChoose }: AddFieldMenuProps) {
   const [open, setOpen] = useState(false);
   const wrap = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    if (!open) return;
-    const onDown = (e: MouseEvent) => {
-      if (wrap.current && !wrap.current.contains(e.target as Node)) setOpen(false);
-    };
-    document.addEventListener("mousedown", onDown);
-    return () => document.removeEventListener("mousedown", onDown);
-  }, [open]);
+  useOutsidePress(wrap, open, () => setOpen(false));
   const choose = (key: string) => {
     setOpen(false);
     onChoose(key);

@@ -5,7 +5,7 @@ import { useState } from "react";
 import type { AddLinkInput, NodeLink } from "../../api/types";
 import { CloseIcon, PlusIcon } from "../../icons/icons";
 import { openExternalUrl } from "../../shell/shell";
-import { RemoveFieldButton } from "./fieldParts";
+import { RemoveFieldButton } from "../fieldParts";
 import { linkHref, linkInput } from "./nodePanelLogic";
 
 export interface LinksFieldProps {

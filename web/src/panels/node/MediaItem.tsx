@@ -5,7 +5,7 @@ import { useState } from "react";
 import type { NodeMedia } from "../../api/types";
 import { useMediaUrl } from "../../media/MediaSlot";
 import { usePlayableUrl } from "../../media/usePlayableUrl";
-import { OnCardToggle } from "./fieldParts";
+import { OnCardToggle } from "../fieldParts";
 import { mediaName, type MediaEditValues } from "./mediaLogic";
 import { MediaSourceFields } from "./MediaSourceFields";
 import {

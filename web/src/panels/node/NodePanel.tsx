@@ -14,14 +14,14 @@ import type {
 } from "../../api/types";
 import { displayLabel } from "../../canvas/nodeHelpers";
 import { useLatest } from "../../app/useLatest";
-import { CloseIcon, PlusIcon } from "../../icons/icons";
+import { PlusIcon } from "../../icons/icons";
 import { useSettings } from "../../settings/SettingsProvider";
 import { fileNameOf } from "../../files/fileKinds";
 import { openExternalPath, openExternalUrl, writeClipboardText } from "../../shell/shell";
 import { AccentColor } from "./AccentColor";
 import { AddFieldMenu } from "./AddFieldMenu";
 import { ConnectedNodes } from "./ConnectedNodes";
-import { RemoveFieldButton } from "./fieldParts";
+import { RemoveFieldButton } from "../fieldParts";
 import { LinksField } from "./LinksField";
 import { MediaItem } from "./MediaItem";
 import {
@@ -47,7 +47,8 @@ import {
   updateInput,
   type ParamEntry,
 } from "./nodePanelLogic";
-import { CheckIcon, CopyIcon, PinIcon, SpinnerIcon, TrashIcon } from "./panelIcons";
+import { CheckIcon, CopyIcon, PinIcon, TrashIcon } from "./panelIcons";
+import { BusyLabel, PanelFrame } from "../PanelFrame";
 import { ParamField } from "./ParamField";
 import { TagChips } from "./TagChips";
 
@@ -280,201 +281,183 @@ function NodePanelView(props: NodePanelProps) {
   const heading = node ? displayLabel(node) : "Add Node";
 
   return (
-    <div className={readOnly ? "detail-panel detail-panel--readonly" : "detail-panel"}>
-      <div className="detail-panel__header">
-        <span className="detail-panel__title" title={node ? heading : undefined}>
-          {heading}
-        </span>
-        <button type="button" className="icon-btn" title="Close" aria-label="Close" onClick={props.onClose}>
-          <CloseIcon />
-        </button>
+    <PanelFrame
+      title={heading}
+      titleTip={node ? heading : undefined}
+      readOnly={readOnly}
+      readOnlyNote="View only — editing is disabled. You can still open links, jump to connected nodes, and view media."
+      errors={errors}
+      onClose={props.onClose}
+      footer={
+        <>
+          {node && props.onDelete && (
+            <button
+              type="button"
+              className="btn btn--danger"
+              disabled={busy || readOnly}
+              onClick={() => void props.onDelete?.(node.id)}
+            >
+              <TrashIcon size={12} />
+              {" Delete"}
+            </button>
+          )}
+          {node && (
+            <button
+              type="button"
+              className="btn btn--ghost"
+              title="Copy node ID to clipboard"
+              aria-label="Copy node ID to clipboard"
+              onClick={copyId}
+            >
+              {copied ? <CheckIcon size={12} /> : <CopyIcon size={12} />}
+            </button>
+          )}
+          {node && (
+            <button
+              type="button"
+              className={props.isPinned ? "btn btn--ghost btn--on" : "btn btn--ghost"}
+              title={props.isPinned ? "Unpin position" : "Pin position — prevents accidental dragging"}
+              aria-label={props.isPinned ? "Unpin position" : "Pin position — prevents accidental dragging"}
+              disabled={busy || readOnly}
+              onClick={props.onTogglePin}
+            >
+              <PinIcon size={12} />
+            </button>
+          )}
+          <button type="button" className="btn btn--primary" disabled={busy || readOnly} onClick={() => void save()}>
+            <BusyLabel busy={busy} busyText={editing ? "Saving…" : "Adding…"}>
+              {editing ? (
+                "Save Changes"
+              ) : (
+                <>
+                  <PlusIcon size={12} />
+                  {" Add Node"}
+                </>
+              )}
+            </BusyLabel>
+          </button>
+        </>
+      }
+    >
+      <div className="form-group">
+        <label htmlFor="node-title">Title</label>
+        <input
+          id="node-title"
+          ref={titleInput}
+          type="text"
+          maxLength={200}
+          value={title}
+          placeholder="Node title (optional)"
+          disabled={readOnly}
+          onChange={(e) => setTitle(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === "Enter" && !e.shiftKey) {
+              e.preventDefault();
+              void save();
+            }
+          }}
+        />
       </div>
-      <div className="detail-panel__body">
-        {readOnly && (
-          <div className="panel-readonly-note">
-            View only — editing is disabled. You can still open links, jump to connected nodes, and view media.
-          </div>
-        )}
-        {errors.map((text, i) => (
-          <div key={i} className="form-error">
-            {text}
-          </div>
+      {defs
+        .filter((d) => shown.has(paramKey(d.id)))
+        .map((d) => (
+          <ParamField
+            key={d.id}
+            def={d}
+            entry={shownEntry(d, entries)}
+            readOnly={readOnly}
+            onChange={(entry) => setEntry(d.id, entry)}
+            onRemove={() => removeField(paramKey(d.id))}
+          />
         ))}
-        <div className="panel-edit-fieldset">
-          <div className="form-group">
-            <label htmlFor="node-title">Title</label>
-            <input
-              id="node-title"
-              ref={titleInput}
-              type="text"
-              maxLength={200}
-              value={title}
-              placeholder="Node title (optional)"
-              disabled={readOnly}
-              onChange={(e) => setTitle(e.target.value)}
-              onKeyDown={(e) => {
-                if (e.key === "Enter" && !e.shiftKey) {
-                  e.preventDefault();
-                  void save();
-                }
-              }}
-            />
+      {shown.has("eventDate") && (
+        <div className="form-group">
+          <div className="form-group__header">
+            <label htmlFor="node-event-date">Event Date</label>
+            {removeButton("eventDate")}
           </div>
-          {defs
-            .filter((d) => shown.has(paramKey(d.id)))
-            .map((d) => (
-              <ParamField
-                key={d.id}
-                def={d}
-                entry={shownEntry(d, entries)}
-                readOnly={readOnly}
-                onChange={(entry) => setEntry(d.id, entry)}
-                onRemove={() => removeField(paramKey(d.id))}
-              />
-            ))}
-          {shown.has("eventDate") && (
-            <div className="form-group">
-              <div className="form-group__header">
-                <label htmlFor="node-event-date">Event Date</label>
-                {removeButton("eventDate")}
-              </div>
-              <input
-                id="node-event-date"
-                type="date"
-                value={eventDate}
-                disabled={readOnly}
-                onChange={(e) => setEventDate(e.target.value)}
-              />
-            </div>
-          )}
-          {shown.has("description") && kind !== "note" && (
-            <div className="form-group">
-              <div className="form-group__header">
-                <label htmlFor="node-description">Description</label>
-                {removeButton("description")}
-              </div>
-              <textarea
-                id="node-description"
-                rows={4}
-                value={description}
-                placeholder="Description or notes…"
-                disabled={readOnly}
-                onChange={(e) => setDescription(e.target.value)}
-              />
-            </div>
-          )}
-          {editing && shown.has("color") && (
-            <AccentColor color={color} readOnly={readOnly} onChange={setColor} onRemove={() => removeField("color")} />
-          )}
-          {live && shown.has("links") && (
-            <LinksField
-              nodeId={live.id}
-              links={live.links}
-              readOnly={readOnly}
-              onAddLink={props.onAddLink}
-              onRemoveLink={props.onRemoveLink}
-              onRemoveField={() => removeField("links")}
-              onError={showError}
-            />
-          )}
-          {editing &&
-            shownMedia.map((item, i) => (
-              <MediaItem
-                key={item.id}
-                item={item}
-                nodeKind={kind}
-                readOnly={readOnly}
-                edit={edit?.id === item.id ? edit.values : null}
-                previewOpen={previewId === item.id}
-                moves={canReorder ? { up: i > 0, down: i < shownMedia.length - 1 } : null}
-                onToggleCard={() => toggleCard(item)}
-                onTogglePreview={() => setPreviewId((id) => (id === item.id ? null : item.id))}
-                onMove={(direction) => moveMedia(item, direction)}
-                onToggleEdit={() => toggleEdit(item)}
-                onEditChange={(values) => setEdit({ id: item.id, values })}
-                onOpenExternally={() => openExternally(item)}
-                onDelete={() => deleteMedia(item)}
-              />
-            ))}
-          {editing &&
-            pending.map((row) => (
-              <PendingMediaRow
-                key={row.tempId}
-                row={row}
-                nodeKind={kind}
-                readOnly={readOnly}
-                onChange={(values) => changeRow(row.tempId, values as Partial<PendingRow>)}
-                onBrowsed={(path) => browsedRow(row, path)}
-                onCancel={() => setPending((rows) => rows.filter((r) => r.tempId !== row.tempId))}
-                onAdd={() => void addRow(row)}
-              />
-            ))}
-          {live && <div className="node-meta-added">Added {live.dateAdded.split("T")[0]}</div>}
-          {live && <ConnectedNodes nodes={connected} onOpen={props.onNavigateToNode} />}
-          <TagChips tags={tags} readOnly={readOnly} onChange={setTags} />
-          {(editing || choices.length > 0) && (
-            <AddFieldMenu
-              choices={choices}
-              extra={editing ? MEDIA_CHOICES : []}
-              readOnly={readOnly}
-              onChoose={chooseField}
-            />
-          )}
+          <input
+            id="node-event-date"
+            type="date"
+            value={eventDate}
+            disabled={readOnly}
+            onChange={(e) => setEventDate(e.target.value)}
+          />
         </div>
-      </div>
-      <div className="detail-panel__footer">
-        {node && props.onDelete && (
-          <button
-            type="button"
-            className="btn btn--danger"
-            disabled={busy || readOnly}
-            onClick={() => void props.onDelete?.(node.id)}
-          >
-            <TrashIcon size={12} />
-            {" Delete"}
-          </button>
-        )}
-        {node && (
-          <button
-            type="button"
-            className="btn btn--ghost"
-            title="Copy node ID to clipboard"
-            aria-label="Copy node ID to clipboard"
-            onClick={copyId}
-          >
-            {copied ? <CheckIcon size={12} /> : <CopyIcon size={12} />}
-          </button>
-        )}
-        {node && (
-          <button
-            type="button"
-            className={props.isPinned ? "btn btn--ghost btn--on" : "btn btn--ghost"}
-            title={props.isPinned ? "Unpin position" : "Pin position — prevents accidental dragging"}
-            aria-label={props.isPinned ? "Unpin position" : "Pin position — prevents accidental dragging"}
-            disabled={busy || readOnly}
-            onClick={props.onTogglePin}
-          >
-            <PinIcon size={12} />
-          </button>
-        )}
-        <button type="button" className="btn btn--primary" disabled={busy || readOnly} onClick={() => void save()}>
-          {busy ? (
-            <>
-              <span className="spin">
-                <SpinnerIcon size={12} />
-              </span>
-              {editing ? "Saving…" : "Adding…"}
-            </>
-          ) : editing ? (
-            "Save Changes"
-          ) : (
-            <>
-              <PlusIcon size={12} />
-              {" Add Node"}
-            </>
-          )}
-        </button>
-      </div>
-    </div>
+      )}
+      {shown.has("description") && kind !== "note" && (
+        <div className="form-group">
+          <div className="form-group__header">
+            <label htmlFor="node-description">Description</label>
+            {removeButton("description")}
+          </div>
+          <textarea
+            id="node-description"
+            rows={4}
+            value={description}
+            placeholder="Description or notes…"
+            disabled={readOnly}
+            onChange={(e) => setDescription(e.target.value)}
+          />
+        </div>
+      )}
+      {editing && shown.has("color") && (
+        <AccentColor color={color} readOnly={readOnly} onChange={setColor} onRemove={() => removeField("color")} />
+      )}
+      {live && shown.has("links") && (
+        <LinksField
+          nodeId={live.id}
+          links={live.links}
+          readOnly={readOnly}
+          onAddLink={props.onAddLink}
+          onRemoveLink={props.onRemoveLink}
+          onRemoveField={() => removeField("links")}
+          onError={showError}
+        />
+      )}
+      {editing &&
+        shownMedia.map((item, i) => (
+          <MediaItem
+            key={item.id}
+            item={item}
+            nodeKind={kind}
+            readOnly={readOnly}
+            edit={edit?.id === item.id ? edit.values : null}
+            previewOpen={previewId === item.id}
+            moves={canReorder ? { up: i > 0, down: i < shownMedia.length - 1 } : null}
+            onToggleCard={() => toggleCard(item)}
+            onTogglePreview={() => setPreviewId((id) => (id === item.id ? null : item.id))}
+            onMove={(direction) => moveMedia(item, direction)}
+            onToggleEdit={() => toggleEdit(item)}
+            onEditChange={(values) => setEdit({ id: item.id, values })}
+            onOpenExternally={() => openExternally(item)}
+            onDelete={() => deleteMedia(item)}
+          />
+        ))}
+      {editing &&
+        pending.map((row) => (
+          <PendingMediaRow
+            key={row.tempId}
+            row={row}
+            nodeKind={kind}
+            readOnly={readOnly}
+            onChange={(values) => changeRow(row.tempId, values as Partial<PendingRow>)}
+            onBrowsed={(path) => browsedRow(row, path)}
+            onCancel={() => setPending((rows) => rows.filter((r) => r.tempId !== row.tempId))}
+            onAdd={() => void addRow(row)}
+          />
+        ))}
+      {live && <div className="node-meta-added">Added {live.dateAdded.split("T")[0]}</div>}
+      {live && <ConnectedNodes nodes={connected} onOpen={props.onNavigateToNode} />}
+      <TagChips tags={tags} readOnly={readOnly} onChange={setTags} />
+      {(editing || choices.length > 0) && (
+        <AddFieldMenu
+          choices={choices}
+          extra={editing ? MEDIA_CHOICES : []}
+          readOnly={readOnly}
+          onChoose={chooseField}
+        />
+      )}
+    </PanelFrame>
   );
 }

@@ -2,7 +2,8 @@
 // on-card box and the remove button, and the control its type calls for.
 
 import type { NodeParamDef } from "../../api/types";
-import { OnCardToggle, RemoveFieldButton } from "./fieldParts";
+import { OnCardToggle, RemoveFieldButton } from "../fieldParts";
+import { SelectControl } from "../SelectControl";
 import type { ParamEntry } from "./nodePanelLogic";
 
 export interface ParamFieldProps {
@@ -50,22 +51,10 @@ function ParamControl({
   const placeholder = def.defaultValue ?? undefined;
   switch (def.paramType) {
     case "select":
-    case "select_color": {
-      const chosen = def.options.find((o) => o.valueSlug === value);
+    case "select_color":
       return (
-        <div className="select-color-wrap">
-          {chosen?.color && <span className="select-color-dot" style={{ background: chosen.color }} />}
-          <select id={id} value={value} disabled={readOnly} onChange={(e) => onValue(e.target.value)}>
-            <option value="">— None —</option>
-            {def.options.map((o) => (
-              <option key={o.id} value={o.valueSlug}>
-                {o.label}
-              </option>
-            ))}
-          </select>
-        </div>
+        <SelectControl id={id} options={def.options} value={value} disabled={readOnly} withDot onValue={onValue} />
       );
-    }
     case "boolean":
       return (
         <label className="checkbox-label">

@@ -1,7 +1,7 @@
 // A media item waiting to be added: its type, source and label, and " Add".
 
 import { PlusIcon } from "../../icons/icons";
-import { MutedCloseButton } from "./fieldParts";
+import { MutedCloseButton } from "../fieldParts";
 import type { MediaEditValues, PendingMediaRow as Row } from "./mediaLogic";
 import { MediaSourceFields } from "./MediaSourceFields";
 import { MediaTypeIcon } from "./panelIcons";

@@ -30,17 +30,6 @@ export const OPTIONAL_FIELDS: readonly { key: OptionalField; label: string; edit
   { key: "links", label: "Links", editOnly: true },
 ];
 
-export const ACCENT_SWATCHES = [
-  "#d68b2a",
-  "#00b0c8",
-  "#3d9e5f",
-  "#c83030",
-  "#5588bb",
-  "#c97a1a",
-  "#7766aa",
-  "#888888",
-] as const;
-
 export const paramKey = (defId: string) => "param:" + defId;
 
 export function entriesFromNode(node: TesNode | null): Map<string, ParamEntry> {

@@ -15,14 +15,6 @@ export function PinIcon(props: Props) {
   );
 }
 
-export function SpinnerIcon(props: Props) {
-  return (
-    <LineIcon {...props}>
-      <path d="M8 2.5a5.5 5.5 0 1 1-5.5 5.5" />
-    </LineIcon>
-  );
-}
-
 export function ImageIcon(props: Props) {
   return (
     <LineIcon {...props}>

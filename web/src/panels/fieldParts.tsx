@@ -1,6 +1,6 @@
-// Small parts shared by the panel's fields: the remove button and the on-card box.
+// Small parts shared by the side panels' fields: the remove button and the on-card box.
 
-import { CloseIcon } from "../../icons/icons";
+import { CloseIcon } from "../icons/icons";
 
 /** A small dim button with a cross: removes a field, or cancels a row. */
 export function MutedCloseButton({
