@@ -9,6 +9,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 import support
+from canvas_support import close_panel
 
 FIXTURE = os.path.join(os.path.dirname(__file__), "..", "fixtures", "graph.tessarin")
 TITLES = "return [...document.querySelectorAll('.node-card__title')].map((t) => t.textContent);"
@@ -189,6 +190,8 @@ def test_the_resize_frame_stores_the_new_size(driven):
     title = part(driven, "r", "region-card__title")
     ActionChains(driven.driver).move_to_element_with_offset(title, 8 - title.size["width"] // 2, 0).pause(0.3) \
         .click().pause(0.3).perform()
+    # The click opens the region panel; closed again, the canvas is wide enough to keep the corner off the minimap.
+    close_panel(driven)
     corner = driven.wait_js("return document.querySelector("
                             "'.react-flow__node[data-id=\"r\"] .react-flow__resize-control.bottom.right');",
                             lambda v: v is not None, 10)

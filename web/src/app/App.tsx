@@ -534,7 +534,7 @@ export function App({ guest = null }: AppProps) {
         onSelectNode={navigateToNode}
         onSelectRegion={navigateToRegion}
         onHighlight={(ids) => setHighlighted(new Set(ids))}
-        onScrollToNode={(node) => setScrollToPos({ x: node.x, y: node.y })}
+        onScrollToNode={navigateToNode}
         searchFocusTrigger={searchFocus}
         graphNotes={graphNotes}
         onNotesChange={onNotesChange}
