@@ -199,3 +199,5 @@ def test_add_region_refuses_a_blank_title_and_adds_one_at_the_nodes_mean(driven)
     mean_y = sum(n["y"] for n in graph["nodes"]) / len(graph["nodes"])
     assert (added["x"], added["y"], added["width"], added["height"]) == (mean_x - 160, mean_y - 110, 320, 220)
     assert driven.wait_js(HEADING, "R") == "R"
+    # Of the five nodes only Apricot has its centre inside the new rectangle.
+    assert panel_button(driven, "Resize to fit member nodes").get_attribute("textContent").strip() == "Fit (1)"

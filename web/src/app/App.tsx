@@ -326,6 +326,8 @@ export function App({ guest = null }: AppProps) {
   };
 
   const panel = selection.panel;
+  // The region panel counts members by the rectangle the store holds, after a drag or resize too.
+  const liveRegion = (region: TesRegion) => regions.find((r) => r.id === region.id) ?? region;
   // The node panel's actions; the media edits and on-card flags go straight to the store.
   const nodePanelActions = {
     onSave: (input: CreateNodeInput | UpdateNodeInput) => handleSaveNode(actions, input),
@@ -611,7 +613,7 @@ export function App({ guest = null }: AppProps) {
         />
       ) : panel.kind === "createRegion" || panel.kind === "editRegion" ? (
         <RegionPanel
-          region={panel.kind === "editRegion" ? panel.region : undefined}
+          region={panel.kind === "editRegion" ? liveRegion(panel.region) : undefined}
           defaultPosition={panel.kind === "createRegion" ? panel.position : undefined}
           nodes={nodes}
           readOnly={readOnly}
