@@ -16,7 +16,7 @@ FIXTURE = os.path.join(os.path.dirname(__file__), "..", "fixtures", "graph.tessa
 CARDS = "return document.querySelectorAll('.node-card').length;"
 TRANSFORM = ("const m = /translate\\(([-0-9.e]+)px, ([-0-9.e]+)px\\) scale\\(([0-9.e-]+)\\)/"
              ".exec(document.querySelector('.react-flow__viewport').style.transform);"
-             "return [Number(m[1]), Number(m[2]), Number(m[3])];")
+             "return m ? [Number(m[1]), Number(m[2]), Number(m[3])] : null;")
 
 
 def load(driven, nodes, edges=()):
@@ -102,8 +102,9 @@ def settled(driven):
     last = [None]
 
     def still():
+        # Between frames of an animation the transform may not read as one; that is not still.
         now = driven.js(TRANSFORM)
-        same, last[0] = now == last[0], now
+        same, last[0] = now is not None and now == last[0], now
         time.sleep(0.3)
         return same
 
