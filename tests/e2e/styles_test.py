@@ -11,7 +11,51 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 
 
-FIXTURE = os.path.join(os.path.dirname(__file__), "..", "fixtures", "graph.tessarin")
+
+
+def node(id, kind, title, x, y, **extra):
+    base = {"id": id, "title": title, "description": None, "eventDate": None,
+            "dateAdded": "2025-02-28T17:05:00+00:00", "x": x, "y": y, "color": None, "confidence": None,
+            "impactMagnitude": None, "externalId": None, "tags": [], "dataSource": None, "links": [], "media": [],
+            "paramValues": [], "isPinned": False, "isExpandPinned": False, "zOrder": 0, "kind": kind,
+            "width": None, "height": None, "renderMarkdown": True, "showThumbnail": True}
+    return {**base, **extra}
+
+
+def region(id, title, x, y, width, height, color, z, locked=False, minimised=False):
+    return {"id": id, "title": title, "x": x, "y": y, "width": width, "height": height, "color": color,
+            "zOrder": z, "isLocked": locked, "isMinimized": minimised, "createdAt": "2025-02-28T17:06:00+00:00"}
+
+
+# A card of each kind, an uncoloured locked region, a green one and a minimised one, and an edge with a
+# label. The bookmark brings the canvas to zoom 1 on whole pixels, so thin edges sample cleanly.
+GRAPH = {
+    "version": 10, "exportedAt": "2025-03-01T09:30:00+00:00",
+    "settings": {"presetName": "Looks", "paramDefs": [], "edgeParamDefs": []},
+    "nodes": [
+        node("n-std", "standard", "A standard card whose title runs on well past the widest card", 0, 220,
+             description="Port closed for a week.", eventDate="2024-11-05", color="#ff8800", confidence=80,
+             tags=["logistics"], zOrder=3),
+        node("n-short", "standard", "S", 0, 360),
+        node("n-note", "note", "N", 280, 220, description="x"),
+        node("n-img", "image", "I", 540, 220),
+        node("n-video", "video", "V", 800, 220),
+        node("n-audio", "audio", "A", 280, 380, media=[
+            {"id": "m-a", "nodeId": "n-audio", "label": "", "src": "/nonexistent/tone.ogg", "srcType": "file",
+             "mediaType": "audio", "sortOrder": 0, "showOnCard": True}]),
+        node("n-file", "file", "F", 540, 400, width=210.0, height=130.0),
+    ],
+    "edges": [{"id": "e-1", "sourceId": "n-std", "targetId": "n-note", "sourceHandle": "right",
+               "targetHandle": "left", "paramValues": [], "waypoints": [], "externalId": None,
+               "label": "raises", "color": None}],
+    "regions": [
+        region("r-grey", "Plain", 0, 0, 240, 160, None, -3, locked=True),
+        region("r-green", "Green", 280, 0, 240, 160, "#3d9e5f", -2),
+        region("r-min", "Folded", 560, 0, 200, 160, None, -1, minimised=True),
+    ],
+    "bookmarks": json.dumps([{"id": "b-1", "name": "Look", "x": 40, "y": 40, "zoom": 1}]),
+    "graphNotes": "",
+}
 
 PALETTE = {
     "--bg": "#171717", "--surface": "#212121", "--surface-2": "#2a2a2a", "--surface-3": "#353535",
@@ -111,9 +155,14 @@ class Shot:
         driven.driver.save_screenshot(self.path)
 
     def pixel(self, x, y):
-        out = subprocess.run(["convert", self.path, "-format", "%%[hex:p{%d,%d}]" % (int(x), int(y)), "info:"],
-                             capture_output=True, text=True, check=True).stdout.strip()
-        return rgb(out[:6])
+        if not hasattr(self, "data"):
+            size = subprocess.run(["identify", "-format", "%w", self.path], capture_output=True, text=True,
+                                  check=True).stdout
+            self.width = int(size)
+            self.data = subprocess.run(["convert", self.path, "-depth", "8", "rgb:-"], capture_output=True,
+                                       check=True).stdout
+        at = (int(y) * self.width + int(x)) * 3
+        return tuple(self.data[at:at + 3])
 
 
 def near(got, hex_colour, tolerance=1):
@@ -125,11 +174,14 @@ def seeded(driven):
     """Two tabs, the active one dirty with the fixture graph imported, and the probes in the page."""
     assert driven.wait_js("return !!document.querySelector('.tab-bar');", True, 20)
     assert driven.api.request("POST", "/api/tabs", "{}")[0] == 201
-    with open(FIXTURE) as f:
-        assert driven.api.request("POST", "/api/import", json.dumps(json.load(f)))[0] == 204
+    assert driven.api.request("POST", "/api/import", json.dumps(GRAPH))[0] == 204
     driven.driver.refresh()
     assert driven.wait_js("return document.querySelectorAll('.tab-bar__tab').length;", 2, 20) == 2
     assert driven.wait_js("return !!document.querySelector('.tab-bar__dirty');", True, 20)
+    assert driven.wait_js("return document.querySelectorAll('.node-card').length;", 7, 20) == 7
+    driven.driver.find_element(By.CSS_SELECTOR, ".bookmark-chip__name").click()
+    assert driven.wait_js("return document.querySelector('.react-flow__viewport').style.transform;",
+                          "translate(40px, 40px) scale(1)", 10) == "translate(40px, 40px) scale(1)"
     driven.js(INSERT, PROBES, "probes")
     return driven
 
@@ -261,3 +313,148 @@ def test_stacking_order_and_animations(seeded):
     spin = [style(seeded, "#probe-spinner", p) for p in
             ("animation-name", "animation-duration", "animation-timing-function", "animation-iteration-count")]
     assert spin == ["spin", "0.8s", "linear", "infinite"]
+
+
+
+def card(node_id):
+    return '.react-flow__node[data-id="%s"] > .node-card' % node_id
+
+
+def item(node_id):
+    return '.react-flow__node[data-id="%s"]' % node_id
+
+
+def hover(driven, selector):
+    """Moves the pointer onto the middle of what the selector finds and lets transitions end."""
+    ActionChains(driven.driver).move_to_element(
+        driven.driver.find_element(By.CSS_SELECTOR, selector)).pause(0.5).perform()
+
+
+def rest_pointer(driven):
+    hover(driven, ".status-bar")
+
+
+def check_styles(driven, rows):
+    """Rows of (selector, property, want): a colour given as #hex is compared as a colour."""
+    for selector, prop, want in rows:
+        got = style(driven, selector, prop)
+        assert got is not None, "nothing matches %s" % selector
+        if want.startswith("#"):
+            assert same_colour(got, want), (selector, prop, got, want)
+        else:
+            assert got == want, (selector, prop, got, want)
+
+
+def test_canvas_faces_on_the_screenshot(seeded):
+    rest_pointer(seeded)
+    shot = Shot(seeded, "canvas")
+    grey = rect(seeded, item("r-grey") + " .region-card")
+    grey_head = rect(seeded, item("r-grey") + " .region-card__header")
+    green = rect(seeded, item("r-green") + " .region-card")
+    green_head = rect(seeded, item("r-green") + " .region-card__header")
+    note = rect(seeded, card("n-note"))
+    media_row = rect(seeded, card("n-img") + " .node-card__title-row")
+    plain_row = rect(seeded, card("n-short") + " .node-card__title-row")
+    fold = rect(seeded, item("r-min"))
+    mid = lambda r: (r["left"] + r["right"]) / 2
+    rows = [
+        ("uncoloured frame", grey["left"] + 1, (grey["top"] + grey["bottom"]) / 2, "#484848"),
+        ("uncoloured header face", grey_head["left"] + grey_head["width"] * 0.6, grey_head["top"] + 4, "#262626"),
+        ("uncoloured header line", mid(grey_head), grey_head["bottom"] - 1, "#484848"),
+        ("green frame", green["left"] + 1, (green["top"] + green["bottom"]) / 2, "#3d9e5f"),
+        ("green frame, top", mid(green), green["top"], "#3d9e5f"),
+        ("green header face", green_head["left"] + green_head["width"] * 0.6, green_head["top"] + 4, "#23402d"),
+        ("green header line", mid(green_head), green_head["bottom"] - 1, "#3d9e5f"),
+        ("note face", note["right"] - 12, note["bottom"] - 12, "#2b2720"),
+        ("note upper edge", note["left"] + 30, note["top"], "#6b5d40"),
+        ("note left edge", note["left"], note["top"] + 30, "#6b5d40"),
+        ("note lower edge", note["left"] + 30, note["bottom"] - 1, "#0c0c0c"),
+        ("media card face", mid(media_row), (media_row["top"] + media_row["bottom"]) / 2, "#1c1c1c"),
+        ("standard card face", mid(plain_row), (plain_row["top"] + plain_row["bottom"]) / 2, "#2a2a2a"),
+    ]
+    for name, x, y, want in rows:
+        assert near(shot.pixel(x, y), want), (name, shot.pixel(x, y), want)
+    # The canvas between the grid's dots.
+    spots = [shot.pixel(fold["right"] + 40 + 7 * i, fold["bottom"] + 40 + 5 * i) for i in range(5)]
+    assert sum(near(p, "#171717") for p in spots) >= 4, spots
+
+
+def test_card_sizes_faces_and_handles(seeded):
+    size = "const e = document.querySelector(arguments[0]); return [e.offsetWidth, e.offsetHeight];"
+    assert seeded.js(size, card("n-std"))[0] == 240, "a long title stops at the widest card"
+    assert seeded.js(size, card("n-short"))[0] == 160, "a short title keeps the narrowest"
+    assert 160 <= seeded.js(size, card("n-audio"))[0] <= 240
+    assert seeded.js(size, card("n-file")) == [210, 130], "a resized card fills its stored size"
+    assert seeded.js(size, card("n-note")) == [220, 120]
+    assert seeded.js(size, card("n-short") + " .node-handle") == [8, 8]
+    check_styles(seeded, [
+        (card("n-short"), "background-color", "#2a2a2a"),
+        (card("n-short"), "border-top-left-radius", "0px"),
+        (card("n-short"), "cursor", "move"),
+        (card("n-note"), "background-color", "#2b2720"),
+        (card("n-note"), "border-top-color", "#6b5d40"),
+        (card("n-note"), "border-right-color", "#0c0c0c"),
+        (card("n-img"), "background-color", "#1c1c1c"),
+        (card("n-short") + " .node-handle", "background-color", "#585858"),
+        (card("n-short") + " .node-handle", "border-top-color", "#0c0c0c"),
+        (card("n-short") + " .node-handle", "cursor", "crosshair"),
+        (card("n-std") + " .node-tag", "background-color", "#353535"),
+        (card("n-std") + " .node-card__date", "font-size", "10px"),
+        (card("n-audio") + " .node-audio-player", "background-color", "#0d0d0d"),
+        (card("n-audio") + " .node-audio-player__btn", "background-color", "#353535"),
+        (card("n-audio") + " .node-audio-player__btn", "color", "#ffb000"),
+        (card("n-audio") + " .node-audio-player__time", "color", "#ffb000"),
+        (card("n-audio") + " .node-audio-player__vol", "width", "0px"),
+        (card("n-note") + " .node-card__md-toggle--active", "color", "#ffb000"),
+        (card("n-short") + " .node-card__pin-toggle", "color", "#ffb000"),
+    ])
+    assert "0px 1px 2px" in style(seeded, card("n-short"), "box-shadow")
+
+
+def test_hovered_cards_handles_toggles_and_audio_buttons(seeded):
+    rest_pointer(seeded)
+    handle = card("n-short") + " .node-handle"
+    assert style(seeded, handle, "opacity") == "0.3"
+    hover(seeded, card("n-short"))
+    assert style(seeded, handle, "opacity") == "0.65"
+    rows = [
+        (card("n-short") + " .node-card__pin-toggle", card("n-short") + " .node-card__pin-toggle"),
+        (card("n-audio") + " .node-audio-player__btn", card("n-audio") + " .node-audio-player__btn"),
+    ]
+    for target, read in rows:
+        hover(seeded, target)
+        assert same_colour(style(seeded, read, "color"), "#f0a03a"), target
+    hover(seeded, card("n-audio") + " .node-audio-player__volume")
+    assert style(seeded, card("n-audio") + " .node-audio-player__vol", "width") == "36px"
+    rest_pointer(seeded)
+
+
+def test_selected_card_its_list_row_and_the_node_panel(seeded):
+    z = "return [...document.querySelectorAll('.react-flow__node')].map((e) => [e.dataset.id, e.style.zIndex, " \
+        "getComputedStyle(e).zIndex]);"
+    before = {i: (inline, computed) for i, inline, computed in seeded.js(z)}
+    assert before["n-std"] == ("1003", "1003"), "a card's own order, as the canvas sets it"
+    seeded.driver.find_element(By.CSS_SELECTOR, card("n-short") + " .node-card__title").click()
+    assert seeded.wait_js("return !!document.querySelector(arguments[0]);", True, 10,
+                          card("n-short") + ".node-card--selected")
+    assert seeded.wait_js("return !!document.querySelector('.detail-panel');", True, 10)
+    after = {i: (inline, computed) for i, inline, computed in seeded.js(z)}
+    assert after["n-short"][0] in ("100000", "100001")
+    assert all(inline == computed for inline, computed in after.values()), after
+    selected = card("n-short")
+    check_styles(seeded, [
+        (selected, "border-top-color", "#ffb000"),
+        (selected, "border-bottom-color", "#ffb000"),
+        (".node-list-item--active", "background-color", "#ffb0001a"),
+        (".node-list-item--active", "border-left-color", "#ffb000"),
+        (".node-list-item--active", "border-left-width", "2px"),
+        (".detail-panel", "background-color", "#212121"),
+        (".detail-panel__header", "background-color", "#363636"),
+        (".detail-panel__title", "font-size", "10px"),
+        (".detail-panel__title", "text-transform", "uppercase"),
+        (".detail-panel__footer", "background-color", "#141414"),
+    ])
+    assert "rgb(255, 176, 0) 0px 0px 0px 1px" in style(seeded, selected, "box-shadow")
+    assert rect(seeded, ".detail-panel")["width"] == 300
+    assert rect(seeded, ".detail-panel__header")["height"] == 28
+    seeded.driver.find_element(By.TAG_NAME, "body").send_keys("\ue00c")  # Escape

@@ -57,7 +57,6 @@ import { CanvasContext, DEFAULT_CANVAS_CONTEXT, EMPTY_MAP, EMPTY_SET, type Canva
 import { createEndpointHover } from "./endpointHover";
 import { NodeCard } from "./NodeCard";
 import { useCounter, useViewRequests, type ViewRequests } from "./useViewRequests";
-import "./canvas.css";
 
 const NODE_TYPES = { [NODE_TYPE]: NodeCard, [REGION_TYPE]: RegionCard };
 const EDGE_TYPES = { [EDGE_TYPE]: GraphEdge };
@@ -590,11 +589,7 @@ function CanvasSurface(props: GraphCanvasProps) {
         >
           <Background gap={GRID} size={1} color="#282828" />
           <Controls />
-          <MiniMap
-            nodeColor={miniMapColor}
-            maskColor="rgba(15,15,15,0.85)"
-            style={{ background: "#1a1a1a", border: "1px solid #484848" }}
-          />
+          <MiniMap nodeColor={miniMapColor} maskColor="rgba(15,15,15,0.85)" />
         </ReactFlow>
         {empty && (
           <div className="canvas-empty">

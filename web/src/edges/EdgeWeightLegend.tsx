@@ -5,7 +5,6 @@ import { memo } from "react";
 import type { TesEdge } from "../api/types";
 import { useSettings } from "../settings/SettingsProvider";
 import { WEIGHT_ROWS, weightRange } from "./edgeLook";
-import "./edges.css";
 
 function EdgeWeightLegendView({ edges }: { edges: readonly TesEdge[] }) {
   const { activeEdgeParamDefs } = useSettings();

@@ -16,7 +16,6 @@ import { useCanvasContext } from "../canvas/CanvasContext";
 import { realId, type GraphEdgeElement } from "../canvas/canvasLogic";
 import { useSettings } from "../settings/SettingsProvider";
 import { dashPattern, edgeStroke, strokeWidthPx } from "./edgeLook";
-import "./edges.css";
 import {
   bendDragPoint,
   bendPoint,

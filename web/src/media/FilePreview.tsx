@@ -12,7 +12,6 @@ import { openExternalPath, openExternalUrl } from "../shell/shell";
 import { mediaUrlOf } from "./mediaUrl";
 import { renderPdfThumbnail } from "./pdfThumbnail";
 import { previewKey, previewName, previewSourceOf, type PreviewSource } from "./previewPlan";
-import "./media.css";
 
 type Loaded = { picture: string } | { text: string; markdown: boolean };
 

@@ -8,7 +8,6 @@ import { ImageView, VideoView } from "./ImageView";
 import { mediaUrlOf } from "./mediaUrl";
 import { usePlayableUrl } from "./usePlayableUrl";
 import type { CardMedia } from "./useCardMedia";
-import "./media.css";
 
 /** The address of an item for this workspace. */
 export function useMediaUrl(item: NodeMedia): string {

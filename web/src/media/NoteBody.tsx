@@ -6,7 +6,6 @@ import { openExternalUrl } from "../shell/shell";
 import { watchNoteDoubleClick } from "./noteClicks";
 import { NoteEditor } from "./NoteEditor";
 import { keepScrollingWheel } from "./wheelPassThrough";
-import "./media.css";
 
 const openLink = (url: string) =>
   void openExternalUrl(url).catch((err: unknown) => console.error("Opening the link failed:", err));
