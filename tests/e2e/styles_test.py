@@ -8,6 +8,7 @@ import subprocess
 
 import pytest
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.by import By
 
 
@@ -298,14 +299,18 @@ def test_start_and_error_screens_on_their_markup(seeded):
 
 
 def test_stacking_order_and_animations(seeded):
-    seeded.js(INSERT, START + ERROR + '<div class="modal-backdrop"></div>', "layers")
+    seeded.js(INSERT, START + ERROR + '<div class="modal-backdrop"></div><div class="trace-control"></div>'
+              '<div class="media-modal-overlay"></div>', "layers")
     rows = [
+        (".api-status-badge", "5"),
+        (".trace-control", "50"),
         (".menubar", "100"),
         (".start-screen", "100"),
         (".modal-backdrop", "500"),
         ("#probe-ctx-overlay", "999"),
         ("#probe-ctx", "1000"),
         ("#probe-toast", "2000"),
+        (".media-modal-overlay", "10000"),
         (".error-boundary", "99999"),
     ]
     assert [(s, style(seeded, s, "z-index")) for s, _ in rows] == rows
@@ -386,6 +391,7 @@ def test_card_sizes_faces_and_handles(seeded):
     assert 160 <= seeded.js(size, card("n-audio"))[0] <= 240
     assert seeded.js(size, card("n-file")) == [210, 130], "a resized card fills its stored size"
     assert seeded.js(size, card("n-note")) == [220, 120]
+    assert seeded.js(size, card("n-img")) == [220, 160], "a picture card at its kind's size"
     assert seeded.js(size, card("n-short") + " .node-handle") == [8, 8]
     check_styles(seeded, [
         (card("n-short"), "background-color", "#2a2a2a"),
@@ -458,3 +464,196 @@ def test_selected_card_its_list_row_and_the_node_panel(seeded):
     assert rect(seeded, ".detail-panel")["width"] == 300
     assert rect(seeded, ".detail-panel__header")["height"] == 28
     seeded.driver.find_element(By.TAG_NAME, "body").send_keys("\ue00c")  # Escape
+
+
+def test_canvas_library_elements_take_the_sheet(seeded):
+    check_styles(seeded, [
+        (".react-flow__background", "background-color", "#171717"),
+        (".react-flow__controls", "background-color", "#323232"),
+        (".react-flow__controls", "border-top-color", "#6a6a6a"),
+        (".react-flow__controls", "border-right-color", "#0c0c0c"),
+        (".react-flow__minimap", "border-top-color", "#6a6a6a"),
+        (".react-flow__minimap", "border-bottom-color", "#0c0c0c"),
+    ])
+    assert (rect(seeded, ".react-flow__controls-button")["width"],
+            rect(seeded, ".react-flow__controls-button")["height"]) == (24, 24)
+    assert style(seeded, ".react-flow__minimap", "box-shadow") != "none"
+    seeded.js(INSERT, '<div class="react-flow"><div class="react-flow__attribution">credit</div></div>', "credit")
+    assert style(seeded, "#credit .react-flow__attribution", "display") == "none"
+    seeded.js("document.getElementById('credit').remove();")
+
+
+def test_edges_and_regions_by_computed_style(seeded):
+    head = lambda r: item(r) + " .region-card__header"
+    check_styles(seeded, [
+        (".edge-label", "background-color", "#2a2a2a"),
+        (".edge-label", "border-top-color", "#484848"),
+        (".edge-label", "color", "#a0a0a0"),
+        (".edge-label", "font-size", "9px"),
+        (".edge-label", "padding-left", "4px"),
+        (".edge-quick-note", "font-style", "italic"),
+        (".edge-quick-note", "color", "#949494"),
+        (item("r-grey") + " .region-card", "border-top-color", "#484848"),
+        (item("r-grey") + " .region-card", "border-top-width", "2px"),
+        (item("r-grey") + " .region-card", "cursor", "move"),
+        (item("r-grey") + " .region-card__body", "background-color", "#14141459"),
+        (head("r-grey"), "border-bottom-style", "solid"),
+        (head("r-min"), "border-bottom-style", "none"),
+        (item("r-grey") + " .region-card__title", "font-size", "10px"),
+        (item("r-grey") + " .region-card__title", "text-transform", "uppercase"),
+        (item("r-grey") + " .region-card__title", "color", "#a0a0a0"),
+        (item("r-grey") + " .region-lock-btn--active", "border-top-color", "#484848"),
+        (item("r-grey") + " .region-lock-btn--active", "color", "#484848"),
+        (item("r-green") + " .region-card", "border-top-color", "#3d9e5f"),
+    ])
+    assert rect(seeded, head("r-grey"))["height"] == 28
+    lock = rect(seeded, item("r-grey") + " .region-lock-btn")
+    assert (lock["width"], lock["height"]) == (16, 16)
+
+
+CARD_STATES = """
+<div class="node-card node-card--dimmed" id="probe-dim"
+  style="position:fixed;z-index:99990;left:600px;top:640px;width:160px;height:40px">dim</div>
+<div class="node-card node-card--flash" id="probe-flash" style="position:fixed;left:800px;top:640px">flash</div>
+<div class="node--snap-back"><div class="node-card" id="probe-snap" style="position:fixed;left:1000px;top:640px">
+  snap</div></div>
+"""
+
+# The text of a keyframes rule of the page's sheets.
+KEYFRAMES = """
+for (const sheet of document.styleSheets)
+  for (const rule of sheet.cssRules)
+    if (rule.type === CSSRule.KEYFRAMES_RULE && rule.name === arguments[0]) return rule.cssText;
+return null;
+"""
+
+
+def test_card_states_and_their_animations_on_markup(seeded):
+    seeded.js(INSERT, CARD_STATES, "card-states")
+    rest_pointer(seeded)
+    assert style(seeded, "#probe-dim", "opacity") == "0.22"
+    assert style(seeded, "#probe-dim", "transition-duration") == "0.15s"
+    hover(seeded, "#probe-dim")
+    assert style(seeded, "#probe-dim", "opacity") == "0.55"
+    rest_pointer(seeded)
+    rows = [
+        ("#probe-flash", "flash-ring", "1.2s", ["255, 176, 0", "12px"]),
+        ("#probe-snap", "snap-back-ring", "0.4s", ["192, 57, 43", "11px"]),
+    ]
+    for selector, name, duration, in_frames in rows:
+        assert [style(seeded, selector, p) for p in ("animation-name", "animation-duration")] == [name, duration]
+        frames = seeded.js(KEYFRAMES, name)
+        assert frames and all(part in frames for part in in_frames), (name, frames)
+    seeded.js("document.getElementById('card-states').remove();")
+
+
+READ_ONLY_PANEL = """
+<div class="detail-panel detail-panel--readonly" id="probe-panel"
+  style="position:fixed;z-index:99990;right:0;top:0">
+  <div class="detail-panel__body"><input id="probe-ro-input"><button class="btn" id="probe-ro-btn">Edit</button>
+    <button class="btn nav-allowed" id="probe-ro-nav">Open</button></div>
+  <div class="detail-panel__footer"><button class="btn btn--primary" id="probe-footer-off" disabled>Save</button>
+    <button class="btn" id="probe-footer-on">Close</button></div>
+</div>
+"""
+
+
+def test_read_only_side_panel_and_its_disabled_footer_button(seeded):
+    seeded.js(INSERT, READ_ONLY_PANEL, "read-only")
+    rows = [
+        ("#probe-ro-input", ["0.5", "none"]),
+        ("#probe-ro-btn", ["0.5", "none"]),
+        ("#probe-ro-nav", ["1", "auto"]),
+        # A disabled footer button is at half opacity, not at the .38 of other disabled buttons.
+        ("#probe-footer-off", ["0.5", "none"]),
+        ("#probe-footer-on", ["1", "auto"]),
+    ]
+    assert [(s, [style(seeded, s, p) for p in ("opacity", "pointer-events")]) for s, _ in rows] == rows
+    assert rect(seeded, "#probe-panel")["width"] == 300
+    seeded.js("document.getElementById('read-only').remove();")
+
+
+SCROLLERS = """
+<div class="sidebar__list" id="probe-list-scroll"
+  style="position:fixed;z-index:99990;left:600px;top:600px;width:100px;height:100px;overflow-y:scroll">
+  <div style="height:200px"></div></div>
+<div class="sidebar__filters" id="probe-filter-scroll"
+  style="position:fixed;z-index:99990;left:760px;top:600px;width:100px;height:100px;overflow-y:scroll;padding:0">
+  <div style="height:200px"></div></div>
+"""
+
+
+def test_bars_sidebar_and_scroll_bars(seeded):
+    check_styles(seeded, [
+        (".sidebar", "background-color", "#212121"),
+        (".sidebar__brand", "background-color", "#363636"),
+        (".menubar", "background-color", "#363636"),
+        (".bookmark-bar", "background-color", "#2a2a2a"),
+        (".status-bar", "background-color", "#141414"),
+        (".status-bar", "font-size", "10px"),
+        (".node-list-item", "min-height", "25px"),
+    ])
+    assert "monospace" in style(seeded, ".status-bar", "font-family")
+    seeded.js(INSERT, SCROLLERS, "scrollers")
+    gutter = "const e = document.querySelector(arguments[0]); return e.offsetWidth - e.clientWidth;"
+    assert seeded.js(gutter, "#probe-list-scroll") == 10
+    assert seeded.js(gutter, "#probe-filter-scroll") == 6
+    shot = Shot(seeded, "scroll-bars")
+    lst = rect(seeded, "#probe-list-scroll")
+    flt = rect(seeded, "#probe-filter-scroll")
+    rows = [
+        ("list thumb", lst["right"] - 5, lst["top"] + 20, "#454545"),
+        ("list track", lst["right"] - 5, lst["top"] + 80, "#141414"),
+        ("filter thumb", flt["right"] - 3, flt["top"] + 20, "#3a3a3a"),
+    ]
+    for name, x, y, want in rows:
+        assert near(shot.pixel(x, y), want), (name, shot.pixel(x, y), want)
+    seeded.js("document.getElementById('scrollers').remove();")
+
+
+def test_settings_dialog_sits_60_px_down(seeded):
+    for title in seeded.driver.find_elements(By.CSS_SELECTOR, ".menubar__menu"):
+        if title.text.split("\n")[0] == "Preferences":
+            title.click()
+            break
+    row = [r for r in seeded.driver.find_elements(By.CSS_SELECTOR, ".menu-dropdown__item")
+           if r.text.startswith("Graph Settings")][0]
+    row.click()
+    assert seeded.wait_js("return !!document.querySelector('.modal-panel');", True, 10)
+    panel = rect(seeded, ".modal-panel")
+    assert (panel["width"], panel["top"]) == (640, 60)
+    assert (panel["left"] + panel["right"]) / 2 == panel["innerWidth"] / 2
+    assert panel["height"] <= panel["innerHeight"] - 120
+    check_styles(seeded, [
+        (".modal-panel", "background-color", "#323232"),
+        (".modal-backdrop", "z-index", "500"),
+    ])
+    seeded.driver.find_element(By.TAG_NAME, "body").send_keys("\ue00c")  # Escape
+    assert seeded.wait_js("return !!document.querySelector('.modal-panel');", False, 10) is False
+
+
+def test_marquee_selection_rectangle(seeded):
+    """Last: the drag leaves the canvas where it likes."""
+    # A marquee dragged over empty canvas, read while the button is still down.
+    fold = rect(seeded, item("r-min"))
+    x, y = int(fold["right"] + 60), int(fold["bottom"] + 30)
+    press = ActionBuilder(seeded.driver)
+    press.pointer_action.move_to_location(x, y)
+    press.pointer_action.pointer_down()
+    press.pointer_action.move_to_location(x + 40, y + 30)
+    press.pointer_action.move_to_location(x + 80, y + 60)
+    press.perform()
+    try:
+        assert seeded.wait_js("return !!document.querySelector('.react-flow__selection');", True, 5)
+        check_styles(seeded, [
+            (".react-flow__selection", "background-color", "#ffb0000d"),
+            (".react-flow__selection", "border-top-color", "#ffb000"),
+            (".react-flow__selection", "border-top-width", "1px"),
+            (".react-flow__selection", "border-top-style", "solid"),
+            (".react-flow__selection", "border-top-left-radius", "0px"),
+        ])
+    finally:
+        release = ActionBuilder(seeded.driver)
+        release.pointer_action.pointer_up()
+        release.perform()
+
