@@ -88,6 +88,12 @@ class Api:
         conn.close()
         return out
 
+    def graph(self):
+        """The stored graph as GET /api/graph answers it."""
+        status, body = self.request("GET", "/api/graph")
+        assert status == 200
+        return json.loads(body)
+
     def events(self):
         """An open event stream: the response and a queue of its data lines, read by a thread."""
         conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)

@@ -21,6 +21,8 @@ import "./styles/quick.css";
 import "./styles/drops.css";
 import "./styles/contextmenu.css";
 import "./styles/sidepanels.css";
+import "./styles/bulk.css";
+import "./styles/timeline.css";
 import "./shell/bridge";
 import { armErrorReporting } from "./app/errorReporting";
 import { ErrorBoundary } from "./app/ErrorBoundary";

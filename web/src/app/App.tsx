@@ -87,6 +87,10 @@ import { CanvasArea } from "./CanvasArea";
 import { NodePanel } from "../panels/node/NodePanel";
 import { ConnectionPanel } from "../panels/edge/ConnectionPanel";
 import { RegionPanel } from "../panels/region/RegionPanel";
+import { BulkEditPanel } from "../panels/bulk/BulkEditPanel";
+import { bulkNodeIds } from "../panels/bulk/bulkEdit";
+import { TimelinePanel } from "../timeline/TimelinePanel";
+import { TimelineIcon } from "../icons/icons";
 import { useFlash } from "./workspace/useFlash";
 import { LiveStatusBar, useLiveZoom } from "./workspace/liveZoom";
 import { ToastView, useToast } from "./workspace/useToast";
@@ -325,9 +329,13 @@ export function App({ guest = null }: AppProps) {
     void handleQuickConnect(actions, quickConnectId, title).catch(report("Quick connect failed"));
   };
 
+  // An edge that is gone (a dropped end, an undo, a reload) closes its panel.
+  const keptSelection = store.loading ? selection : sel.dropMissingEdge(selection, edges);
+  if (keptSelection !== selection) setSelection(keptSelection);
   const panel = selection.panel;
   // The region panel counts members by the rectangle the store holds, after a drag or resize too.
   const liveRegion = (region: TesRegion) => regions.find((r) => r.id === region.id) ?? region;
+  const bulkIds = panel.kind === "none" ? bulkNodeIds(nodes, pickOrder, canvasSelection.nodeIds) : null;
   // The node panel's actions; the media edits and on-card flags go straight to the store.
   const nodePanelActions = {
     onSave: (input: CreateNodeInput | UpdateNodeInput) => handleSaveNode(actions, input),
@@ -551,6 +559,7 @@ export function App({ guest = null }: AppProps) {
               title="Toggle timeline"
               onClick={() => setTimelineShown((v) => !v)}
             >
+              <TimelineIcon size={12} />
               {" Timeline"}
             </button>
           }
@@ -584,7 +593,7 @@ export function App({ guest = null }: AppProps) {
           undoCount={history.undoCount}
           zoom={zoom}
         />
-        {timelineShown && <div className="timeline-slot" data-slot="timeline" />}
+        {timelineShown && <TimelinePanel nodes={nodes} onNavigateToNode={navigateToNode} />}
       </div>
       {panel.kind === "createNode" || panel.kind === "editNode" ? (
         <NodePanel
@@ -623,6 +632,14 @@ export function App({ guest = null }: AppProps) {
           onClose={() => setSelection(sel.closePanel)}
         />
       ) : null}
+      {bulkIds && (
+        <BulkEditPanel
+          nodeIds={bulkIds}
+          store={store.store}
+          readOnly={readOnly}
+          onAutoWire={readOnly ? undefined : autoWire}
+        />
+      )}
       {quickConnectSource && (
         <QuickConnectDialog
           sourceTitle={quickConnectSource.title}

@@ -213,3 +213,22 @@ export function RefreshIcon(props: IconProps) {
     </LineIcon>
   );
 }
+
+export function TimelineIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M1.5 8h13" />
+      <circle cx="4" cy="8" r="1.5" />
+      <circle cx="9" cy="8" r="1.5" />
+      <path d="M12.5 5.5v5" />
+    </LineIcon>
+  );
+}
+
+export function ListIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M6 4h7.5M6 8h7.5M6 12h7.5M2.5 4h.5M2.5 8h.5M2.5 12h.5" />
+    </LineIcon>
+  );
+}

@@ -90,3 +90,12 @@ export function createRegionAt(
   if (readOnly && from === "canvas") return s;
   return { ...CLEARED, panel: { kind: "createRegion", position } };
 }
+
+/** An edge that left the graph (deleted, undone, reloaded away) takes its panel and selection with it. */
+export function dropMissingEdge(s: SelectionState, edges: readonly { id: string }[]): SelectionState {
+  const has = (id: string) => edges.some((e) => e.id === id);
+  const panelGone = s.panel.kind === "editEdge" && !has(s.panel.edge.id);
+  const idGone = s.selectedEdgeId !== null && !has(s.selectedEdgeId);
+  if (!panelGone && !idGone) return s;
+  return { ...s, selectedEdgeId: idGone ? null : s.selectedEdgeId, panel: panelGone ? NO_PANEL : s.panel };
+}

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { TabInfo } from "../../api/types";
 import type { MenuEntry } from "../../bars/MenuBar";
 import { History } from "../../store/history";
-import { makeNode, makeRegion } from "../../test/memoryGraphApi";
+import { makeEdge, makeNode, makeRegion } from "../../test/memoryGraphApi";
 import { closeActiveTab } from "./closeActiveTab";
 import { contextMenuTargets, deleteSelectedTargets, nextRoutingMode, statText, toggleExpand } from "./itemSets";
 import { buildMenus, type MenuContext } from "./menus";
@@ -64,6 +64,16 @@ describe("selection and panels", () => {
       ...sel.EMPTY_SELECTION,
       panel: { kind: "createNode", position: { x: 1, y: 2 } },
     });
+  });
+
+  it("an edge that left the graph closes its panel and leaves the selection", () => {
+    const edge = makeEdge("e", "a", "b");
+    const onEdge = sel.selectEdge(sel.EMPTY_SELECTION, edge);
+    expect(sel.dropMissingEdge(onEdge, [edge])).toBe(onEdge);
+    expect(sel.dropMissingEdge(onEdge, [makeEdge("f", "a", "b")])).toEqual(sel.EMPTY_SELECTION);
+    // Another item's panel stays; only the stale edge id goes.
+    const onNode = { ...sel.selectNode(sel.EMPTY_SELECTION, node), selectedEdgeId: "e" };
+    expect(sel.dropMissingEdge(onNode, [])).toEqual(sel.selectNode(sel.EMPTY_SELECTION, node));
   });
 });
 
