@@ -1,6 +1,6 @@
 #include "http_api/graph_routes.hpp"
 
-#include <atomic>
+#include <mutex>
 #include <string>
 
 #include "commands/graph_export.hpp"
@@ -22,9 +22,34 @@ void api_stats(RouteRequest, ApiState state, net::Reply reply) {
 
 namespace {
 
-// The length of the last graph document answered: the next one is written into room of that
-// size and an eighth more, so that a large body is not copied as it grows.
-std::atomic<std::size_t> last_graph_body{0};
+// The room of graph documents answered before: a sent body comes back here and the next
+// document is written into it, so that a large answer does not fault in fresh memory on
+// every request. Each body is given room of the last one's size and an eighth more, so that
+// it is not copied as it grows; room beyond kKeptRoom is let go.
+constexpr std::size_t kKeptRoom = 64uz * 1024 * 1024;
+std::mutex graph_room_lock;
+std::string graph_room;
+std::size_t last_graph_body = 0;
+
+std::string take_graph_room() {
+  std::string body;
+  std::size_t last = 0;
+  {
+    std::lock_guard hold(graph_room_lock);
+    body = std::move(graph_room);
+    graph_room = std::string();
+    last = last_graph_body;
+  }
+  body.clear();
+  body.reserve(last + last / 8);
+  return body;
+}
+
+void give_back_graph_room(std::string&& body) {
+  if (body.capacity() > kKeptRoom) return;
+  std::lock_guard hold(graph_room_lock);
+  if (body.capacity() > graph_room.capacity()) graph_room = std::move(body);
+}
 
 }  // namespace
 
@@ -33,12 +58,15 @@ void api_get_graph(RouteRequest, ApiState state, net::Reply reply) {
       state, [](db::Connection& conn, AppState&) { return build_graph_export(conn); },
       [reply = std::move(reply)](Result<GraphExport> outcome) mutable {
         if (!outcome) return reply(error_answer(500, outcome.error()));
-        std::string body;
-        const std::size_t last = last_graph_body.load(std::memory_order_relaxed);
-        body.reserve(last + last / 8);
+        std::string body = take_graph_room();
         records::append_text(body, *outcome);
-        last_graph_body.store(body.size(), std::memory_order_relaxed);
-        reply(json_answer(200, std::move(body)));
+        {
+          std::lock_guard hold(graph_room_lock);
+          last_graph_body = body.size();
+        }
+        net::HttpResponse answer = json_answer(200, std::move(body));
+        answer.recycle_body = give_back_graph_room;
+        reply(std::move(answer));
       });
 }
 

@@ -21,6 +21,15 @@ using asio::ip::tcp;
 
 namespace {
 
+// A response being written; its body goes back to its owner once the write is over.
+struct SentResponse {
+  http::response<http::string_body> msg;
+  std::function<void(std::string&&)> recycle;
+  ~SentResponse() {
+    if (recycle) recycle(std::move(msg.body()));
+  }
+};
+
 class Http1Connection : public Connection {
  public:
   Http1Connection(tcp::socket socket, std::shared_ptr<ServerShared> shared)
@@ -205,7 +214,9 @@ class Http1Connection : public Connection {
   void write_response(HttpResponse res) {
     if (closed_) return;
     if (res.stream) return start_stream(std::move(res));
-    auto msg = std::make_shared<http::response<http::string_body>>();
+    auto sent = std::make_shared<SentResponse>();
+    sent->recycle = std::move(res.recycle_body);
+    std::shared_ptr<http::response<http::string_body>> msg(sent, &sent->msg);
     msg->version(version_);
     msg->result(static_cast<unsigned>(res.status));
     for (auto& h : res.headers) msg->insert(h.name, h.value);

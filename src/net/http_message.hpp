@@ -55,6 +55,9 @@ struct HttpResponse {
   // While a stream is waiting this long for its next piece, `heartbeat` is written.
   std::chrono::milliseconds heartbeat_interval{0};
   std::string heartbeat;
+  // When set, is handed the body back once it has been sent over HTTP/1, so that its room
+  // can serve a later answer; a body that is not given back is simply freed.
+  std::function<void(std::string&&)> recycle_body;
 
   const std::string* header(std::string_view name) const;
 };

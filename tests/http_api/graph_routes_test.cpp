@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "commands/graph_export.hpp"
 #include "commands/graph_import.hpp"
 #include "http_api/api_fixture.hpp"
 #include "http_api/graph_routes.hpp"
@@ -104,6 +105,41 @@ TEST_P(GraphRoutes, ExportedDocumentImportsBackUnchanged) {
     return std::regex_replace(body.substr(from, body.find(R"(,"edges":)") - from), uuid, "<uuid>");
   };
   EXPECT_EQ(nodes_part(again), nodes_part(graph.body));
+}
+
+// Large answers are written into the room of earlier ones: each is still exactly the
+// compact document of the graph at that moment, a shorter one after a longer one included.
+TEST_P(GraphRoutes, LargeAnswersAreTheDocumentOfTheirMoment) {
+  const auto graph_of = [](int nodes) {
+    GraphExport g;
+    g.version = 10;
+    g.exported_at = "2025-01-01T00:00:00Z";
+    g.settings.preset_name = "Large";
+    for (int i = 0; i < nodes; ++i) {
+      TesNode n;
+      n.id = "node-" + std::to_string(i);
+      n.title = "Node " + std::to_string(i);
+      n.description = std::string(200, static_cast<char>('a' + i % 26));
+      n.date_added = "2025-01-01T00:00:00Z";
+      n.tags = {"tag" + std::to_string(i % 10)};
+      g.nodes.push_back(std::move(n));
+      if (i > 0)
+        g.edges.push_back({.id = "edge-" + std::to_string(i), .source_id = "node-0", .target_id = g.nodes.back().id});
+    }
+    return g;
+  };
+  for (int nodes : {3000, 3000, 40, 3000}) {
+    ASSERT_EQ(import_graph_export(active(), graph_of(nodes)), Status{});
+    auto a = get("/api/graph");
+    ASSERT_EQ(a.status, 200);
+    GraphExport expected = build_graph_export(active()).value();
+    const std::size_t at = a.body.find(R"("exportedAt":")") + 14;
+    expected.exported_at = a.body.substr(at, a.body.find('"', at) - at);
+    std::string written;
+    records::append_text(written, expected);
+    EXPECT_EQ(a.body.size(), written.size()) << nodes;
+    EXPECT_TRUE(a.body == written) << nodes;
+  }
 }
 
 TEST_P(GraphRoutes, OnlyVersionsThreeToTenReplaceTheGraph) {
