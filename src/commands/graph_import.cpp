@@ -19,19 +19,38 @@ namespace {
 
 using DefMap = std::unordered_map<std::string, std::string>;  // document definition id -> database id
 
-// Writes one row (the record's columns, then `extra`) through the connection's statement
-// cache, so that a graph of many rows prepares each statement once.
-template <class Table, class... A>
-Status insert_cached(db::Connection& conn, std::string_view sql, const Table& table,
-                     const typename Table::record_type& record, const A&... extra) {
-  db::Statement* stmt = TRY(conn.prepare_cached(sql));
-  int next = db::bind_row(table, *stmt, record);
-  (stmt->bind(next++, extra), ...);
-  auto ran = stmt->run();
-  stmt->reset();
-  if (!ran) return fail(std::move(ran.error()));
-  return {};
-}
+// Writes rows (the record's columns, then `extra`) through the connection's statement
+// cache; each statement is looked up there once, on its first row, so that a graph of many
+// rows neither prepares nor looks up a statement per row.
+class RowWriter {
+ public:
+  explicit RowWriter(db::Connection& conn) : conn_(conn) {}
+
+  // `sql` is a long-lived string: its address names its statement.
+  template <class Table, class... A>
+  Status insert(const std::string& sql, const Table& table, const typename Table::record_type& record,
+                const A&... extra) {
+    db::Statement* stmt = TRY(statement(sql));
+    int next = db::bind_row(table, *stmt, record);
+    (stmt->bind(next++, extra), ...);
+    auto ran = stmt->run();
+    stmt->reset();
+    if (!ran) return fail(std::move(ran.error()));
+    return {};
+  }
+
+ private:
+  Result<db::Statement*> statement(const std::string& sql) {
+    for (const auto& [known, stmt] : statements_)
+      if (known == &sql) return stmt;
+    db::Statement* stmt = TRY(conn_.prepare_cached(sql));
+    statements_.emplace_back(&sql, stmt);
+    return stmt;
+  }
+
+  db::Connection& conn_;
+  std::vector<std::pair<const std::string*, db::Statement*>> statements_;
+};
 
 struct DefRow {
   std::string id;
@@ -128,15 +147,15 @@ Result<std::string> create_preset(db::Connection& conn, const GraphExportSetting
 
 // The sub-rows are written under the node's own id; the values under the database ids of
 // their definitions and new ids, a value of a definition the document lacks left out.
-Status insert_node(db::Connection& conn, const TesNode& n, const DefMap& defs) {
+Status insert_node(RowWriter& rows, const TesNode& n, const DefMap& defs) {
   static const std::string node_sql = db::insert(kNodeColumns, "INSERT INTO nodes");
   static const std::string link_sql = db::insert(kNodeLinkColumns, "INSERT INTO node_links");
   static const std::string value_sql = db::insert(kNodeParamValueColumns, "INSERT INTO node_param_values");
   static const std::string media_sql = db::insert(kNodeMediaColumns, "INSERT INTO node_media");
-  TRY(insert_cached(conn, node_sql, kNodeColumns, n));
+  TRY(rows.insert(node_sql, kNodeColumns, n));
   for (NodeLink link : n.links) {
     link.node_id = n.id;
-    TRY(insert_cached(conn, link_sql, kNodeLinkColumns, link));
+    TRY(rows.insert(link_sql, kNodeLinkColumns, link));
   }
   for (NodeParamValue value : n.param_values) {
     auto def = defs.find(value.param_def_id);
@@ -144,34 +163,34 @@ Status insert_node(db::Connection& conn, const TesNode& n, const DefMap& defs) {
     value.id = new_uuid_v4();
     value.node_id = n.id;
     value.param_def_id = def->second;
-    TRY(insert_cached(conn, value_sql, kNodeParamValueColumns, value));
+    TRY(rows.insert(value_sql, kNodeParamValueColumns, value));
   }
   for (NodeMedia media : n.media) {
     media.node_id = n.id;
-    TRY(insert_cached(conn, media_sql, kNodeMediaColumns, media));
+    TRY(rows.insert(media_sql, kNodeMediaColumns, media));
   }
   return {};
 }
 
 // The edge under the import's time; its values as the node's are.
-Status insert_edge(db::Connection& conn, const TesEdge& e, const DefMap& defs, const std::string& now) {
-  TRY(insert_cached(conn, edge_insert_sql(), kEdgeColumns, e, now));
+Status insert_edge(RowWriter& rows, const TesEdge& e, const DefMap& defs, const std::string& now) {
+  TRY(rows.insert(edge_insert_sql(), kEdgeColumns, e, now));
   for (EdgeParamValue value : e.param_values) {
     auto def = defs.find(value.param_def_id);
     if (def == defs.end()) continue;
     value.id = new_uuid_v4();
     value.edge_id = e.id;
     value.param_def_id = def->second;
-    TRY(insert_cached(conn, edge_param_value_insert_sql(false), kEdgeParamValueColumns, value));
+    TRY(rows.insert(edge_param_value_insert_sql(false), kEdgeParamValueColumns, value));
   }
   return {};
 }
 
 // The region under the import's time.
-Status insert_region(db::Connection& conn, TesRegion region, const std::string& now) {
+Status insert_region(RowWriter& rows, TesRegion region, const std::string& now) {
   static const std::string sql = db::insert(kRegionColumns, "INSERT INTO regions");
   region.created_at = now;
-  return insert_cached(conn, sql, kRegionColumns, region);
+  return rows.insert(sql, kRegionColumns, region);
 }
 
 Status delete_graph_rows(db::Connection& conn) {
@@ -194,9 +213,10 @@ Status import_graph_export(db::Connection& conn, const GraphExport& graph) {
     std::optional<std::string> preset_id = matching_builtin(conn, graph.settings, node_defs, edge_defs);
     if (!preset_id) preset_id = TRY(create_preset(conn, graph.settings, now, node_defs, edge_defs));
     TRY(conn.execute("UPDATE app_settings SET value=?1 WHERE key='active_preset_id'", *preset_id));
-    for (const TesNode& node : graph.nodes) TRY(insert_node(conn, node, node_defs));
-    for (const TesEdge& edge : graph.edges) TRY(insert_edge(conn, edge, edge_defs, now));
-    for (const TesRegion& region : graph.regions) TRY(insert_region(conn, region, now));
+    RowWriter rows(conn);
+    for (const TesNode& node : graph.nodes) TRY(insert_node(rows, node, node_defs));
+    for (const TesEdge& edge : graph.edges) TRY(insert_edge(rows, edge, edge_defs, now));
+    for (const TesRegion& region : graph.regions) TRY(insert_region(rows, region, now));
     if (graph.bookmarks)
       TRY(conn.execute("INSERT OR REPLACE INTO app_settings (key, value) VALUES ('canvas_bookmarks', ?1)",
                        *graph.bookmarks));
