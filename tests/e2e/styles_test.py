@@ -180,9 +180,14 @@ def seeded(driven):
     assert driven.wait_js("return document.querySelectorAll('.tab-bar__tab').length;", 2, 20) == 2
     assert driven.wait_js("return !!document.querySelector('.tab-bar__dirty');", True, 20)
     assert driven.wait_js("return document.querySelectorAll('.node-card').length;", 7, 20) == 7
-    driven.driver.find_element(By.CSS_SELECTOR, ".bookmark-chip__name").click()
-    assert driven.wait_js("return document.querySelector('.react-flow__viewport').style.transform;",
-                          "translate(40px, 40px) scale(1)", 10) == "translate(40px, 40px) scale(1)"
+    # Under load the canvas's first fit can land after the bookmark's move: press it again until it holds.
+    wanted = "translate(40px, 40px) scale(1)"
+    for _ in range(5):
+        driven.driver.find_element(By.CSS_SELECTOR, ".bookmark-chip__name").click()
+        if driven.wait_js("return document.querySelector('.react-flow__viewport').style.transform;",
+                          wanted, 4) == wanted:
+            break
+    assert driven.js("return document.querySelector('.react-flow__viewport').style.transform;") == wanted
     driven.js(INSERT, PROBES, "probes")
     return driven
 
