@@ -23,6 +23,7 @@ import "./styles/contextmenu.css";
 import "./styles/sidepanels.css";
 import "./styles/bulk.css";
 import "./styles/timeline.css";
+import "./styles/presence.css";
 import "./shell/bridge";
 import { armErrorReporting } from "./app/errorReporting";
 import { ErrorBoundary } from "./app/ErrorBoundary";

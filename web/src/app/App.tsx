@@ -51,6 +51,9 @@ import { useBookmarks } from "../project/bookmarks";
 import { NewProjectDialog } from "../project/NewProjectDialog";
 import { openProject, saveProject, saveProjectAs, type SaveContext } from "../project/saveProject";
 import { useSession } from "../session/SessionProvider";
+import { presenceUrl } from "../presence/peers";
+import { PresenceProvider } from "../presence/PresenceProvider";
+import { PresenceToasts } from "../presence/PresenceToasts";
 import { GraphSettingsDialog, type SettingsTab } from "../settings/dialog/GraphSettingsDialog";
 import { useSettings } from "../settings/SettingsProvider";
 import { Sidebar } from "../sidebar/Sidebar";
@@ -533,141 +536,167 @@ export function App({ guest = null }: AppProps) {
       />
     );
 
+  // What the peers of a shared session see selected here.
+  const { selectedNodeId, selectedEdgeId, selectedRegionId } = selection;
+  const presenceSelection = useMemo(
+    () => [
+      ...new Set(
+        [
+          ...canvasSelection.nodeIds,
+          ...canvasSelection.edgeIds,
+          selectedNodeId,
+          selectedEdgeId,
+          selectedRegionId,
+        ].filter((id): id is string => id !== null),
+      ),
+    ],
+    [canvasSelection, selectedNodeId, selectedEdgeId, selectedRegionId],
+  );
+  const wsUrl = presenceUrl(session);
+
   return (
-    <div className={focusMode ? "app app--focus" : "app"}>
-      <Sidebar
-        nodes={nodes}
-        edges={edges}
-        regions={regions}
-        selectedNodeId={selection.selectedNodeId}
-        selectedRegionId={selection.selectedRegionId}
-        onSelectNode={navigateToNode}
-        onSelectRegion={navigateToRegion}
-        onHighlight={(ids) => setHighlighted(new Set(ids))}
-        onScrollToNode={navigateToNode}
-        searchFocusTrigger={searchFocus}
-        graphNotes={graphNotes}
-        onNotesChange={onNotesChange}
-      />
-      <div className="app__main">
-        <MenuBar
-          menus={menus}
-          quickActions={
-            <button
-              type="button"
-              className="menubar__quick"
-              title="Toggle timeline"
-              onClick={() => setTimelineShown((v) => !v)}
-            >
-              <TimelineIcon size={12} />
-              {" Timeline"}
-            </button>
-          }
-          stat={statText(nodes.length, regions.length, edges.length, history.undoCount)}
-        />
-        {!isGuest && <TabBar onNewTab={openNewTab} />}
-        <BookmarkBar
-          bookmarks={bookmarks.bookmarks}
-          onRestore={bookmarks.handleRestoreBookmark}
-          onSave={bookmarks.handleSaveBookmark}
-          onDelete={bookmarks.handleDeleteBookmark}
-        />
-        <div className="canvas-region">
-          {canvasArea}
-          {trace.trace && traceSeed && (
-            <TraceBanner
-              seedLabel={displayLabel(traceSeed)}
-              direction={trace.trace.direction}
-              reachedCount={trace.trace.reachedCount}
-              maxHop={trace.trace.maxHop}
-              setTraceDirection={trace.setTraceDirection}
-              clearTrace={trace.clearTrace}
-            />
-          )}
-        </div>
-        <LiveStatusBar
-          nodeCount={nodes.length}
-          edgeCount={edges.length}
-          regionCount={regions.length}
-          savePath={currentSavePath}
-          undoCount={history.undoCount}
-          zoom={zoom}
-        />
-        {timelineShown && <TimelinePanel nodes={nodes} onNavigateToNode={navigateToNode} />}
-      </div>
-      {panel.kind === "createNode" || panel.kind === "editNode" ? (
-        <NodePanel
-          node={panel.kind === "editNode" ? panel.node : undefined}
-          defaultPosition={panel.kind === "createNode" ? panel.position : undefined}
-          edges={edges}
-          allNodes={nodes}
-          readOnly={readOnly}
-          isPinned={panel.kind === "editNode" && sets.pinnedNodeIds.has(panel.node.id)}
-          onTogglePin={panel.kind === "editNode" ? () => togglePin(panel.node.id, "pinnedNodeIds") : undefined}
-          {...nodePanelActions}
-          onNavigateToNode={navigateToNode}
-          onClose={() => setSelection(sel.closePanel)}
-        />
-      ) : panel.kind === "editEdge" ? (
-        <ConnectionPanel
-          edge={panel.edge}
+    <PresenceProvider
+      enabled={session !== null && wsUrl !== ""}
+      wsUrl={wsUrl}
+      name={session?.name || "User"}
+      selection={presenceSelection}
+    >
+      <div className={focusMode ? "app app--focus" : "app"}>
+        <Sidebar
           nodes={nodes}
           edges={edges}
-          readOnly={readOnly}
-          onSave={(form) => handleSaveEdge(actions, form)}
-          onDelete={(id) => handleDeleteEdge(actions, id)}
-          onFlipEdge={(id) => handleFlipEdge(actions, id)}
+          regions={regions}
+          selectedNodeId={selection.selectedNodeId}
+          selectedRegionId={selection.selectedRegionId}
           onSelectNode={navigateToNode}
-          onClose={() => setSelection(sel.closePanel)}
+          onSelectRegion={navigateToRegion}
+          onHighlight={(ids) => setHighlighted(new Set(ids))}
+          onScrollToNode={navigateToNode}
+          searchFocusTrigger={searchFocus}
+          graphNotes={graphNotes}
+          onNotesChange={onNotesChange}
         />
-      ) : panel.kind === "createRegion" || panel.kind === "editRegion" ? (
-        <RegionPanel
-          region={panel.kind === "editRegion" ? liveRegion(panel.region) : undefined}
-          defaultPosition={panel.kind === "createRegion" ? panel.position : undefined}
-          nodes={nodes}
-          readOnly={readOnly}
-          onSave={(input) => handleSaveRegion(actions, input)}
-          onDelete={(id) => handleDeleteRegion(actions, id)}
-          onAutoFit={(id) => handleRegionAutoFit(actions, id)}
-          onClose={() => setSelection(sel.closePanel)}
-        />
-      ) : null}
-      {bulkIds && (
-        <BulkEditPanel
-          nodeIds={bulkIds}
-          store={store.store}
-          readOnly={readOnly}
-          onAutoWire={readOnly ? undefined : autoWire}
-        />
-      )}
-      {quickConnectSource && (
-        <QuickConnectDialog
-          sourceTitle={quickConnectSource.title}
-          onConfirm={confirmQuickConnect}
-          onCancel={() => setQuickConnectId(null)}
-        />
-      )}
-      {quickFindOpen && (
-        <QuickFindDialog nodes={nodes} onSelect={navigateToNode} onClose={() => setQuickFindOpen(false)} />
-      )}
-      {picker && <CreateTypePicker pos={picker.screen} onPick={pickCreate} onClose={() => setPicker(null)} />}
-      <TextFieldMenu />
-      {settingsTab && (
-        <GraphSettingsDialog nodeCount={nodes.length} initialTab={settingsTab} onClose={() => setSettingsTab(null)} />
-      )}
-      {aboutOpen && <AboutDialog info={buildInfo} onClose={() => setAboutOpen(false)} />}
-      {newProjectOpen && (
-        <NewProjectDialog
-          onCancel={() => setNewProjectOpen(false)}
-          onCreate={(name, presetId) => {
-            setNewProjectOpen(false);
-            createTab(name, presetId).catch((err: unknown) =>
-              showToast("Failed to create project: " + String(err), false, 4000),
-            );
-          }}
-        />
-      )}
-      <ToastView toast={toast} />
-    </div>
+        <div className="app__main">
+          <MenuBar
+            menus={menus}
+            quickActions={
+              <button
+                type="button"
+                className="menubar__quick"
+                title="Toggle timeline"
+                onClick={() => setTimelineShown((v) => !v)}
+              >
+                <TimelineIcon size={12} />
+                {" Timeline"}
+              </button>
+            }
+            stat={statText(nodes.length, regions.length, edges.length, history.undoCount)}
+          />
+          {!isGuest && <TabBar onNewTab={openNewTab} />}
+          <BookmarkBar
+            bookmarks={bookmarks.bookmarks}
+            onRestore={bookmarks.handleRestoreBookmark}
+            onSave={bookmarks.handleSaveBookmark}
+            onDelete={bookmarks.handleDeleteBookmark}
+          />
+          <div className="canvas-region">
+            {canvasArea}
+            {trace.trace && traceSeed && (
+              <TraceBanner
+                seedLabel={displayLabel(traceSeed)}
+                direction={trace.trace.direction}
+                reachedCount={trace.trace.reachedCount}
+                maxHop={trace.trace.maxHop}
+                setTraceDirection={trace.setTraceDirection}
+                clearTrace={trace.clearTrace}
+              />
+            )}
+          </div>
+          {session && <PresenceToasts />}
+          <LiveStatusBar
+            nodeCount={nodes.length}
+            edgeCount={edges.length}
+            regionCount={regions.length}
+            savePath={currentSavePath}
+            undoCount={history.undoCount}
+            zoom={zoom}
+          />
+          {timelineShown && <TimelinePanel nodes={nodes} onNavigateToNode={navigateToNode} />}
+        </div>
+        {panel.kind === "createNode" || panel.kind === "editNode" ? (
+          <NodePanel
+            node={panel.kind === "editNode" ? panel.node : undefined}
+            defaultPosition={panel.kind === "createNode" ? panel.position : undefined}
+            edges={edges}
+            allNodes={nodes}
+            readOnly={readOnly}
+            isPinned={panel.kind === "editNode" && sets.pinnedNodeIds.has(panel.node.id)}
+            onTogglePin={panel.kind === "editNode" ? () => togglePin(panel.node.id, "pinnedNodeIds") : undefined}
+            {...nodePanelActions}
+            onNavigateToNode={navigateToNode}
+            onClose={() => setSelection(sel.closePanel)}
+          />
+        ) : panel.kind === "editEdge" ? (
+          <ConnectionPanel
+            edge={panel.edge}
+            nodes={nodes}
+            edges={edges}
+            readOnly={readOnly}
+            onSave={(form) => handleSaveEdge(actions, form)}
+            onDelete={(id) => handleDeleteEdge(actions, id)}
+            onFlipEdge={(id) => handleFlipEdge(actions, id)}
+            onSelectNode={navigateToNode}
+            onClose={() => setSelection(sel.closePanel)}
+          />
+        ) : panel.kind === "createRegion" || panel.kind === "editRegion" ? (
+          <RegionPanel
+            region={panel.kind === "editRegion" ? liveRegion(panel.region) : undefined}
+            defaultPosition={panel.kind === "createRegion" ? panel.position : undefined}
+            nodes={nodes}
+            readOnly={readOnly}
+            onSave={(input) => handleSaveRegion(actions, input)}
+            onDelete={(id) => handleDeleteRegion(actions, id)}
+            onAutoFit={(id) => handleRegionAutoFit(actions, id)}
+            onClose={() => setSelection(sel.closePanel)}
+          />
+        ) : null}
+        {bulkIds && (
+          <BulkEditPanel
+            nodeIds={bulkIds}
+            store={store.store}
+            readOnly={readOnly}
+            onAutoWire={readOnly ? undefined : autoWire}
+          />
+        )}
+        {quickConnectSource && (
+          <QuickConnectDialog
+            sourceTitle={quickConnectSource.title}
+            onConfirm={confirmQuickConnect}
+            onCancel={() => setQuickConnectId(null)}
+          />
+        )}
+        {quickFindOpen && (
+          <QuickFindDialog nodes={nodes} onSelect={navigateToNode} onClose={() => setQuickFindOpen(false)} />
+        )}
+        {picker && <CreateTypePicker pos={picker.screen} onPick={pickCreate} onClose={() => setPicker(null)} />}
+        <TextFieldMenu />
+        {settingsTab && (
+          <GraphSettingsDialog nodeCount={nodes.length} initialTab={settingsTab} onClose={() => setSettingsTab(null)} />
+        )}
+        {aboutOpen && <AboutDialog info={buildInfo} onClose={() => setAboutOpen(false)} />}
+        {newProjectOpen && (
+          <NewProjectDialog
+            onCancel={() => setNewProjectOpen(false)}
+            onCreate={(name, presetId) => {
+              setNewProjectOpen(false);
+              createTab(name, presetId).catch((err: unknown) =>
+                showToast("Failed to create project: " + String(err), false, 4000),
+              );
+            }}
+          />
+        )}
+        <ToastView toast={toast} />
+      </div>
+    </PresenceProvider>
   );
 }

@@ -29,6 +29,10 @@ import { hiddenOwners } from "../regions/regionWork";
 import { placeElements, useRegionCanvas } from "../regions/useRegionCanvas";
 import { EdgeWeightLegend } from "../edges/EdgeWeightLegend";
 import { GraphEdge } from "../edges/GraphEdge";
+import { MinimapCursors } from "../presence/MinimapCursors";
+import { PresenceCursors } from "../presence/PresenceCursors";
+import { usePresenceActions } from "../presence/PresenceProvider";
+import { markRemoteEdges, markRemoteNodes } from "../presence/remoteMarks";
 import { useSettings } from "../settings/SettingsProvider";
 import {
   buildEdgeElements,
@@ -74,6 +78,8 @@ export interface GraphCanvasProps extends ViewRequests, CanvasMenuProps {
   selectedEdgeId: string | null;
   selectedRegionId: string | null;
   readOnly?: boolean;
+  /** In a shared session the peers' pointers are drawn over the canvas. */
+  inSession?: boolean;
   lockedRegionIds?: ReadonlySet<string>;
   minimizedRegionIds?: ReadonlySet<string>;
   selectRegionTrigger?: number;
@@ -382,10 +388,17 @@ function CanvasSurface(props: GraphCanvasProps) {
     const inside = nodesInRegion(region, p.nodes);
     setBuilt((b) => ({ ...b, nodes: b.nodes.map((n) => ({ ...n, selected: inside.has(n.id) })) }));
   });
+  // Items a session peer has selected carry that peer's colour.
+  const { remoteSelections } = usePresenceActions();
   const shownNodes = useMemo(
-    () => placeElements(built.nodes, regionCanvas.carriedPlaces, regionCanvas.snapBackIds),
-    [built.nodes, regionCanvas.carriedPlaces, regionCanvas.snapBackIds],
+    () =>
+      markRemoteNodes(
+        placeElements(built.nodes, regionCanvas.carriedPlaces, regionCanvas.snapBackIds),
+        remoteSelections,
+      ),
+    [built.nodes, regionCanvas.carriedPlaces, regionCanvas.snapBackIds, remoteSelections],
   );
+  const shownEdges = useMemo(() => markRemoteEdges(built.edges, remoteSelections), [built.edges, remoteSelections]);
 
   const onPaneClick = useCallback(() => {
     if (multi.length > 0) updateMulti([]);
@@ -538,7 +551,7 @@ function CanvasSurface(props: GraphCanvasProps) {
       <div className="graph-canvas" onDoubleClick={onDoubleClick}>
         <ReactFlow<CanvasNode, GraphEdgeElement>
           nodes={shownNodes}
-          edges={built.edges}
+          edges={shownEdges}
           nodeTypes={NODE_TYPES}
           edgeTypes={EDGE_TYPES}
           onNodesChange={onNodesChange}
@@ -590,6 +603,8 @@ function CanvasSurface(props: GraphCanvasProps) {
           <Background gap={GRID} size={1} color="#282828" />
           <Controls />
           <MiniMap nodeColor={miniMapColor} maskColor="rgba(15,15,15,0.85)" />
+          {props.inSession && <PresenceCursors />}
+          {props.inSession && <MinimapCursors />}
         </ReactFlow>
         {empty && (
           <div className="canvas-empty">
