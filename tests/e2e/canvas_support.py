@@ -73,6 +73,14 @@ def card(driven, title):
                      ".find((n) => n.querySelector('.node-card__title')?.textContent === arguments[0]) ?? null;", title)
 
 
+def keys(driven, *typed):
+    """Keys sent one after another to whatever holds the focus."""
+    chain = ActionChains(driven.driver)
+    for k in typed:
+        chain.send_keys(k).pause(0.2)
+    chain.perform()
+
+
 def close_panel(driven):
     """Closes the node panel a card click opens, so the cards it covers can be reached again."""
     driven.js("document.querySelector('.detail-panel__header [aria-label=Close]')?.click();")

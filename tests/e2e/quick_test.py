@@ -11,7 +11,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 import support
-from canvas_support import SELECTED, TITLES, card, close_panel, graph, pane, rect
+from canvas_support import SELECTED, TITLES, card, close_panel, graph, keys, pane, rect
 
 GRAPH = {
     "version": 10,
@@ -97,13 +97,6 @@ def test_a_number_field_gets_no_menu(driven):
     assert driven.wait_js("return !!document.querySelector('.text-field-menu');", False) is False
     close_panel(driven)
     assert support.wait_for(lambda: driven.js("return !!document.querySelector('.detail-panel');") is False, 5)
-
-
-def keys(driven, *typed):
-    chain = ActionChains(driven.driver)
-    for k in typed:
-        chain.send_keys(k).pause(0.2)
-    chain.perform()
 
 
 def by_title(driven):

@@ -10,8 +10,11 @@ import pytest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
-
+import support
+from canvas_support import close_panel, keys
+from media_test import write_png
 
 
 def node(id, kind, title, x, y, **extra):
@@ -29,10 +32,14 @@ def region(id, title, x, y, width, height, color, z, locked=False, minimised=Fal
 
 
 # A card of each kind, an uncoloured locked region, a green one and a minimised one, and an edge with a
-# label. The bookmark brings the canvas to zoom 1 on whole pixels, so thin edges sample cleanly.
+# label and a waypoint. An edge field no edge uses leaves something for the connection panel's picker.
+# The bookmark brings the canvas to zoom 1 on whole pixels, so thin edges sample cleanly.
 GRAPH = {
     "version": 10, "exportedAt": "2025-03-01T09:30:00+00:00",
-    "settings": {"presetName": "Looks", "paramDefs": [], "edgeParamDefs": []},
+    "settings": {"presetName": "Looks", "paramDefs": [], "edgeParamDefs": [{
+        "id": "ed-src", "presetId": "p", "displayName": "Source", "paramType": "text", "defaultValue": None,
+        "drivesArrow": False, "drivesStyle": False, "drivesColor": False, "drivesWidth": False, "sortOrder": 0,
+        "options": []}]},
     "nodes": [
         node("n-std", "standard", "A standard card whose title runs on well past the widest card", 0, 220,
              description="Port closed for a week.", eventDate="2024-11-05", color="#ff8800", confidence=80,
@@ -47,7 +54,7 @@ GRAPH = {
         node("n-file", "file", "F", 540, 400, width=210.0, height=130.0),
     ],
     "edges": [{"id": "e-1", "sourceId": "n-std", "targetId": "n-note", "sourceHandle": "right",
-               "targetHandle": "left", "paramValues": [], "waypoints": [], "externalId": None,
+               "targetHandle": "left", "paramValues": [], "waypoints": [{"x": 260, "y": 340}], "externalId": None,
                "label": "raises", "color": None}],
     "regions": [
         region("r-grey", "Plain", 0, 0, 240, 160, None, -3, locked=True),
@@ -344,10 +351,19 @@ def rest_pointer(driven):
     hover(driven, ".status-bar")
 
 
+# The computed values of [selector, property] pairs, read in one call.
+STYLES = """
+return arguments[0].map(([selector, prop]) => {
+  const el = document.querySelector(selector);
+  return el ? getComputedStyle(el).getPropertyValue(prop).trim() : null;
+});
+"""
+
+
 def check_styles(driven, rows):
     """Rows of (selector, property, want): a colour given as #hex is compared as a colour."""
-    for selector, prop, want in rows:
-        got = style(driven, selector, prop)
+    values = driven.js(STYLES, [[selector, prop] for selector, prop, _ in rows])
+    for (selector, prop, want), got in zip(rows, values):
         assert got is not None, "nothing matches %s" % selector
         if want.startswith("#"):
             assert same_colour(got, want), (selector, prop, got, want)
@@ -637,6 +653,312 @@ def test_settings_dialog_sits_60_px_down(seeded):
     assert seeded.wait_js("return !!document.querySelector('.modal-panel');", False, 10) is False
 
 
+def test_tabs_hovered_and_their_close_button(seeded):
+    hover(seeded, ".tab-bar__tab:not(.tab-bar__tab--active)")
+    check_styles(seeded, [(".tab-bar__tab:not(.tab-bar__tab--active)", "background-color", "#2a2a2a")])
+    close = ".tab-bar__tab--active .tab-bar__close"
+    assert same_colour(style(seeded, close, "background-color"), "#000000", 0)
+    hover(seeded, close)
+    check_styles(seeded, [(close, "background-color", "#353535"), (close, "color", "#d2d2d2")])
+    rest_pointer(seeded)
+
+
+LINE_POINT = """
+const line = document.querySelector('.react-flow__edge[data-id="e-1"] .edge-line');
+const p = line.getPointAtLength(line.getTotalLength() * 0.25);
+const m = line.getScreenCTM();
+return {x: p.x * m.a + m.e, y: p.y * m.d + m.f};
+"""
+SUNKEN = [("border-top-color", "#0c0c0c"), ("border-left-color", "#0c0c0c"),
+          ("border-bottom-color", "#585858"), ("border-right-color", "#585858")]
+CAPITALS = [("font-size", "10px"), ("font-weight", "700"), ("text-transform", "uppercase"), ("color", "#a0a0a0")]
+
+
+def press(driven, selector, down):
+    """Presses (or releases) the left button over the middle of what the selector finds."""
+    r = rect(driven, selector)
+    action = ActionBuilder(driven.driver)
+    if down:
+        action.pointer_action.move_to_location(int(r["left"] + r["width"] / 2), int(r["top"] + r["height"] / 2))
+        action.pointer_action.pointer_down()
+    else:
+        action.pointer_action.pointer_up()
+    action.perform()
+
+
+def test_connection_panel_and_the_waypoint_handle(seeded):
+    at = seeded.js(LINE_POINT)
+    action = ActionBuilder(seeded.driver)
+    action.pointer_action.move_to_location(int(at["x"]), int(at["y"]))
+    action.pointer_action.click()
+    action.perform()
+    assert seeded.wait_js("return document.querySelector('.detail-panel__title')?.textContent;", "Connection", 10)
+    # The waypoint's square: an open hand, closed while pressed.
+    handle = '.react-flow__edge[data-id="e-1"] .edge-drag-handle'
+    assert seeded.wait_js("return !!document.querySelector(arguments[0]);", True, 5, handle)
+    assert style(seeded, handle, "cursor") == "grab"
+    press(seeded, handle, True)
+    try:
+        assert seeded.wait_js("return getComputedStyle(document.querySelector(arguments[0])).cursor;",
+                              "grabbing", 5, handle) == "grabbing"
+    finally:
+        press(seeded, handle, False)
+    assert seeded.wait_js("return getComputedStyle(document.querySelector(arguments[0])).cursor;",
+                          "grab", 5, handle) == "grab"
+
+    swatches = ".detail-panel .color-swatch"
+    check_styles(seeded, [(".edge-nodes", p, want) for p, want in SUNKEN] + [
+        (".edge-nodes", "background-color", "#111111"),
+        (".detail-panel__body", "padding-top", "10px"),
+        (".detail-panel__body", "overflow-y", "auto"),
+        (".detail-panel .panel-edit-fieldset", "row-gap", "10px"),
+        (".detail-panel__footer", "padding-top", "6px"),
+        (".detail-panel__footer", "padding-left", "10px"),
+        (swatches, "border-top-color", "#d2d2d2"),  # no colour: the clear swatch is the chosen one
+        (swatches, "background-color", "#00000000"),
+        (swatches, "justify-content", "center"),
+        (swatches + ":not(.color-swatch--clear)", "border-top-color", "#6a6a6a"),
+        (swatches + ":not(.color-swatch--clear)", "border-bottom-color", "#0c0c0c"),
+        (".detail-panel .form-hint", "font-size", "10px"),
+        (".detail-panel .form-hint", "color", "#949494"),
+        (".panel-add-field__btn", "font-size", "10px"),
+        (".panel-add-field__btn", "text-transform", "uppercase"),
+        (".panel-add-field__btn", "border-top-style", "dashed"),
+    ] + [(".detail-panel .form-group > label", p, want) for p, want in CAPITALS])
+    assert "rgba(0, 0, 0, 0.55) 0px 1px 4px 0px inset" in style(seeded, ".edge-nodes", "box-shadow")
+    assert style(seeded, swatches, "transform") == "matrix(1.1, 0, 0, 1.1, 0, 0)"
+    assert "rgb(210, 210, 210) 0px 0px 0px 1px" in style(seeded, swatches, "box-shadow")
+    plain = rect(seeded, swatches + ":not(.color-swatch--clear)")
+    assert (plain["width"], plain["height"]) == (22, 22)
+    hover(seeded, swatches + ":not(.color-swatch--clear)")
+    assert style(seeded, swatches + ":not(.color-swatch--clear)", "transform") == "matrix(1.15, 0, 0, 1.15, 0, 0)"
+
+    # The footer: buttons to the right, Delete pushed to the left edge.
+    footer = rect(seeded, ".detail-panel__footer")
+    assert rect(seeded, ".detail-panel__footer .btn--danger")["left"] == footer["left"] + 10
+    assert rect(seeded, ".detail-panel__footer .btn--primary")["right"] == footer["right"] - 10
+
+    # The field picker's list: the bars' face, below its button, over the panel.
+    seeded.driver.find_element(By.CSS_SELECTOR, ".panel-add-field__btn").click()
+    assert seeded.wait_js("return !!document.querySelector('.panel-field-picker');", True, 5)
+    check_styles(seeded, [
+        (".panel-field-picker", "background-color", "#363636"),
+        (".panel-field-picker", "z-index", "300"),
+        (".param-type-badge", "font-size", "9px"),
+        (".param-type-badge", "font-weight", "700"),
+        (".param-type-badge", "text-transform", "uppercase"),
+    ])
+    assert rect(seeded, ".panel-field-picker")["top"] == rect(seeded, ".panel-add-field__btn")["bottom"]
+    seeded.driver.save_screenshot(os.path.join(seeded.root, "connection-panel.png"))
+    close_panel(seeded)
+    seeded.driver.find_element(By.TAG_NAME, "body").send_keys(Keys.ESCAPE)
+
+
+def test_region_panel_field_focus_and_error(seeded):
+    support.menu_item(seeded.driver, "Graph Objects", "Add Region").click()
+    assert seeded.wait_js("return document.activeElement?.id;", "region-title", 10) == "region-title"
+    field = "#region-title"
+    check_styles(seeded, [
+        (field, "border-top-color", "#ffb000"),
+        (field, "border-right-color", "#ffb000"),
+        (field, "background-color", "#111111"),
+        (field, "padding-top", "3px"),
+        (field, "padding-left", "6px"),
+    ])
+    assert "rgb(255, 176, 0) 0px 0px 0px 1px" in style(seeded, field, "box-shadow")
+    assert rect(seeded, field)["width"] == rect(seeded, ".detail-panel .form-group")["width"]
+    # A blank title: the error strip; the field, no longer focused, sunken again.
+    seeded.driver.find_element(By.CSS_SELECTOR, ".detail-panel__footer .btn--primary").click()
+    assert seeded.wait_js("return !!document.querySelector('.detail-panel .form-error');", True, 5)
+    check_styles(seeded, [
+        (".detail-panel .form-error", "color", "#c83030"),
+        (".detail-panel .form-error", "background-color", "#c830301a"),
+        (".detail-panel .form-error", "border-top-color", "#c83030"),
+        (".detail-panel .form-error", "border-left-style", "solid"),
+    ] + [(field, p, want) for p, want in SUNKEN])
+    assert "rgba(0, 0, 0, 0.55) 0px 1px 4px 0px inset" in style(seeded, field, "box-shadow")
+    seeded.driver.save_screenshot(os.path.join(seeded.root, "region-panel.png"))
+    close_panel(seeded)
+
+
+def test_bulk_edit_panel_and_its_disabled_apply(seeded):
+    ActionChains(seeded.driver).key_down(Keys.CONTROL).perform()
+    for node_id in ("n-short", "n-note"):
+        ActionChains(seeded.driver).move_to_element(seeded.driver.find_element(
+            By.CSS_SELECTOR, card(node_id) + " .node-card__title")).pause(0.3).click().pause(0.2).perform()
+    ActionChains(seeded.driver).key_up(Keys.CONTROL).perform()
+    assert seeded.wait_js("return !!document.querySelector('.bulk-edit-panel');", True, 10)
+    panel = rect(seeded, ".bulk-edit-panel")
+    assert (panel["width"], rect(seeded, ".bulk-edit-panel .detail-panel__header")["height"]) == (300, 28)
+    ghost = ".bulk-edit-panel .btn--ghost"
+    apply = ".bulk-edit-panel .btn--primary"
+    check_styles(seeded, [
+        (".bulk-edit-panel", "background-color", "#212121"),
+        (".bulk-edit-panel .detail-panel__header", "background-color", "#363636"),
+        (".bulk-edit-panel .form-hint", "font-size", "10px"),
+        (ghost, "background-color", "#00000000"),
+        (ghost, "border-top-color", "#484848"),
+        (ghost, "color", "#a0a0a0"),
+        # No field chosen: the footer's disabled button at half opacity, deaf to the pointer.
+        (apply, "opacity", "0.5"),
+        (apply, "pointer-events", "none"),
+    ] + [(".bulk-edit-panel .detail-panel__title", p, want) for p, want in CAPITALS])
+    hover(seeded, ghost)
+    check_styles(seeded, [(ghost, "background-color", "#353535"), (ghost, "border-top-color", "#585858"),
+                          (ghost, "color", "#d2d2d2")])
+    rest_pointer(seeded)
+    click_canvas(seeded)
+    assert seeded.wait_js("return !!document.querySelector('.bulk-edit-panel');", False, 10) is False
+
+
+def click_canvas(driven):
+    """A click on the empty canvas below the folded region: the selection goes."""
+    fold = rect(driven, item("r-min"))
+    action = ActionBuilder(driven.driver)
+    action.pointer_action.move_to_location(int(fold["right"] + 60), int(fold["bottom"] + 30))
+    action.pointer_action.click()
+    action.perform()
+
+
+def test_quick_find_quick_connect_and_the_create_picker(seeded):
+    keys(seeded, "/")
+    assert seeded.wait_js("return document.activeElement?.className;", "quick-find-input", 5) == "quick-find-input"
+    keys(seeded, "standard")
+    assert seeded.wait_js("return document.querySelectorAll('.quick-find-item').length;", 1, 5) == 1
+    dialog = rect(seeded, ".quick-find-dialog")
+    assert dialog["width"] == 440 and dialog["top"] == round(dialog["innerHeight"] * 0.2)
+    assert (dialog["left"] + dialog["right"]) / 2 == dialog["innerWidth"] / 2
+    dot = rect(seeded, ".quick-find-dot")
+    assert (dot["width"], dot["height"]) == (8, 8)
+    check_styles(seeded, [
+        (".quick-find-overlay", "z-index", "1499"),
+        (".quick-find-dialog", "z-index", "1500"),
+        (".quick-find-dialog", "max-height", "400px"),
+        (".quick-find-dialog", "background-color", "#2a2a2a"),
+        (".quick-find-dialog", "border-top-color", "#585858"),
+        (".quick-find-input", "font-size", "13px"),
+        (".quick-find-input", "border-top-style", "none"),
+        (".quick-find-list", "max-height", "320px"),
+        (".quick-find-item", "font-size", "12px"),
+        (".quick-find-item--active", "background-color", "#ffb0001f"),
+    ])
+    assert style(seeded, ".quick-find-date", "font-family").startswith('"Courier New"')
+    seeded.driver.save_screenshot(os.path.join(seeded.root, "quick-find.png"))
+    keys(seeded, Keys.ESCAPE)
+    assert seeded.wait_js("return !!document.querySelector('.quick-find-dialog');", False, 5) is False
+
+    # Quick connect from a selected card.
+    seeded.driver.find_element(By.CSS_SELECTOR, card("n-short") + " .node-card__title").click()
+    assert seeded.wait_js("return !!document.querySelector('.detail-panel');", True, 10)
+    close_panel(seeded)
+    keys(seeded, Keys.TAB)
+    assert seeded.wait_js("return !!document.querySelector('.quick-connect-dialog');", True, 5)
+    box = rect(seeded, ".quick-connect-dialog")
+    assert box["width"] == 340 and (box["left"] + box["right"]) / 2 == box["innerWidth"] / 2
+    assert abs((box["top"] + box["bottom"]) / 2 - box["innerHeight"] / 2) <= 0.5
+    check_styles(seeded, [
+        (".quick-connect-backdrop", "background-color", "#0000008c"),
+        (".quick-connect-backdrop", "z-index", "900"),
+        (".quick-connect-dialog", "background-color", "#323232"),
+        (".quick-connect-dialog", "border-top-color", "#6a6a6a"),
+        (".quick-connect-dialog__header", "font-size", "11px"),
+        (".quick-connect-dialog__header", "color", "#a0a0a0"),
+        (".quick-connect-dialog__source", "font-weight", "700"),
+        (".quick-connect-dialog__source", "max-width", "160px"),
+    ])
+    keys(seeded, Keys.ESCAPE)
+    assert seeded.wait_js("return !!document.querySelector('.quick-connect-dialog');", False, 5) is False
+
+    # The create picker, over the canvas.
+    rest_pointer(seeded)
+    keys(seeded, "n")
+    assert seeded.wait_js("return !!document.querySelector('.create-type-picker');", True, 5)
+    assert rect(seeded, ".create-type-picker")["width"] == 178
+    check_styles(seeded, [
+        (".create-type-picker", "background-color", "#363636"),
+        (".create-type-picker__header", "font-size", "9px"),
+        (".create-type-picker__header", "font-weight", "700"),
+        (".create-type-picker__header", "text-transform", "uppercase"),
+        (".create-type-picker__header", "color", "#949494"),
+        (".create-type-picker__item--active", "background-color", "#ffb00024"),
+        (".create-type-picker__item--active", "color", "#ffb000"),
+        (".create-type-picker__key", "font-size", "9px"),
+        (".create-type-picker__key", "border-top-color", "#6a6a6a"),
+    ])
+    assert "monospace" in style(seeded, ".create-type-picker__key", "font-family")
+    keys(seeded, Keys.ESCAPE)
+    assert seeded.wait_js("return !!document.querySelector('.create-type-picker');", False, 5) is False
+
+
+def test_drop_overlay_over_the_canvas(seeded):
+    picture = os.path.join(seeded.root, "drop.png")
+    write_png(picture, 8, 8)
+    slot = rect(seeded, ".canvas-slot")
+    drag = lambda stage, paths, x, y: seeded.call("shell:automation_drag", {
+        "stage": stage, "paths": paths, "x": int(x), "y": int(y)})
+    assert drag("enter", [picture], slot["left"] + 300, slot["top"] + 400) == {"ok": True, "value": None}
+    try:
+        assert seeded.wait_js("return !!document.querySelector('.canvas-drop-overlay');", True, 5)
+        # An empty canvas's hint hides behind the frame's label.
+        seeded.js("const e = document.createElement('div'); e.className = 'canvas-empty'; e.id = 'probe-empty';"
+                  "e.textContent = 'hint'; document.querySelector('.canvas-slot').appendChild(e);")
+        overlay = rect(seeded, ".canvas-drop-overlay")
+        assert [overlay[k] for k in ("left", "top", "width", "height")] == \
+            [slot[k] for k in ("left", "top", "width", "height")]
+        check_styles(seeded, [
+            (".canvas-drop-overlay", "z-index", "50"),
+            (".canvas-drop-overlay", "background-color", "#ffb0000f"),
+            (".canvas-drop-overlay", "border-top-style", "dashed"),
+            (".canvas-drop-overlay", "border-top-width", "2px"),
+            (".canvas-drop-overlay", "border-top-color", "#ffb000"),
+            (".canvas-drop-overlay", "pointer-events", "none"),
+            (".canvas-drop-overlay__label", "font-size", "12px"),
+            (".canvas-drop-overlay__label", "font-weight", "600"),
+            ("#probe-empty", "visibility", "hidden"),
+        ])
+        shot = Shot(seeded, "drop-overlay")
+        label = rect(seeded, ".canvas-drop-overlay__label")
+        fold = rect(seeded, item("r-min"))
+        assert near(shot.pixel(label["left"] + 4, label["top"] + 3), "#2a2a2a")
+        # The amber tint over the canvas, between the grid's dots.
+        spots = [shot.pixel(fold["right"] + 40 + 7 * i, fold["bottom"] + 40 + 5 * i) for i in range(5)]
+        assert sum(near(p, "#252016") for p in spots) >= 4, spots
+    finally:
+        assert drag("leave", [], 0, 0) == {"ok": True, "value": None}
+    assert seeded.wait_js("return !!document.querySelector('.canvas-drop-overlay');", False, 5) is False
+    assert style(seeded, "#probe-empty", "visibility") == "visible"
+    seeded.js("document.getElementById('probe-empty').remove();")
+
+
+def test_timeline_strip(seeded):
+    toggle = seeded.driver.find_element(By.CSS_SELECTOR, ".menubar__quick")
+    toggle.click()
+    assert seeded.wait_js("return document.querySelectorAll('.timeline-node').length;", 1, 5) == 1
+    try:
+        strip = rect(seeded, ".timeline-panel")
+        assert strip["height"] == 88 and strip["bottom"] == strip["innerHeight"]
+        dot = rect(seeded, ".timeline-node__dot")
+        assert (dot["width"], dot["height"]) == (10, 10)
+        check_styles(seeded, [
+            (".timeline-panel", "background-color", "#141414"),
+            (".timeline-panel", "overflow-x", "auto"),
+            (".timeline-node__date", "font-size", "9px"),
+            (".timeline-node__title", "font-size", "10px"),
+            (".timeline-node__title", "max-width", "100px"),
+            (".timeline-node__title", "text-overflow", "ellipsis"),
+        ])
+        assert "monospace" in style(seeded, ".timeline-node__date", "font-family")
+        shot = Shot(seeded, "timeline")
+        assert near(shot.pixel(strip["right"] - 20, strip["bottom"] - 6), "#141414")
+        hover(seeded, ".timeline-node")
+        assert style(seeded, ".timeline-node__dot", "transform") == "matrix(1.25, 0, 0, 1.25, 0, 0)"
+        assert style(seeded, ".timeline-node__dot", "filter").startswith("brightness(")
+        rest_pointer(seeded)
+    finally:
+        toggle.click()
+    assert seeded.wait_js("return !!document.querySelector('.timeline-panel');", False, 5) is False
+
+
 def test_marquee_selection_rectangle(seeded):
     """Last: the drag leaves the canvas where it likes."""
     # A marquee dragged over empty canvas, read while the button is still down.
@@ -662,3 +984,40 @@ def test_marquee_selection_rectangle(seeded):
         release.pointer_action.pointer_up()
         release.perform()
 
+
+def test_context_menu_of_a_region(seeded):
+    """After the marquee: a right press leaves its button held for the page."""
+    ActionChains(seeded.driver).context_click(seeded.driver.find_element(
+        By.CSS_SELECTOR, item("r-min") + " .region-card__title")).perform()
+    ActionChains(seeded.driver).reset_actions()
+    menu = ".canvas-context-menu[role=menu]"
+    assert seeded.wait_js("return !!document.querySelector(arguments[0]);", True, 5, menu)
+    row = menu + " .context-menu-item"
+    assert rect(seeded, menu)["width"] >= 165
+    check_styles(seeded, [
+        (".context-menu-overlay:not(#probe-ctx-overlay)", "z-index", "999"),
+        (menu, "z-index", "1000"),
+        (menu, "background-color", "#363636"),
+        (menu, "border-top-color", "#6a6a6a"),
+        (menu, "border-right-color", "#0c0c0c"),
+        (row, "font-size", "11px"),
+        (row, "padding-top", "4px"),
+        (row, "padding-left", "12px"),
+        (".context-menu-separator", "border-top-color", "#0c0c0c"),
+        (".context-menu-separator", "border-bottom-color", "#ffffff0f"),
+        # A minimised region's Lock expands it first, and says so.
+        (".context-menu-item__note", "color", "#c97a1a"),
+        (".context-menu-item__note", "font-size", "9px"),
+        (".context-menu-item__note", "font-style", "italic"),
+    ])
+    assert "24px" in style(seeded, menu, "box-shadow")
+    seeded.driver.save_screenshot(os.path.join(seeded.root, "context-menu.png"))
+    seeded.js("document.querySelector('.context-menu-item__note').parentElement.id = 'probe-noted';")
+    assert rect(seeded, ".context-menu-item__note")["right"] == rect(seeded, "#probe-noted")["right"] - 12
+    hover(seeded, row)
+    check_styles(seeded, [(row, "background-color", "#ffb00024"), (row, "color", "#ffb000"),
+                          (row + " > svg", "color", "#ffb000")])
+    hover(seeded, menu + " .context-menu-item--danger")
+    check_styles(seeded, [(menu + " .context-menu-item--danger", "color", "#c83030")])
+    seeded.js("document.querySelector('.context-menu-overlay:not(#probe-ctx-overlay)').click();")
+    assert seeded.wait_js("return !!document.querySelector(arguments[0]);", False, 5, menu) is False

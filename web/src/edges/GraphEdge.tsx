@@ -118,6 +118,8 @@ function GraphEdgeView(props: EdgeProps<GraphEdgeElement>) {
   };
 
   const editable = isSelected && !captured;
+  // Waypoint and curve handles: an open hand, closed while that handle is being dragged.
+  const grab = (index: number) => (drag === index ? "grabbing" : "grab");
   const layers: ReactNode[] = [];
   if (isSelected) {
     const band = editable && mode !== "bezier" && (
@@ -157,7 +159,7 @@ function GraphEdgeView(props: EdgeProps<GraphEdgeElement>) {
           <DragHandle
             key="drag"
             at={q}
-            cursor="move"
+            cursor={grab(0)}
             onPointerDown={startDrag(0)}
             onPointerMove={moveDrag((p) => [p])}
             onPointerUp={endDrag}
@@ -193,7 +195,7 @@ function GraphEdgeView(props: EdgeProps<GraphEdgeElement>) {
             <DragHandle
               key={`drag${i}`}
               at={w}
-              cursor="move"
+              cursor={grab(i)}
               onPointerDown={startDrag(i)}
               onPointerMove={moveDrag((p) => working.map((v, j) => (j === i ? p : v)))}
               onPointerUp={endDrag}
