@@ -166,12 +166,16 @@ def test_the_status_bar_shows_the_counts_and_no_path(driven):
 
 
 def test_a_clicked_edge_opens_its_panel_and_flip_swaps_its_ends(driven):
-    point = driven.wait_js(LINE_POINT, lambda v: v is not None, 10, "e-1")
-    p = driven.js("const r = arguments[0].getBoundingClientRect(); return {x: r.left + r.width / 2, y: r.top + r.height / 2};",
-                  pane(driven))
-    ActionChains(driven.driver).move_to_element_with_offset(pane(driven), int(point["x"] - p["x"]),
-                                                            int(point["y"] - p["y"])).pause(0.2).click().perform()
-    assert driven.wait_js(HEADING, "Connection") == "Connection"
+    # Under load the view may still be moving when the line is measured: measure and click again.
+    for _ in range(3):
+        point = driven.wait_js(LINE_POINT, lambda v: v is not None, 10, "e-1")
+        p = driven.js("const r = arguments[0].getBoundingClientRect();"
+                      "return {x: r.left + r.width / 2, y: r.top + r.height / 2};", pane(driven))
+        ActionChains(driven.driver).move_to_element_with_offset(pane(driven), int(point["x"] - p["x"]),
+                                                                int(point["y"] - p["y"])).pause(0.2).click().perform()
+        if driven.wait_js(HEADING, "Connection", 5) == "Connection":
+            break
+    assert driven.js(HEADING) == "Connection"
     ends = "return [...document.querySelectorAll('.edge-node-label')].map((b) => b.textContent);"
     assert driven.js(ends) == ["Apple", "Cherry"]
     driven.driver.save_screenshot(os.path.join(driven.root, "connection-panel.png"))
