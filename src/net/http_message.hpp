@@ -12,6 +12,8 @@
 
 namespace tes::net {
 
+class Upgrade;  // net/upgrade.hpp
+
 struct Header {
   std::string name;
   std::string value;
@@ -58,6 +60,10 @@ struct HttpResponse {
   // When set, is handed the body back once it has been sent over HTTP/1, so that its room
   // can serve a later answer; a body that is not given back is simply freed.
   std::function<void(std::string&&)> recycle_body;
+  // When set on an answer to an HTTP/1.1 request, nothing is written: the connection, with
+  // every byte read for the request and after it, is handed to this taker (a WebSocket
+  // upgrade writes its own 101). Over HTTP/2 it is ignored and the rest of the answer is sent.
+  std::shared_ptr<Upgrade> upgrade;
 
   const std::string* header(std::string_view name) const;
 };

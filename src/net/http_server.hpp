@@ -1,6 +1,6 @@
 #pragma once
 // An HTTP server on a TCP listener: HTTP/1.1, and HTTP/2 for a client that opens with the
-// HTTP/2 connection preface, both answered by the same handler.
+// HTTP/2 connection preface, both answered by the same handler; optionally over TLS.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "net/http_message.hpp"
+#include "tls/tls_config.hpp"
 #include "util/result.hpp"
 
 namespace tes::net {
@@ -29,6 +30,10 @@ struct HttpServerOptions {
   // A connection with no request under way (between HTTP/1.1 requests, HTTP/2 without a stream)
   // is closed after this time. A response being written, also an event stream, is not idle.
   std::chrono::milliseconds idle_timeout{60'000};
+  // When set, every connection opens with a TLS handshake (within the head time-out; one that
+  // fails is closed quietly), then speaks HTTP/2 when ALPN agreed "h2", HTTP/1.1 for
+  // "http/1.1", and with no protocol agreed whichever the client's first bytes show.
+  TlsConfig tls;
 };
 
 // Decides on a request from its head, before any of its body is read. `admit` is called once,
@@ -50,8 +55,12 @@ class HttpServer {
   // Accepts connections on the runtime until stopped, each request answered by `handler`;
   // with a `check`, every request head passes it first.
   void start(Handler handler, HeadCheck check = nullptr);
-  // Stops accepting and closes every open connection.
+  // Closes the listener before returning (the port can be bound again at once) and closes
+  // every connection the server accepted. Connections handed over by an upgrade are not its own.
   void stop();
+  // Closes the listener before returning; the open connections go on until they end by
+  // themselves (time-outs still apply), also once this server is destroyed.
+  void stop_accepting();
 
   struct Impl;
 
