@@ -87,14 +87,26 @@ struct ServerShared {
   void expire_overdue();
 };
 
-// Starts HTTP/1.1 on a socket whose first bytes have been read already; its first request
-// head must be whole by `head_deadline`.
-void start_http1(boost::asio::ip::tcp::socket socket, std::string first_bytes, std::shared_ptr<ServerShared> shared,
-                 std::size_t id, Clock::time_point head_deadline);
-// Starts HTTP/2 on a socket whose first bytes (the connection preface and perhaps more)
-// have been read already.
-void start_http2(boost::asio::ip::tcp::socket socket, std::string first_bytes, std::shared_ptr<ServerShared> shared,
-                 std::size_t id);
+// Starts HTTP/1.1 on a stream (a plain socket or a TLS stream) whose first bytes have been
+// read already; its first request head must be whole by `head_deadline`. Instantiated for
+// both stream types, the TLS one in a file of its own.
+template <class Stream>
+void start_http1(Stream stream, std::string first_bytes, std::shared_ptr<ServerShared> shared, std::size_t id,
+                 Clock::time_point head_deadline);
+// Starts HTTP/2 on a stream whose first bytes (the connection preface and perhaps more, or
+// nothing after ALPN chose "h2") have been read already.
+template <class Stream>
+void start_http2(Stream stream, std::string first_bytes, std::shared_ptr<ServerShared> shared, std::size_t id);
+// Runs the TLS handshake on a new connection, then the protocol that ALPN agreed.
+void start_tls(boost::asio::ip::tcp::socket socket, std::shared_ptr<ServerShared> shared);
+
+// Closes a plain socket or the socket under a TLS stream; may be called with operations pending.
+template <class Stream>
+void close_stream(Stream& stream) {
+  boost::system::error_code ignored;
+  stream.lowest_layer().shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+  stream.lowest_layer().close(ignored);
+}
 
 inline constexpr std::string_view kH2Preface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "net/asio_runtime.hpp"
 #include "net/connection.hpp"
+#include "net/sniffer.hpp"
 
 namespace tes::net {
 
@@ -70,62 +72,6 @@ void ServerShared::expire_overdue() {
 
 namespace {
 
-// Reads the first bytes of a connection while they match the HTTP/2 preface: a full
-// match goes to HTTP/2, anything else to HTTP/1.1 with the bytes read so far. The head
-// time-out runs from the opening.
-class Sniffer : public Connection {
- public:
-  Sniffer(tcp::socket socket, std::shared_ptr<ServerShared> shared)
-      : Connection(socket.get_executor()),
-        socket_(std::move(socket)),
-        shared_(std::move(shared)),
-        head_deadline_(Clock::now() + shared_->options.head_timeout) {}
-
-  ~Sniffer() override {
-    if (id_) shared_->forget(*id_);
-  }
-
-  void start() {
-    id_ = shared_->track(self_as<Sniffer>());
-    if (!id_) return shut();  // full: closed at once
-    wait_until(head_deadline_, true);
-    read();
-  }
-
- private:
-  void shut() override {
-    boost::system::error_code ignored;
-    socket_.shutdown(tcp::socket::shutdown_both, ignored);
-    socket_.close(ignored);
-  }
-
-  void read() {
-    socket_.async_read_some(asio::buffer(chunk_), [self = self_as<Sniffer>()](boost::system::error_code ec,
-                                                                              std::size_t n) { self->on_read(ec, n); });
-  }
-
-  void on_read(boost::system::error_code ec, std::size_t n) {
-    if (ec) return;  // the client left before saying anything, or was closed
-    seen_.append(chunk_.data(), n);
-    std::size_t k = std::min(seen_.size(), kH2Preface.size());
-    if (seen_.compare(0, k, kH2Preface.substr(0, k)) != 0) {
-      start_http1(std::move(socket_), std::move(seen_), std::move(shared_), *std::exchange(id_, std::nullopt),
-                  head_deadline_);
-    } else if (seen_.size() >= kH2Preface.size()) {
-      start_http2(std::move(socket_), std::move(seen_), std::move(shared_), *std::exchange(id_, std::nullopt));
-    } else {
-      read();
-    }
-  }
-
-  tcp::socket socket_;
-  std::shared_ptr<ServerShared> shared_;
-  std::optional<std::size_t> id_;
-  Clock::time_point head_deadline_;
-  std::array<char, 4096> chunk_;
-  std::string seen_;
-};
-
 // How often deadlines are looked at: a quarter of the shorter time-out, within 10 ms to 1 s.
 std::chrono::milliseconds sweep_interval(const HttpServerOptions& options) {
   auto shorter = std::min(options.head_timeout, options.idle_timeout) / 4;
@@ -136,7 +82,8 @@ std::chrono::milliseconds sweep_interval(const HttpServerOptions& options) {
 }  // namespace detail
 
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
-  explicit Impl(asio::io_context& ctx) : acceptor(ctx), retry(ctx), sweep(ctx) {}
+  explicit Impl(asio::io_context& ctx) : loop(ctx.get_executor()), acceptor(ctx), retry(ctx), sweep(ctx) {}
+  asio::io_context::executor_type loop;  // the acceptor's own
   tcp::acceptor acceptor;
   asio::steady_timer retry;
   asio::steady_timer sweep;
@@ -152,7 +99,9 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         asio::post(exec, [socket = std::move(socket), shared = self->shared]() mutable {
           boost::system::error_code ignored;
           socket.set_option(tcp::no_delay(true), ignored);
-          std::make_shared<detail::Sniffer>(std::move(socket), std::move(shared))->start();
+          if (shared->options.tls) return detail::start_tls(std::move(socket), std::move(shared));
+          auto deadline = detail::Clock::now() + shared->options.head_timeout;
+          std::make_shared<detail::Sniffer<tcp::socket>>(std::move(socket), std::move(shared), deadline)->start();
         });
       }
       if (ec) {
@@ -168,15 +117,38 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     });
   }
 
-  // Closes the connections whose head or idle time is up.
+  // Closes the connections whose head or idle time is up; after the listener has closed, for
+  // as long as connections remain.
   void sweep_deadlines() {
     sweep.expires_after(detail::sweep_interval(shared->options));
     sweep.async_wait([self = shared_from_this()](boost::system::error_code ec) {
-      if (ec || !self->acceptor.is_open()) return;
+      if (ec) return;
+      {
+        std::lock_guard lock(self->shared->mutex);
+        if (self->shared->stopped || (!self->acceptor.is_open() && self->shared->open.empty())) return;
+      }
       self->shared->expire_overdue();
       self->sweep_deadlines();
     });
   }
+
+  // Closes the listener on its own thread and waits for that.
+  void close_listener() {
+    auto close = [this] {
+      boost::system::error_code ignored;
+      acceptor.close(ignored);
+      retry.cancel();
+    };
+    if (loop.running_in_this_thread()) return close();
+    std::promise<void> done;
+    asio::post(loop, [&] {
+      close();
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
+
+  bool accepting_stopped = false;
 };
 
 HttpServer::HttpServer(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -205,7 +177,9 @@ Result<std::unique_ptr<HttpServer>> HttpServer::bind(const std::string& host, st
   return fail(last_error);
 }
 
-HttpServer::~HttpServer() { stop(); }
+HttpServer::~HttpServer() {
+  if (!impl_->accepting_stopped) stop();
+}
 
 std::uint16_t HttpServer::port() const {
   boost::system::error_code ec;
@@ -222,13 +196,14 @@ void HttpServer::start(Handler handler, HeadCheck check) {
   });
 }
 
+void HttpServer::stop_accepting() {
+  impl_->accepting_stopped = true;
+  impl_->close_listener();
+}
+
 void HttpServer::stop() {
-  asio::post(impl_->acceptor.get_executor(), [impl = impl_] {
-    boost::system::error_code ignored;
-    impl->acceptor.close(ignored);
-    impl->retry.cancel();
-    impl->sweep.cancel();
-  });
+  impl_->close_listener();
+  asio::post(impl_->loop, [impl = impl_] { impl->sweep.cancel(); });
   std::map<std::size_t, std::weak_ptr<detail::Connection>> open;
   {
     std::lock_guard lock(impl_->shared->mutex);

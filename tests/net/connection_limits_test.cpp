@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/http_server.hpp"
+#include "net/refusing_check.hpp"
 #include "support/http_client.hpp"
 
 namespace tes {
@@ -18,6 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::ClientRequest;
+using test::Socket;
 
 // A stream that never ends, so only its heartbeats are written.
 class EndlessStream : public net::BodyStream {
@@ -26,17 +28,6 @@ class EndlessStream : public net::BodyStream {
 
  private:
   Deliver held_;
-};
-
-// Closes the socket when the test is done with it.
-struct Socket {
-  explicit Socket(int fd) : fd(fd) {}
-  ~Socket() {
-    if (fd >= 0) ::close(fd);
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  int fd;
 };
 
 std::string h1_get(std::uint16_t port, const std::string& target) {
@@ -162,24 +153,10 @@ TEST_F(ConnectionLimits, AFullServerClosesTheLongestIdleOrRefusesTheNewcomer) {
   for (auto& b : busy) EXPECT_FALSE(test::closed_within(b->fd, 10ms));
 }
 
-// Refuses every path under /refuse, as a guard would; records the heads it saw.
 class HeadCheckTest : public ConnectionLimits {
  protected:
-  void SetUp() override {
-    start({}, [this](const net::HttpRequest& head, net::Admit admit) {
-      {
-        std::lock_guard lock(seen_mutex);
-        seen_bodies.push_back(head.body);
-      }
-      if (!head.path().starts_with("/refuse")) return admit(std::nullopt);
-      net::HttpResponse no;
-      no.status = 401;
-      no.body = "no";
-      admit(std::move(no));
-    });
-  }
-  std::mutex seen_mutex;
-  std::vector<std::string> seen_bodies;
+  void SetUp() override { start({}, refusing.check()); }
+  test::RefusingCheck refusing;
 };
 
 TEST_F(HeadCheckTest, ARefusalIsAnsweredWithoutReadingTheBody) {
@@ -211,8 +188,8 @@ TEST_F(HeadCheckTest, ARefusalIsAnsweredWithoutReadingTheBody) {
   EXPECT_EQ(cont.send_raw("abc").body, "/ok body=3");
 
   EXPECT_EQ(handled, 3);  // /next, /ok twice
-  std::lock_guard lock(seen_mutex);
-  for (auto& body : seen_bodies) EXPECT_EQ(body, "");  // the check sees heads only
+  std::lock_guard lock(refusing.mutex);
+  for (auto& body : refusing.bodies) EXPECT_EQ(body, "");  // the check sees heads only
 }
 
 // HTTP/1.1 framing that a proxy could read differently is refused and ends the connection.

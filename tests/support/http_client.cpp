@@ -36,6 +36,10 @@ int connect_loopback(std::uint16_t port, int receive_buffer) {
   return fd;
 }
 
+Socket::~Socket() {
+  if (fd >= 0) ::close(fd);
+}
+
 bool send_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     auto n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -98,14 +102,18 @@ bool has_header(const std::vector<net::Header>& headers, std::string_view name) 
   return false;
 }
 
-// Reads one HTTP/1.1 answer from `buffer` (filled from `fd` as needed), leaving what
-// follows it in `buffer`. `keep` tells whether the connection may carry another.
 HttpAnswer read_answer(int fd, std::string& buffer, bool head, bool& keep) {
+  return read_http1_answer([fd](std::string& into) { return read_more(fd, into); }, buffer, head, keep);
+}
+
+}  // namespace
+
+HttpAnswer read_http1_answer(const ReadMore& read_more, std::string& buffer, bool head, bool& keep) {
   HttpAnswer answer;
   keep = false;
   std::size_t end;
   while ((end = buffer.find("\r\n\r\n")) == std::string::npos)
-    if (!read_more(fd, buffer)) return answer;
+    if (!read_more(buffer)) return answer;
   std::string head_text = buffer.substr(0, end);
   buffer.erase(0, end + 4);
   if (!parse_answer_head(head_text, answer)) return answer;
@@ -121,11 +129,11 @@ HttpAnswer read_answer(int fd, std::string& buffer, bool head, bool& keep) {
     for (;;) {
       std::size_t le;
       while ((le = buffer.find("\r\n")) == std::string::npos)
-        if (!read_more(fd, buffer)) return answer;
+        if (!read_more(buffer)) return answer;
       std::size_t size = std::stoul(buffer.substr(0, le), nullptr, 16);
       buffer.erase(0, le + 2);
       while (buffer.size() < size + 2)
-        if (!read_more(fd, buffer)) return answer;
+        if (!read_more(buffer)) return answer;
       answer.body += buffer.substr(0, size);
       buffer.erase(0, size + 2);
       if (size == 0) break;
@@ -136,19 +144,17 @@ HttpAnswer read_answer(int fd, std::string& buffer, bool head, bool& keep) {
   if (auto* cl = answer.header("content-length")) {
     std::size_t size = std::stoul(*cl);
     while (buffer.size() < size)
-      if (!read_more(fd, buffer)) return answer;
+      if (!read_more(buffer)) return answer;
     answer.body = buffer.substr(0, size);
     buffer.erase(0, size);
     keep = !close;
     return answer;
   }
-  while (read_more(fd, buffer)) {}
+  while (read_more(buffer)) {}
   answer.body = std::move(buffer);
   buffer.clear();
   return answer;
 }
-
-}  // namespace
 
 const std::string* HttpAnswer::header(std::string_view name) const {
   for (auto& h : headers)
@@ -204,43 +210,21 @@ HttpAnswer Http1Connection::send_raw(std::string_view bytes, bool head) {
   return answer;
 }
 
-// HTTP/2 client: one stream on a fresh connection.
-namespace {
-
-struct H2Call {
+// HTTP/2 client: streams on one connection, driven by pump().
+struct Http2Client::Call {
   HttpAnswer answer;
-  std::int32_t stream_id = -1;
   bool done = false;
   std::string body;
   std::size_t body_pos = 0;
 };
 
-int h2_on_header(nghttp2_session*, const nghttp2_frame* frame, const uint8_t* name, size_t namelen,
-                 const uint8_t* value, size_t valuelen, uint8_t, void* user) {
-  auto* call = static_cast<H2Call*>(user);
-  if (frame->hd.stream_id != call->stream_id) return 0;
-  std::string n(reinterpret_cast<const char*>(name), namelen);
-  std::string v(reinterpret_cast<const char*>(value), valuelen);
-  if (n == ":status") call->answer.status = std::stoi(v);
-  else call->answer.headers.push_back({n, v});
-  return 0;
-}
+namespace {
 
-int h2_on_data(nghttp2_session*, uint8_t, int32_t stream_id, const uint8_t* data, size_t len, void* user) {
-  auto* call = static_cast<H2Call*>(user);
-  if (stream_id == call->stream_id) call->answer.body.append(reinterpret_cast<const char*>(data), len);
-  return 0;
-}
-
-int h2_on_close(nghttp2_session*, int32_t stream_id, uint32_t, void* user) {
-  auto* call = static_cast<H2Call*>(user);
-  if (stream_id == call->stream_id) call->done = true;
-  return 0;
-}
+Http2Client& client_of(void* user) { return *static_cast<Http2Client*>(user); }
 
 ssize_t h2_read_body(nghttp2_session*, int32_t, uint8_t* buf, size_t length, uint32_t* flags,
                      nghttp2_data_source* source, void*) {
-  auto* call = static_cast<H2Call*>(source->ptr);
+  auto* call = static_cast<Http2Client::Call*>(source->ptr);
   std::size_t n = std::min(length, call->body.size() - call->body_pos);
   std::memcpy(buf, call->body.data() + call->body_pos, n);
   call->body_pos += n;
@@ -249,6 +233,93 @@ ssize_t h2_read_body(nghttp2_session*, int32_t, uint8_t* buf, size_t length, uin
 }
 
 }  // namespace
+
+Http2Client::Http2Client(ByteChannel channel, std::uint16_t port) : channel_(std::move(channel)), port_(port) {
+  nghttp2_session_callbacks* cbs;
+  nghttp2_session_callbacks_new(&cbs);
+  nghttp2_session_callbacks_set_on_header_callback(
+      cbs, [](nghttp2_session*, const nghttp2_frame* frame, const uint8_t* name, size_t namelen, const uint8_t* value,
+              size_t valuelen, uint8_t, void* user) {
+        auto* call = client_of(user).find(frame->hd.stream_id);
+        if (!call) return 0;
+        std::string n(reinterpret_cast<const char*>(name), namelen);
+        std::string v(reinterpret_cast<const char*>(value), valuelen);
+        if (n == ":status") call->answer.status = std::stoi(v);
+        else call->answer.headers.push_back({n, v});
+        return 0;
+      });
+  nghttp2_session_callbacks_set_on_data_chunk_recv_callback(
+      cbs, [](nghttp2_session*, uint8_t, int32_t stream_id, const uint8_t* data, size_t len, void* user) {
+        if (auto* call = client_of(user).find(stream_id))
+          call->answer.body.append(reinterpret_cast<const char*>(data), len);
+        return 0;
+      });
+  nghttp2_session_callbacks_set_on_stream_close_callback(cbs,
+                                                         [](nghttp2_session*, int32_t stream_id, uint32_t, void* user) {
+                                                           if (auto* call = client_of(user).find(stream_id))
+                                                             call->done = true;
+                                                           return 0;
+                                                         });
+  nghttp2_session_client_new(&session_, cbs, this);
+  nghttp2_session_callbacks_del(cbs);
+  nghttp2_submit_settings(session_, NGHTTP2_FLAG_NONE, nullptr, 0);
+}
+
+Http2Client::~Http2Client() { nghttp2_session_del(session_); }
+
+Http2Client::Call* Http2Client::find(std::int32_t id) {
+  auto it = calls_.find(id);
+  return it == calls_.end() ? nullptr : it->second.get();
+}
+
+std::int32_t Http2Client::submit(const ClientRequest& request) {
+  auto call = std::make_unique<Call>();
+  call->body = request.body;
+  auto fields = http2_fields(port_, request);
+  std::vector<nghttp2_nv> nva;
+  for (auto& [n, v] : fields)
+    nva.push_back({(uint8_t*)n.data(), (uint8_t*)v.data(), n.size(), v.size(), NGHTTP2_NV_FLAG_NONE});
+  nghttp2_data_provider provider{};
+  provider.source.ptr = call.get();
+  provider.read_callback = h2_read_body;
+  auto id = nghttp2_submit_request(session_, nullptr, nva.data(), nva.size(), call->body.empty() ? nullptr : &provider,
+                                   nullptr);
+  if (id > 0) calls_[id] = std::move(call);
+  return id;
+}
+
+bool Http2Client::pump() {
+  if (ended_) return false;
+  const uint8_t* data;
+  ssize_t n;
+  while ((n = nghttp2_session_mem_send(session_, &data)) > 0)
+    if (!channel_.send(std::string_view(reinterpret_cast<const char*>(data), n))) return !(ended_ = true);
+  std::string in;
+  if (!channel_.read_more(in) ||
+      nghttp2_session_mem_recv(session_, reinterpret_cast<const uint8_t*>(in.data()), in.size()) < 0)
+    return !(ended_ = true);
+  // Window updates and acknowledgements go out at once.
+  while ((n = nghttp2_session_mem_send(session_, &data)) > 0)
+    if (!channel_.send(std::string_view(reinterpret_cast<const char*>(data), n))) return !(ended_ = true);
+  return true;
+}
+
+bool Http2Client::done(std::int32_t id) {
+  auto* call = find(id);
+  return call && call->done;
+}
+
+const HttpAnswer& Http2Client::answer(std::int32_t id) {
+  static const HttpAnswer none;
+  auto* call = find(id);
+  return call ? call->answer : none;
+}
+
+HttpAnswer Http2Client::wait(std::int32_t id) {
+  for (int i = 0; i < 100000 && !done(id) && pump(); ++i) {}
+  if (!done(id)) return {};
+  return answer(id);
+}
 
 std::vector<net::Header> http2_fields(std::uint16_t port, const ClientRequest& request) {
   std::vector<net::Header> fields = {{":method", request.method}, {":scheme", "http"}, {":path", request.target}};
@@ -268,42 +339,18 @@ std::vector<net::Header> http2_fields(std::uint16_t port, const ClientRequest& r
 HttpAnswer http2(std::uint16_t port, const ClientRequest& request) {
   int fd = connect_loopback(port);
   if (fd < 0) return {};
-  H2Call call;
-  call.body = request.body;
-  nghttp2_session_callbacks* cbs;
-  nghttp2_session_callbacks_new(&cbs);
-  nghttp2_session_callbacks_set_on_header_callback(cbs, h2_on_header);
-  nghttp2_session_callbacks_set_on_data_chunk_recv_callback(cbs, h2_on_data);
-  nghttp2_session_callbacks_set_on_stream_close_callback(cbs, h2_on_close);
-  nghttp2_session* session;
-  nghttp2_session_client_new(&session, cbs, &call);
-  nghttp2_session_callbacks_del(cbs);
-  nghttp2_submit_settings(session, NGHTTP2_FLAG_NONE, nullptr, 0);
-
-  auto fields = http2_fields(port, request);
-  std::vector<nghttp2_nv> nva;
-  for (auto& [n, v] : fields)
-    nva.push_back({(uint8_t*)n.data(), (uint8_t*)v.data(), n.size(), v.size(), NGHTTP2_NV_FLAG_NONE});
-  nghttp2_data_provider provider{};
-  provider.source.ptr = &call;
-  provider.read_callback = h2_read_body;
-  call.stream_id = nghttp2_submit_request(session, nullptr, nva.data(), nva.size(),
-                                          call.body.empty() ? nullptr : &provider, nullptr);
-  bool ok = call.stream_id > 0;
-  while (ok && !call.done) {
-    const uint8_t* data;
-    ssize_t n;
-    while ((n = nghttp2_session_mem_send(session, &data)) > 0)
-      if (!send_all(fd, std::string_view(reinterpret_cast<const char*>(data), n))) ok = false;
-    if (!ok || call.done) break;
-    std::string in;
-    if (!read_more(fd, in)) break;
-    if (nghttp2_session_mem_recv(session, reinterpret_cast<const uint8_t*>(in.data()), in.size()) < 0) break;
+  HttpAnswer answer;
+  {
+    Http2Client client(fd_channel(fd), port);
+    answer = client.wait(client.submit(request));
   }
-  if (!call.done) call.answer.status = 0;
-  nghttp2_session_del(session);
   ::close(fd);
-  return call.answer;
+  return answer;
+}
+
+ByteChannel fd_channel(int fd) {
+  return {[fd](std::string_view bytes) { return send_all(fd, bytes); },
+          [fd](std::string& into) { return read_more(fd, into); }};
 }
 
 }  // namespace tes::test

@@ -3,11 +3,16 @@
 // for requests a library would not send) and HTTP/2 with prior knowledge through nghttp2.
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "net/http_message.hpp"
+
+struct nghttp2_session;
 
 namespace tes::test {
 
@@ -23,6 +28,47 @@ struct HttpAnswer {
   std::vector<net::Header> headers;
   std::string body;
   const std::string* header(std::string_view name) const;
+};
+
+// Appends what arrives next to the text; false at the end of the connection or on time-out.
+using ReadMore = std::function<bool(std::string&)>;
+// How a client moves bytes: over a plain socket or a TLS stream.
+struct ByteChannel {
+  std::function<bool(std::string_view)> send;  // sends every byte; false when the connection fails
+  ReadMore read_more;
+};
+// Over a connected socket with a receive time-out.
+ByteChannel fd_channel(int fd);
+
+// Reads one HTTP/1.1 answer from `buffer` (filled with `read_more` as needed), leaving what
+// follows it in `buffer`. `keep` tells whether the connection may carry another.
+HttpAnswer read_http1_answer(const ReadMore& read_more, std::string& buffer, bool head, bool& keep);
+
+// An HTTP/2 client with prior knowledge on one connection: several streams, read as they come.
+class Http2Client {
+ public:
+  struct Call;
+  Http2Client(ByteChannel channel, std::uint16_t port);
+  ~Http2Client();
+  Http2Client(const Http2Client&) = delete;
+  Http2Client& operator=(const Http2Client&) = delete;
+  // Opens a stream; its id, or a negative number on failure.
+  std::int32_t submit(const ClientRequest& request);
+  // Sends what is pending, then reads once; false when the connection has ended.
+  bool pump();
+  // Pumps until the stream is done; its answer, status 0 when the connection ended first.
+  HttpAnswer wait(std::int32_t id);
+  bool done(std::int32_t id);
+  // The answer so far (the body grows with each pump).
+  const HttpAnswer& answer(std::int32_t id);
+  Call* find(std::int32_t id);
+
+ private:
+  ByteChannel channel_;
+  std::uint16_t port_;
+  nghttp2_session* session_ = nullptr;
+  std::map<std::int32_t, std::unique_ptr<Call>> calls_;
+  bool ended_ = false;
 };
 
 // One request on a new HTTP/1.1 connection.
@@ -48,6 +94,15 @@ class Http1Connection {
   int fd_ = -1;
   std::uint16_t port_;
   std::string buffer_;
+};
+
+// Closes the socket when the test is done with it.
+struct Socket {
+  explicit Socket(int fd) : fd(fd) {}
+  ~Socket();
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  int fd;
 };
 
 // A socket connected to 127.0.0.1:port with 10 s send and receive time-outs, or -1; a

@@ -1,0 +1,450 @@
+#pragma once
+// HTTP/1.1 connections: one request at a time, keep-alive, "Expect: 100-continue",
+// HEAD without a body, chunked event streams and the hand-over of upgraded connections.
+// A template over the stream, instantiated for plain sockets and (in a file of its own) TLS.
+#include <array>
+#include <cstdio>
+#include <deque>
+#include <type_traits>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+
+#include "net/connection.hpp"
+#include "net/upgrade.hpp"
+
+namespace tes::net::detail {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using asio::ip::tcp;
+
+
+// The request's head as HTTP/1.1 text, framed for the body it carries (if any).
+inline std::string request_head_text(const HttpRequest& request) {
+  std::string out = request.method + " " + request.target + (request.http_version == 10 ? " HTTP/1.0\r\n" : " HTTP/1.1\r\n");
+  for (auto& h : request.headers) {
+    if (iequals(h.name, "content-length") || iequals(h.name, "transfer-encoding")) continue;
+    out += h.name + ": " + h.value + "\r\n";
+  }
+  if (!request.body.empty()) out += "Content-Length: " + std::to_string(request.body.size()) + "\r\n";
+  out += "\r\n";
+  return out;
+}
+
+// A response being written; its body goes back to its owner once the write is over.
+struct SentResponse {
+  http::response<http::string_body> msg;
+  std::function<void(std::string&&)> recycle;
+  ~SentResponse() {
+    if (recycle) recycle(std::move(msg.body()));
+  }
+};
+
+template <class Stream>
+class Http1Connection : public Connection {
+ public:
+  Http1Connection(Stream stream, std::shared_ptr<ServerShared> shared)
+      : Connection(stream.get_executor()),
+        socket_(std::move(stream)),
+        timer_(socket_.get_executor()),
+        shared_(std::move(shared)) {}
+
+  ~Http1Connection() override {
+    if (id_) shared_->forget(*id_);
+  }
+
+  void start(std::string first_bytes, std::size_t id, Clock::time_point head_deadline) {
+    if (!shared_->adopt(id, self_as<Http1Connection>())) return shut();
+    id_ = id;
+    auto n = asio::buffer_copy(buffer_.prepare(first_bytes.size()), asio::buffer(first_bytes));
+    buffer_.commit(n);
+    read_head(head_deadline);
+  }
+
+ private:
+  void shut() override {
+    if (closed_) return;
+    closed_ = true;
+    busy();
+    if (stream_) stream_->cancel();
+    stream_.reset();
+    timer_.cancel();
+    close_stream(socket_);
+  }
+
+  // Between requests: idle until the next request's first byte, whose head must then be
+  // whole within the head time-out.
+  void await_request() {
+    if (closed_) return;
+    if (buffer_.size() > 0) return read_head(Clock::now() + shared_->options.head_timeout);
+    wait_until(Clock::now() + shared_->options.idle_timeout, true);
+    auto space = buffer_.prepare(4096);
+    socket_.async_read_some(space, [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t n) {
+      if (ec) return self->shut();
+      self->buffer_.commit(n);
+      self->read_head(Clock::now() + self->shared_->options.head_timeout);
+    });
+  }
+
+  void read_head(Clock::time_point deadline) {
+    if (closed_) return;
+    wait_until(deadline, true);
+    parser_.emplace();
+    parser_->header_limit(64 * 1024);
+    // The body's length is judged once the whole head is in (a Content-Length over the limit
+    // must not cut the head short before the guard has seen it).
+    parser_->body_limit(boost::none);
+    http::async_read_header(
+        socket_, buffer_, *parser_,
+        [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) { self->on_header(ec); });
+  }
+
+  void on_header(boost::system::error_code ec) {
+    busy();
+    if (ec) return refuse_unreadable(ec);
+    auto& msg = parser_->get();
+    version_ = msg.version();
+    head_ = msg.method() == http::verb::head;
+    if (!framing_is_sound(msg)) return refuse_framing();
+    too_large_ = false;
+    if (auto length = parser_->content_length(); length && *length > shared_->options.body_limit) too_large_ = true;
+    else parser_->body_limit(shared_->options.body_limit);
+    request_ = HttpRequest{};
+    request_.method = std::string(msg.method_string());
+    request_.target = std::string(msg.target());
+    request_.http_version = msg.version() == 10 ? 10 : 11;
+    for (auto& f : msg) request_.headers.push_back({std::string(f.name_string()), std::string(f.value())});
+    if (!shared_->check) return admitted();
+    shared_->check(request_, [self = self_as<Http1Connection>()](std::optional<HttpResponse> refusal) mutable {
+      auto exec = self->socket_.get_executor();
+      asio::post(exec, [self = std::move(self), refusal = std::move(refusal)]() mutable {
+        self->on_verdict(std::move(refusal));
+      });
+    });
+  }
+
+  // One Host field; a Transfer-Encoding only as a lone "chunked" on HTTP/1.1 without a
+  // Content-Length beside it. Anything else could be framed differently by a proxy in front
+  // (a smuggled request), so it is refused and the connection closed.
+  static bool framing_is_sound(const http::request<http::string_body>& msg) {
+    auto hosts = msg.equal_range(http::field::host);
+    if (std::distance(hosts.first, hosts.second) > 1) return false;
+    auto codings = msg.equal_range(http::field::transfer_encoding);
+    if (codings.first == codings.second) return true;
+    if (std::next(codings.first) != codings.second) return false;
+    if (msg.version() < 11 || msg.count(http::field::content_length) > 0) return false;
+    std::string_view value = codings.first->value();
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!value.empty() && blank(value.front())) value.remove_prefix(1);
+    while (!value.empty() && blank(value.back())) value.remove_suffix(1);
+    return beast::iequals(value, "chunked");
+  }
+
+  void refuse_framing() {
+    keep_alive_ = false;
+    HttpResponse res;
+    res.status = 400;
+    write_response(std::move(res));
+  }
+
+  void on_verdict(std::optional<HttpResponse> refusal) {
+    if (closed_) return;
+    if (!refusal) return admitted();
+    // The body stays unread: the connection ends after the answer unless there is none.
+    keep_alive_ = parser_->is_done() && parser_->get().keep_alive();
+    parser_.reset();
+    write_response(std::move(*refusal));
+  }
+
+  void admitted() {
+    if (parser_->is_done() || too_large_) return dispatch();
+    auto expect = parser_->get()[http::field::expect];
+    if (beast::iequals(expect, "100-continue")) {
+      auto text = std::make_shared<std::string>("HTTP/1.1 100 Continue\r\n\r\n");
+      asio::async_write(socket_, asio::buffer(*text),
+                        [self = self_as<Http1Connection>(), text](boost::system::error_code ec, std::size_t) {
+                          if (ec) return self->shut();
+                          self->read_body();
+                        });
+      return;
+    }
+    read_body();
+  }
+
+  void read_body() {
+    http::async_read(socket_, buffer_, *parser_,
+                     [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
+                       if (ec == http::error::body_limit) {
+                         self->too_large_ = true;
+                         return self->dispatch();
+                       }
+                       if (ec) return self->refuse_unreadable(ec);
+                       self->dispatch();
+                     });
+  }
+
+  // A request that cannot be parsed gets 400 and the connection closes; a client that
+  // simply went away gets nothing.
+  void refuse_unreadable(boost::system::error_code ec) {
+    boost::system::error_code http_error = http::error::end_of_stream;
+    if (ec.category() != http_error.category() || ec == http::error::end_of_stream ||
+        ec == http::error::partial_message) {
+      return shut();
+    }
+    keep_alive_ = false;
+    head_ = false;
+    version_ = 11;
+    HttpResponse res;
+    res.status = ec == http::error::header_limit ? 431 : 400;
+    write_response(std::move(res));
+  }
+
+  void dispatch() {
+    auto& msg = parser_->get();
+    HttpRequest req = std::move(request_);
+    req.body = std::move(msg.body());
+    req.body_too_large = too_large_;
+    // A body left unread cannot be skipped reliably: answer, then close.
+    keep_alive_ = msg.keep_alive() && !too_large_;
+    parser_.reset();
+    // A request that asks for an upgrade is kept, for its answer may take the connection over.
+    upgrade_request_.reset();
+    if (req.header("upgrade")) upgrade_request_ = req;
+    auto exec = socket_.get_executor();
+    // The reply keeps the connection alive until the answer is written.
+    Reply reply([self = self_as<Http1Connection>(), exec](HttpResponse res) mutable {
+      asio::post(exec,
+                 [self = std::move(self), res = std::move(res)]() mutable { self->write_response(std::move(res)); });
+    });
+    try {
+      shared_->handler(std::move(req), std::move(reply));
+    } catch (...) {
+      // The reply was dropped unsent and answers 500.
+    }
+  }
+
+  void write_response(HttpResponse res) {
+    if (closed_) return;
+    if (res.upgrade && upgrade_request_) return hand_over(std::move(res.upgrade));
+    upgrade_request_.reset();
+    if (res.stream) return start_stream(std::move(res));
+    auto sent = std::make_shared<SentResponse>();
+    sent->recycle = std::move(res.recycle_body);
+    std::shared_ptr<http::response<http::string_body>> msg(sent, &sent->msg);
+    msg->version(version_);
+    msg->result(static_cast<unsigned>(res.status));
+    for (auto& h : res.headers) msg->insert(h.name, h.value);
+    msg->body() = std::move(res.body);
+    msg->keep_alive(keep_alive_);
+    msg->prepare_payload();
+    auto done = [self = self_as<Http1Connection>(), msg](boost::system::error_code ec, std::size_t) {
+      self->after_response(ec);
+    };
+    if (head_) {
+      auto sr = std::make_shared<http::response_serializer<http::string_body>>(*msg);
+      http::async_write_header(socket_, *sr,
+                               [done, sr](boost::system::error_code ec, std::size_t n) mutable { done(ec, n); });
+    } else {
+      http::async_write(socket_, *msg, std::move(done));
+    }
+  }
+
+  // Gives the stream and everything read for the request and after it to the taker; the
+  // connection is no longer this server's.
+  void hand_over(std::shared_ptr<Upgrade> taker) {
+    HandOver handed{std::move(*upgrade_request_), {}};
+    upgrade_request_.reset();
+    handed.bytes = request_head_text(handed.request) + handed.request.body;
+    auto rest = buffer_.data();
+    handed.bytes.append(static_cast<const char*>(rest.data()), rest.size());
+    buffer_.consume(buffer_.size());
+    closed_ = true;
+    busy();
+    timer_.cancel();
+    if (id_) shared_->forget(*std::exchange(id_, std::nullopt));
+    try {
+      if constexpr (std::is_same_v<Stream, tcp::socket>) taker->take_plain(std::move(socket_), std::move(handed));
+      else taker->take_tls(std::move(socket_), std::move(handed));
+    } catch (...) {
+      // A taker that fails drops the connection.
+    }
+  }
+
+  void after_response(boost::system::error_code ec) {
+    if (ec) return shut();
+    if (!keep_alive_) return linger();
+    await_request();
+  }
+
+  // Ends the connection after its last answer: stop sending, then read and drop what the
+  // client still sends (an unread body) for a short while, so that closing does not reset
+  // the connection before the client has read the answer.
+  void linger() {
+    wait_until(Clock::now() + std::chrono::seconds(2), true);
+    boost::system::error_code ignored;
+    socket_.lowest_layer().shutdown(tcp::socket::shutdown_send, ignored);
+    timer_.expires_after(std::chrono::seconds(2));
+    timer_.async_wait([self = self_as<Http1Connection>()](boost::system::error_code ec) {
+      if (!ec) self->shut();
+    });
+    drain();
+  }
+
+  void drain() {
+    socket_.async_read_some(asio::buffer(discard_),
+                            [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
+                              if (ec) return self->shut();
+                              self->drain();
+                            });
+  }
+
+  // Event streams: the header with chunked transfer (none for HTTP/1.0, which then ends
+  // with the connection), then each piece as it comes, a heartbeat while it waits.
+  void start_stream(HttpResponse res) {
+    chunked_ = version_ >= 11;
+    if (!chunked_) keep_alive_ = false;
+    std::string head = version_ >= 11 ? "HTTP/1.1 " : "HTTP/1.0 ";
+    auto reason = http::obsolete_reason(http::int_to_status(static_cast<unsigned>(res.status)));
+    head += std::to_string(res.status) + " " + std::string(reason) + "\r\n";
+    for (auto& h : res.headers) head += h.name + ": " + h.value + "\r\n";
+    head += chunked_ ? "Transfer-Encoding: chunked\r\n\r\n" : "Connection: close\r\n\r\n";
+    stream_ = std::move(res.stream);
+    heartbeat_interval_ = res.heartbeat_interval;
+    heartbeat_ = std::move(res.heartbeat);
+    queue(std::move(head));
+    watch_for_close();
+    if (head_) return end_stream();
+    if (!writing_) ask_stream();
+  }
+
+  // The next piece is asked for only once everything before it is written, so a client
+  // that reads slowly holds back its own stream instead of filling memory.
+  void ask_stream() {
+    if (closed_ || !stream_ || asking_) return;
+    asking_ = true;
+    arm_heartbeat();
+    auto exec = socket_.get_executor();
+    std::weak_ptr<Http1Connection> weak = self_as<Http1Connection>();
+    stream_->next([weak, exec](std::optional<std::string> piece) {
+      asio::post(exec, [weak, piece = std::move(piece)]() mutable {
+        if (auto self = weak.lock()) self->on_piece(std::move(piece));
+      });
+    });
+  }
+
+  void arm_heartbeat() {
+    if (heartbeat_interval_.count() <= 0) return;
+    timer_.expires_after(heartbeat_interval_);
+    timer_.async_wait(
+        [weak = std::weak_ptr<Http1Connection>(self_as<Http1Connection>())](boost::system::error_code ec) {
+          auto self = weak.lock();
+          if (ec || !self || self->closed_ || !self->stream_) return;
+          // While a write is still under way the connection is not quiet.
+          if (!self->writing_) self->queue(self->frame(self->heartbeat_));
+          self->arm_heartbeat();
+        });
+  }
+
+  void on_piece(std::optional<std::string> piece) {
+    if (closed_ || !stream_) return;
+    asking_ = false;
+    timer_.cancel();
+    if (!piece) return end_stream();
+    if (!piece->empty()) queue(frame(*piece));
+    if (!writing_) ask_stream();
+  }
+
+  void end_stream() {
+    stream_.reset();
+    timer_.cancel();
+    if (chunked_ && !head_) queue("0\r\n\r\n");
+    ending_ = true;
+    if (!writing_) finish_stream();
+  }
+
+  // The close watch still reads the socket, so a finished stream ends the connection.
+  void finish_stream() {
+    ending_ = false;
+    shut();
+  }
+
+  std::string frame(const std::string& piece) {
+    if (!chunked_) return piece;
+    char size[24];
+    int n = std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+    std::string out(size, n);
+    out += piece;
+    out += "\r\n";
+    return out;
+  }
+
+  void queue(std::string bytes) {
+    out_.push_back(std::move(bytes));
+    if (!writing_) write_next();
+  }
+
+  void write_next() {
+    if (closed_) return;
+    if (out_.empty()) {
+      writing_ = false;
+      if (ending_) finish_stream();
+      else ask_stream();
+      return;
+    }
+    writing_ = true;
+    asio::async_write(socket_, asio::buffer(out_.front()),
+                      [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
+                        if (ec) return self->shut();
+                        self->out_.pop_front();
+                        self->write_next();
+                      });
+  }
+
+  // While a stream runs nothing is read but the end of the connection.
+  void watch_for_close() {
+    socket_.async_read_some(asio::buffer(discard_),
+                            [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
+                              if (ec) return self->shut();
+                              if (self->stream_) self->watch_for_close();
+                            });
+  }
+
+  Stream socket_;
+  asio::steady_timer timer_;
+  std::shared_ptr<ServerShared> shared_;
+  std::optional<std::size_t> id_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  HttpRequest request_;  // the head of the request being read
+  std::optional<HttpRequest> upgrade_request_;  // the request under way, when it asks for an upgrade
+  bool too_large_ = false;
+  unsigned version_ = 11;
+  bool keep_alive_ = true;
+  bool head_ = false;
+  bool closed_ = false;
+  // Event stream state.
+  std::shared_ptr<BodyStream> stream_;
+  std::chrono::milliseconds heartbeat_interval_{0};
+  std::string heartbeat_;
+  bool chunked_ = true;
+  bool writing_ = false;
+  bool asking_ = false;
+  bool ending_ = false;
+  std::deque<std::string> out_;
+  std::array<char, 512> discard_;
+};
+
+
+template <class Stream>
+void start_http1(Stream stream, std::string first_bytes, std::shared_ptr<ServerShared> shared, std::size_t id,
+                 Clock::time_point head_deadline) {
+  std::make_shared<Http1Connection<Stream>>(std::move(stream), std::move(shared))
+      ->start(std::move(first_bytes), id, head_deadline);
+}
+
+}  // namespace tes::net::detail

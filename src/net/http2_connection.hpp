@@ -1,0 +1,500 @@
+#pragma once
+// HTTP/2 for clients that open with the connection preface or agreed "h2" by ALPN: one
+// nghttp2 session per connection, every stream answered by the same handler. A template
+// over the stream, instantiated for plain sockets and (in a file of its own) TLS.
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <thread>
+
+#include <nghttp2/nghttp2.h>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+
+#include "net/connection.hpp"
+
+namespace tes::net::detail {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+
+
+struct H2Stream {
+  std::int32_t id = 0;
+  HttpRequest request;
+  std::string authority;
+  std::size_t body_bytes = 0;
+  // The head check: not yet asked (head still arriving), under way, passed or refused.
+  enum class Gate { head, checking, admitted, refused } gate = Gate::head;
+  bool ended = false;    // the client has sent its last frame
+  std::size_t owed = 0;  // bytes received that the stream's window has not been given back
+  bool reset_after_answer = false;
+  bool dispatched = false;
+  // Response body being sent.
+  std::string out;
+  std::size_t out_pos = 0;
+  bool out_done = false;  // no more body after `out`
+  std::shared_ptr<BodyStream> source;
+  bool asking = false;
+  std::unique_ptr<asio::steady_timer> heartbeat_timer;
+  std::chrono::milliseconds heartbeat_interval{0};
+  std::string heartbeat;
+};
+
+// A head check's verdict given while the check is still being called, on the same thread.
+struct InlineVerdict {
+  std::thread::id thread = std::this_thread::get_id();
+  std::atomic<bool> open{true};
+  std::optional<std::optional<HttpResponse>> verdict;
+};
+
+template <class Stream>
+class Http2Connection : public Connection {
+ public:
+  Http2Connection(Stream stream, std::shared_ptr<ServerShared> shared)
+      : Connection(stream.get_executor()), socket_(std::move(stream)), shared_(std::move(shared)) {}
+
+  ~Http2Connection() override {
+    for (auto& [id, s] : streams_)
+      if (s->source) s->source->cancel();
+    if (session_) nghttp2_session_del(session_);
+    if (id_) shared_->forget(*id_);
+  }
+
+  void start(std::string first_bytes, std::size_t id) {
+    if (!shared_->adopt(id, self_as<Http2Connection>())) return shut();
+    id_ = id;
+    nghttp2_session_callbacks* cbs;
+    nghttp2_session_callbacks_new(&cbs);
+    nghttp2_session_callbacks_set_on_begin_headers_callback(cbs, on_begin_headers);
+    nghttp2_session_callbacks_set_on_header_callback(cbs, on_header);
+    nghttp2_session_callbacks_set_on_data_chunk_recv_callback(cbs, on_data);
+    nghttp2_session_callbacks_set_on_frame_recv_callback(cbs, on_frame);
+    nghttp2_session_callbacks_set_on_stream_close_callback(cbs, on_close);
+    nghttp2_session_callbacks_set_on_frame_send_callback(cbs, on_frame_sent);
+    nghttp2_option* opt;
+    nghttp2_option_new(&opt);
+    // Windows are given back only for bodies kept: a refused stream's window stays shut and
+    // a connection's unfinished bodies stay within their limit.
+    nghttp2_option_set_no_auto_window_update(opt, 1);
+    // Header values reach the guards exactly as sent; they judge blanks themselves.
+    nghttp2_option_set_no_rfc9113_leading_and_trailing_ws_validation(opt, 1);
+    nghttp2_session_server_new2(&session_, cbs, this, opt);
+    nghttp2_option_del(opt);
+    nghttp2_session_callbacks_del(cbs);
+    nghttp2_settings_entry settings[] = {{NGHTTP2_SETTINGS_MAX_CONCURRENT_STREAMS, 128}};
+    nghttp2_submit_settings(session_, NGHTTP2_FLAG_NONE, settings, 1);
+    note_idle();
+    feed(first_bytes.data(), first_bytes.size());
+  }
+
+ private:
+  void shut() override {
+    if (closed_) return;
+    closed_ = true;
+    busy();
+    for (auto& [id, s] : streams_) {
+      if (s->heartbeat_timer) s->heartbeat_timer->cancel();
+      if (s->source) s->source->cancel();
+      s->source.reset();
+    }
+    close_stream(socket_);
+  }
+
+  void feed(const char* data, std::size_t n) {
+    if (closed_) return;
+    auto rv = nghttp2_session_mem_recv(session_, reinterpret_cast<const uint8_t*>(data), n);
+    if (rv < 0) return shut();
+    flush();
+    if (!closed_) read();
+  }
+
+  void read() {
+    if (reading_) return;
+    reading_ = true;
+    socket_.async_read_some(asio::buffer(in_),
+                            [self = self_as<Http2Connection>()](boost::system::error_code ec, std::size_t n) {
+                              self->reading_ = false;
+                              if (ec) return self->shut();
+                              self->feed(self->in_.data(), n);
+                            });
+  }
+
+  // Sends what the session has to send; ends the connection when both sides are done.
+  void flush() {
+    if (closed_ || writing_) return;
+    pending_.clear();
+    for (;;) {
+      const uint8_t* data;
+      auto n = nghttp2_session_mem_send(session_, &data);
+      if (n < 0) return shut();
+      if (n == 0) break;
+      pending_.append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n));
+      if (pending_.size() > 64uz * 1024) break;
+    }
+    if (pending_.empty()) {
+      if (!nghttp2_session_want_read(session_) && !nghttp2_session_want_write(session_)) shut();
+      return;
+    }
+    writing_ = true;
+    asio::async_write(socket_, asio::buffer(pending_),
+                      [self = self_as<Http2Connection>()](boost::system::error_code ec, std::size_t) {
+                        self->writing_ = false;
+                        if (ec) return self->shut();
+                        self->flush();
+                      });
+  }
+
+  H2Stream* find(std::int32_t id) {
+    auto it = streams_.find(id);
+    return it == streams_.end() ? nullptr : it->second.get();
+  }
+
+  static Http2Connection& self_of(void* user) { return *static_cast<Http2Connection*>(user); }
+
+  static int on_begin_headers(nghttp2_session*, const nghttp2_frame* frame, void* user) {
+    if (frame->hd.type != NGHTTP2_HEADERS || frame->headers.cat != NGHTTP2_HCAT_REQUEST) return 0;
+    auto s = std::make_unique<H2Stream>();
+    s->id = frame->hd.stream_id;
+    s->request.http_version = 20;
+    self_of(user).streams_[s->id] = std::move(s);
+    return 0;
+  }
+
+  static int on_header(nghttp2_session*, const nghttp2_frame* frame, const uint8_t* name, size_t namelen,
+                       const uint8_t* value, size_t valuelen, uint8_t, void* user) {
+    auto* s = self_of(user).find(frame->hd.stream_id);
+    if (!s) return 0;
+    std::string_view n(reinterpret_cast<const char*>(name), namelen);
+    std::string v(reinterpret_cast<const char*>(value), valuelen);
+    auto& req = s->request;
+    if (n == ":method") req.method = std::move(v);
+    else if (n == ":path") req.target = std::move(v);
+    else if (n == ":authority") s->authority = std::move(v);
+    else if (!n.empty() && n[0] != ':') req.headers.push_back({std::string(n), std::move(v)});
+    return 0;
+  }
+
+  static int on_data(nghttp2_session* session, uint8_t, int32_t stream_id, const uint8_t* data, size_t len,
+                     void* user) {
+    auto& self = self_of(user);
+    // The connection's window is always given back; each stream's only for what it keeps.
+    nghttp2_session_consume_connection(session, len);
+    auto* s = self.find(stream_id);
+    if (!s || s->gate == H2Stream::Gate::refused) return 0;
+    s->owed += len;
+    s->body_bytes += len;
+    if (s->body_bytes > self.shared_->options.body_limit) {
+      s->request.body_too_large = true;  // the rest is dropped
+    } else {
+      s->request.body.append(reinterpret_cast<const char*>(data), len);
+      self.held_ += len;
+    }
+    self.give_back(*s);
+    return 0;
+  }
+
+  static int on_frame(nghttp2_session*, const nghttp2_frame* frame, void* user) {
+    auto& self = self_of(user);
+    if (frame->hd.type != NGHTTP2_HEADERS && frame->hd.type != NGHTTP2_DATA) return 0;
+    auto* s = self.find(frame->hd.stream_id);
+    if (!s) return 0;
+    if (frame->hd.flags & NGHTTP2_FLAG_END_STREAM) s->ended = true;
+    if (frame->hd.type == NGHTTP2_HEADERS && s->gate == H2Stream::Gate::head) return self.check_head(*s), 0;
+    if (s->ended && s->gate == H2Stream::Gate::admitted && !s->dispatched) self.dispatch(*s);
+    return 0;
+  }
+
+  // A refused stream that the client has not ended is reset once its answer is out, so the
+  // client stops sending the body.
+  static int on_frame_sent(nghttp2_session* session, const nghttp2_frame* frame, void* user) {
+    if (frame->hd.type != NGHTTP2_HEADERS && frame->hd.type != NGHTTP2_DATA) return 0;
+    if (!(frame->hd.flags & NGHTTP2_FLAG_END_STREAM)) return 0;
+    auto* s = self_of(user).find(frame->hd.stream_id);
+    if (s && s->reset_after_answer && !s->ended)
+      nghttp2_submit_rst_stream(session, NGHTTP2_FLAG_NONE, s->id, NGHTTP2_NO_ERROR);
+    return 0;
+  }
+
+  static int on_close(nghttp2_session*, int32_t stream_id, uint32_t, void* user) {
+    auto& self = self_of(user);
+    auto it = self.streams_.find(stream_id);
+    if (it != self.streams_.end()) {
+      if (it->second->heartbeat_timer) it->second->heartbeat_timer->cancel();
+      if (it->second->source) it->second->source->cancel();
+      if (!it->second->dispatched) self.held_ -= it->second->request.body.size();
+      self.streams_.erase(it);
+      self.give_back_all();
+      self.note_idle();
+    }
+    return 0;
+  }
+
+  // Without a stream whose head is whole the connection is idle.
+  void note_idle() {
+    for (auto& [id, s] : streams_)
+      if (s->gate != H2Stream::Gate::head) return busy();
+    wait_until(Clock::now() + shared_->options.idle_timeout, true);
+  }
+
+  // The head is whole: framing first, then the server's check, before any body is kept.
+  // Over HTTP/2 ":authority" names the host; a "host" field beside it must agree.
+  void check_head(H2Stream& s) {
+    s.gate = H2Stream::Gate::checking;
+    busy();
+    auto& headers = s.request.headers;
+    std::size_t hosts = 0;
+    bool differs = false;
+    for (auto& h : headers)
+      if (iequals(h.name, "host")) ++hosts, differs = differs || (!s.authority.empty() && h.value != s.authority);
+    if (hosts > 1 || differs) {
+      HttpResponse bad;
+      bad.status = 400;
+      return refuse(s, std::move(bad));
+    }
+    if (!s.authority.empty() && hosts == 0) headers.insert(headers.begin(), {"host", s.authority});
+    if (!shared_->check) return admit(s);
+    std::int32_t id = s.id;
+    // A verdict given during the call is applied at once, so that body bytes which follow the
+    // head in the same read are never kept for a refused stream.
+    auto during = std::make_shared<InlineVerdict>();
+    shared_->check(s.request, [self = self_as<Http2Connection>(), id,
+                               during](std::optional<HttpResponse> refusal) mutable {
+      if (during->open.load() && during->thread == std::this_thread::get_id()) {
+        during->verdict = std::move(refusal);
+        return;
+      }
+      auto exec = self->socket_.get_executor();
+      asio::post(exec, [self = std::move(self), id, refusal = std::move(refusal)]() mutable {
+        auto* s = self->find(id);
+        if (self->closed_ || !s) return;
+        if (refusal) self->refuse(*s, std::move(*refusal));
+        else self->admit(*s);
+        self->flush();
+      });
+    });
+    during->open.store(false);
+    if (!during->verdict) return;
+    if (*during->verdict) refuse(s, std::move(**during->verdict));
+    else admit(s);
+  }
+
+  void admit(H2Stream& s) {
+    s.gate = H2Stream::Gate::admitted;
+    give_back(s);
+    if (s.ended) dispatch(s);
+  }
+
+  void refuse(H2Stream& s, HttpResponse answer) {
+    s.gate = H2Stream::Gate::refused;
+    held_ -= s.request.body.size();
+    s.request.body = std::string();
+    s.reset_after_answer = true;
+    // Answered from the loop, not from inside the session's callbacks.
+    asio::post(socket_.get_executor(),
+               [self = self_as<Http2Connection>(), id = s.id, head = s.request.method == "HEAD",
+                answer = std::move(answer)]() mutable { self->respond(id, head, std::move(answer)); });
+  }
+
+  // Gives the stream's window back for what it has received, while the connection's
+  // unfinished bodies are within their limit; the oldest admitted stream always goes on, so
+  // bodies finish one after another instead of all waiting.
+  void give_back(H2Stream& s) {
+    if (s.gate != H2Stream::Gate::admitted || s.owed == 0 || s.dispatched) return;
+    bool room = held_ < shared_->options.connection_body_limit || s.request.body_too_large;
+    if (!room) {
+      for (auto& [id, other] : streams_) {
+        if (other->gate != H2Stream::Gate::admitted || other->dispatched) continue;
+        room = other.get() == &s;
+        break;
+      }
+    }
+    if (!room) return;
+    nghttp2_session_consume_stream(session_, s.id, s.owed);
+    s.owed = 0;
+  }
+
+  void give_back_all() {
+    for (auto& [id, s] : streams_) give_back(*s);
+  }
+
+  void dispatch(H2Stream& s) {
+    s.dispatched = true;
+    held_ -= s.request.body.size();
+    auto& req = s.request;
+    auto exec = socket_.get_executor();
+    std::int32_t id = s.id;
+    bool head = req.method == "HEAD";
+    Reply reply([self = self_as<Http2Connection>(), exec, id, head](HttpResponse res) mutable {
+      asio::post(exec, [self = std::move(self), id, head, res = std::move(res)]() mutable {
+        self->respond(id, head, std::move(res));
+      });
+    });
+    HttpRequest taken = std::move(req);
+    give_back_all();
+    try {
+      shared_->handler(std::move(taken), std::move(reply));
+    } catch (...) {
+      // The reply was dropped unsent and answers 500.
+    }
+  }
+
+  static std::string lower(std::string_view name) {
+    std::string out(name);
+    for (auto& c : out)
+      if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    return out;
+  }
+
+  void respond(std::int32_t id, bool head, HttpResponse res) {
+    auto* s = find(id);
+    if (closed_ || !s) {
+      if (res.stream) res.stream->cancel();
+      return;
+    }
+    std::vector<std::string> names;
+    std::string status = std::to_string(res.status);
+    names.reserve(res.headers.size() + 1);
+    for (auto& h : res.headers) names.push_back(lower(h.name));
+    std::string length;
+    bool has_body = !head && res.status != 204 && res.status != 304;
+    if (!res.stream) {
+      length = std::to_string(res.body.size());
+      if (res.status == 204 || res.status == 304) length.clear();
+    }
+    std::vector<nghttp2_nv> nva;
+    auto add = [&](const std::string& n, const std::string& v) {
+      nva.push_back({(uint8_t*)n.data(), (uint8_t*)v.data(), n.size(), v.size(), NGHTTP2_NV_FLAG_NONE});
+    };
+    static const std::string k_status = ":status", k_length = "content-length";
+    add(k_status, status);
+    for (std::size_t i = 0; i < res.headers.size(); ++i) {
+      const auto& n = names[i];
+      if (n == "connection" || n == "keep-alive" || n == "transfer-encoding" || n == "upgrade" || n == "content-length")
+        continue;
+      add(n, res.headers[i].value);
+    }
+    if (!length.empty()) add(k_length, length);
+    nghttp2_data_provider provider{};
+    provider.source.ptr = s;
+    provider.read_callback = read_body;
+    if (res.stream) {
+      s->source = std::move(res.stream);
+      s->heartbeat_interval = res.heartbeat_interval;
+      s->heartbeat = std::move(res.heartbeat);
+      if (head) {
+        s->source->cancel();
+        s->source.reset();
+        s->out_done = true;
+      }
+    } else {
+      s->out = std::move(res.body);
+      s->out_done = true;
+    }
+    bool with_data = has_body && (s->source || !s->out.empty());
+    nghttp2_submit_response(session_, id, nva.data(), nva.size(), with_data ? &provider : nullptr);
+    if (s->source) ask(*s);
+    flush();
+  }
+
+  static ssize_t read_body(nghttp2_session*, int32_t, uint8_t* buf, size_t length, uint32_t* flags,
+                           nghttp2_data_source* source, void* user) {
+    auto* s = static_cast<H2Stream*>(source->ptr);
+    std::size_t left = s->out.size() - s->out_pos;
+    if (left == 0) {
+      if (s->out_done) {
+        *flags |= NGHTTP2_DATA_FLAG_EOF;
+        return 0;
+      }
+      // Everything before is on its way: now the next piece may come.
+      self_of(user).ask(*s);
+      return NGHTTP2_ERR_DEFERRED;
+    }
+    std::size_t n = std::min(left, length);
+    std::memcpy(buf, s->out.data() + s->out_pos, n);
+    s->out_pos += n;
+    if (s->out_pos == s->out.size()) {
+      s->out.clear();
+      s->out_pos = 0;
+      if (s->out_done) *flags |= NGHTTP2_DATA_FLAG_EOF;
+    }
+    return static_cast<ssize_t>(n);
+  }
+
+  void ask(H2Stream& s) {
+    if (s.asking || !s.source) return;
+    s.asking = true;
+    arm_heartbeat(s);
+    auto exec = socket_.get_executor();
+    std::weak_ptr<Http2Connection> weak = self_as<Http2Connection>();
+    std::int32_t id = s.id;
+    s.source->next([weak, exec, id](std::optional<std::string> piece) {
+      asio::post(exec, [weak, id, piece = std::move(piece)]() mutable {
+        if (auto self = weak.lock()) self->on_piece(id, std::move(piece));
+      });
+    });
+  }
+
+  void arm_heartbeat(H2Stream& s) {
+    if (s.heartbeat_interval.count() <= 0) return;
+    if (!s.heartbeat_timer) s.heartbeat_timer = std::make_unique<asio::steady_timer>(socket_.get_executor());
+    s.heartbeat_timer->expires_after(s.heartbeat_interval);
+    std::weak_ptr<Http2Connection> weak = self_as<Http2Connection>();
+    std::int32_t id = s.id;
+    s.heartbeat_timer->async_wait([weak, id](boost::system::error_code ec) {
+      auto self = weak.lock();
+      if (ec || !self || self->closed_) return;
+      auto* s = self->find(id);
+      if (!s || !s->source) return;
+      // Only a quiet stream gets one: a body still waiting to be sent is not quiet.
+      if (s->out.empty()) {
+        s->out += s->heartbeat;
+        nghttp2_session_resume_data(self->session_, id);
+      }
+      self->arm_heartbeat(*s);
+      self->flush();
+    });
+  }
+
+  void on_piece(std::int32_t id, std::optional<std::string> piece) {
+    auto* s = find(id);
+    if (closed_ || !s || !s->source) return;
+    s->asking = false;
+    if (s->heartbeat_timer) s->heartbeat_timer->cancel();
+    if (piece) {
+      s->out += *piece;
+    } else {
+      s->source.reset();
+      s->out_done = true;
+    }
+    nghttp2_session_resume_data(session_, id);
+    // The next piece is asked for once this one has gone out (read_body), so a client
+    // that reads slowly holds back its own stream instead of filling memory.
+    if (s->source && s->out.empty()) ask(*s);
+    flush();
+  }
+
+  Stream socket_;
+  std::shared_ptr<ServerShared> shared_;
+  std::optional<std::size_t> id_;
+  nghttp2_session* session_ = nullptr;
+  std::map<std::int32_t, std::unique_ptr<H2Stream>> streams_;
+  std::array<char, 16384> in_;
+  std::string pending_;
+  std::size_t held_ = 0;  // body bytes of streams not yet handed to the handler
+  bool reading_ = false;
+  bool writing_ = false;
+  bool closed_ = false;
+};
+
+
+template <class Stream>
+void start_http2(Stream stream, std::string first_bytes, std::shared_ptr<ServerShared> shared, std::size_t id) {
+  std::make_shared<Http2Connection<Stream>>(std::move(stream), std::move(shared))->start(std::move(first_bytes), id);
+}
+
+}  // namespace tes::net::detail
