@@ -3,7 +3,8 @@
 
 namespace tes::net {
 
-void Upgrade::take_plain(boost::asio::ip::tcp::socket, HandOver) {}
+// The default drops the connection.
+void Upgrade::take_plain(boost::asio::ip::tcp::socket, HandOver) {}  // NOLINT(performance-unnecessary-value-param)
 
 namespace detail {
 

@@ -23,10 +23,10 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using asio::ip::tcp;
 
-
 // The request's head as HTTP/1.1 text, framed for the body it carries (if any).
 inline std::string request_head_text(const HttpRequest& request) {
-  std::string out = request.method + " " + request.target + (request.http_version == 10 ? " HTTP/1.0\r\n" : " HTTP/1.1\r\n");
+  std::string out =
+      request.method + " " + request.target + (request.http_version == 10 ? " HTTP/1.0\r\n" : " HTTP/1.1\r\n");
   for (auto& h : request.headers) {
     if (iequals(h.name, "content-length") || iequals(h.name, "transfer-encoding")) continue;
     out += h.name + ": " + h.value + "\r\n";
@@ -230,7 +230,7 @@ class Http1Connection : public Connection {
 
   void write_response(HttpResponse res) {
     if (closed_) return;
-    if (res.upgrade && upgrade_request_) return hand_over(std::move(res.upgrade));
+    if (res.upgrade && upgrade_request_) return hand_over(*res.upgrade);
     upgrade_request_.reset();
     if (res.stream) return start_stream(std::move(res));
     auto sent = std::make_shared<SentResponse>();
@@ -245,7 +245,17 @@ class Http1Connection : public Connection {
     auto done = [self = self_as<Http1Connection>(), msg](boost::system::error_code ec, std::size_t) {
       self->after_response(ec);
     };
-    if (head_) {
+    if constexpr (!std::is_same_v<Stream, tcp::socket>) {
+      // A TLS stream writes one buffer per call, and each header line is a buffer of its own:
+      // the head, with a small body, is gathered first so that it goes out as one record.
+      auto out = std::make_shared<std::string>(head_bytes(*msg));
+      const std::string& body = msg->body();
+      if (!head_ && body.size() <= 16uz * 1024) out->append(body);
+      std::array<asio::const_buffer, 2> parts = {asio::buffer(*out), asio::const_buffer()};
+      if (!head_ && body.size() > 16uz * 1024) parts[1] = asio::buffer(body);
+      asio::async_write(socket_, parts,
+                        [done, out](boost::system::error_code ec, std::size_t n) mutable { done(ec, n); });
+    } else if (head_) {
       auto sr = std::make_shared<http::response_serializer<http::string_body>>(*msg);
       http::async_write_header(socket_, *sr,
                                [done, sr](boost::system::error_code ec, std::size_t n) mutable { done(ec, n); });
@@ -254,9 +264,23 @@ class Http1Connection : public Connection {
     }
   }
 
+  static std::string head_bytes(http::response<http::string_body>& msg) {
+    std::string out;
+    http::response_serializer<http::string_body> sr(msg);
+    sr.split(true);
+    boost::system::error_code ec;
+    while (!ec && !sr.is_header_done()) {
+      sr.next(ec, [&](boost::system::error_code&, const auto& buffers) {
+        for (auto b : beast::buffers_range_ref(buffers)) out.append(static_cast<const char*>(b.data()), b.size());
+        sr.consume(beast::buffer_bytes(buffers));
+      });
+    }
+    return out;
+  }
+
   // Gives the stream and everything read for the request and after it to the taker; the
   // connection is no longer this server's.
-  void hand_over(std::shared_ptr<Upgrade> taker) {
+  void hand_over(Upgrade& taker) {
     HandOver handed{std::move(*upgrade_request_), {}};
     upgrade_request_.reset();
     handed.bytes = request_head_text(handed.request) + handed.request.body;
@@ -268,8 +292,8 @@ class Http1Connection : public Connection {
     timer_.cancel();
     if (id_) shared_->forget(*std::exchange(id_, std::nullopt));
     try {
-      if constexpr (std::is_same_v<Stream, tcp::socket>) taker->take_plain(std::move(socket_), std::move(handed));
-      else taker->take_tls(std::move(socket_), std::move(handed));
+      if constexpr (std::is_same_v<Stream, tcp::socket>) taker.take_plain(std::move(socket_), std::move(handed));
+      else taker.take_tls(std::move(socket_), std::move(handed));
     } catch (...) {
       // A taker that fails drops the connection.
     }
@@ -420,7 +444,7 @@ class Http1Connection : public Connection {
   std::optional<std::size_t> id_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
-  HttpRequest request_;  // the head of the request being read
+  HttpRequest request_;                         // the head of the request being read
   std::optional<HttpRequest> upgrade_request_;  // the request under way, when it asks for an upgrade
   bool too_large_ = false;
   unsigned version_ = 11;
@@ -438,7 +462,6 @@ class Http1Connection : public Connection {
   std::deque<std::string> out_;
   std::array<char, 512> discard_;
 };
-
 
 template <class Stream>
 void start_http1(Stream stream, std::string first_bytes, std::shared_ptr<ServerShared> shared, std::size_t id,

@@ -21,8 +21,6 @@ namespace tes::net::detail {
 namespace asio = boost::asio;
 using asio::ip::tcp;
 
-
-
 struct H2Stream {
   std::int32_t id = 0;
   HttpRequest request;
@@ -262,21 +260,21 @@ class Http2Connection : public Connection {
     // A verdict given during the call is applied at once, so that body bytes which follow the
     // head in the same read are never kept for a refused stream.
     auto during = std::make_shared<InlineVerdict>();
-    shared_->check(s.request, [self = self_as<Http2Connection>(), id,
-                               during](std::optional<HttpResponse> refusal) mutable {
-      if (during->open.load() && during->thread == std::this_thread::get_id()) {
-        during->verdict = std::move(refusal);
-        return;
-      }
-      auto exec = self->socket_.get_executor();
-      asio::post(exec, [self = std::move(self), id, refusal = std::move(refusal)]() mutable {
-        auto* s = self->find(id);
-        if (self->closed_ || !s) return;
-        if (refusal) self->refuse(*s, std::move(*refusal));
-        else self->admit(*s);
-        self->flush();
-      });
-    });
+    shared_->check(s.request,
+                   [self = self_as<Http2Connection>(), id, during](std::optional<HttpResponse> refusal) mutable {
+                     if (during->open.load() && during->thread == std::this_thread::get_id()) {
+                       during->verdict = std::move(refusal);
+                       return;
+                     }
+                     auto exec = self->socket_.get_executor();
+                     asio::post(exec, [self = std::move(self), id, refusal = std::move(refusal)]() mutable {
+                       auto* s = self->find(id);
+                       if (self->closed_ || !s) return;
+                       if (refusal) self->refuse(*s, std::move(*refusal));
+                       else self->admit(*s);
+                       self->flush();
+                     });
+                   });
     during->open.store(false);
     if (!during->verdict) return;
     if (*during->verdict) refuse(s, std::move(**during->verdict));
@@ -490,7 +488,6 @@ class Http2Connection : public Connection {
   bool writing_ = false;
   bool closed_ = false;
 };
-
 
 template <class Stream>
 void start_http2(Stream stream, std::string first_bytes, std::shared_ptr<ServerShared> shared, std::size_t id) {

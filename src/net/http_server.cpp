@@ -156,7 +156,7 @@ HttpServer::HttpServer(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Result<std::unique_ptr<HttpServer>> HttpServer::bind(const std::string& host, std::uint16_t port,
                                                      HttpServerOptions options) {
   auto impl = std::make_shared<Impl>(Runtime::get().next_io_context());
-  impl->shared->options = options;
+  impl->shared->options = std::move(options);
   boost::system::error_code ec;
   tcp::resolver resolver(impl->acceptor.get_executor());
   auto endpoints = resolver.resolve(host, std::to_string(port), tcp::resolver::numeric_service, ec);

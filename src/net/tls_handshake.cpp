@@ -34,9 +34,8 @@ class TlsHandshake : public Connection {
     id_ = shared_->track(self_as<TlsHandshake>());
     if (!id_) return shut();  // full: closed at once
     wait_until(head_deadline_, true);
-    stream_.async_handshake(ssl::stream_base::server, [self = self_as<TlsHandshake>()](boost::system::error_code ec) {
-      self->on_handshake(ec);
-    });
+    stream_.async_handshake(ssl::stream_base::server,
+                            [self = self_as<TlsHandshake>()](boost::system::error_code ec) { self->on_handshake(ec); });
   }
 
  private:

@@ -5,7 +5,8 @@
 
 namespace tes::net {
 
-void Upgrade::take_tls(TlsSocket, HandOver) {}
+// The default drops the connection.
+void Upgrade::take_tls(TlsSocket, HandOver) {}  // NOLINT(performance-unnecessary-value-param)
 
 namespace detail {
 

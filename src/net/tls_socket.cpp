@@ -10,7 +10,10 @@ namespace tes::net {
 TlsSocket make_tls_socket(boost::asio::ip::tcp::socket socket, const TlsConfig& config) {
   SSL* ssl = SSL_new(config.get());
   if (!ssl) throw Panic("couldn't make a TLS connection: " + take_openssl_error("out of memory"));
-  return TlsSocket(std::move(socket), ssl);
+  TlsSocket stream(std::move(socket), ssl);
+  // Keep the record buffers between reads and writes instead of freeing them after each.
+  SSL_clear_mode(ssl, SSL_MODE_RELEASE_BUFFERS);
+  return stream;
 }
 
 }  // namespace tes::net

@@ -62,10 +62,10 @@ class ServerStop : public test::TlsServerFixture, public ::testing::WithParamInt
   bool tls() const { return GetParam(); }
   net::HttpServerOptions options() { return tls() ? tls_options() : net::HttpServerOptions{}; }
   const TlsConfig* client_config() const { return tls() ? &pinned : nullptr; }
-  std::unique_ptr<Conn> connect(const std::string& alpn) {
-    return std::make_unique<Conn>(port, client_config(), alpn);
+  std::unique_ptr<Conn> connect(const std::string& alpn) { return std::make_unique<Conn>(port, client_config(), alpn); }
+  ClientRequest get(const std::string& target) {
+    return {.method = "GET", .target = target, .headers = {}, .body = {}};
   }
-  ClientRequest get(const std::string& target) { return {.method = "GET", .target = target, .headers = {}, .body = {}}; }
 
   // Connections that each have had an answer: an HTTP/1.1 keep-alive, an HTTP/1.1 event
   // stream under way, and an HTTP/2 connection.

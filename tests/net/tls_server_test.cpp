@@ -10,9 +10,9 @@
 
 #include "net/http_server.hpp"
 #include "net/refusing_check.hpp"
+#include "net/tls_fixture.hpp"
 #include "support/tls_client.hpp"
 #include "tls/session_certificate.hpp"
-#include "net/tls_fixture.hpp"
 
 namespace tes {
 namespace {
@@ -102,8 +102,9 @@ TEST_F(TlsServer, TheHeadCheckAnswersBeforeAnyBodyOnBothProtocols) {
   start(tls_options(), refusing.check());
   // A tokenless upload that asks to continue gets the refusal, never "100 Continue".
   TlsClient expect(port, pinned, test::kAlpnHttp1);
-  ASSERT_TRUE(expect.send("POST /refuse HTTP/1.1\r\nHost: h\r\nContent-Length: 67108864\r\n"
-                          "Expect: 100-continue\r\n\r\n"));
+  ASSERT_TRUE(
+      expect.send("POST /refuse HTTP/1.1\r\nHost: h\r\nContent-Length: 67108864\r\n"
+                  "Expect: 100-continue\r\n\r\n"));
   std::string seen;
   EXPECT_TRUE(expect.closed_within(5s, &seen));
   EXPECT_TRUE(seen.starts_with("HTTP/1.1 401 ")) << seen;

@@ -36,7 +36,8 @@ class EchoTaker : public net::Upgrade {
  private:
   template <class Ws>
   static void run(std::shared_ptr<Ws> ws, net::HandOver handed) {
-    auto state = std::make_shared<std::pair<net::HandOver, beast::flat_buffer>>(std::move(handed), beast::flat_buffer());
+    auto state =
+        std::make_shared<std::pair<net::HandOver, beast::flat_buffer>>(std::move(handed), beast::flat_buffer());
     ws->async_accept(asio::buffer(state->first.bytes), [ws, state](beast::error_code ec) {
       if (!ec) echo(ws, state);
     });

@@ -315,6 +315,8 @@ const HttpAnswer& Http2Client::answer(std::int32_t id) {
   return call ? call->answer : none;
 }
 
+void Http2Client::forget(std::int32_t id) { calls_.erase(id); }
+
 HttpAnswer Http2Client::wait(std::int32_t id) {
   for (int i = 0; i < 100000 && !done(id) && pump(); ++i) {}
   if (!done(id)) return {};

@@ -61,6 +61,8 @@ class Http2Client {
   bool done(std::int32_t id);
   // The answer so far (the body grows with each pump).
   const HttpAnswer& answer(std::int32_t id);
+  // Drops what is kept of a finished stream.
+  void forget(std::int32_t id);
   Call* find(std::int32_t id);
 
  private:

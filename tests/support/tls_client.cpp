@@ -8,8 +8,7 @@
 
 namespace tes::test {
 
-TlsClient::TlsClient(std::uint16_t port, const TlsConfig& config, std::string_view alpn)
-    : fd_(connect_loopback(port)) {
+TlsClient::TlsClient(std::uint16_t port, const TlsConfig& config, std::string_view alpn) : fd_(connect_loopback(port)) {
   // OpenSSL writes to the socket with write(): a server that has closed must not kill the test.
   static const bool ignored = [] { return signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
   (void)ignored;
