@@ -37,7 +37,7 @@ net::HttpServerOptions local_api_options() {
 
 Result<std::unique_ptr<net::HttpServer>> start_local_api(ApiState state, std::uint16_t port,
                                                          net::HttpServerOptions options) {
-  auto server = TRY(net::HttpServer::bind("127.0.0.1", port, options));
+  auto server = TRY(net::HttpServer::bind("127.0.0.1", port, std::move(options)));
   auto routes = publish_api_change(state, to_handler(local_api_router(state)));
   server->start(std::move(routes), guard_local_api_heads(std::move(state), server->port()));
   return server;
