@@ -52,6 +52,7 @@ double run(const char* name, std::uint16_t port, const TlsConfig* tls, bool h2, 
   const std::string bytes = test::http1_bytes(port, ping);
   auto start = std::chrono::steady_clock::now();
   std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(s.threads));
   for (int t = 0; t < s.threads; ++t) {
     workers.emplace_back([&, t] {
       std::vector<std::unique_ptr<Client>> clients;
