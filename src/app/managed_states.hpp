@@ -4,6 +4,7 @@
 
 #include "app/app_state.hpp"
 #include "app/change_bus.hpp"
+#include "app/session_slot.hpp"
 
 namespace tes {
 
@@ -13,6 +14,7 @@ struct ManagedStates {
   // Registered by setup_app; empty until then.
   std::shared_ptr<SharedAppState> app_state;
   std::shared_ptr<ChangeBus> change_bus;
+  std::shared_ptr<SessionSlot> session_slot;
   // The thread hashing the tabs reopened at start-up; releasing it stops and joins it.
   std::shared_ptr<StartHashes> start_hashes;
 };

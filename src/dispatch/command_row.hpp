@@ -23,6 +23,7 @@
 #include "app/change_bus.hpp"
 #include "app/event_sink.hpp"
 #include "app/managed_states.hpp"
+#include "dispatch/command_handler.hpp"
 #include "json/reader.hpp"
 #include "json/value.hpp"
 #include "records/field_table.hpp"
@@ -101,6 +102,9 @@ struct CommandRow {
   // refused with the not-available text.
   bool available = true;
   std::function<Result<std::string>(const Call&)> handle;
+  // Set instead of `handle` for a command that runs as a background task: it is given the
+  // answer, which it calls once, later, from any thread.
+  std::function<void(const Call&, shell::CommandAnswer)> start;
 };
 
 // ---------------------------------------------------------------- failure texts
@@ -194,6 +198,30 @@ inline StateParam<SharedAppState, find_app_state> app_state(std::string_view key
 inline StateParam<ChangeBus, find_change_bus> change_bus() { return {"bus", "ChangeBus"}; }
 inline StateParam<EventSink, find_events> app_handle() { return {"app", "AppHandle"}; }
 
+// An injected state taken as its shared handle, for a body that keeps it beyond the call.
+template <class T, std::shared_ptr<T> ManagedStates::* Member>
+struct SharedStateParam {
+  using value_type = std::shared_ptr<T>;
+  std::string_view key;
+  std::string_view type;
+  ParamInfo info() const { return {key, ParamKind::State, type}; }
+  Result<value_type> read(const Call& call) const {
+    ManagedStates* states = call.context ? call.context->states : nullptr;
+    if (!states || !(states->*Member)) return fail(state_not_managed_text(key, call.command));
+    return states->*Member;
+  }
+};
+
+template <class T, std::shared_ptr<T> ManagedStates::* Member>
+inline constexpr bool is_state_param<SharedStateParam<T, Member>> = true;
+
+// `pm` and `bus` kept by a background body; `session`: the registered SessionSlot.
+inline SharedStateParam<SharedAppState, &ManagedStates::app_state> shared_app_state(std::string_view key) {
+  return {key, "AppState"};
+}
+inline SharedStateParam<ChangeBus, &ManagedStates::change_bus> shared_change_bus() { return {"bus", "ChangeBus"}; }
+inline SharedStateParam<SessionSlot, &ManagedStates::session_slot> session_slot() { return {"session", "SessionSlot"}; }
+
 // ---------------------------------------------------------------- answers
 
 inline Result<std::string> answer_of(Status result) {
@@ -220,6 +248,19 @@ struct NotAvailable {
   std::string_view text = {};
 };
 
+// Marks a body that runs as a background task: it takes the row's values, then the answer.
+template <class F>
+struct Background {
+  F body;
+};
+template <class F>
+Background(F) -> Background<F>;
+
+template <class B>
+inline constexpr bool is_background = false;
+template <class F>
+inline constexpr bool is_background<Background<F>> = true;
+
 namespace detail {
 
 // The order in which a body takes the row's parameters: every command declares its states
@@ -241,42 +282,80 @@ inline constexpr auto kCallOrder = call_order<P...>();
 
 }  // namespace detail
 
-// `body` is the command function itself (or NotAvailable); a body that answers nothing
-// answers null.
+namespace detail {
+
+// The row's parameters read from the call left to right; the first failure is kept.
+template <class... P>
+struct ReadValues {
+  std::tuple<std::optional<typename P::value_type>...> values;
+  std::optional<std::string> error;
+};
+
+template <class... P>
+ReadValues<P...> read_values(const Call& call, const P&... params) {
+  std::optional<std::string> error;
+  auto read_one = [&](const auto& param) {
+    std::optional<typename std::decay_t<decltype(param)>::value_type> out;
+    if (error) return out;
+    auto value = param.read(call);
+    if (value) out.emplace(std::move(*value));
+    else error = std::move(value).error();
+    return out;
+  };
+  (void)read_one;  // unused by rows without parameters
+  // Braced initialisation reads the parameters left to right.
+  std::tuple<std::optional<typename P::value_type>...> values{read_one(params)...};
+  return {std::move(values), std::move(error)};
+}
+
+// Calls the body with the values in its order (states first), then the extra arguments.
+template <class... P, class Body, class Values, class... Extra>
+decltype(auto) invoke_in_order(Body& body, Values& values, Extra&&... extra) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
+    constexpr auto& order = kCallOrder<P...>;
+    return std::invoke(body, std::move(*std::get<order[I]>(values))..., std::forward<Extra>(extra)...);
+  }(std::index_sequence_for<P...>{});
+}
+
+// The handler of a row whose body answers at once.
+template <class... P, class Body>
+std::function<Result<std::string>(const Call&)> make_handle(Body body, P... params) {
+  return [body = std::move(body), params...](const Call& call) -> Result<std::string> {
+    auto read = read_values(call, params...);
+    if (read.error) return fail(std::move(*read.error));
+    if constexpr (std::is_same_v<Body, NotAvailable>) {
+      return fail(body.text.empty() ? not_available_text(call.command) : std::string(body.text));
+    } else {
+      using Answer = decltype(invoke_in_order<P...>(body, read.values));
+      if constexpr (std::is_void_v<Answer>) {
+        invoke_in_order<P...>(body, read.values);
+        return std::string("null");
+      } else {
+        return answer_of(invoke_in_order<P...>(body, read.values));
+      }
+    }
+  };
+}
+
+}  // namespace detail
+
+// `body` is the command function itself (or NotAvailable, or Background); a body that
+// answers nothing answers null.
 template <class Body, class... P>
 CommandRow make_row(std::string_view name, Body body, P... params) {
   CommandRow row;
   row.name = name;
   row.params = {params.info()...};
   row.available = !std::is_same_v<Body, NotAvailable>;
-  row.handle = [body = std::move(body), params...](const Call& call) -> Result<std::string> {
-    std::optional<std::string> error;
-    auto read_one = [&](const auto& param) {
-      std::optional<typename std::decay_t<decltype(param)>::value_type> out;
-      if (error) return out;
-      auto value = param.read(call);
-      if (value) out.emplace(std::move(*value));
-      else error = std::move(value).error();
-      return out;
+  if constexpr (is_background<Body>) {
+    row.start = [body = std::move(body), params...](const Call& call, shell::CommandAnswer answer) mutable {
+      auto read = detail::read_values(call, params...);
+      if (read.error) return answer(fail(std::move(*read.error)));
+      detail::invoke_in_order<P...>(body.body, read.values, std::move(answer));
     };
-    // Braced initialisation reads the parameters left to right.
-    std::tuple<std::optional<typename P::value_type>...> values{read_one(params)...};
-    (void)read_one;  // unused by rows without parameters
-    if (error) return fail(std::move(*error));
-    if constexpr (std::is_same_v<Body, NotAvailable>) {
-      return fail(body.text.empty() ? not_available_text(call.command) : std::string(body.text));
-    } else {
-      return [&]<std::size_t... I>(std::index_sequence<I...>) -> Result<std::string> {
-        constexpr auto& order = detail::kCallOrder<P...>;
-        if constexpr (std::is_void_v<decltype(std::invoke(body, *std::get<order[I]>(values)...))>) {
-          std::invoke(body, *std::get<order[I]>(values)...);
-          return std::string("null");
-        } else {
-          return answer_of(std::invoke(body, *std::get<order[I]>(values)...));
-        }
-      }(std::index_sequence_for<P...>{});
-    }
-  };
+  } else {
+    row.handle = detail::make_handle<P...>(std::move(body), params...);
+  }
   return row;
 }
 

@@ -71,6 +71,8 @@ bool dispatch_command(std::string_view name, std::string_view args_json, const D
   Call call{row->name, parsed ? &*parsed : nullptr, &context};
   Result<std::string> result;
   try {
+    // A background command answers by itself, once its task ends.
+    if (row->start) return row->start(call, answer), true;
     result = row->handle(call);
   } catch (...) {
     // A body that fails hard: its held lock is marked poisoned; the crash is recorded and the

@@ -18,6 +18,7 @@
 #include "dispatch/interface_bodies.hpp"
 #include "net/lan_address.hpp"
 #include "records/inputs/preset_inputs.hpp"
+#include "session/host_session.hpp"
 
 namespace tes::dispatch {
 namespace {
@@ -26,6 +27,15 @@ Status log_frontend_error_body(EventSink&, const std::string& message) {
   auto data = TRY(data_folder_path());
   return log_frontend_error(data, message);
 }
+
+void start_hosting(std::shared_ptr<SharedAppState> app, std::shared_ptr<ChangeBus> bus,
+                   std::shared_ptr<SessionSlot> slot, EventSink& events, std::string token, std::string role,
+                   shell::CommandAnswer answer) {
+  session::start_host_session({std::move(app), std::move(bus), std::move(slot), &events}, std::move(token),
+                              std::move(role), std::move(answer));
+}
+
+Status stop_hosting(const std::shared_ptr<SessionSlot>& slot) { return session::stop_host_session(*slot); }
 
 }  // namespace
 
@@ -94,11 +104,10 @@ void add_workspace_rows(std::vector<CommandRow>& rows) {
   rows.push_back(make_row("read_text_file_head", read_text_file_head, text("path"), unsigned_integer("maxBytes")));
   rows.push_back(make_row("extract_office_thumbnail", extract_office_thumbnail, text("path")));
 
-  // Shared sessions: `start_host_session` and `start_guest_bridge` run as background tasks
-  // once their bodies exist.
-  rows.push_back(make_row("start_host_session", sharing, text("token"), text("role"), app_state("pm"), change_bus(),
-                          app_handle()));
-  rows.push_back(make_row("stop_host_session", sharing));
+  // Shared sessions: `start_host_session` and `start_guest_bridge` run as background tasks.
+  rows.push_back(make_row("start_host_session", Background{start_hosting}, text("token"), text("role"),
+                          shared_app_state("pm"), shared_change_bus(), session_slot(), app_handle()));
+  rows.push_back(make_row("stop_host_session", stop_hosting, session_slot()));
   rows.push_back(make_row("start_guest_bridge", sharing, text("host"), text("fingerprint")));
   rows.push_back(make_row("stop_guest_bridge", sharing));
 

@@ -21,10 +21,13 @@ std::string presented_session_token(const net::HttpRequest& request) {
   }
 }
 
+bool session_token_accepted(const net::HttpRequest& request, std::string_view expected) {
+  return !expected.empty() && tokens_match(presented_session_token(request), expected);
+}
+
 net::Handler require_session_token(std::string expected, net::Handler next) {
   return [expected = std::move(expected), next = std::move(next)](net::HttpRequest request, net::Reply reply) {
-    auto presented = presented_session_token(request);
-    if (expected.empty() || !tokens_match(presented, expected)) return reply(error_answer(401, kSessionTokenRequired));
+    if (!session_token_accepted(request, expected)) return reply(error_answer(401, kSessionTokenRequired));
     next(std::move(request), std::move(reply));
   };
 }

@@ -14,6 +14,9 @@ inline constexpr std::string_view kSessionTokenRequired = "Valid session token r
 // with "token=", else the empty text.
 std::string presented_session_token(const net::HttpRequest& request);
 
+// Whether the request presents `expected`; an empty `expected` accepts nothing.
+bool session_token_accepted(const net::HttpRequest& request, std::string_view expected);
+
 // Passes requests that present `expected` (never an empty one) to `next`; answers the
 // others 401 with {"error":"Valid session token required."}.
 net::Handler require_session_token(std::string expected, net::Handler next);

@@ -152,6 +152,7 @@ Status setup_app(AppHandle app) {
   // Register the shared state.
   app.states.app_state = std::make_shared<SharedAppState>(std::move(state));
   app.states.change_bus = std::make_shared<ChangeBus>();
+  app.states.session_slot = std::make_shared<SessionSlot>();
 
   // The saved hashes, from the snapshots pinned above, on the application's own thread: the
   // window paints meanwhile, and a tab's first dirty check waits for its hash.

@@ -192,7 +192,9 @@ TEST(CommandDispatch, ArgumentKinds) {
       {"trace", R"({"seedId":"n","direction":"sideways"})", "NOSTATE"},
       {"get_build_info", "\x01raw", R"({"version":"0.9.13","buildDate":"2026-06-16"})"},
       {"get_build_info", "[1,2]", R"({"version":"0.9.13","buildDate":"2026-06-16"})"},
-      {"stop_host_session", "{}", "ERR Shared sessions are not available in this build yet."},
+      {"stop_host_session", "{}",
+       "ERR state not managed for field `session` on command `stop_host_session`. You must call `.manage()` before "
+       "using this command"},
       {"start_host_session", "{\"role\":\"editor\"}",
        "ERR invalid args `token` for command `start_host_session`: command start_host_session missing required key "
        "token"},

@@ -22,17 +22,23 @@ namespace tes::test {
 
 using Send = HttpAnswer (*)(std::uint16_t, const ClientRequest&);
 
+// An application over `projects` with one open tab, and the local API over it on port 0 with
+// the API switched on without a token.
+inline void open_app_with_local_api(const std::filesystem::path& projects, EventSink& events,
+                                    std::shared_ptr<ChangeBus> bus, std::shared_ptr<SharedAppState>& app,
+                                    std::unique_ptr<net::HttpServer>& server) {
+  app = std::make_shared<SharedAppState>(AppState{"", projects, {}});
+  ASSERT_TRUE(save_api_config(projects, ApiConfig{true, "", 57321}));
+  auto opened = open_tab_database(*app->lock(), "Start", "00000000-0000-0000-0000-000000000001", graph_hash_of);
+  ASSERT_TRUE(opened) << opened.error();
+  auto started = http_api::start_local_api(http_api::ApiState{&events, app, std::move(bus)}, 0);
+  ASSERT_TRUE(started) << started.error();
+  server = std::move(*started);
+}
+
 class ApiServerTest : public ::testing::TestWithParam<Send> {
  protected:
-  void SetUp() override {
-    app = std::make_shared<SharedAppState>(AppState{"", dir.path(), {}});
-    ASSERT_TRUE(save_api_config(dir.path(), ApiConfig{true, "", 57321}));
-    auto opened = open_tab_database(*app->lock(), "Start", "00000000-0000-0000-0000-000000000001", graph_hash_of);
-    ASSERT_TRUE(opened) << opened.error();
-    auto started = http_api::start_local_api(http_api::ApiState{&events, app, bus}, 0);
-    ASSERT_TRUE(started) << started.error();
-    server = std::move(*started);
-  }
+  void SetUp() override { open_app_with_local_api(dir.path(), events, bus, app, server); }
 
   // The open tab's database; use it only while no request runs.
   db::Connection& active() { return *active_connection(*app->lock()).value(); }

@@ -16,7 +16,11 @@
 
 namespace tes::test {
 
-int connect_loopback(std::uint16_t port, int receive_buffer) {
+int connect_ipv4(const std::string& address, std::uint16_t port, int receive_buffer) {
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  if (::inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1) return -1;
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return -1;
   if (receive_buffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
@@ -25,16 +29,14 @@ int connect_loopback(std::uint16_t port, int receive_buffer) {
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
   int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     ::close(fd);
     return -1;
   }
   return fd;
 }
+
+int connect_loopback(std::uint16_t port, int receive_buffer) { return connect_ipv4("127.0.0.1", port, receive_buffer); }
 
 Socket::~Socket() {
   if (fd >= 0) ::close(fd);

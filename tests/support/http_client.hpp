@@ -110,6 +110,8 @@ struct Socket {
 // A socket connected to 127.0.0.1:port with 10 s send and receive time-outs, or -1; a
 // `receive_buffer` above 0 fixes the socket's receive buffer to about that many bytes.
 int connect_loopback(std::uint16_t port, int receive_buffer = 0);
+// The same towards another IPv4 address (another loopback address of this machine).
+int connect_ipv4(const std::string& address, std::uint16_t port, int receive_buffer = 0);
 // Sends every byte; false when the connection fails.
 bool send_all(int fd, std::string_view bytes);
 // Reads and drops what arrives until the server ends the connection; false when it is still

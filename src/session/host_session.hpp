@@ -1,0 +1,60 @@
+#pragma once
+// Hosting a shared session: the commands that start and stop the session server, and the
+// answer the host's interface gets.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/app_state.hpp"
+#include "app/change_bus.hpp"
+#include "app/event_sink.hpp"
+#include "app/session_slot.hpp"
+#include "records/field_table.hpp"
+#include "util/result.hpp"
+
+namespace tes::session {
+
+inline constexpr std::string_view kJoinTokenRequired = "A join token is required to host a session.";
+inline constexpr std::string_view kSessionAlreadyRunning = "A session is already running.";
+
+// Tests host on a loopback address instead: with this variable set to an IPv4 address, the
+// session binds that address (not 0.0.0.0) and its certificate names it as the LAN address.
+inline constexpr const char* kTestAddressVariable = "TESSARIN_SESSION_TEST_ADDRESS";
+
+struct HostSessionInfo {
+  std::uint32_t port = 0;
+  std::string fingerprint;
+  static const records::Table<HostSessionInfo>& table();
+};
+
+// {"port":PORT,"fingerprint":"…"}.
+std::string serialize_host_session_info_text(std::uint16_t port, std::string_view fingerprint);
+
+// The machine's outgoing LAN address, "127.0.0.1" when it cannot be learned.
+std::string local_lan_address();
+
+// What a session works on: the application's states and the web view's events.
+struct HostStates {
+  std::shared_ptr<SharedAppState> app;
+  std::shared_ptr<ChangeBus> bus;
+  std::shared_ptr<SessionSlot> slot;
+  EventSink* events = nullptr;
+};
+
+// The start's steps on the calling thread: the trimmed token, a free slot, the certificate
+// and its TLS configuration, the listener on port 57400, then the server in the slot. Answers
+// the HostSessionInfo text.
+Result<std::string> host_session(HostStates states, std::string token, std::string role);
+
+using CommandAnswer = std::function<void(Result<std::string>)>;
+
+// `host_session` as a task of the runtime; `answer` is called once, from that task.
+void start_host_session(HostStates states, std::string token, std::string role, CommandAnswer answer);
+
+// Takes the server out of the slot and ends it: its listener and every connection it accepted
+// are closed before this returns. No session is the same success.
+Status stop_host_session(SessionSlot& slot);
+
+}  // namespace tes::session

@@ -1,0 +1,29 @@
+#pragma once
+// The hosted-session server's route table: the same handlers as the local API where both
+// serve a route, plus the role query, the restore routes and the media-file routes. An
+// editor session serves every row, any other role the read-only rows.
+#include <string>
+#include <string_view>
+
+#include "http_api/api_state.hpp"
+#include "http_api/router.hpp"
+#include "records/field_table.hpp"
+
+namespace tes::session {
+
+// {"role": the role text as the host gave it}.
+struct SessionInfo {
+  std::string role;
+  static const records::Table<SessionInfo>& table();
+};
+
+// Exactly "editor" (no trimming, no case folding).
+bool is_editor_role(std::string_view role);
+
+// GET /api/session: answers the role text it was made with.
+http_api::RouteHandler api_session_info(std::string role);
+
+// The rows for the role, in table order, each handler given `state`.
+http_api::Router session_router(const http_api::ApiState& state, const std::string& role);
+
+}  // namespace tes::session

@@ -1,0 +1,47 @@
+#include "session/session_server.hpp"
+
+#include <cstdio>
+#include <utility>
+
+#include "http_readers/body_frame.hpp"
+#include "session/session_layers.hpp"
+#include "session/session_routes.hpp"
+
+namespace tes::session {
+
+namespace {
+
+class RunningSession final : public RunningTask {
+ public:
+  explicit RunningSession(std::unique_ptr<net::HttpServer> server) : server_(std::move(server)) {}
+  void cancel() override { server_->stop(); }
+
+ private:
+  std::unique_ptr<net::HttpServer> server_;
+};
+
+void log_line(const std::string& line) {
+  std::string text = "[Tessarin session] " + line + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+net::HttpServerOptions session_server_options(TlsConfig tls) {
+  net::HttpServerOptions options;
+  options.body_limit = http_readers::kSessionBodyLimit;
+  options.tls = std::move(tls);
+  return options;
+}
+
+std::unique_ptr<RunningTask> serve_session(SessionServerInputs inputs) {
+  const bool editor = is_editor_role(inputs.role);
+  auto routes = session_router(inputs.state, inputs.role);
+  auto handler = session_layers(inputs.state, inputs.token, std::move(routes));
+  inputs.server->start(std::move(handler), session_head_check(inputs.token));
+  log_line("Hosting (" + std::string(editor ? "editor" : "read-only") + ", TLS) on " + inputs.address);
+  return std::make_unique<RunningSession>(std::move(inputs.server));
+}
+
+}  // namespace tes::session
