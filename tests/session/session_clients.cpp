@@ -51,16 +51,21 @@ std::vector<char*> argv_of(const std::vector<std::string>& args) {
   return argv;
 }
 
-// Starts curl with its output on a pipe; the pid and the pipe's reading end.
-std::pair<int, int> spawn_curl(const std::vector<std::string>& args) {
+// Starts curl with its output (and with `chatter` its messages too) on a pipe; the pid and the
+// pipe's reading end.
+std::pair<int, int> spawn_curl(const std::vector<std::string>& args, bool chatter = false) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return {-1, -1};
   auto argv = argv_of(args);
   int pid = ::fork();
   if (pid == 0) {
     ::dup2(pipe_fds[1], 1);
-    int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 2);
+    if (chatter) {
+      ::dup2(pipe_fds[1], 2);
+    } else {
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 2);
+    }
     ::execvp("curl", argv.data());
     ::_exit(127);
   }
@@ -181,7 +186,7 @@ CurlRun run_curl(const std::vector<std::string>& args) {
 }
 
 CurlProcess::CurlProcess(const std::vector<std::string>& args) {
-  auto [pid, out] = spawn_curl(args);
+  auto [pid, out] = spawn_curl(args, true);
   pid_ = pid;
   out_ = out;
 }

@@ -52,7 +52,8 @@ struct CurlRun {
 // Runs curl with `-sk -i` and the arguments, at most 60 s.
 CurlRun run_curl(const std::vector<std::string>& args);
 
-// curl as a running program whose output is read line by line (an event stream).
+// curl as a running program whose output and messages are read line by line (an event stream:
+// with "-v" the answer's head shows as "< HTTP/2 200" as soon as it arrives).
 class CurlProcess {
  public:
   explicit CurlProcess(const std::vector<std::string>& args);

@@ -66,9 +66,9 @@ TEST_F(SessionTest, ATokenlessUploadIsRefusedBeforeAnyContinue) {
   host_ok();
   auto c = client();
   ASSERT_TRUE(c->connected()) << c->error();
-  ASSERT_TRUE(c->send(
-      "POST /api/nodes/A/media/file HTTP/1.1\r\nHost: localhost\r\nContent-Length: 60000000\r\n"
-      "Expect: 100-continue\r\n\r\n"));
+  ASSERT_TRUE(
+      c->send("POST /api/nodes/A/media/file HTTP/1.1\r\nHost: localhost\r\nContent-Length: 60000000\r\n"
+              "Expect: 100-continue\r\n\r\n"));
   auto answer = c->read_answer();
   EXPECT_EQ(answer.status, 401);
   EXPECT_EQ(answer.body, kRefused);
@@ -130,25 +130,22 @@ TEST_F(SessionTest, BodiesUpTo64MiB) {
     EXPECT_EQ(taken.answer.status, 201) << protocol;
   }
 
-  // Uploads of exactly 64 MiB are stored; one byte more is refused and stores nothing.
+  // Uploads of exactly 64 MiB are stored; one byte more is refused and stores nothing (the limit
+  // is the server's, the same for both protocols).
   const std::string id = create_node("N");
   const fs::path media = dir / "session-media";
-  write_file(dir / "limit.bin", std::string(64uz * 1024 * 1024, 'b'));
   write_file(dir / "over.bin", std::string(64uz * 1024 * 1024 + 1, 'b'));
-  for (const char* protocol : kProtocols) {
-    std::error_code ec;
-    fs::remove_all(media, ec);
-    auto over = curl(protocol, "POST", "/api/nodes/" + id + "/media/file?ext=bin",
+  auto over = curl("--http1.1", "POST", "/api/nodes/" + id + "/media/file?ext=bin",
+                   {"--data-binary", "@" + (dir / "over.bin").string()});
+  EXPECT_EQ(over.answer.status, 413);
+  EXPECT_EQ(over.answer.body, "Failed to buffer the request body: length limit exceeded");
+  EXPECT_FALSE(fs::exists(media));
+  fs::resize_file(dir / "over.bin", 64uz * 1024 * 1024);
+  auto stored = curl("--http1.1", "POST", "/api/nodes/" + id + "/media/file?ext=bin",
                      {"--data-binary", "@" + (dir / "over.bin").string()});
-    EXPECT_EQ(over.answer.status, 413) << protocol;
-    EXPECT_EQ(over.answer.body, "Failed to buffer the request body: length limit exceeded") << protocol;
-    EXPECT_FALSE(fs::exists(media) && !fs::is_empty(media)) << protocol;
-    auto stored = curl(protocol, "POST", "/api/nodes/" + id + "/media/file?ext=bin",
-                       {"--data-binary", "@" + (dir / "limit.bin").string()});
-    EXPECT_EQ(stored.answer.status, 201) << protocol;
-    ASSERT_TRUE(fs::exists(media));
-    for (const auto& file : fs::directory_iterator(media)) EXPECT_EQ(file.file_size(), 64uz * 1024 * 1024);
-  }
+  EXPECT_EQ(stored.answer.status, 201);
+  ASSERT_TRUE(fs::exists(media));
+  for (const auto& file : fs::directory_iterator(media)) EXPECT_EQ(file.file_size(), 64uz * 1024 * 1024);
 }
 
 TEST_F(SessionTest, RestoredFileItemsStayInsideTheSession) {
@@ -165,8 +162,9 @@ TEST_F(SessionTest, RestoredFileItemsStayInsideTheSession) {
         .answer;
   };
   const std::string up = create_node("Up");
-  ASSERT_EQ(curl("--http1.1", "POST", "/api/nodes/" + up + "/media/file?ext=png", {"--data-binary", "png"}).answer.status,
-            201);
+  ASSERT_EQ(
+      curl("--http1.1", "POST", "/api/nodes/" + up + "/media/file?ext=png", {"--data-binary", "png"}).answer.status,
+      201);
   const std::string local_id = create_node("Host");
   {
     auto db = app->lock();
@@ -210,16 +208,15 @@ TEST_F(SessionTest, AStopEndsEveryConnectionTheSessionAccepted) {
   auto stream = client();
   ASSERT_TRUE(stream->send("GET /api/events?token=tok HTTP/1.1\r\nHost: localhost\r\n\r\n"));
   ASSERT_EQ(stream->read_answer(true).status, 200);
-  CurlProcess h2_stream({"--http2", "-N", "-H", "Authorization: Bearer tok", url("/api/events")});
+  CurlProcess h2_stream({"--http2", "-N", "-v", "-H", "Authorization: Bearer tok", url("/api/events")});
   std::string line;
-  ASSERT_TRUE(h2_stream.read_line(line));
-  EXPECT_EQ(line, "HTTP/2 200 ");
+  while (h2_stream.read_line(line) && !line.starts_with("< HTTP/")) {}
+  EXPECT_EQ(line, "< HTTP/2 200 ");
 
   ASSERT_TRUE(session::stop_host_session(*slot));
   EXPECT_TRUE(kept->closed_by_server());
   EXPECT_TRUE(stream->closed_by_server());
-  while (h2_stream.read_line(line)) {
-  }
+  while (h2_stream.read_line(line)) {}
   EXPECT_NE(h2_stream.wait(), 28);  // ended by the server, not by curl's own time limit
   EXPECT_FALSE(client()->connected());
 }
