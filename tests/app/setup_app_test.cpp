@@ -79,6 +79,9 @@ TEST_F(SetupApp, FirstStartMakesOneProjectTab) {
                 "\",\n      \"name\": \"Project 1\",\n      \"savePath\": null,\n      \"order\": 0\n    }\n  ]\n}");
   EXPECT_EQ(count(id, "SELECT count(*) FROM presets"), 5);
   EXPECT_TRUE(std::filesystem::is_directory(data_ / "logs"));
+  // The session slot is registered empty.
+  ASSERT_TRUE(states_.session_slot);
+  EXPECT_FALSE(*states_.session_slot->lock());
 }
 
 TEST_F(SetupApp, FailedFirstStartLeavesNoFilesBehind) {

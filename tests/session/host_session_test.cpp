@@ -99,6 +99,17 @@ TEST_F(SessionTest, StartRefusesBlankTokensASecondSessionAndAHeldPort) {
   host_ok();
 }
 
+TEST_F(SessionTest, APoisonedSlotRefusesBothCommands) {
+  slot->poison();
+  auto started = host("tok", "editor");
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error(), "poisoned lock: another task failed inside");
+  auto stopped = session::stop_host_session(*slot);
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error(), "poisoned lock: another task failed inside");
+  slot->clear_poison();
+}
+
 TEST_F(SessionTest, TwentyStopsAndStartsInARowEachServeANewCertificate) {
   std::set<std::string> seen;
   for (int i = 0; i < 20; ++i) {
