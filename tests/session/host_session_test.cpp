@@ -63,7 +63,7 @@ TEST_F(SessionTest, StartAnswersThePortAndTheServedCertificatesFingerprint) {
   EXPECT_EQ(printed([&](BIO* b) { ASN1_TIME_print(b, X509_get0_notAfter(cert)); }), "Jan  1 00:00:00 4096 GMT");
 
   // The server expects the token without the blanks around it.
-  auto ping = c->request({.target = "/api/ping", .headers = {{"Authorization", "Bearer AB12-CD34-EF56"}}});
+  auto ping = c->http1(57400, {.target = "/api/ping", .headers = {{"Authorization", "Bearer AB12-CD34-EF56"}}});
   EXPECT_EQ(ping.status, 200);
   EXPECT_EQ(ping.body, R"({"status":"ok","version":"1.0"})");
 }

@@ -14,9 +14,10 @@
 
 #include "http_api/api_fixture.hpp"
 #include "records/node.hpp"
+#include "session/curl_client.hpp"
 #include "session/host_session.hpp"
-#include "session/session_clients.hpp"
 #include "support/http_client.hpp"
+#include "support/tls_client.hpp"
 
 namespace tes::test {
 
@@ -72,8 +73,9 @@ class SessionTest : public ::testing::Test {
     auto node = records::decode_json<TesNode>(created.answer.body);
     return node ? node->id : "";
   }
-  std::unique_ptr<PinnedClient> client() {
-    return std::make_unique<PinnedClient>(address, 57400, pinned_client_config(fingerprint));
+  // A client pinned to the session's fingerprint, speaking HTTP/1.1.
+  std::unique_ptr<TlsClient> client() {
+    return std::make_unique<TlsClient>(address, 57400, pinned_client_config(fingerprint), kAlpnHttp1);
   }
 
   // What was announced since the last look: "changed" for each "api:graph-changed", then each

@@ -66,10 +66,9 @@ TEST_F(SessionTest, ATokenlessUploadIsRefusedBeforeAnyContinue) {
   host_ok();
   auto c = client();
   ASSERT_TRUE(c->connected()) << c->error();
-  ASSERT_TRUE(
-      c->send("POST /api/nodes/A/media/file HTTP/1.1\r\nHost: localhost\r\nContent-Length: 60000000\r\n"
-              "Expect: 100-continue\r\n\r\n"));
-  auto answer = c->read_answer();
+  auto answer = c->send_raw(
+      "POST /api/nodes/A/media/file HTTP/1.1\r\nHost: localhost\r\nContent-Length: 60000000\r\n"
+      "Expect: 100-continue\r\n\r\n");
   EXPECT_EQ(answer.status, 401);
   EXPECT_EQ(answer.body, kRefused);
 }
@@ -103,7 +102,9 @@ TEST_F(SessionTest, TheRoleChoosesTheRoutes) {
       << local_stream->body();
   auto row = http1(local->port(), {.target = "/api/nodes"});
   EXPECT_NE(row.body.find(R"("title":"Guest")"), std::string::npos) << row.body;
-  auto tokenless = run_curl({"-X", "POST", "-H", "Content-Type: application/json", "--data",
+  // (over HTTP/1.1: curl 7.88 takes the reset that stops an HTTP/2 upload refused at its head for
+  // a failure, even with the whole answer in)
+  auto tokenless = run_curl({"--http1.1", "-X", "POST", "-H", "Content-Type: application/json", "--data",
                              R"({"title":"T","x":0,"y":0})", url("/api/nodes")});
   EXPECT_EQ(tokenless.answer.status, 401);
   EXPECT_EQ(curl("--http1.1", "POST", "/api/nowhere", {"--data", "{}"}).answer.status, 404);
@@ -204,18 +205,18 @@ TEST_F(SessionTest, AStopEndsEveryConnectionTheSessionAccepted) {
   host_ok();
   auto kept = client();
   ASSERT_TRUE(kept->connected()) << kept->error();
-  ASSERT_EQ(kept->request({.target = "/api/ping", .headers = {{"Authorization", "Bearer tok"}}}).status, 200);
+  ASSERT_EQ(kept->http1(57400, {.target = "/api/ping", .headers = {{"Authorization", "Bearer tok"}}}).status, 200);
   auto stream = client();
-  ASSERT_TRUE(stream->send("GET /api/events?token=tok HTTP/1.1\r\nHost: localhost\r\n\r\n"));
-  ASSERT_EQ(stream->read_answer(true).status, 200);
+  // Its head alone: the body is the endless stream.
+  ASSERT_EQ(stream->send_raw("GET /api/events?token=tok HTTP/1.1\r\nHost: localhost\r\n\r\n", true).status, 200);
   CurlProcess h2_stream({"--http2", "-N", "-v", "-H", "Authorization: Bearer tok", url("/api/events")});
   std::string line;
   while (h2_stream.read_line(line) && !line.starts_with("< HTTP/")) {}
   EXPECT_EQ(line, "< HTTP/2 200 ");
 
   ASSERT_TRUE(session::stop_host_session(*slot));
-  EXPECT_TRUE(kept->closed_by_server());
-  EXPECT_TRUE(stream->closed_by_server());
+  EXPECT_TRUE(kept->closed_within(std::chrono::seconds(10)));
+  EXPECT_TRUE(stream->closed_within(std::chrono::seconds(10)));
   while (h2_stream.read_line(line)) {}
   EXPECT_NE(h2_stream.wait(), 28);  // ended by the server, not by curl's own time limit
   EXPECT_FALSE(client()->connected());
@@ -229,11 +230,11 @@ TEST_F(SessionTest, TheFingerprintIsTheGuestsOnlyCheck) {
   std::string other = fingerprint;
   other[0] = other[0] == '0' ? '1' : '0';
   for (const std::string& pin : {fingerprint, upper}) {
-    PinnedClient c(address, 57400, pinned_client_config(pin));
+    TlsClient c(address, 57400, pinned_client_config(pin));
     EXPECT_TRUE(c.connected()) << pin << ": " << c.error();
   }
   for (const std::string& pin : {other, colons}) {
-    PinnedClient c(address, 57400, pinned_client_config(pin));
+    TlsClient c(address, 57400, pinned_client_config(pin));
     EXPECT_FALSE(c.connected()) << pin;
     EXPECT_NE(c.error().find("session cert fingerprint mismatch"), std::string::npos) << c.error();
   }

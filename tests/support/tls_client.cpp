@@ -6,19 +6,31 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "tls/openssl_error.hpp"
+
 namespace tes::test {
 
-TlsClient::TlsClient(std::uint16_t port, const TlsConfig& config, std::string_view alpn) : fd_(connect_loopback(port)) {
+TlsClient::TlsClient(std::uint16_t port, const TlsConfig& config, std::string_view alpn)
+    : TlsClient("127.0.0.1", port, config, alpn) {}
+
+TlsClient::TlsClient(const std::string& address, std::uint16_t port, const TlsConfig& config, std::string_view alpn)
+    : fd_(connect_ipv4(address, port)) {
   // OpenSSL writes to the socket with write(): a server that has closed must not kill the test.
   static const bool ignored = [] { return signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
   (void)ignored;
-  if (fd_ < 0) return;
+  if (fd_ < 0) {
+    error_ = "connect failed";
+    return;
+  }
   ssl_ = SSL_new(config.get());
   SSL_set_fd(ssl_, fd_);
   if (!alpn.empty()) SSL_set_alpn_protos(ssl_, reinterpret_cast<const unsigned char*>(alpn.data()), alpn.size());
   connected_ = SSL_connect(ssl_) == 1;
+  if (!connected_) error_ = pinned_failure_text(take_openssl_error("handshake failed"));
   ERR_clear_error();
 }
+
+X509* TlsClient::peer_certificate() const { return ssl_ ? SSL_get0_peer_certificate(ssl_) : nullptr; }
 
 TlsClient::~TlsClient() {
   if (ssl_) SSL_free(ssl_);

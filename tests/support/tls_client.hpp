@@ -1,6 +1,8 @@
 #pragma once
 // A blocking TLS client on 127.0.0.1 for tests, trusting the server by a client configuration
 // such as pinned_client_config; HTTP/1.1 and HTTP/2 clients speak over its byte channel.
+#include <openssl/x509.h>
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -19,11 +21,17 @@ class TlsClient {
  public:
   // Connects and runs the handshake, offering `alpn` (wire form; empty offers nothing).
   TlsClient(std::uint16_t port, const TlsConfig& config, std::string_view alpn = {});
+  // The same towards another IPv4 address of this machine.
+  TlsClient(const std::string& address, std::uint16_t port, const TlsConfig& config, std::string_view alpn = {});
   ~TlsClient();
   TlsClient(const TlsClient&) = delete;
   TlsClient& operator=(const TlsClient&) = delete;
 
   bool connected() const { return connected_; }
+  // Why the connection or its handshake failed, in the pinned client's words.
+  const std::string& error() const { return error_; }
+  // The certificate the server presented (owned by the client), or null.
+  X509* peer_certificate() const;
   // The protocol agreed by ALPN, empty when none.
   std::string protocol() const;
   bool send(std::string_view bytes);
@@ -42,6 +50,7 @@ class TlsClient {
   int fd_ = -1;
   SSL* ssl_ = nullptr;
   bool connected_ = false;
+  std::string error_;
   std::string buffer_;  // HTTP/1.1 bytes read past the last answer
 };
 

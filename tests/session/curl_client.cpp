@@ -1,18 +1,10 @@
-#include "session/session_clients.hpp"
+#include "session/curl_client.hpp"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
-
-#include "tls/openssl_error.hpp"
 
 namespace tes::test {
 
@@ -80,86 +72,6 @@ int wait_for(int pid) {
 }
 
 }  // namespace
-
-PinnedClient::PinnedClient(const std::string& address, std::uint16_t port, const TlsConfig& config) {
-  fd_ = connect_ipv4(address, port);
-  if (fd_ < 0) {
-    error_ = "connect failed";
-    return;
-  }
-  SSL* ssl = SSL_new(config.get());
-  SSL_set_fd(ssl, fd_);
-  static const unsigned char kAlpn[] = "\x08http/1.1";
-  SSL_set_alpn_protos(ssl, kAlpn, sizeof kAlpn - 1);
-  if (SSL_connect(ssl) == 1) {
-    ssl_ = ssl;
-    return;
-  }
-  error_ = pinned_failure_text(take_openssl_error("handshake failed"));
-  SSL_free(ssl);
-}
-
-PinnedClient::~PinnedClient() {
-  if (ssl_) SSL_free(ssl_);
-  if (fd_ >= 0) ::close(fd_);
-  ERR_clear_error();
-}
-
-X509* PinnedClient::peer_certificate() const { return ssl_ ? SSL_get0_peer_certificate(ssl_) : nullptr; }
-
-bool PinnedClient::send(const std::string& bytes) {
-  return ssl_ && SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
-}
-
-bool PinnedClient::fill() {
-  if (!ssl_) return false;
-  char chunk[16384];
-  int n = SSL_read(ssl_, chunk, sizeof chunk);
-  if (n <= 0) return false;
-  buffer_.append(chunk, static_cast<std::size_t>(n));
-  return true;
-}
-
-HttpAnswer PinnedClient::read_answer(bool head_only) {
-  std::size_t end;
-  while ((end = buffer_.find("\r\n\r\n")) == std::string::npos)
-    if (!fill()) return {};
-  HttpAnswer answer;
-  if (!parse_head(buffer_.substr(0, end), answer)) return {};
-  buffer_.erase(0, end + 4);
-  if (head_only) return answer;
-  const std::string* length = answer.header("content-length");
-  std::size_t size = length ? std::stoul(*length) : 0;
-  while (buffer_.size() < size)
-    if (!fill()) return {};
-  answer.body = buffer_.substr(0, size);
-  buffer_.erase(0, size);
-  return answer;
-}
-
-HttpAnswer PinnedClient::request(const ClientRequest& request) {
-  std::string text = request.method + " " + request.target + " HTTP/1.1\r\nHost: localhost\r\n";
-  for (const auto& h : request.headers) text += h.name + ": " + h.value + "\r\n";
-  if (!request.body.empty()) text += "Content-Length: " + std::to_string(request.body.size()) + "\r\n";
-  text += "\r\n" + request.body;
-  if (!send(text)) return {};
-  return read_answer();
-}
-
-bool PinnedClient::closed_by_server() {
-  if (!ssl_) return false;
-  char chunk[16384];
-  for (int reads = 0; reads < 1000; ++reads) {
-    int n = SSL_read(ssl_, chunk, sizeof chunk);
-    if (n > 0) continue;
-    int why = SSL_get_error(ssl_, n);
-    ERR_clear_error();
-    // A clean close, or the peer's reset; a time-out shows as a system error with EAGAIN.
-    return why == SSL_ERROR_ZERO_RETURN || (why == SSL_ERROR_SYSCALL && errno != EAGAIN && errno != EWOULDBLOCK) ||
-           why == SSL_ERROR_SSL;
-  }
-  return false;
-}
 
 CurlRun run_curl(const std::vector<std::string>& args) {
   CurlRun run;
