@@ -40,7 +40,7 @@ std::string local_lan_address() {
   return address ? address : lan_ipv4();
 }
 
-Result<std::string> host_session(HostStates states, std::string token, std::string role) {
+Result<std::string> host_session(const HostStates& states, std::string token, std::string role) {
   token = trim_unicode_whitespace(token);
   if (token.empty()) return fail(std::string(kJoinTokenRequired));
   {
@@ -80,7 +80,7 @@ void start_host_session(HostStates states, std::string token, std::string role, 
                      answer = std::move(answer)]() mutable {
     Result<std::string> result;
     try {
-      result = host_session(std::move(states), std::move(token), std::move(role));
+      result = host_session(states, std::move(token), std::move(role));
     } catch (...) {
       // A start that fails hard: recorded like a command's crash, and still answered.
       Panic panic = panic_from_exception(std::current_exception());

@@ -46,7 +46,7 @@ struct HostStates {
 // The start's steps on the calling thread: the trimmed token, a free slot, the certificate
 // and its TLS configuration, the listener on port 57400, then the server in the slot. Answers
 // the HostSessionInfo text.
-Result<std::string> host_session(HostStates states, std::string token, std::string role);
+Result<std::string> host_session(const HostStates& states, std::string token, std::string role);
 
 using CommandAnswer = std::function<void(Result<std::string>)>;
 

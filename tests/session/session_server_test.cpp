@@ -116,7 +116,7 @@ TEST_F(SessionTest, BodiesUpTo64MiB) {
   // A 3 MiB batch: too large for the local API, taken here.
   std::string batch = "[";
   const std::string item = R"({"title":")" + std::string(1000, 'x') + R"(","x":0,"y":0},)";
-  while (batch.size() < 3 * 1024 * 1024) batch += item;
+  while (batch.size() < 3uz * 1024 * 1024) batch += item;
   batch.back() = ']';
   write_file(dir / "batch.json", batch);
   EXPECT_EQ(http1(local->port(), {.method = "POST",
