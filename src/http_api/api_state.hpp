@@ -10,6 +10,7 @@
 #include "app/app_state.hpp"
 #include "app/change_bus.hpp"
 #include "app/event_sink.hpp"
+#include "http_api/presence_channel.hpp"
 #include "http_readers/body_frame.hpp"
 
 namespace tes::http_api {
@@ -33,6 +34,8 @@ struct ApiState {
   std::size_t body_limit = http_readers::kLocalApiBodyLimit;
   // Set exactly when the handlers serve the hosted-session server.
   std::shared_ptr<SessionServerState> session{};
+  // The hosted session's presence channel (set with `session`); without it `/ws` is not served.
+  std::shared_ptr<PresenceChannel> presence{};
 };
 
 }  // namespace tes::http_api

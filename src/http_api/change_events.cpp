@@ -17,9 +17,9 @@ Status serialize_change_event_http(const ChangeEvent& event, std::string& out) {
 
 SseItem change_event_sse_item(const ChangeRecv& next) {
   switch (next.kind) {
-    case ChangeRecv::Kind::Event: {
+    case ChangeRecv::Kind::Item: {
       std::string json;
-      if (!serialize_change_event_http(next.event, json))
+      if (!serialize_change_event_http(next.value, json))
         return {SseItem::Kind::Write, std::string(kSerializeErrorComment)};
       return {SseItem::Kind::Write, "data: " + json + "\n\n"};
     }

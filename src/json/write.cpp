@@ -229,17 +229,18 @@ void Writer::raw(std::string_view text) {
 
 namespace {
 
-std::string write_value(const Value& value, Style style) {
+std::string write_value(const Value& value, Style style, MemberOrder order = MemberOrder::AsHeld) {
   std::string out;
   out.reserve(128);
   Writer writer(out, style);
-  writer.value(value);
+  if (order == MemberOrder::ByKey) writer.hash_value(value);
+  else writer.value(value);
   return out;
 }
 
 }  // namespace
 
-std::string to_compact(const Value& value) { return write_value(value, Style::Compact); }
+std::string to_compact(const Value& value, MemberOrder order) { return write_value(value, Style::Compact, order); }
 
 std::string to_pretty(const Value& value) { return write_value(value, Style::Pretty); }
 

@@ -59,8 +59,14 @@ class Writer {
   bool after_key_ = false;
 };
 
+// How a writer orders the members of a free value's objects.
+enum class MemberOrder {
+  AsHeld,  // as they are held
+  ByKey,   // by key at every depth (bytes, a prefix first), the last of repeated keys kept
+};
+
 // Compact text: no white space between tokens.
-std::string to_compact(const Value& value);
+std::string to_compact(const Value& value, MemberOrder order = MemberOrder::AsHeld);
 // The two-blank indented text of graph files and workspace files: each member or
 // element on its own line, "key": value, empty containers as {} / [], LF line breaks,
 // no line break after the final bracket.

@@ -187,7 +187,7 @@ TEST(JsonWrite, StreamingWriterMatchesValueWriter) {
   }
 }
 
-TEST(JsonWrite, HashFormOrdersKeys) {
+TEST(JsonWrite, HashFormAndKeyOrderedCompactOrderKeys) {
   const Value doc(Object{
       {"x", Value(1.5)},
       {"id", Value("n")},
@@ -206,7 +206,8 @@ TEST(JsonWrite, HashFormOrdersKeys) {
   const Value hashed = tes::json::to_hash_form(doc);
   EXPECT_EQ(hashed.find("a")->kind(), tes::json::Kind::UInt);
   EXPECT_EQ(hashed.find("x")->kind(), tes::json::Kind::Float);
-  // The held order is kept by the other writers.
+  // The compact writer orders keys the same way when asked, and keeps the held order otherwise.
+  EXPECT_EQ(tes::json::to_compact(doc, tes::json::MemberOrder::ByKey), tes::json::to_hash_text(doc));
   EXPECT_EQ(tes::json::to_compact(Value(Object{{"b", Value(1)}, {"a", Value(2)}})), R"({"b":1,"a":2})");
 }
 
