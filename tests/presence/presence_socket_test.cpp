@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include "http_api/presence_messages.hpp"
+#include "http_api/session_socket.hpp"
+#include "json/reader.hpp"
+#include "net/asio_runtime.hpp"
+#include "presence/presence_client.hpp"
+
+namespace tes::http_api {
+namespace {
+
+using test::PresenceClient;
+
+// Accepts loopback connections and runs each as a presence connection of one channel.
+class PresenceServer {
+ public:
+  PresenceServer() : acceptor_(net::Runtime::get().next_io_context(), {boost::asio::ip::make_address("127.0.0.1"), 0}) {
+    accept();
+  }
+  ~PresenceServer() {
+    boost::system::error_code ignored;
+    acceptor_.close(ignored);
+  }
+  std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
+  std::shared_ptr<PresenceChannel> channel = std::make_shared<PresenceChannel>(kSessionBroadcastCapacity);
+
+ private:
+  void accept() {
+    acceptor_.async_accept(net::Runtime::get().next_io_context(),
+                           [this, channel = channel](boost::system::error_code ec, boost::asio::ip::tcp::socket s) {
+                             if (ec) return;
+                             session_socket_task(std::move(s), {}, channel);
+                             accept();
+                           });
+  }
+  boost::asio::ip::tcp::acceptor acceptor_;
+};
+
+// A connected peer: its welcome read, its id and colour known.
+struct Peer {
+  explicit Peer(std::uint16_t port, int receive_buffer = 0) : client(port, "/ws", receive_buffer) {
+    auto welcome = client.read();
+    if (welcome) {
+      auto value = json::parse_value(*welcome);
+      if (value && value->find("id") && value->find("id")->as_string()) id = *value->find("id")->as_string();
+      text = *welcome;
+    }
+    color = std::string(presence_color(id));
+  }
+  // Sends a message and reads until its own stamped copy is back: the peer is subscribed.
+  void sync(std::string_view tag) {
+    client.send(R"({"tag":")" + std::string(tag) + R"("})");
+    while (auto m = client.read())
+      if (*m == stamped(tag)) return;
+    ADD_FAILURE() << "no echo of " << tag;
+  }
+  std::string stamped(std::string_view tag) const {
+    return R"({"color":")" + color + R"(","id":")" + id + R"(","tag":")" + std::string(tag) + R"("})";
+  }
+  PresenceClient client;
+  std::string text, id, color;
+};
+
+TEST(PresenceSocket, WelcomeThenStampedMessagesBackToTheSender) {
+  PresenceServer server;
+  Peer peer(server.port());
+  EXPECT_EQ(peer.text.size(), 62u);
+  EXPECT_EQ(peer.text, R"({"id":")" + peer.id + R"(","type":"welcome"})");
+  peer.client.send(R"({"y":2,"x":1,"id":"fake","color":"#000","name":"N","sel":["a"],"marquee":null})");
+  EXPECT_EQ(peer.client.read(), R"({"color":")" + peer.color + R"(","id":")" + peer.id +
+                                    R"(","marquee":null,"name":"N","sel":["a"],"x":1,"y":2})");
+  peer.client.send(R"({"k":{"b":1,"a":[{"d":0,"c":1}]},"n":1,"n":2})");
+  EXPECT_EQ(peer.client.read(),
+            R"({"color":")" + peer.color + R"(","id":")" + peer.id + R"(","k":{"a":[{"c":1,"d":0}],"b":1},"n":2})");
+}
+
+TEST(PresenceSocket, DroppedMessagesLeaveTheSocketOpen) {
+  PresenceServer server;
+  Peer peer(server.port());
+  for (std::string text : {"[1,2]", "5", "\"s\"", "true", "null", R"({"a":1} x)", "not json"}) peer.client.send(text);
+  peer.client.send_binary(R"({"binary":1})");
+  const std::string frame = R"({"p":""})";
+  peer.client.send(R"({"p":")" + std::string(kPresenceMessageLimit + 1 - frame.size(), 'x') + R"("})");
+  const std::string at_limit = R"({"p":")" + std::string(kPresenceMessageLimit - frame.size(), 'y') + R"("})";
+  peer.client.send(at_limit);
+  auto next = peer.client.read();
+  ASSERT_TRUE(next);
+  EXPECT_NE(next->find(std::string(kPresenceMessageLimit - frame.size(), 'y')), std::string::npos);
+  peer.sync("still open");
+}
+
+TEST(PresenceSocket, PeersSeeEachOtherAndALaterPeerNothingEarlier) {
+  PresenceServer server;
+  Peer a(server.port());
+  a.sync("early");
+  Peer b(server.port());
+  b.sync("b");  // its first message is its own: nothing from before it subscribed
+  EXPECT_EQ(a.client.read(), b.stamped("b"));
+  a.sync("late");
+  EXPECT_EQ(b.client.read(), a.stamped("late"));
+  EXPECT_NE(a.id, b.id);
+}
+
+TEST(PresenceSocket, ClosingTheChannelClosesEverySocket) {
+  PresenceServer server;
+  Peer a(server.port());
+  Peer b(server.port());
+  a.sync("a");
+  b.sync("b");
+  server.channel->close();
+  for (Peer* p : {&a, &b}) {
+    while (p->client.read()) {}
+    EXPECT_EQ(p->client.error, test::ws::error::closed);
+    EXPECT_EQ(p->client.close_code(), test::ws::close_code::going_away);
+  }
+}
+
+TEST(PresenceSocket, APeerFarBehindIsClosedAndGetsTheNextMessageAfterReconnecting) {
+  PresenceServer server;
+  Peer slow(server.port(), 64 * 1024);
+  slow.sync("slow");
+  Peer fast(server.port());
+  fast.sync("fast");
+  // The slow peer reads nothing while 2,000 messages of 8 KB go out: more than the socket
+  // buffers and the channel hold together.
+  const std::string body(8000, 'z');
+  for (int i = 0; i < 2000; ++i) {
+    fast.client.send(R"({"i":)" + std::to_string(i) + R"(,"p":")" + body + R"("})");
+    ASSERT_TRUE(fast.client.read());
+  }
+  int got = 0;
+  while (slow.client.read()) ++got;
+  EXPECT_LT(got, 2001);
+  EXPECT_EQ(slow.client.error, test::ws::error::closed);
+  EXPECT_EQ(slow.client.close_code(), test::ws::close_code::try_again_later);
+
+  Peer again(server.port());
+  again.sync("again");
+  EXPECT_EQ(fast.client.read(), again.stamped("again"));
+  fast.sync("next");
+  EXPECT_EQ(again.client.read(), fast.stamped("next"));
+}
+
+}  // namespace
+}  // namespace tes::http_api
