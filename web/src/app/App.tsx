@@ -29,7 +29,7 @@ import {
   handleSaveRegion,
   handleWrapSelectionInRegion,
 } from "../actions/regionEditActions";
-import { localGraphApi, type GraphApi } from "../api/graphApi";
+import { localGraphApi } from "../api/graphApi";
 import { nativeApi } from "../api/nativeApi";
 import type {
   AddLinkInput,
@@ -50,7 +50,8 @@ import { displayLabel } from "../canvas/nodeHelpers";
 import { useBookmarks } from "../project/bookmarks";
 import { NewProjectDialog } from "../project/NewProjectDialog";
 import { openProject, saveProject, saveProjectAs, type SaveContext } from "../project/saveProject";
-import { useSession } from "../session/SessionProvider";
+import { useSession, type GuestEndpoints } from "../session/SessionProvider";
+import { useGuestLiveness } from "../session/useGuestLiveness";
 import { presenceUrl } from "../presence/peers";
 import { PresenceProvider } from "../presence/PresenceProvider";
 import { PresenceToasts } from "../presence/PresenceToasts";
@@ -59,7 +60,7 @@ import { useSettings } from "../settings/SettingsProvider";
 import { Sidebar } from "../sidebar/Sidebar";
 import { TabBar } from "../tabs/TabBar";
 import { TraceBanner } from "../trace/TraceBanner";
-import { useTrace } from "../trace/useTrace";
+import { nativeTrace, pageTrace, useTrace } from "../trace/useTrace";
 import { useTabs } from "../tabs/TabsProvider";
 import { useGraphStore } from "../store/useGraphStore";
 import { useHistory } from "../store/useHistory";
@@ -103,8 +104,8 @@ import { QuickFindDialog } from "../quick/QuickFindDialog";
 import { TextFieldMenu } from "../quick/TextFieldMenu";
 
 export interface AppProps {
-  /** The host's graph API and change stream of a guest workspace; none locally. */
-  guest?: { graphApi: GraphApi; subscribeChanges: (onChange: () => void) => () => void } | null;
+  /** The host's endpoints, graph API and change stream of a guest workspace; none locally. */
+  guest?: GuestEndpoints | null;
 }
 
 export interface CreatePicker {
@@ -123,7 +124,8 @@ const NO_SETS: ItemSets = {
 export function App({ guest = null }: AppProps) {
   const api = guest ? guest.graphApi : localGraphApi;
   const isGuest = guest !== null;
-  const { session } = useSession();
+  const { session, leaveSession } = useSession();
+  useGuestLiveness(guest);
   const readOnly = isGuest && session?.access === "read-only";
   const store = useGraphStore(api, isGuest);
   const history = useHistory();
@@ -198,8 +200,8 @@ export function App({ guest = null }: AppProps) {
   const { markDirty } = sync;
   const viewportRef = useRef<Viewport | null>(null);
   const bookmarks = useBookmarks(markDirty, () => viewportRef.current ?? { x: 0, y: 0, zoom: 1 });
-  // The trace always asks the local native side, also in a guest workspace.
-  const trace = useTrace(nodes, edges, () => setHighlighted(new Set()));
+  // A guest's map is the host's, which no local tab holds: its trace runs in the page.
+  const trace = useTrace(nodes, edges, () => setHighlighted(new Set()), isGuest ? pageTrace : nativeTrace);
   const traceSeed = trace.trace ? nodes.find((n) => n.id === trace.trace?.seedId) : undefined;
 
   // The sets come from the records once the first load has finished.
@@ -466,7 +468,7 @@ export function App({ guest = null }: AppProps) {
       deleteSelected: readOnly ? undefined : deleteSelected,
       hostSession: undefined,
       joinSession: undefined,
-      endSession: undefined,
+      endSession: () => void leaveSession(),
       graphSettings: () => setSettingsTab("presets"),
       shortcuts: () => setSettingsTab("shortcuts"),
       about: () => setAboutOpen(true),

@@ -1,13 +1,13 @@
 // The top of the page: the tab list above the session above what is shown.
 
-import { SessionProvider, type SessionValue } from "../session/SessionProvider";
+import { SessionProvider, type SessionProviderProps } from "../session/SessionProvider";
 import { TabsProvider } from "../tabs/TabsProvider";
 import { RootContent } from "./RootContent";
 
-export function Root({ session }: { session?: SessionValue }) {
+export function Root({ session }: { session?: Omit<SessionProviderProps, "children"> }) {
   return (
     <TabsProvider>
-      <SessionProvider value={session}>
+      <SessionProvider {...session}>
         <RootContent />
       </SessionProvider>
     </TabsProvider>

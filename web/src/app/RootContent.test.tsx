@@ -3,7 +3,7 @@ import { cleanup, render, screen, waitFor } from "@testing-library/react";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import type { TabInfo } from "../api/types";
-import type { SessionValue } from "../session/SessionProvider";
+import type { SessionProviderProps } from "../session/SessionProvider";
 import { installBridge, type FakeBridge } from "../test/fakeBridge";
 import { makeNode, MemoryGraph } from "../test/memoryGraphApi";
 import { ErrorBoundary } from "./ErrorBoundary";
@@ -35,18 +35,18 @@ describe("RootContent", () => {
     bridge.uninstall();
   });
 
-  function guestSession(graph: MemoryGraph): SessionValue {
+  function guestSession(graph: MemoryGraph): SessionProviderProps {
     return {
-      session: {
+      initial: {
         role: "guest",
         name: "Ada",
         token: "ABCD-EFGH-JKMN",
         access: "editor",
         fingerprint: "ff",
-        localBase: base,
+        localBase: base + "/",
         address: "192.168.1.5:57400",
       },
-      guest: { base, token: "ABCD-EFGH-JKMN", graphApi: graph.api, subscribeChanges: () => () => {} },
+      connect: (addresses) => ({ ...addresses, graphApi: graph.api, subscribeChanges: () => () => {} }),
     };
   }
 
@@ -61,8 +61,20 @@ describe("RootContent", () => {
     status = code;
     bridge = installBridge((cmd) => (cmd === "get_tabs" ? [TAB] : null));
     render(<Root session={guestSession(new MemoryGraph())} />);
-    await waitFor(() => expect(document.querySelector(".app-loading")?.textContent).toBe(text));
+    await waitFor(() => expect(document.querySelector(".app-loading__text")?.textContent).toBe(text));
     expect(seen.at(-1)).toBe("Bearer ABCD-EFGH-JKMN");
+  });
+
+  it("the connecting screen's Leave ends the session and shows the local tab", async () => {
+    status = 500;
+    bridge = installBridge((cmd) => (cmd === "get_tabs" ? [TAB] : cmd.startsWith("get_all_") ? [] : null));
+    render(<Root session={guestSession(new MemoryGraph())} />);
+    (await screen.findByRole("button", { name: "Leave" })).click();
+    await waitFor(() => expect(document.querySelector(".tab-bar__tab-name")?.textContent).toBe("Project 1"));
+    const sessionCalls = bridge.calls
+      .map((c) => c.cmd)
+      .filter((cmd) => cmd.includes("session") || cmd.includes("bridge"));
+    expect(sessionCalls).toEqual(["stop_guest_bridge"]);
   });
 
   it("a guest whose settings arrive works on the host's graph, without a tab bar or graph commands", async () => {

@@ -16,7 +16,7 @@ import { useGuestSettings } from "./guestSettings";
 import { useCloseRequest } from "./useCloseRequest";
 
 export function RootContent() {
-  const { session, guest } = useSession();
+  const { session, guest, leaveSession } = useSession();
   const tabsValue = useTabs();
   const { loading, activeTab, createTab } = tabsValue;
   const closing = useCloseRequest();
@@ -32,8 +32,13 @@ export function RootContent() {
         </SettingsProvider>
       );
     return (
-      <div className="app-loading">
-        Connecting to {session?.address ?? guest.base}…{guestSettings.error !== null && ` — ${guestSettings.error}`}
+      <div className="app-loading app-loading--connecting">
+        <span className="app-loading__text">
+          Connecting to {session?.address ?? guest.base}…{guestSettings.error !== null && ` — ${guestSettings.error}`}
+        </span>
+        <button type="button" className="btn btn--sm app-loading__leave" onClick={() => void leaveSession()}>
+          Leave
+        </button>
       </div>
     );
   }

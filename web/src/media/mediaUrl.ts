@@ -12,7 +12,7 @@ export interface GuestMediaBase {
   token: string;
 }
 
-export function guestMediaUrl(guest: GuestMediaBase, mediaId: string): string {
+export function hostMediaUrl(guest: GuestMediaBase, mediaId: string): string {
   return (
     guest.base.replace(/\/+$/, "") +
     "/api/media/" +
@@ -26,7 +26,7 @@ export function mediaUrlOf(
   item: Pick<NodeMedia, "id" | "src" | "srcType">,
   guest: GuestMediaBase | null = null,
 ): string {
-  const url = item.srcType === "file" ? (guest ? guestMediaUrl(guest, item.id) : localFileUrl(item.src)) : item.src;
+  const url = item.srcType === "file" ? (guest ? hostMediaUrl(guest, item.id) : localFileUrl(item.src)) : item.src;
   const revision = mediaRevisionQuery(item.id);
   if (revision === "") return url;
   return url + (url.includes("?") ? "&" : "?") + revision;

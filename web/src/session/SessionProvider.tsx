@@ -1,23 +1,19 @@
-// The current shared session, or none. The session client that starts and ends
-// sessions builds on this provider; until then it holds what it is given.
+// The current shared session, or none, with what it offers the page: the guest's
+// endpoints and graph API, hosting, joining and leaving, and the session's own
+// toast, which outlives the workspace that showed it.
 
-import { createContext, useContext, type ReactNode } from "react";
+import { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from "react";
 import type { GraphApi } from "../api/graphApi";
+import { ToastView, useToast } from "../app/workspace/useToast";
+import { openChangeStream } from "./changeStream";
+import { guestEndpointsOf, type EndpointAddresses, type Session } from "./endpoints";
+import { createGuestApi } from "./guestApi";
+import { joinSession, startHosting, stopSession, type HostedSession, type JoinRequest } from "./sessionFlows";
 
-export interface Session {
-  role: "host" | "guest";
-  name: string;
-  token: string;
-  access: "read-only" | "editor";
-  fingerprint: string;
-  localBase: string;
-  address: string;
-}
+export type { Session } from "./endpoints";
 
 /** What a guest workspace works through: the host's graph and its change stream. */
-export interface GuestEndpoints {
-  base: string;
-  token: string;
+export interface GuestEndpoints extends EndpointAddresses {
   graphApi: GraphApi;
   /** Calls back on every message of the host's event stream; returns the stop. */
   subscribeChanges: (onChange: () => void) => () => void;
@@ -25,16 +21,75 @@ export interface GuestEndpoints {
 
 export interface SessionValue {
   session: Session | null;
+  setSession: (session: Session | null) => void;
   guest: GuestEndpoints | null;
+  leaveSession: () => Promise<void>;
+  startHosting: (hosted: HostedSession) => Promise<void>;
+  joinSession: (join: JoinRequest) => Promise<void>;
+  /** The session's toast (an error look), shown for `ms`. */
+  notify: (msg: string, ms: number) => void;
 }
 
-const NONE: SessionValue = { session: null, guest: null };
-const SessionContext = createContext<SessionValue>(NONE);
+export type GuestConnector = (addresses: EndpointAddresses) => GuestEndpoints;
 
-export function SessionProvider({ value = NONE, children }: { value?: SessionValue; children?: ReactNode }) {
-  return <SessionContext.Provider value={value}>{children}</SessionContext.Provider>;
+/** The real host behind a guest's bridge. */
+export const connectGuest: GuestConnector = (addresses) => ({
+  ...addresses,
+  graphApi: createGuestApi(addresses.base, addresses.token),
+  subscribeChanges: (onChange) => openChangeStream(addresses.base, addresses.token, onChange),
+});
+
+const SessionContext = createContext<SessionValue | null>(null);
+
+export interface SessionProviderProps {
+  children?: ReactNode;
+  /** A session to start with (tests). */
+  initial?: Session | null;
+  connect?: GuestConnector;
+}
+
+export function SessionProvider({ children, initial = null, connect = connectGuest }: SessionProviderProps) {
+  const [session, setSessionState] = useState<Session | null>(initial);
+  const current = useRef(session);
+  const setSession = useCallback((next: Session | null) => {
+    current.current = next;
+    setSessionState(next);
+  }, []);
+  const { toast, showToast } = useToast();
+  const notify = useCallback((msg: string, ms: number) => showToast(msg, false, ms), [showToast]);
+
+  const addresses = guestEndpointsOf(session);
+  const base = addresses?.base ?? null;
+  const token = addresses?.token ?? null;
+  const ws = addresses?.ws ?? null;
+  // One guest API per bridge and token: its shared graph read and media knowledge live with it.
+  const guest = useMemo(
+    () => (base !== null && token !== null && ws !== null ? connect({ base, token, ws }) : null),
+    [base, token, ws, connect],
+  );
+
+  const value = useMemo<SessionValue>(
+    () => ({
+      session,
+      setSession,
+      guest,
+      leaveSession: () => stopSession(current.current, setSession),
+      startHosting: (hosted) => startHosting(hosted, setSession),
+      joinSession: (join) => joinSession(join, { setSession, notify }),
+      notify,
+    }),
+    [session, setSession, guest, notify],
+  );
+  return (
+    <SessionContext.Provider value={value}>
+      {children}
+      <ToastView toast={toast} />
+    </SessionContext.Provider>
+  );
 }
 
 export function useSession(): SessionValue {
-  return useContext(SessionContext);
+  const value = useContext(SessionContext);
+  if (!value) throw new Error("useSession must be used inside SessionProvider");
+  return value;
 }

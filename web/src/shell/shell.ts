@@ -1,6 +1,7 @@
 // The desktop shell's own operations: file dialogs, clipboard text, the opener,
 // the window's close request, file drops and the URL form of local files.
 
+import { noteGivenPath } from "../session/givenPaths";
 import { invoke, listen, type Unlisten } from "./bridge";
 
 export { invoke, listen } from "./bridge";
@@ -26,8 +27,12 @@ export interface SaveDialogOptions {
 }
 
 /** The native open dialog: a path, a list of paths (multiple), or null when cancelled. */
-export function openDialog(options: OpenDialogOptions = {}): Promise<string | string[] | null> {
-  return invoke("shell:dialog_open", options);
+export async function openDialog(options: OpenDialogOptions = {}): Promise<string | string[] | null> {
+  const chosen = await invoke<string | string[] | null>("shell:dialog_open", options);
+  // The user handed these files to the window: a guest may upload them.
+  if (typeof chosen === "string") noteGivenPath(chosen);
+  else chosen?.forEach(noteGivenPath);
+  return chosen;
 }
 
 /** The native save dialog: the chosen path, or null when cancelled. */
@@ -171,8 +176,11 @@ interface DragPayload {
 
 /** File drags over the window: enter, over, drop (full paths, physical pixels) and leave. */
 export async function onDragDropEvent(cb: (event: DragDropEvent) => void): Promise<Unlisten> {
-  const withPaths = (type: "enter" | "over" | "drop") => (p: DragPayload | null) =>
-    cb({ type, paths: p?.paths ?? [], position: p?.position ?? { x: 0, y: 0 } });
+  const withPaths = (type: "enter" | "over" | "drop") => (p: DragPayload | null) => {
+    const paths = p?.paths ?? [];
+    if (type === "drop") paths.forEach(noteGivenPath);
+    cb({ type, paths, position: p?.position ?? { x: 0, y: 0 } });
+  };
   const unlistens = await Promise.all([
     listen<DragPayload | null>("shell:drag-enter", withPaths("enter")),
     listen<DragPayload | null>("shell:drag-over", withPaths("over")),

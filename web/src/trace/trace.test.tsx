@@ -4,7 +4,8 @@ import type { TesEdge, TesNode, TraceResult } from "../api/types";
 import { installBridge, type FakeBridge } from "../test/fakeBridge";
 import { makeEdge, makeNode } from "../test/memoryGraphApi";
 import { TraceBanner } from "./TraceBanner";
-import { useTrace, type TraceDirection } from "./useTrace";
+import { traceGraph } from "./traceWalk";
+import { pageTrace, useTrace, type TraceDirection } from "./useTrace";
 
 const result = (seedId: string, direction: TraceDirection, ids: string[]): TraceResult => ({
   seedId,
@@ -136,5 +137,55 @@ describe("useTrace", () => {
     await waitFor(() => expect(bridge.calls).toHaveLength(1));
     expect(hook.result.current.trace).toBeNull();
     expect(hook.result.current.traceSeedId).toBe("s");
+  });
+});
+
+describe("the page's own trace walk", () => {
+  let bridge: FakeBridge | null = null;
+  afterEach(() => {
+    cleanup();
+    bridge?.uninstall();
+  });
+  const summary = (r: TraceResult) =>
+    r.nodes.map((n) => n.id + n.hop).join(" ") + " | " + r.edgeIds.join(" ") + ` | ${r.reachedCount} ${r.maxHop}`;
+  const edges = (...list: [string, string, string][]) => list.map(([id, s, t]) => makeEdge(id, s, t));
+  // e1 A→B, e2 B→C, e3 X→A, e4 B→A, e5 C→C
+  const example = edges(["e1", "A", "B"], ["e2", "B", "C"], ["e3", "X", "A"], ["e4", "B", "A"], ["e5", "C", "C"]);
+  const chain = edges(["ab", "A", "B"], ["bc", "B", "C"]);
+
+  it.each([
+    [example, "A", "downstream", "A0 B1 C2 | e1 e2 e4 e5 | 2 2"],
+    [example, "A", "upstream", "A0 B1 X1 | e1 e3 e4 | 2 1"],
+    [example, "C", "downstream", "C0 | e5 | 0 0"],
+    [chain, "C", "upstream", "C0 B1 A2 | ab bc | 2 2"],
+    [chain, "A", "upstream", "A0 |  | 0 0"],
+    [chain, "gone", "downstream", "gone0 |  | 0 0"],
+    [
+      edges(["1", "A", "B"], ["2", "A", "C"], ["3", "B", "D"], ["4", "C", "D"]),
+      "A",
+      "downstream",
+      "A0 B1 C1 D2 | 1 2 3 4 | 3 2",
+    ],
+    [edges(["p1", "A", "B"], ["p2", "A", "B"], ["bx", "B", "X"]), "A", "downstream", "A0 B1 X2 | bx p1 p2 | 2 2"],
+    [edges(["in", "X", "A"], ["ab", "A", "B"]), "A", "downstream", "A0 B1 | ab | 1 1"],
+  ] as const)("%#: from %s %s", (list, seed, direction, expected) => {
+    const r = traceGraph(seed, list, direction);
+    expect(summary(r)).toBe(expected);
+    expect([r.seedId, r.direction]).toEqual([seed, direction]);
+  });
+
+  it("orders ids by code point like the native side's bytes", () => {
+    const ids = ["z", "é", "ab", "a", "Z", "abc", "\u{1F600}", "\uFF5E"];
+    const r = traceGraph("s", edges(...ids.map((id): [string, string, string] => ["e-" + id, "s", id])), "downstream");
+    expect(r.nodes.map((n) => n.id)).toEqual(["s", "Z", "a", "ab", "abc", "z", "é", "\uFF5E", "\u{1F600}"]);
+  });
+
+  it("a guest's trace runs in the page over the edges on screen", async () => {
+    bridge = installBridge();
+    const list = example;
+    const hook = renderHook(() => useTrace([makeNode("A")], list, () => {}, pageTrace));
+    act(() => hook.result.current.handleTrace("A", "downstream"));
+    await waitFor(() => expect(hook.result.current.trace?.reachedCount).toBe(2));
+    expect(bridge.calls).toEqual([]);
   });
 });

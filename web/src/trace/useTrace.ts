@@ -1,11 +1,12 @@
 // The impact trace of the workspace: its seed and direction, the newest answer
-// of the native trace, and the sets the canvas marks. It follows edits of the
-// edges and ends when its seed goes.
+// of the trace (the native command, or the page's own walk for a guest), and the
+// sets the canvas marks. It follows edits of the edges and ends when its seed goes.
 
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { nativeApi } from "../api/nativeApi";
 import type { TesEdge, TesNode, TraceResult } from "../api/types";
 import { useLatest } from "../app/useLatest";
+import { traceGraph } from "./traceWalk";
 
 export type TraceDirection = "downstream" | "upstream";
 
@@ -22,7 +23,25 @@ export interface TraceValue {
 
 const NONE: ReadonlySet<string> = new Set();
 
-export function useTrace(nodes: readonly TesNode[], edges: readonly TesEdge[], onStart: () => void): TraceValue {
+/** Answers a trace over the given edges. */
+export type TraceRunner = (
+  seedId: string,
+  direction: TraceDirection,
+  edges: readonly TesEdge[],
+) => Promise<TraceResult>;
+
+/** The native trace command, over the local active tab. */
+export const nativeTrace: TraceRunner = (seedId, direction) => nativeApi.trace(seedId, direction);
+
+/** The page's own walk over the edges on screen, for a guest workspace. */
+export const pageTrace: TraceRunner = async (seedId, direction, edges) => traceGraph(seedId, edges, direction);
+
+export function useTrace(
+  nodes: readonly TesNode[],
+  edges: readonly TesEdge[],
+  onStart: () => void,
+  runTrace: TraceRunner = nativeTrace,
+): TraceValue {
   const [traceSeedId, setSeed] = useState<string | null>(null);
   const [traceDirection, setTraceDirection] = useState<TraceDirection>("downstream");
   const [trace, setTrace] = useState<TraceResult | null>(null);
@@ -32,11 +51,11 @@ export function useTrace(nodes: readonly TesNode[], edges: readonly TesEdge[], o
   useEffect(() => {
     const mine = ++run.current;
     if (traceSeedId === null) return;
-    nativeApi.trace(traceSeedId, traceDirection).then(
+    runTrace(traceSeedId, traceDirection, edges).then(
       (result) => mine === run.current && setTrace(result),
       () => mine === run.current && setTrace(null),
     );
-  }, [traceSeedId, traceDirection, edges]);
+  }, [traceSeedId, traceDirection, edges, runTrace]);
 
   useEffect(
     () => () => {
