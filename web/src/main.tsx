@@ -24,6 +24,7 @@ import "./styles/sidepanels.css";
 import "./styles/bulk.css";
 import "./styles/timeline.css";
 import "./styles/presence.css";
+import "./styles/session.css";
 import "./shell/bridge";
 import { armErrorReporting } from "./app/errorReporting";
 import { ErrorBoundary } from "./app/ErrorBoundary";

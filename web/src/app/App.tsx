@@ -52,6 +52,10 @@ import { NewProjectDialog } from "../project/NewProjectDialog";
 import { openProject, saveProject, saveProjectAs, type SaveContext } from "../project/saveProject";
 import { useSession, type GuestEndpoints } from "../session/SessionProvider";
 import { useGuestLiveness } from "../session/useGuestLiveness";
+import { HostSessionDialog } from "../session/HostSessionDialog";
+import { JoinSessionDialog } from "../session/JoinSessionDialog";
+import { SessionBanner } from "../session/SessionBanner";
+import { PresenceBadges } from "../presence/PresenceBadges";
 import { presenceUrl } from "../presence/peers";
 import { PresenceProvider } from "../presence/PresenceProvider";
 import { PresenceToasts } from "../presence/PresenceToasts";
@@ -124,7 +128,7 @@ const NO_SETS: ItemSets = {
 export function App({ guest = null }: AppProps) {
   const api = guest ? guest.graphApi : localGraphApi;
   const isGuest = guest !== null;
-  const { session, leaveSession } = useSession();
+  const { session, leaveSession, startHosting, joinSession } = useSession();
   useGuestLiveness(guest);
   const readOnly = isGuest && session?.access === "read-only";
   const store = useGraphStore(api, isGuest);
@@ -156,6 +160,8 @@ export function App({ guest = null }: AppProps) {
   const [settingsTab, setSettingsTab] = useState<SettingsTab | null>(null);
   const [buildInfo, setBuildInfo] = useState<BuildInfo | null>(null);
   const [newProjectOpen, setNewProjectOpen] = useState(false);
+  const [hostOpen, setHostOpen] = useState(false);
+  const [joinOpen, setJoinOpen] = useState(false);
   const [quickFindOpen, setQuickFindOpen] = useState(false);
   const [picker, setPicker] = useState<CreatePicker | null>(null);
   const [quickConnectId, setQuickConnectId] = useState<string | null>(null);
@@ -466,8 +472,8 @@ export function App({ guest = null }: AppProps) {
       autoLayout: (direction) => void handleAutoLayout(actions, direction, sets.lockedRegionIds),
       zoomToSelection: () => setZoomToSelection((n) => n + 1),
       deleteSelected: readOnly ? undefined : deleteSelected,
-      hostSession: undefined,
-      joinSession: undefined,
+      hostSession: () => setHostOpen(true),
+      joinSession: () => setJoinOpen(true),
       endSession: () => void leaveSession(),
       graphSettings: () => setSettingsTab("presets"),
       shortcuts: () => setSettingsTab("shortcuts"),
@@ -613,6 +619,15 @@ export function App({ guest = null }: AppProps) {
                 clearTrace={trace.clearTrace}
               />
             )}
+            {session && (
+              <SessionBanner
+                session={session}
+                onLeave={() => void leaveSession()}
+                presence={
+                  <PresenceBadges meLabel={session.name} onJumpTo={(peer) => itemView.scrollTo(peer.x, peer.y)} />
+                }
+              />
+            )}
           </div>
           {session && <PresenceToasts />}
           <LiveStatusBar
@@ -684,6 +699,24 @@ export function App({ guest = null }: AppProps) {
         <TextFieldMenu />
         {settingsTab && (
           <GraphSettingsDialog nodeCount={nodes.length} initialTab={settingsTab} onClose={() => setSettingsTab(null)} />
+        )}
+        {hostOpen && (
+          <HostSessionDialog
+            onCancel={() => setHostOpen(false)}
+            onConfirm={(hosted) => {
+              setHostOpen(false);
+              void startHosting(hosted);
+            }}
+          />
+        )}
+        {joinOpen && (
+          <JoinSessionDialog
+            onCancel={() => setJoinOpen(false)}
+            onConfirm={(join) => {
+              setJoinOpen(false);
+              void joinSession(join);
+            }}
+          />
         )}
         {aboutOpen && <AboutDialog info={buildInfo} onClose={() => setAboutOpen(false)} />}
         {newProjectOpen && (

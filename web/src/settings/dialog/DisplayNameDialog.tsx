@@ -1,11 +1,12 @@
 // The small dialog that asks for the user's display name and stores it. Its caller
 // closes it after the confirmation.
 
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { nativeApi } from "../../api/nativeApi";
-import { RefreshIcon } from "../../icons/icons";
-import { ModalDialog } from "../../modal/ModalDialog";
-import { DISPLAY_NAME_MAX, suggestDisplayName, validDisplayName } from "../../session/displayName";
+import { ModalForm } from "../../modal/ModalForm";
+import { validDisplayName } from "../../session/displayName";
+import { DisplayNameField } from "../../session/DisplayNameField";
+import { useDisplayName, useOpeningFocus } from "../../session/useDisplayName";
 
 export interface DisplayNameDialogProps {
   title?: string;
@@ -24,27 +25,10 @@ export function DisplayNameDialog({
   onConfirm,
   onCancel,
 }: DisplayNameDialogProps) {
-  const [name, setName] = useState(initialName ?? "");
+  const [name, setName] = useDisplayName(initialName);
   const [saving, setSaving] = useState(false);
   const input = useRef<HTMLInputElement>(null);
-  const asksStored = useRef(initialName === undefined);
-
-  useEffect(() => {
-    let live = true;
-    if (asksStored.current)
-      nativeApi.getDisplayName().then(
-        (stored) => live && setName(stored.trim() ? stored : suggestDisplayName()),
-        () => live && setName(suggestDisplayName()),
-      );
-    const focus = setTimeout(() => {
-      input.current?.focus();
-      input.current?.select();
-    }, 10);
-    return () => {
-      live = false;
-      clearTimeout(focus);
-    };
-  }, []);
+  useOpeningFocus(input, true);
 
   const valid = validDisplayName(name);
   const submit = async () => {
@@ -61,50 +45,20 @@ export function DisplayNameDialog({
   };
 
   return (
-    <ModalDialog title={title} size="sm" onClose={onCancel}>
-      <form
-        onSubmit={(e) => {
-          e.preventDefault();
-          void submit();
-        }}
-      >
-        <div className="modal-body">
-          <div className="form-group">
-            <label className="form-label" htmlFor="display-name-input">
-              Display name
-            </label>
-            <div className="field-row">
-              <input
-                id="display-name-input"
-                ref={input}
-                value={name}
-                maxLength={DISPLAY_NAME_MAX}
-                spellCheck={false}
-                placeholder="e.g. Ada"
-                onChange={(e) => setName(e.target.value)}
-              />
-              <button
-                type="button"
-                className="icon-btn"
-                title="Suggest another name"
-                aria-label="Suggest another name"
-                onClick={() => setName(suggestDisplayName())}
-              >
-                <RefreshIcon />
-              </button>
-            </div>
-            <p className="form-hint">{description}</p>
-          </div>
-        </div>
-        <div className="modal-footer">
-          <button type="button" className="btn btn--ghost btn--sm" onClick={onCancel}>
-            Cancel
-          </button>
-          <button type="submit" className="btn btn--primary btn--sm" disabled={!valid || saving}>
-            {confirmLabel}
-          </button>
-        </div>
-      </form>
-    </ModalDialog>
+    <ModalForm
+      title={title}
+      submitLabel={confirmLabel}
+      submitDisabled={!valid || saving}
+      onSubmit={() => void submit()}
+      onCancel={onCancel}
+    >
+      <div className="form-group">
+        <label className="form-label" htmlFor="display-name-input">
+          Display name
+        </label>
+        <DisplayNameField id="display-name-input" inputRef={input} value={name} onChange={setName} />
+        <p className="form-hint">{description}</p>
+      </div>
+    </ModalForm>
   );
 }
