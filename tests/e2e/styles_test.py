@@ -281,6 +281,7 @@ def test_hover_and_disabled_states(seeded):
     assert same_colour(style(seeded, "#probe-row", "background-color"), "#ffb00024")
     assert same_colour(style(seeded, "#probe-row", "color"), "#ffb000")
     assert rect(seeded, ".menu-dropdown")["width"] >= 190
+    assert style(seeded, ".menu-dropdown", "z-index") == "200"
     seeded.driver.find_element(By.TAG_NAME, "body").send_keys("\ue00c")  # Escape
     assert seeded.wait_js("return !!document.querySelector('.menu-dropdown');", False) is False
 
@@ -957,6 +958,72 @@ def test_timeline_strip(seeded):
     finally:
         toggle.click()
     assert seeded.wait_js("return !!document.querySelector('.timeline-panel');", False, 5) is False
+
+
+PRESENCE = """
+<div class="presence-marquee" id="probe-marquee" style="border-color:#e05a5a;width:40px;height:30px"></div>
+<div class="presence-cursor" id="probe-cursor"><svg width="12" height="12"></svg>
+  <span class="presence-cursor__name" style="background:#3d9e5f">Ada</span></div>
+<div class="minimap-cursor" id="probe-mini" style="background:#3d9e5f;left:900px;top:600px"></div>
+<div class="presence-badges" style="position:fixed;z-index:99990;left:600px;top:700px">
+  <span class="presence-chip presence-chip--me" id="probe-me"><span class="presence-chip__dot"></span>Me</span>
+  <button class="presence-chip presence-chip--peer" id="probe-peer"><span class="presence-chip__dot"></span>Ada</button>
+</div>
+<div class="presence-toasts"><div class="presence-toast" id="probe-notice">Ada joined</div></div>
+"""
+
+
+def test_presence_marks_on_their_markup(seeded):
+    seeded.js(INSERT, PRESENCE, "presence")
+    name = "#probe-cursor .presence-cursor__name"
+    check_styles(seeded, [
+        ("#probe-marquee", "z-index", "199000"),
+        ("#probe-marquee", "border-top-width", "1px"),
+        ("#probe-marquee", "border-top-style", "solid"),
+        ("#probe-cursor", "z-index", "200000"),
+        (".presence-toasts", "z-index", "200001"),
+        ("#probe-mini", "z-index", "200002"),
+        ("#probe-mini", "border-top-color", "#0c0c0c"),
+        (name, "top", "16px"),
+        (name, "left", "12px"),
+        (name, "font-size", "10px"),
+        (name, "font-weight", "600"),
+        (name, "color", "#0c0c0c"),
+        (name, "max-width", "140px"),
+        ("#probe-peer", "background-color", "#2a2a2a"),
+        ("#probe-peer", "font-size", "10px"),
+        ("#probe-peer", "max-width", "140px"),
+        ("#probe-me", "background-color", "#00000000"),
+        ("#probe-me", "color", "#a0a0a0"),
+        ("#probe-notice", "background-color", "#2a2a2a"),
+        ("#probe-notice", "border-top-color", "#6a6a6a"),
+        ("#probe-notice", "border-bottom-color", "#0c0c0c"),
+        ("#probe-notice", "font-size", "11px"),
+        ("#probe-notice", "animation-name", "notice-in"),
+        ("#probe-notice", "animation-duration", "0.15s"),
+    ])
+    assert style(seeded, "#probe-cursor svg", "filter").startswith("drop-shadow(")
+    frames = seeded.js(KEYFRAMES, "notice-in")
+    assert frames and "4px" in frames, frames
+    sizes = [(s, rect(seeded, s)["width"], rect(seeded, s)["height"])
+             for s in ("#probe-mini", "#probe-peer .presence-chip__dot")]
+    assert sizes == [("#probe-mini", 6, 6), ("#probe-peer .presence-chip__dot", 7, 7)]
+    hover(seeded, "#probe-peer")
+    check_styles(seeded, [("#probe-peer", "color", "#ffffff")])
+    rest_pointer(seeded)
+    seeded.js("document.getElementById('presence').remove();")
+
+    # A card a peer has selected: a ring in the peer's colour and its glow, on rounded corners.
+    seeded.js("const e = document.querySelector(arguments[0]); e.classList.add('node--remote-selected');"
+              "e.style.setProperty('--remote-sel-color', '#e05a5a');", item("n-short"))
+    try:
+        assert style(seeded, item("n-short"), "border-top-left-radius") == "4px"
+        ring = style(seeded, item("n-short"), "box-shadow")
+        glow = ring.split("0px 0px 0px 2px")[-1]
+        assert "rgb(224, 90, 90) 0px 0px 0px 2px" in ring and "10px" in glow and "0.6)" in glow, ring
+    finally:
+        seeded.js("const e = document.querySelector(arguments[0]); e.classList.remove('node--remote-selected');",
+                  item("n-short"))
 
 
 def test_marquee_selection_rectangle(seeded):
