@@ -128,6 +128,8 @@ def test_a_page_link_drop_makes_a_file_card_named_by_the_link(driven):
     pane = rect(driven, driven.driver.find_element("css selector", ".react-flow__pane"))
     link = "https://example.com/docs/My%20Page"
     assert driven.js(LINK_DROP, pane["x"] + 150, pane["y"] + 450, link) == [True, True, True]
+    # The card is stored before its media item: wait for both.
+    assert support.wait_for(lambda: media_of(nodes_after(driven, known, 1)[0]), 10)
     [made] = nodes_after(driven, known, 1)
     assert (made["title"], made["kind"]) == ("My Page", "file")
     assert media_of(made) == [("My Page", link, "url", "file", True)]

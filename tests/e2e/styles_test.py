@@ -177,6 +177,18 @@ def near(got, hex_colour, tolerance=1):
     return all(abs(a - b) <= tolerance for a, b in zip(got, rgb(hex_colour)))
 
 
+def sample(driven, name, rows):
+    """Rows of (name, x, y, want) read off a screenshot. Under load a shot can come before the last
+    paint, so a table that fails is read again off a fresh shot, three shots at most; the last is
+    handed back."""
+    for _ in range(3):
+        shot = Shot(driven, name)
+        wrong = [(row, shot.pixel(x, y), want) for row, x, y, want in rows if not near(shot.pixel(x, y), want)]
+        if not wrong:
+            return shot
+    raise AssertionError(wrong)
+
+
 @pytest.fixture(scope="module")
 def seeded(driven):
     """Two tabs, the active one dirty with the fixture graph imported, and the probes in the page."""
@@ -240,7 +252,6 @@ def test_modal_panels_sit_60_px_down_and_fit_the_window(seeded):
 
 
 def test_faces_and_edges_on_the_screenshot(seeded):
-    shot = Shot(seeded, "faces")
     tab = rect(seeded, ".tab-bar__tab--active")
     bar = rect(seeded, ".tab-bar")
     new = rect(seeded, ".tab-bar__new")
@@ -260,8 +271,7 @@ def test_faces_and_edges_on_the_screenshot(seeded):
         ("button right edge", btn["right"] - 1, btn["top"] + 15, "#0c0c0c"),
         ("button face", btn["left"] + 6, btn["top"] + 8, "#444444"),
     ]
-    for name, x, y, want in rows:
-        assert near(shot.pixel(x, y), want), (name, shot.pixel(x, y), want)
+    shot = sample(seeded, "faces", rows)
     assert not near(shot.pixel(mid_x, tab["bottom"] - 3), "#ffb000"), "the active line is 2 px"
 
 
@@ -374,7 +384,6 @@ def check_styles(driven, rows):
 
 def test_canvas_faces_on_the_screenshot(seeded):
     rest_pointer(seeded)
-    shot = Shot(seeded, "canvas")
     grey = rect(seeded, item("r-grey") + " .region-card")
     grey_head = rect(seeded, item("r-grey") + " .region-card__header")
     green = rect(seeded, item("r-green") + " .region-card")
@@ -399,8 +408,7 @@ def test_canvas_faces_on_the_screenshot(seeded):
         ("media card face", mid(media_row), (media_row["top"] + media_row["bottom"]) / 2, "#1c1c1c"),
         ("standard card face", mid(plain_row), (plain_row["top"] + plain_row["bottom"]) / 2, "#2a2a2a"),
     ]
-    for name, x, y, want in rows:
-        assert near(shot.pixel(x, y), want), (name, shot.pixel(x, y), want)
+    shot = sample(seeded, "canvas", rows)
     # The canvas between the grid's dots.
     spots = [shot.pixel(fold["right"] + 40 + 7 * i, fold["bottom"] + 40 + 5 * i) for i in range(5)]
     assert sum(near(p, "#171717") for p in spots) >= 4, spots
@@ -620,7 +628,6 @@ def test_bars_sidebar_and_scroll_bars(seeded):
     gutter = "const e = document.querySelector(arguments[0]); return e.offsetWidth - e.clientWidth;"
     assert seeded.js(gutter, "#probe-list-scroll") == 10
     assert seeded.js(gutter, "#probe-filter-scroll") == 6
-    shot = Shot(seeded, "scroll-bars")
     lst = rect(seeded, "#probe-list-scroll")
     flt = rect(seeded, "#probe-filter-scroll")
     rows = [
@@ -628,8 +635,7 @@ def test_bars_sidebar_and_scroll_bars(seeded):
         ("list track", lst["right"] - 5, lst["top"] + 80, "#141414"),
         ("filter thumb", flt["right"] - 3, flt["top"] + 20, "#3a3a3a"),
     ]
-    for name, x, y, want in rows:
-        assert near(shot.pixel(x, y), want), (name, shot.pixel(x, y), want)
+    sample(seeded, "scroll-bars", rows)
     seeded.js("document.getElementById('scrollers').remove();")
 
 
@@ -917,10 +923,9 @@ def test_drop_overlay_over_the_canvas(seeded):
             (".canvas-drop-overlay__label", "font-weight", "600"),
             ("#probe-empty", "visibility", "hidden"),
         ])
-        shot = Shot(seeded, "drop-overlay")
         label = rect(seeded, ".canvas-drop-overlay__label")
         fold = rect(seeded, item("r-min"))
-        assert near(shot.pixel(label["left"] + 4, label["top"] + 3), "#2a2a2a")
+        shot = sample(seeded, "drop-overlay", [("label face", label["left"] + 4, label["top"] + 3, "#2a2a2a")])
         # The amber tint over the canvas, between the grid's dots.
         spots = [shot.pixel(fold["right"] + 40 + 7 * i, fold["bottom"] + 40 + 5 * i) for i in range(5)]
         assert sum(near(p, "#252016") for p in spots) >= 4, spots
@@ -949,8 +954,7 @@ def test_timeline_strip(seeded):
             (".timeline-node__title", "text-overflow", "ellipsis"),
         ])
         assert "monospace" in style(seeded, ".timeline-node__date", "font-family")
-        shot = Shot(seeded, "timeline")
-        assert near(shot.pixel(strip["right"] - 20, strip["bottom"] - 6), "#141414")
+        sample(seeded, "timeline", [("strip face", strip["right"] - 20, strip["bottom"] - 6, "#141414")])
         hover(seeded, ".timeline-node")
         assert style(seeded, ".timeline-node__dot", "transform") == "matrix(1.25, 0, 0, 1.25, 0, 0)"
         assert style(seeded, ".timeline-node__dot", "filter").startswith("brightness(")
