@@ -9,6 +9,7 @@
 namespace tes {
 
 class StartHashes;
+struct BridgeSlot;
 
 struct ManagedStates {
   // Registered by setup_app; empty until then.
@@ -17,6 +18,8 @@ struct ManagedStates {
   std::shared_ptr<SessionSlot> session_slot;
   // The thread hashing the tabs reopened at start-up; releasing it stops and joins it.
   std::shared_ptr<StartHashes> start_hashes;
+  // The running guest bridge, if any; registered empty by setup_app.
+  std::shared_ptr<BridgeSlot> bridge_slot;
 };
 
 }  // namespace tes

@@ -114,7 +114,6 @@ std::string missing_key_text(std::string_view command, std::string_view key);
 std::string bytes_payload_text(std::string_view command, std::string_view key);
 std::string state_not_managed_text(std::string_view key, std::string_view command);
 std::string not_available_text(std::string_view command);
-inline constexpr std::string_view kSharingNotAvailable = "Shared sessions are not available in this build yet.";
 
 // ---------------------------------------------------------------- parameters
 
@@ -167,6 +166,11 @@ inline ChangeBus* find_change_bus(const Call& call) {
   return states ? states->change_bus.get() : nullptr;
 }
 
+inline BridgeSlot* find_bridge_slot(const Call& call) {
+  ManagedStates* states = call.context ? call.context->states : nullptr;
+  return states ? states->bridge_slot.get() : nullptr;
+}
+
 inline EventSink* find_events(const Call& call) {
   EventSink* events = call.context ? call.context->events : nullptr;
   return events ? events : &dropped_events();
@@ -197,6 +201,8 @@ inline StateParam<SharedAppState, find_app_state> app_state(std::string_view key
 }
 inline StateParam<ChangeBus, find_change_bus> change_bus() { return {"bus", "ChangeBus"}; }
 inline StateParam<EventSink, find_events> app_handle() { return {"app", "AppHandle"}; }
+// `bridge`: the guest bridge's slot.
+inline StateParam<BridgeSlot, find_bridge_slot> bridge_slot() { return {"bridge", "BridgeSlot"}; }
 
 // An injected state taken as its shared handle, for a body that keeps it beyond the call.
 template <class T, std::shared_ptr<T> ManagedStates::* Member>

@@ -17,8 +17,10 @@ std::span<const CommandRow> command_table();
 const CommandRow* find_command(std::string_view name);
 
 // False when the name is no command: the answer is then not called and the shell refuses
-// the call. Otherwise the call is answered exactly once and true is returned. A payload
-// that is not JSON text counts as a raw byte body.
+// the call. Otherwise the call is answered exactly once and true is returned: before the
+// return, or for a background command later from a thread of the runtime (its arguments and
+// states are read before the return). A payload that is not JSON text counts as a raw byte
+// body.
 bool dispatch_command(std::string_view name, std::string_view args_json, const DispatchContext& context,
                       const shell::CommandAnswer& answer);
 

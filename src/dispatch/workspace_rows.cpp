@@ -1,5 +1,7 @@
 // The workspace rows of the command table: tabs and recent projects, presets, settings,
 // graph files and local files, shared sessions and the interface's own services.
+#include <boost/asio/post.hpp>
+
 #include "app/data_folder.hpp"
 #include "app/frontend_log.hpp"
 #include "commands/files.hpp"
@@ -16,6 +18,8 @@
 #include "commands/trace.hpp"
 #include "dispatch/command_row.hpp"
 #include "dispatch/interface_bodies.hpp"
+#include "guest_bridge/guest_bridge.hpp"
+#include "net/asio_runtime.hpp"
 #include "net/lan_address.hpp"
 #include "records/inputs/preset_inputs.hpp"
 #include "session/host_session.hpp"
@@ -37,11 +41,16 @@ void start_hosting(std::shared_ptr<SharedAppState> app, std::shared_ptr<ChangeBu
 
 Status stop_hosting(const std::shared_ptr<SessionSlot>& slot) { return session::stop_host_session(*slot); }
 
+// The bridge starts on a loop of the runtime and answers from there.
+void start_bridge(BridgeSlot& bridge, std::string host, std::string fingerprint, shell::CommandAnswer answer) {
+  boost::asio::post(net::Runtime::get().next_io_context(),
+                    [&bridge, host = std::move(host), fingerprint = std::move(fingerprint),
+                     answer = std::move(answer)]() mutable { answer(answer_of(start_guest_bridge(bridge, host, fingerprint))); });
+}
+
 }  // namespace
 
 void add_workspace_rows(std::vector<CommandRow>& rows) {
-  const NotAvailable sharing{kSharingNotAvailable};
-
   // Tabs and recent projects.
   rows.push_back(make_row("get_tabs", get_tabs, app_state()));
   rows.push_back(make_row("create_tab", create_tab, text("name"), text("presetId"), app_state(), app_handle()));
@@ -108,8 +117,9 @@ void add_workspace_rows(std::vector<CommandRow>& rows) {
   rows.push_back(make_row("start_host_session", Background{start_hosting}, text("token"), text("role"),
                           shared_app_state("pm"), shared_change_bus(), session_slot(), app_handle()));
   rows.push_back(make_row("stop_host_session", stop_hosting, session_slot()));
-  rows.push_back(make_row("start_guest_bridge", sharing, text("host"), text("fingerprint")));
-  rows.push_back(make_row("stop_guest_bridge", sharing));
+  rows.push_back(
+      make_row("start_guest_bridge", Background{start_bridge}, text("host"), text("fingerprint"), bridge_slot()));
+  rows.push_back(make_row("stop_guest_bridge", stop_guest_bridge, bridge_slot()));
 
   // The interface's services.
   rows.push_back(make_row("get_build_info", get_build_info));

@@ -15,6 +15,7 @@
 #include "commands/graph_export.hpp"
 #include "db/schema.hpp"
 #include "db/sqlite.hpp"
+#include "guest_bridge/bridge_slot.hpp"
 #include "http_api/local_api_server.hpp"
 #include "util/file_write.hpp"
 #include "util/random.hpp"
@@ -153,6 +154,7 @@ Status setup_app(AppHandle app) {
   app.states.app_state = std::make_shared<SharedAppState>(std::move(state));
   app.states.change_bus = std::make_shared<ChangeBus>();
   app.states.session_slot = std::make_shared<SessionSlot>();
+  app.states.bridge_slot = std::make_shared<BridgeSlot>();
 
   // The saved hashes, from the snapshots pinned above, on the application's own thread: the
   // window paints meanwhile, and a tab's first dirty check waits for its hash.

@@ -1,0 +1,74 @@
+#include "guest_bridge/pinned_dial.hpp"
+
+#include <openssl/ssl.h>
+
+#include <boost/asio/connect.hpp>
+
+namespace tes {
+namespace {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+// ALPN in wire form: the host prefers "h2", which would take the HTTP/1.1 client's and the
+// WebSocket upgrade's place.
+constexpr unsigned char kHttp1Alpn[] = {8, 'h', 't', 't', 'p', '/', '1', '.', '1'};
+
+class Dial : public std::enable_shared_from_this<Dial> {
+ public:
+  Dial(asio::any_io_executor loop, std::string host, std::string port, TlsConfig tls, Dialled done)
+      : resolver_(loop),
+        loop_(std::move(loop)),
+        host_(std::move(host)),
+        port_(std::move(port)),
+        tls_(std::move(tls)),
+        done_(std::move(done)) {}
+
+  void start() {
+    resolver_.async_resolve(
+        host_, port_,
+        [self = shared_from_this()](boost::system::error_code ec, const tcp::resolver::results_type& found) {
+          if (ec) return self->finish(fail(ec.message()));
+          self->connect(found);
+        });
+  }
+
+ private:
+  void connect(const tcp::resolver::results_type& found) {
+    stream_ = std::make_unique<TlsStream>(net::make_tls_socket(tcp::socket(loop_), tls_));
+    asio::async_connect(stream_->next_layer(), found,
+                        [self = shared_from_this()](boost::system::error_code ec, const tcp::endpoint&) {
+                          if (ec) return self->finish(fail(ec.message()));
+                          self->handshake();
+                        });
+  }
+
+  void handshake() {
+    SSL* ssl = stream_->native_handle();
+    if (auto named = set_server_name(ssl, host_); !named) return finish(fail(named.error()));
+    // Zero is success here.
+    if (SSL_set_alpn_protos(ssl, kHttp1Alpn, sizeof kHttp1Alpn) != 0) return finish(fail("couldn't offer http/1.1"));
+    stream_->async_handshake(asio::ssl::stream_base::client, [self = shared_from_this()](boost::system::error_code ec) {
+      if (ec) return self->finish(fail(pinned_failure_text(ec.message())));
+      self->finish(std::move(self->stream_));
+    });
+  }
+
+  void finish(Result<std::unique_ptr<TlsStream>> outcome) { done_(std::move(outcome)); }
+
+  tcp::resolver resolver_;
+  asio::any_io_executor loop_;
+  std::string host_;
+  std::string port_;
+  TlsConfig tls_;
+  Dialled done_;
+  std::unique_ptr<TlsStream> stream_;
+};
+
+}  // namespace
+
+void dial_pinned(asio::any_io_executor loop, std::string host, std::string port, TlsConfig tls, Dialled done) {
+  std::make_shared<Dial>(std::move(loop), std::move(host), std::move(port), std::move(tls), std::move(done))->start();
+}
+
+}  // namespace tes
