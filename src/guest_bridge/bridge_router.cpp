@@ -1,6 +1,7 @@
 #include "guest_bridge/bridge_router.hpp"
 
 #include "guest_bridge/bridge_proxy.hpp"
+#include "guest_bridge/bridge_socket.hpp"
 
 namespace tes {
 namespace {
@@ -23,6 +24,7 @@ net::Handler bridge_router(std::shared_ptr<const BridgeState> state) {
       res.headers.push_back({"access-control-allow-origin", "*"});
       reply(std::move(res));
     });
+    if (request.path() == "/ws") return bridge_socket(*state, request, std::move(with_origin));
     bridge_proxy(*state, std::move(request), std::move(with_origin));
   };
 }

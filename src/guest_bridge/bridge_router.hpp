@@ -8,8 +8,8 @@
 namespace tes {
 
 // Every OPTIONS request is answered here (200, empty, any origin, any method, the request
-// headers authorization and content-type); every other answer gets allow-origin "*". The rest
-// is forwarded to the host.
+// headers authorization and content-type); every other answer gets allow-origin "*". `/ws` is
+// relayed to the host's presence socket, the rest forwarded to the host.
 net::Handler bridge_router(std::shared_ptr<const BridgeState> state);
 
 }  // namespace tes
