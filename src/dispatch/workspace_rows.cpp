@@ -43,9 +43,11 @@ Status stop_hosting(const std::shared_ptr<SessionSlot>& slot) { return session::
 
 // The bridge starts on a loop of the runtime and answers from there.
 void start_bridge(BridgeSlot& bridge, std::string host, std::string fingerprint, shell::CommandAnswer answer) {
-  boost::asio::post(net::Runtime::get().next_io_context(),
-                    [&bridge, host = std::move(host), fingerprint = std::move(fingerprint),
-                     answer = std::move(answer)]() mutable { answer(answer_of(start_guest_bridge(bridge, host, fingerprint))); });
+  boost::asio::post(
+      net::Runtime::get().next_io_context(),
+      [&bridge, host = std::move(host), fingerprint = std::move(fingerprint), answer = std::move(answer)]() mutable {
+        answer(answer_of(start_guest_bridge(bridge, host, fingerprint)));
+      });
 }
 
 }  // namespace
