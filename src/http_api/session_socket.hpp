@@ -7,6 +7,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "http_api/presence_channel.hpp"
+#include "net/upgrade.hpp"
 
 namespace tes::http_api {
 
@@ -15,5 +16,7 @@ namespace tes::http_api {
 // until its peer goes, it fails, it falls too far behind, or the channel closes.
 void session_socket_task(boost::asio::ip::tcp::socket socket, std::string head,
                          std::shared_ptr<PresenceChannel> channel);
+// The same over the session's TLS.
+void session_socket_task(net::TlsSocket socket, std::string head, std::shared_ptr<PresenceChannel> channel);
 
 }  // namespace tes::http_api

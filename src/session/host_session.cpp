@@ -57,7 +57,8 @@ Result<std::string> host_session(const HostStates& states, std::string token, st
     return fail("Couldn't start the session server on port " + std::to_string(kSessionPort) + ": " + server.error());
   SessionServerInputs inputs{
       .state = http_api::ApiState{states.events, states.app, states.bus, http_readers::kSessionBodyLimit,
-                                  std::make_shared<http_api::SessionServerState>()},
+                                  std::make_shared<http_api::SessionServerState>(),
+                                  std::make_shared<http_api::PresenceChannel>(http_api::kSessionBroadcastCapacity)},
       .token = std::move(token),
       .role = std::move(role),
       .server = std::move(*server),

@@ -11,6 +11,7 @@
 #include "http_api/media_routes.hpp"
 #include "http_api/node_routes.hpp"
 #include "http_api/region_routes.hpp"
+#include "http_api/session_socket_route.hpp"
 
 namespace tes::session {
 
@@ -33,7 +34,7 @@ http_api::Router session_router(const http_api::ApiState& state, const std::stri
   r.route("GET", "/api/graph", with_state(state, api_get_graph));
   r.route("GET", "/api/events", api_events(state));
   r.route("GET", "/api/session", api_session_info(role));
-  // GET /ws, the presence socket, takes its place here.
+  r.route("GET", "/ws", api_session_socket(state));
   r.route("GET", "/api/media/{id}/file", with_state(state, api_get_media_file));
   if (!is_editor_role(role)) return r;
   r.route("POST", "/api/media/{id}/file", with_state(state, api_replace_media_file));

@@ -13,11 +13,17 @@ namespace {
 
 class RunningSession final : public RunningTask {
  public:
-  explicit RunningSession(std::unique_ptr<net::HttpServer> server) : server_(std::move(server)) {}
-  void cancel() override { server_->stop(); }
+  RunningSession(std::unique_ptr<net::HttpServer> server, std::shared_ptr<http_api::PresenceChannel> presence)
+      : server_(std::move(server)), presence_(std::move(presence)) {}
+  // Closes the listener and every connection, the presence sockets too.
+  void cancel() override {
+    server_->stop();
+    if (presence_) presence_->close();
+  }
 
  private:
   std::unique_ptr<net::HttpServer> server_;
+  std::shared_ptr<http_api::PresenceChannel> presence_;
 };
 
 void log_line(const std::string& line) {
@@ -41,7 +47,7 @@ std::unique_ptr<RunningTask> serve_session(SessionServerInputs inputs) {
   auto handler = session_layers(inputs.state, inputs.token, std::move(routes));
   inputs.server->start(std::move(handler), session_head_check(inputs.token));
   log_line("Hosting (" + std::string(editor ? "editor" : "read-only") + ", TLS) on " + inputs.address);
-  return std::make_unique<RunningSession>(std::move(inputs.server));
+  return std::make_unique<RunningSession>(std::move(inputs.server), inputs.state.presence);
 }
 
 }  // namespace tes::session

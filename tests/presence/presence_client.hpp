@@ -16,19 +16,10 @@ namespace tes::test {
 
 namespace ws = boost::beast::websocket;
 
-class PresenceClient {
+// The blocking reads and writes of a test WebSocket client over `Stream`.
+template <class Stream>
+class WsPeer {
  public:
-  // Connects to 127.0.0.1:port and opens `target`; `receive_buffer` above 0 fixes the
-  // socket's receive buffer to about that many bytes.
-  explicit PresenceClient(std::uint16_t port, std::string target = "/ws", int receive_buffer = 0) : ws_(io_) {
-    auto& socket = ws_.next_layer();
-    socket.open(boost::asio::ip::tcp::v4());
-    if (receive_buffer > 0) socket.set_option(boost::asio::socket_base::receive_buffer_size(receive_buffer));
-    socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
-    socket.set_option(boost::asio::ip::tcp::no_delay(true));
-    ws_.handshake("127.0.0.1", target);
-  }
-
   void send(std::string_view text) {
     ws_.text(true);
     ws_.write(boost::asio::buffer(text));
@@ -51,9 +42,28 @@ class PresenceClient {
 
   boost::beast::error_code error;
 
- private:
+ protected:
+  WsPeer() : ws_(io_) {}
+  // `make` builds the stream on the client's own io context.
+  template <class Make>
+  explicit WsPeer(Make make) : ws_(make(io_)) {}
+
   boost::asio::io_context io_;
-  ws::stream<boost::asio::ip::tcp::socket> ws_;
+  ws::stream<Stream> ws_;
+};
+
+class PresenceClient : public WsPeer<boost::asio::ip::tcp::socket> {
+ public:
+  // Connects to 127.0.0.1:port and opens `target`; `receive_buffer` above 0 fixes the
+  // socket's receive buffer to about that many bytes.
+  explicit PresenceClient(std::uint16_t port, std::string target = "/ws", int receive_buffer = 0) {
+    auto& socket = ws_.next_layer();
+    socket.open(boost::asio::ip::tcp::v4());
+    if (receive_buffer > 0) socket.set_option(boost::asio::socket_base::receive_buffer_size(receive_buffer));
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    socket.set_option(boost::asio::ip::tcp::no_delay(true));
+    ws_.handshake("127.0.0.1", target);
+  }
 };
 
 }  // namespace tes::test
