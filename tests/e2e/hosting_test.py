@@ -47,6 +47,15 @@ def guest(method, path, fingerprint, body=None, token=TOKEN):
     return out
 
 
+def first_change(lines):
+    """The first change on the event stream that is not the host page's own note that its lists
+    changed (it publishes one after its graph loads, whenever that lands)."""
+    while True:
+        change = json.loads(lines.get(timeout=20))
+        if change != {"kind": "graph", "action": "changed"}:
+            return change
+
+
 def test_a_guests_change_reaches_the_hosts_tab_page_and_event_streams(host):
     assert host.wait_js("return typeof window.__tessarinEmit;", "function", 20) == "function"
     host.js("window.__e2eEvents = []; const emit = window.__tessarinEmit;"
@@ -70,7 +79,7 @@ def test_a_guests_change_reaches_the_hosts_tab_page_and_event_streams(host):
         assert db.execute("SELECT title FROM nodes WHERE id = ?", (node["id"],)).fetchall() == [("From a guest",)]
     finally:
         db.close()
-    assert json.loads(lines.get(timeout=20)) == {"kind": "node", "action": "created"}
+    assert first_change(lines) == {"kind": "node", "action": "created"}
     got = host.wait_js("return window.__e2eEvents;", lambda v: len(v) >= 1)
     assert got == [["api:graph-changed", "null"]]
 
