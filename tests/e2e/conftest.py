@@ -8,6 +8,7 @@ import time
 
 import pytest
 from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.common.options import ArgOptions
 
 import support
@@ -103,7 +104,7 @@ class Driven:
         self.driver = webdriver.Remote(command_executor=self.url, options=PlainCapabilities(caps))
         self.driver.set_script_timeout(30)
 
-    def exit_code(self, timeout=20):
+    def exit_code(self, timeout=30):
         """The recorded exit code of the app once it has ended, or None."""
         if not support.wait_for(lambda: os.path.exists(self.exit_file) and os.path.getsize(self.exit_file), timeout):
             return None
@@ -138,14 +139,22 @@ class Driven:
         return self.driver.execute_script(script, *args)
 
     def wait_js(self, script, want, timeout=10, *args):
-        """Polls a script until it answers `want` (or a predicate holds); the last answer."""
+        """Polls a script until it answers `want` (or a predicate holds); the last answer. A script that
+        fails while the page re-renders is tried again; if its last try failed, that error is raised."""
         got = [None]
+        error = [None]
 
         def check():
-            got[0] = self.js(script, *args)
+            try:
+                got[0] = self.js(script, *args)
+            except WebDriverException as e:
+                error[0] = e
+                return False
+            error[0] = None
             return want(got[0]) if callable(want) else got[0] == want
 
-        support.wait_for(check, timeout)
+        if not support.wait_for(check, timeout) and error[0] is not None:
+            raise error[0]
         return got[0]
 
     def policy_refusals(self):

@@ -170,7 +170,7 @@ def test_an_expanded_audio_item_plays_on_from_the_cards_position_and_hands_it_ba
     show(driven, [node("song", "audio", 0, [(path, "file", "audio", "Tone")])])
     duration = driven.wait_js(AUDIO + "?.duration ?? null;", lambda v: v is not None and v > 44, 20)
     assert duration is not None and abs(duration - 45) < 0.1, "metadata did not load: %r" % duration
-    assert driven.js("return document.querySelector('.node-audio-player__dur').textContent;") == "/0:45"
+    assert driven.wait_js("return document.querySelector('.node-audio-player__dur')?.textContent;", "/0:45") == "/0:45"
     driven.js("const a = document.querySelector('.node-card audio'); a.currentTime = 12;")
     assert driven.wait_js(AUDIO + ".currentTime;", lambda v: abs(v - 12) < 0.1)
     slot = driven.driver.find_element(By.CSS_SELECTOR, ".node-media-slot")

@@ -86,12 +86,15 @@ def by_css(driven, css):
     return driven.driver.find_element(By.CSS_SELECTOR, css)
 
 
+PANEL_BUTTON = """return [...document.querySelectorAll('.detail-panel button')]
+    .find(b => b.textContent.trim() === arguments[0] || b.title === arguments[0]) ?? null;"""
+
+
 def panel_button(driven, name):
-    """A button of the side panel by its text or tooltip."""
-    for b in by_css(driven, ".detail-panel").find_elements(By.TAG_NAME, "button"):
-        if b.get_attribute("textContent").strip() == name or b.get_attribute("title") == name:
-            return b
-    raise AssertionError("no button %s in the panel" % name)
+    """A button of the side panel by its text or tooltip, looked up in one step (the panel re-renders)."""
+    button = driven.wait_js(PANEL_BUTTON, lambda b: b is not None, 10, name)
+    assert button is not None, "no button %s in the panel" % name
+    return button
 
 
 def menu_title(driven, label):
@@ -204,4 +207,5 @@ def test_add_region_refuses_a_blank_title_and_adds_one_at_the_nodes_mean(driven)
     assert (added["x"], added["y"], added["width"], added["height"]) == (mean_x - 160, mean_y - 110, 320, 220)
     assert driven.wait_js(HEADING, "R") == "R"
     # Of the five nodes only Apricot has its centre inside the new rectangle.
-    assert panel_button(driven, "Resize to fit member nodes").get_attribute("textContent").strip() == "Fit (1)"
+    fit = "return document.querySelector('.detail-panel button[title=\"Resize to fit member nodes\"]')?.textContent.trim() ?? null;"
+    assert driven.wait_js(fit, "Fit (1)") == "Fit (1)"

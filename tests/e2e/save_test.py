@@ -51,10 +51,14 @@ def wait_toast(driven, text):
     return True
 
 
+DIALOG_BUTTON = """return [...document.querySelectorAll('[role=dialog] button')]
+    .find(b => b.textContent.trim() === arguments[0]) ?? null;"""
+
+
 def dialog_button(driven, label):
-    buttons = [b for b in driven.driver.find_elements(By.CSS_SELECTOR, "[role=dialog] button") if b.text == label]
-    assert buttons, "no button %s" % label
-    return buttons[0]
+    button = driven.wait_js(DIALOG_BUTTON, lambda b: b is not None, 10, label)
+    assert button is not None, "no button %s" % label
+    return button
 
 
 def test_save_as_writes_the_file_and_names_the_tab_after_it(driven, folder, answer_dialog):
@@ -162,7 +166,7 @@ def mark_dirty(driven, ids):
     # A tab command announces the list, dirty marks included.
     active = driven.tabs_file()["activeTabId"]
     assert driven.call("switch_tab", {"id": active})["ok"]
-    return driven.wait_js(TABS, lambda v: sum(1 for t in v if t[2]) == len(ids))
+    assert driven.wait_js(TABS, lambda v: sum(1 for t in v if t[2]) == len(ids))
 
 
 def test_quitting_asks_about_each_dirty_project_and_keeps_them(driven, paths):

@@ -48,14 +48,15 @@ def test_the_host_dialog_checks_the_name_and_token(driven):
     retype(name, "Ana")
     token = driven.driver.find_element(By.ID, "host-token")
     retype(token, "   ")
-    assert driven.js(START) is True
+    assert driven.wait_js(START, True) is True
     driven.driver.find_element(By.CSS_SELECTOR, "[role=dialog] [title='Generate a new token']").click()
-    assert driven.js(START) is False
+    assert driven.wait_js(START, False) is False
 
     choice = [c for c in driven.driver.find_elements(By.CSS_SELECTOR, ".session-dialog__choice")
               if c.text == "Everyone can edit — guests can change the graph"]
     choice[0].click()
-    assert driven.js(HINT) == "Guests can add, move, edit and delete. Their changes write straight to your project."
+    hint = "Guests can add, move, edit and delete. Their changes write straight to your project."
+    assert driven.wait_js(HINT, hint) == hint
     driven.driver.save_screenshot(os.path.join(driven.root, "sessions-host-dialog.png"))
     driven.driver.find_element(By.TAG_NAME, "body").send_keys(Keys.ESCAPE)
     assert driven.wait_js(TITLE, None) is None

@@ -79,4 +79,4 @@ def test_the_close_button_ends_the_process_through_the_page(started, paths):
     app = started[3]
     assert support.wait_for(paths.window_exists)
     paths.close_window()
-    assert app.proc.wait(20) == 0
+    assert app.proc.wait(20 * support.SLOW) == 0

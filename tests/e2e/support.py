@@ -23,8 +23,13 @@ def free_port():
         return s.getsockname()[1]
 
 
+# Limits are stretched on slow machines (CI runs on two cores): a wait still ends as soon as its
+# condition holds, so only a failing wait takes longer.
+SLOW = float(os.environ.get("TESSARIN_E2E_SLOW", "3"))
+
+
 def wait_for(pred, timeout=20, step=0.1):
-    end = time.time() + timeout
+    end = time.time() + timeout * SLOW
     while time.time() < end:
         if pred():
             return True
@@ -193,7 +198,7 @@ class AppProcess:
                 self.cond.notify_all()
 
     def wait_line(self, pattern, timeout=30):
-        end = time.time() + timeout
+        end = time.time() + timeout * SLOW
         with self.cond:
             while True:
                 for line in self.lines:
