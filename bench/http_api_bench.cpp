@@ -13,16 +13,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/config_files.hpp"
+#include "bench_local_api.hpp"
 #include "http_api/answers.hpp"
 #include "http_api/local_api_guard.hpp"
 #include "http_api/local_api_routes.hpp"
-#include "http_api/local_api_server.hpp"
 #include "http_api/state_jobs.hpp"
 #include "support/http_client.hpp"
 
@@ -94,14 +92,8 @@ int main(int argc, char** argv) {
   int threads = argc > 2 ? std::atoi(argv[2]) : 8;
   int per_connection = argc > 3 ? std::atoi(argv[3]) : 2000;
 
-  auto dir = std::filesystem::temp_directory_path() / ("tessarin-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  if (!save_api_config(dir, ApiConfig{true, "bench-token", 0})) return 1;
-  ApiState state{nullptr, std::make_shared<SharedAppState>()};
-  state.app->lock()->projects_dir = dir;
-
-  auto local = start_local_api(state, 0);
-  if (!local) return std::fprintf(stderr, "bind: %s\n", local.error().c_str()), 1;
+  const bench::BenchLocalApi local("bench-token");
+  const ApiState& state = local.state;
 
   // A small JSON route through the whole frame: a job holding the application lock and a
   // written record, behind the guard with its configuration read, and without it.
@@ -128,12 +120,11 @@ int main(int argc, char** argv) {
            "\r\nAuthorization: Bearer bench-token\r\n\r\n";
   };
   std::printf("%d connections, %d client threads, %d requests each\n", connections, threads, per_connection);
-  run("GET /api/ping", (*local)->port(), request((*local)->port(), "/api/ping"), connections, threads, per_connection);
+  run("GET /api/ping", local.port(), request(local.port(), "/api/ping"), connections, threads, per_connection);
   const double with_guard = run("GET /api/small (guarded job)", (*guarded)->port(),
                                 request((*guarded)->port(), "/api/small"), connections, threads, per_connection);
   const double without = run("GET /api/small (unguarded job)", (*unguarded)->port(),
                              request((*unguarded)->port(), "/api/small"), connections, threads, per_connection);
   std::printf("%-28s %8.2f\n", "guarded / unguarded", with_guard / without);
-  std::filesystem::remove_all(dir);
   return 0;
 }

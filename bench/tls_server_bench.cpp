@@ -3,22 +3,19 @@
 // keep several streams in flight at once.
 //
 //   tls_server_bench [connections=32] [threads=4] [requests per connection=2000] [streams=8]
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/config_files.hpp"
+#include "bench_local_api.hpp"
 #include "http_api/local_api_routes.hpp"
-#include "http_api/local_api_server.hpp"
 #include "support/http_client.hpp"
 #include "support/tls_client.hpp"
 #include "tls/session_certificate.hpp"
@@ -104,13 +101,7 @@ int main(int argc, char** argv) {
   if (argc > 3) s.per_connection = std::atoi(argv[3]);
   if (argc > 4) s.streams = std::max(1, std::atoi(argv[4]));
 
-  auto dir = std::filesystem::temp_directory_path() / ("tessarin-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  if (!save_api_config(dir, ApiConfig{true, "bench-token", 0})) return 1;
-  ApiState state{nullptr, std::make_shared<SharedAppState>()};
-  state.app->lock()->projects_dir = dir;
-  auto local = start_local_api(state, 0);
-  if (!local) return std::fprintf(stderr, "bind: %s\n", local.error().c_str()), 1;
+  const bench::BenchLocalApi local("bench-token");
 
   auto identity = generate_session_certificate("127.0.0.1");
   if (!identity) return std::fprintf(stderr, "certificate: %s\n", identity.error().c_str()), 1;
@@ -132,7 +123,7 @@ int main(int argc, char** argv) {
 
   std::printf("%d connections, %d client threads, %d requests each, %d HTTP/2 streams in flight\n", s.connections,
               s.threads, s.per_connection, s.streams);
-  const double local_rate = run("local API, plain HTTP/1.1", (*local)->port(), nullptr, false, s);
+  const double local_rate = run("local API, plain HTTP/1.1", local.port(), nullptr, false, s);
   const double plain_h1 = run("ping server, plain HTTP/1.1", (*plain)->port(), nullptr, false, s);
   const double plain_h2 = run("ping server, plain HTTP/2", (*plain)->port(), nullptr, true, s);
   const double tls_h1 = run("ping server, TLS HTTP/1.1", (*tls)->port(), &pinned, false, s);
@@ -141,6 +132,5 @@ int main(int argc, char** argv) {
   std::printf("%-34s %8.2f\n", "TLS HTTP/2 / local API", tls_h2 / local_rate);
   std::printf("%-34s %8.2f\n", "TLS HTTP/1.1 / plain HTTP/1.1", tls_h1 / plain_h1);
   std::printf("%-34s %8.2f\n", "TLS HTTP/2 / plain HTTP/2", tls_h2 / plain_h2);
-  std::filesystem::remove_all(dir);
   return 0;
 }
