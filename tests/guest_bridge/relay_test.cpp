@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "guest_bridge/bridge_fixture.hpp"
-#include "guest_bridge/ws_client.hpp"
-#include "guest_bridge/ws_test_host.hpp"
+#include "support/ws_client.hpp"
+#include "support/ws_test_host.hpp"
 
 namespace tes::test {
 namespace {

@@ -3,7 +3,6 @@
 // program's own loopback address at port 57400 (the test-only address setting), beside the
 // local API on port 0; the web-view events recorded and a change bus watched.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -17,16 +16,10 @@
 #include "session/curl_client.hpp"
 #include "session/host_session.hpp"
 #include "support/http_client.hpp"
+#include "support/session_address.hpp"
 #include "support/tls_client.hpp"
 
 namespace tes::test {
-
-// 127.77.X.Y from the process id: test programs of other checkouts running at the same time
-// each host on their own address, so they never hold one another's port 57400.
-inline std::string session_test_address() {
-  const unsigned pid = static_cast<unsigned>(::getpid());
-  return "127.77." + std::to_string((pid >> 8) & 0xFF) + "." + std::to_string((pid & 0xFF) | 1);
-}
 
 // The start's answer; the fingerprint is its one group.
 inline constexpr const char* kInfoPattern = R"re(\{"port":57400,"fingerprint":"([0-9a-f]{64})"\})re";

@@ -1,4 +1,4 @@
-#include "guest_bridge/ws_test_host.hpp"
+#include "support/ws_test_host.hpp"
 
 #include <stdexcept>
 

@@ -1,5 +1,6 @@
 #pragma once
-// A plain WebSocket client for tests, each step bounded to 10 s.
+// A WebSocket client for tests and benchmarks, plain or over TLS pinned to a session
+// certificate's fingerprint; each step bounded to 10 s.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,9 +12,15 @@ class WsClient {
  public:
   WsClient();
   ~WsClient();
+  WsClient(const WsClient&) = delete;
+  WsClient& operator=(const WsClient&) = delete;
 
   // Connects to 127.0.0.1:port and opens `target`; false when the opening handshake fails.
   bool open(std::uint16_t port, const std::string& target);
+  // Connects to address:port over TLS trusting only the certificate of `fingerprint`
+  // (offering HTTP/1.1 alone) and opens `target`.
+  bool open_tls(const std::string& address, std::uint16_t port, const std::string& fingerprint,
+                const std::string& target);
   bool send(const std::string& data, bool text = true);
   bool ping();
 
