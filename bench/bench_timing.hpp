@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 #include <initializer_list>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "app/config_files.hpp"
@@ -45,6 +46,17 @@ inline Timing time_ms(int runs, const std::function<void()>& prepare, const std:
 
 inline Timing time_ms(int runs, const std::function<bool()>& once) {
   return time_ms(runs, [] {}, once);
+}
+
+// Processor time of the whole program so far (every thread, user and system), in seconds: a
+// cost that does not depend on what else the machine runs.
+inline double process_cpu_seconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // The floor of the reads: every column of every row of each query, as text.
@@ -86,7 +98,13 @@ class BenchFolder {
       std::exit(1);
     }
   }
-  ~BenchFolder() { std::filesystem::remove_all(path_); }
+  // A server that is still letting go of a database may remove its side files meanwhile: a
+  // second pass takes what the first could not.
+  ~BenchFolder() {
+    std::error_code failed;
+    std::filesystem::remove_all(path_, failed);
+    if (failed) std::filesystem::remove_all(path_, failed);
+  }
   BenchFolder(const BenchFolder&) = delete;
   BenchFolder& operator=(const BenchFolder&) = delete;
   const std::filesystem::path& path() const { return path_; }

@@ -1,0 +1,143 @@
+// The guest bridge against going to the host directly, each figure beside its floor in the
+// same run: WebSocket messages per second through the bridge's relay to a TLS echo host and
+// to a hosted session's presence socket, against the same connections made to them over
+// TLS; and GET /api/graph of a generated graph (10,000 nodes, 20,000 edges by default)
+// through the bridge, against the same request to the session server over TLS, each on a
+// new connection. The WebSocket figures are medians of `repeats` alternating runs.
+//
+//   guest_bridge_bench [connections=8] [messages=100000] [repeats=3] [nodes=10000] [edges=20000] [runs=7]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/tabs.hpp"
+#include "bench_session.hpp"
+#include "bench_timing.hpp"
+#include "commands/graph_import.hpp"
+#include "generated_graph.hpp"
+#include "guest_bridge/bridge_slot.hpp"
+#include "support/http_client.hpp"
+#include "support/tls_client.hpp"
+#include "support/ws_client.hpp"
+#include "support/ws_test_host.hpp"
+#include "ws_rounds.hpp"
+
+using namespace tes;
+using namespace tes::bench;
+
+namespace {
+
+// Texts each connection keeps in flight: sent in one go, then read back.
+constexpr int kWindow = 64;
+
+struct Pair {
+  Rate direct;
+  Rate bridged;
+};
+
+// Both ways, alternating, as medians.
+Pair compare(const std::function<Peers()>& direct, const std::function<Peers()>& bridged, const std::string& text,
+             long messages, int repeats) {
+  std::vector<Rate> d, b;
+  for (int i = 0; i < repeats; ++i) {
+    for (auto [open, into] : {std::pair{&direct, &d}, std::pair{&bridged, &b}}) {
+      const Peers peers = (*open)();
+      const Round round{kWindow, kWindow};
+      const Rate rate = read_rate(peers, round, rounds_for(messages, peers.size(), round), text);
+      if (rate.per_second == 0) give_up("WebSocket run", "a connection failed");
+      into->push_back(rate);
+    }
+  }
+  return {median(d), median(b)};
+}
+
+void print_pair(const char* what, Pair p, double goal) {
+  std::printf("%-40s %10.0f %10.0f %7.2f %10.1f %10.1f  (goal >= %.1f)\n", what, p.direct.per_second,
+              p.bridged.per_second, p.bridged.per_second / p.direct.per_second, p.direct.cpu_us, p.bridged.cpu_us,
+              goal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int connections = argc > 1 ? std::atoi(argv[1]) : 8;
+  const long messages = argc > 2 ? std::atol(argv[2]) : 100000;
+  const int repeats = argc > 3 ? std::atoi(argv[3]) : 3;
+  const int node_count = argc > 4 ? std::atoi(argv[4]) : 10000;
+  const int edge_count = argc > 5 ? std::atoi(argv[5]) : 20000;
+  const int runs = argc > 6 ? std::atoi(argv[6]) : 7;
+
+  BenchSession session;
+  test::WsTestHost echo;
+  BridgeSlot to_echo, to_session;
+  const std::uint16_t echo_bridge = BenchSession::start_bridge(to_echo, echo.address(), echo.fingerprint());
+  const std::uint16_t session_bridge = session.start_bridge(to_session);
+  const std::string token_query = std::string("/ws?token=") + kSessionToken;
+
+  // The echo host: `connections` connections at once, each echoing its own texts.
+  const std::string stamped = stamped_peer_text();
+  const Pair echoed = compare(
+      [&] {
+        return open_peers(
+            connections,
+            [&](test::WsClient& c) { return c.open_tls("127.0.0.1", echo.port(), echo.fingerprint(), "/ws?token=T"); },
+            false);
+      },
+      [&] {
+        return open_peers(connections, [&](test::WsClient& c) { return c.open(echo_bridge, "/ws?token=T"); }, false);
+      },
+      stamped, messages, repeats);
+  // The presence socket: one peer, which gets its own stamped texts back.
+  const Pair presence = compare(
+      [&] {
+        return open_peers(
+            1,
+            [&](test::WsClient& c) {
+              return c.open_tls(session.address, session.port, session.fingerprint, token_query);
+            },
+            true);
+      },
+      [&] { return open_peers(1, [&](test::WsClient& c) { return c.open(session_bridge, token_query); }, true); },
+      kPeerText, messages, repeats);
+
+  // GET /api/graph of the session's tab.
+  const GraphExport graph = generated_graph(node_count, edge_count);
+  {
+    auto guard = session.app->lock();
+    if (auto imported = import_graph_export(*active_connection(*guard).value(), graph); !imported)
+      give_up("import", imported.error());
+  }
+  const test::ClientRequest get_graph{.method = "GET",
+                                      .target = "/api/graph",
+                                      .headers = {{"Authorization", std::string("Bearer ") + kSessionToken}},
+                                      .body = {}};
+  std::size_t direct_bytes = 0, bridged_bytes = 0;
+  const TlsConfig pinned = pinned_client_config(session.fingerprint);
+  const Timing direct_ms = time_ms(runs, [&] {
+    test::TlsClient client(session.address, session.port, pinned, test::kAlpnHttp1);
+    auto a = client.http1(session.port, get_graph);
+    direct_bytes = a.body.size();
+    return a.status == 200;
+  });
+  const Timing bridged_ms = time_ms(runs, [&] {
+    auto a = test::http1(session_bridge, get_graph);
+    bridged_bytes = a.body.size();
+    return a.status == 200 && bridged_bytes == direct_bytes;
+  });
+
+  std::printf("%d connections to the echo host, %d texts in flight on each, %ld messages a run, median of %d\n",
+              connections, kWindow, messages, repeats);
+  std::printf("%-40s %10s %10s %7s %10s %10s\n", "WebSocket messages/s", "direct", "bridge", "ratio", "CPU us/msg",
+              "bridge");
+  print_pair("  TLS echo host", echoed, 0.7);
+  print_pair("  session presence socket, one peer", presence, 0.7);
+  std::printf("GET /api/graph: %d nodes, %d edges, %.1f MiB, %d runs each, new connection per request\n", node_count,
+              edge_count, static_cast<double>(direct_bytes) / 1048576.0, runs);
+  std::printf("%-44s %12s %12s\n", "", "median ms", "least ms");
+  std::printf("%-44s %12.1f %12.1f\n", "  direct to the session server (TLS)", direct_ms.median, direct_ms.least);
+  std::printf("%-44s %12.1f %12.1f\n", "  through the bridge", bridged_ms.median, bridged_ms.least);
+  std::printf("%-44s %12.2f %12s  (goal >= 0.8)\n", "  bridge speed / direct", direct_ms.median / bridged_ms.median,
+              "");
+  return 0;
+}
