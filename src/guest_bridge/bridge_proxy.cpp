@@ -2,6 +2,8 @@
 // body passed on piece by piece as it arrives.
 #include "guest_bridge/bridge_proxy.hpp"
 
+#include <openssl/ssl.h>
+
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
@@ -40,29 +42,16 @@ class Forward : public std::enable_shared_from_this<Forward> {
                 });
   }
 
-  // Reads the next piece of the host's body; nothing once it is complete or has failed.
+  // Reads the next piece of the host's body; nothing once it is complete or has failed. A
+  // piece takes what has already arrived, up to its size, but never waits for more.
   void read_piece(net::BodyStream::Deliver deliver) {
     if (!stream_ || parser_.is_done()) {
       close();
       return deliver(std::nullopt);
     }
-    auto piece = std::make_shared<std::string>(kPieceSize, '\0');
-    parser_.get().body().data = piece->data();
-    parser_.get().body().size = piece->size();
-    http::async_read_some(*stream_, buffer_, parser_,
-                          [self = shared_from_this(), piece, deliver = std::move(deliver)](boost::system::error_code ec,
-                                                                                           std::size_t) mutable {
-                            if (ec == http::error::need_buffer) ec = {};
-                            const std::size_t got = piece->size() - self->parser_.get().body().size;
-                            // The body ends where the host's answer fails.
-                            if (ec) {
-                              self->close();
-                              return deliver(std::nullopt);
-                            }
-                            if (got == 0) return self->read_piece(std::move(deliver));
-                            piece->resize(got);
-                            deliver(std::move(*piece));
-                          });
+    auto piece = std::make_shared<std::string>();
+    piece->resize_and_overwrite(kPieceSize, [](char*, std::size_t size) { return size; });
+    fill(std::move(piece), 0, std::move(deliver));
   }
 
   // Drops the connection to the host, on its own thread.
@@ -76,6 +65,33 @@ class Forward : public std::enable_shared_from_this<Forward> {
   const asio::any_io_executor& loop() const { return loop_; }
 
  private:
+  // Reads into `piece` after its first `filled` bytes; passes it on once it is full, the
+  // body is complete, or nothing more has arrived.
+  void fill(std::shared_ptr<std::string> piece, std::size_t filled, net::BodyStream::Deliver deliver) {
+    parser_.get().body().data = piece->data() + filled;
+    parser_.get().body().size = piece->size() - filled;
+    http::async_read_some(*stream_, buffer_, parser_,
+                          [self = shared_from_this(), piece, deliver = std::move(deliver)](boost::system::error_code ec,
+                                                                                           std::size_t) mutable {
+                            if (ec == http::error::need_buffer) ec = {};
+                            const std::size_t got = piece->size() - self->parser_.get().body().size;
+                            // The body ends where the host's answer fails: what came before it still passes.
+                            if (ec) self->close();
+                            else if (got < piece->size() && !self->parser_.is_done() && self->more_arrived())
+                              return self->fill(std::move(piece), got, std::move(deliver));
+                            if (got == 0) return ec ? deliver(std::nullopt) : self->read_piece(std::move(deliver));
+                            piece->resize(got);
+                            deliver(std::move(*piece));
+                          });
+  }
+
+  // Bytes of the host's answer that can be read without waiting.
+  bool more_arrived() {
+    if (SSL_pending(stream_->native_handle()) > 0) return true;
+    boost::system::error_code ec;
+    return stream_->next_layer().available(ec) > 0 && !ec;
+  }
+
   void send() {
     http::async_write(*stream_, request_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
       if (ec) return self->refuse(ec.message());
