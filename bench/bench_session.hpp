@@ -30,7 +30,7 @@ inline constexpr const char* kSessionToken = "bench-token";
 class BenchSession {
  public:
   BenchSession() {
-    ::setenv(session::kTestAddressVariable, address.c_str(), 1);
+    ::setenv(kSessionTestAddressVariable, address.c_str(), 1);
     auto opened = open_tab_database(*app->lock(), "Session", "00000000-0000-0000-0000-000000000001", graph_hash_of);
     if (!opened) give_up("tab", opened.error());
     auto info = session::host_session({app, bus, slot, nullptr}, kSessionToken, "editor");

@@ -2,6 +2,7 @@
 
 #include "guest_bridge/bridge_proxy.hpp"
 #include "guest_bridge/bridge_router.hpp"
+#include "net/lan_address.hpp"
 #include "util/unicode.hpp"
 
 namespace tes {
@@ -30,7 +31,7 @@ Result<std::string> start_guest_bridge(BridgeSlot& bridge, const std::string& ho
   // From here on the previous bridge is gone, whatever follows.
   cancel_bridge(std::move(previous));
   auto state = std::make_shared<BridgeState>();
-  state->host = trim_unicode_whitespace(host);
+  state->host = session_dial_host(trim_unicode_whitespace(host));
   if (state->host.empty()) return fail("Missing host address.");
   const std::string pin = unicode_to_lower(trim_unicode_whitespace(fingerprint));
   if (pin.empty()) return fail("Missing host certificate fingerprint.");

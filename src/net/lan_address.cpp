@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include "util/scope_exit.hpp"
 
@@ -46,6 +47,20 @@ std::optional<std::string> outgoing_ipv4_toward(const std::string& target_ip, st
 
 std::string lan_ipv4() { return outgoing_ipv4_toward(kPublicProbeIp, kPublicProbePort).value_or("127.0.0.1"); }
 
-std::string get_lan_address() { return lan_ipv4() + ":" + std::to_string(kSessionPort); }
+std::optional<std::string> session_test_address() {
+  const char* address = std::getenv(kSessionTestAddressVariable);
+  if (!address || !*address) return std::nullopt;
+  return std::string(address);
+}
+
+std::string session_lan_ipv4() { return session_test_address().value_or(lan_ipv4()); }
+
+std::string get_lan_address() { return session_lan_ipv4() + ":" + std::to_string(kSessionPort); }
+
+std::string session_dial_host(std::string host) {
+  const auto test = session_test_address();
+  if (test && host == "127.0.0.1:" + std::to_string(kSessionPort)) return *test + ":" + std::to_string(kSessionPort);
+  return host;
+}
 
 }  // namespace tes

@@ -1,6 +1,5 @@
 #include "session/host_session.hpp"
 
-#include <cstdlib>
 #include <exception>
 
 #include "app/crash_log.hpp"
@@ -16,16 +15,7 @@ namespace tes::session {
 
 namespace {
 
-// The test-only loopback address, or none.
-const char* test_address() {
-  const char* address = std::getenv(kTestAddressVariable);
-  return address && *address ? address : nullptr;
-}
-
-std::string bind_host() {
-  const char* address = test_address();
-  return address ? address : "0.0.0.0";
-}
+std::string bind_host() { return session_test_address().value_or("0.0.0.0"); }
 
 }  // namespace
 
@@ -33,11 +23,6 @@ TES_RECORD_TABLE(HostSessionInfo, req("port", &R::port), req("fingerprint", &R::
 
 std::string serialize_host_session_info_text(std::uint16_t port, std::string_view fingerprint) {
   return records::to_text(HostSessionInfo{port, std::string(fingerprint)});
-}
-
-std::string local_lan_address() {
-  const char* address = test_address();
-  return address ? address : lan_ipv4();
 }
 
 Result<std::string> host_session(const HostStates& states, std::string token, std::string role) {
@@ -48,7 +33,7 @@ Result<std::string> host_session(const HostStates& states, std::string token, st
     if (slot.poisoned()) return fail(std::string(kPoisonedLockText));
     if (*slot) return fail(std::string(kSessionAlreadyRunning));
   }
-  auto identity = TRY(generate_session_certificate(local_lan_address()));
+  auto identity = TRY(generate_session_certificate(session_lan_ipv4()));
   // Built before answering, so a host is never told an address where nothing serves.
   auto tls = TRY(session_server_config(identity.certificate, identity.private_key));
   const std::string host = bind_host();

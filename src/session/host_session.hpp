@@ -19,10 +19,6 @@ namespace tes::session {
 inline constexpr std::string_view kJoinTokenRequired = "A join token is required to host a session.";
 inline constexpr std::string_view kSessionAlreadyRunning = "A session is already running.";
 
-// Tests host on a loopback address instead: with this variable set to an IPv4 address, the
-// session binds that address (not 0.0.0.0) and its certificate names it as the LAN address.
-inline constexpr const char* kTestAddressVariable = "TESSARIN_SESSION_TEST_ADDRESS";
-
 struct HostSessionInfo {
   std::uint32_t port = 0;
   std::string fingerprint;
@@ -31,9 +27,6 @@ struct HostSessionInfo {
 
 // {"port":PORT,"fingerprint":"…"}.
 std::string serialize_host_session_info_text(std::uint16_t port, std::string_view fingerprint);
-
-// The machine's outgoing LAN address, "127.0.0.1" when it cannot be learned.
-std::string local_lan_address();
 
 // What a session works on: the application's states and the web view's events.
 struct HostStates {

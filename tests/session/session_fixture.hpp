@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "http_api/api_fixture.hpp"
+#include "net/lan_address.hpp"
 #include "records/node.hpp"
 #include "session/curl_client.hpp"
 #include "session/host_session.hpp"
@@ -27,7 +28,7 @@ inline constexpr const char* kInfoPattern = R"re(\{"port":57400,"fingerprint":"(
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv(session::kTestAddressVariable, address.c_str(), 1);
+    ::setenv(kSessionTestAddressVariable, address.c_str(), 1);
     open_app_with_local_api(dir.path(), events, bus, app, local);
     if (HasFatalFailure()) return;
     receiver.emplace(bus->subscribe());

@@ -1,6 +1,7 @@
 // The LAN address: the outgoing IPv4 address with the session port.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 
 #include "net/lan_address.hpp"
@@ -26,6 +27,20 @@ TEST(LanAddress, AFailingLookupGivesNothing) {
   EXPECT_EQ(outgoing_ipv4_toward("255.255.255.255", 80), std::nullopt);
   EXPECT_EQ(outgoing_ipv4_toward("not an address", 80), std::nullopt);
   EXPECT_EQ(outgoing_ipv4_toward("::1", 80), std::nullopt);
+}
+
+TEST(LanAddress, TheTestAddressIsTheSessionsAddressAndTheOwnServersDial) {
+  ::setenv(kSessionTestAddressVariable, "127.79.0.1", 1);
+  EXPECT_EQ(get_lan_address(), "127.79.0.1:57400");
+  const std::pair<std::string, std::string> dials[] = {
+      {"127.0.0.1:57400", "127.79.0.1:57400"},
+      {"127.0.0.1:57401", "127.0.0.1:57401"},
+      {"10.0.0.2:57400", "10.0.0.2:57400"},
+  };
+  for (const auto& [asked, dialled] : dials) EXPECT_EQ(session_dial_host(asked), dialled) << asked;
+  ::unsetenv(kSessionTestAddressVariable);
+  EXPECT_EQ(session_dial_host("127.0.0.1:57400"), "127.0.0.1:57400");
+  EXPECT_EQ(get_lan_address(), lan_ipv4() + ":57400");
 }
 
 }  // namespace
