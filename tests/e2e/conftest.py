@@ -64,12 +64,14 @@ window.__tessarinPost({cmd: arguments[0], args: arguments[1]})
 
 
 class Driven:
-    """The app started by WebKitWebDriver in its own workspace, with its API on a free port. With
-    record_exit the app runs under a small script that writes down its exit code."""
+    """The app started by WebKitWebDriver in its own workspace, with its API on a free port and
+    `env` added to its environment. With record_exit the app runs under a small script that writes
+    down its exit code."""
 
-    def __init__(self, paths, name, record_exit=False):
+    def __init__(self, paths, name, record_exit=False, env=None):
         self.paths = paths
         self.root, self.env = support.fresh_env(paths.work, name)
+        self.env.update(env or {})
         self.binary, self.exit_file = paths.app, None
         if record_exit:
             self.exit_file = os.path.join(self.root, "exit-code")

@@ -10,21 +10,16 @@ import ssl
 
 import pytest
 
+import support
 from conftest import Driven
 
-# Each run hosts on its own loopback address (the app's test-only address setting), so runs in
-# other checkouts never hold its port.
-ADDRESS = "127.78.%d.%d" % ((os.getpid() >> 8) & 0xFF, (os.getpid() & 0xFF) | 1)
+ADDRESS = support.session_test_address(78)
 TOKEN = "e2e-join-token"
 
 
 @pytest.fixture(scope="module")
 def host(paths, request):
-    os.environ["TESSARIN_SESSION_TEST_ADDRESS"] = ADDRESS
-    try:
-        app = Driven(paths, request.module.__name__)
-    finally:
-        del os.environ["TESSARIN_SESSION_TEST_ADDRESS"]
+    app = Driven(paths, request.module.__name__, env={"TESSARIN_SESSION_TEST_ADDRESS": ADDRESS})
     yield app
     app.close()
 

@@ -37,6 +37,14 @@ def wait_for(pred, timeout=20, step=0.1):
     return False
 
 
+def session_test_address(block):
+    """A loopback address of its own for this run in 127.<block>.x.y, for the app's test-only
+    session address setting: runs in other checkouts never hold its port, and modules given
+    different blocks never share one."""
+    pid = os.getpid()
+    return "127.%d.%d.%d" % (block, (pid >> 8) & 0xFF, (pid & 0xFF) | 1)
+
+
 def fresh_env(work, name):
     """A private XDG_DATA_HOME and XDG_RUNTIME_DIR under the work folder, and the environment using them."""
     root = os.path.join(work, name)
