@@ -246,6 +246,7 @@ def test_a_view_only_guest_is_refused_and_its_quitting_is_noticed(pair):
     quit_at = time.time()
     notice = "%s left" % GUEST_NAME
     assert host.wait_js(NOTICES, lambda v: notice in v, 30) == [notice]
-    assert time.time() - quit_at <= 13
+    elapsed = time.time() - quit_at
+    assert elapsed <= 13, elapsed
     assert host.wait_js(BANNER, lambda v: v[2] == [], 10)[2] == []
     host.driver.save_screenshot(os.path.join(host.root, "guest-left-host.png"))
