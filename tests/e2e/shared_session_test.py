@@ -15,6 +15,8 @@ from selenium.webdriver.common.by import By
 import support
 from canvas_support import TITLES, card, pane, rect
 from conftest import Driven
+from panels_test import panel_button
+from save_test import dialog_button
 from sessions_test import TITLE, TOAST, retype
 
 ADDRESS = support.session_test_address(79)
@@ -79,12 +81,6 @@ def pair(paths, request):
     assert host.policy_refusals() == [] and guest.policy_refusals() == []
 
 
-def button(app, text, scope="[role=dialog]"):
-    found = [b for b in app.driver.find_elements(By.CSS_SELECTOR, scope + " button") if b.text == text]
-    assert found, "no button %s" % text
-    return found[0]
-
-
 def wait_canvas(app, titles):
     got = app.wait_js(TITLES, lambda v: sorted(v) == sorted(titles), 30)
     assert sorted(got) == sorted(titles)
@@ -100,7 +96,7 @@ def host_session(pair, access):
     retype(name, HOST_NAME)
     if access:
         [c for c in host.driver.find_elements(By.CSS_SELECTOR, ".session-dialog__choice") if c.text == access][0].click()
-    button(host, "Start hosting").click()
+    dialog_button(host, "Start hosting").click()
     assert host.wait_js(TITLE, "Session started", 30) == "Session started"
     pair.address = host.js("return document.getElementById('host-share-address').value;")
     pair.token = host.js("return document.getElementById('host-share-token').value;")
@@ -116,7 +112,7 @@ def join(pair, address, token):
     name = guest.driver.find_element(By.ID, "join-name")
     assert support.wait_for(lambda: name.get_attribute("value") != "")
     retype(name, GUEST_NAME)
-    button(guest, "Join").click()
+    dialog_button(guest, "Join").click()
 
 
 def leave_connecting(guest):
@@ -140,7 +136,7 @@ def test_the_host_starts_hosting_from_the_share_menu(pair):
     assert re.fullmatch(re.escape(ADDRESS) + r":57400#[0-9a-f]{64}", address), address
     assert re.fullmatch(r"[A-HJKMNP-Z2-9]{4}(-[A-HJKMNP-Z2-9]{4}){2}", pair.token), pair.token
     host.driver.save_screenshot(os.path.join(host.root, "host-result.png"))
-    button(host, "Done").click()
+    dialog_button(host, "Done").click()
     assert host.wait_js(TITLE, None) is None
     want = ["Hosting as %s · code %s" % (HOST_NAME, pair.token), "Guests: Editor", []]
     assert host.wait_js(BANNER, want, 20) == want
@@ -162,7 +158,7 @@ def test_a_rename_in_the_guests_node_panel_reaches_the_host(pair):
     title = guest.driver.find_element(By.ID, "node-title")
     assert support.wait_for(lambda: title.get_attribute("value") == "Alpha", 20)
     retype(title, "Alpha renamed")
-    button(guest, "Save Changes", ".detail-panel").click()
+    panel_button(guest, "Save Changes").click()
     assert support.wait_for(lambda: stored_titles(host) == ["Alpha renamed", "Beta"], 30), stored_titles(host)
     wait_canvas(host, ["Alpha renamed", "Beta"])
     guest.js("document.querySelector('.detail-panel__header [aria-label=Close]')?.click();")
@@ -209,7 +205,7 @@ def test_the_hosts_stop_ends_the_guests_session(pair):
 def test_bad_joins_show_why_on_the_connecting_screen(pair):
     host, guest = pair.host, pair.guest
     address = host_session(pair, None)
-    button(host, "Done").click()
+    dialog_button(host, "Done").click()
     want = ["Hosting as %s · code %s" % (HOST_NAME, pair.token), "Guests: View only", []]
     assert host.wait_js(BANNER, want, 20) == want
 
