@@ -66,12 +66,16 @@ COUNT = "return document.querySelector('.sidebar__count')?.textContent ?? null;"
 LISTED = "return [...document.querySelectorAll('.sidebar__list .node-list-item__title')].map((t) => t.textContent);"
 HEADING = "return document.querySelector('.detail-panel__title')?.textContent ?? null;"
 OPEN_MENU = "return document.querySelector('.menubar__menu--open')?.firstChild?.textContent ?? null;"
-LINE_POINT = """
+# The line's middle on the screen, and whether the line is what a click there meets.
+LINE_HIT = """
 const line = document.querySelector(`.react-flow__edge[data-id="${arguments[0]}"] .edge-line`);
 if (!line) return null;
 const p = line.getPointAtLength(line.getTotalLength() * 0.5);
 const m = line.getScreenCTM();
-return {x: p.x * m.a + m.e, y: p.y * m.d + m.f};
+const x = p.x * m.a + m.e, y = p.y * m.d + m.f;
+const top = document.elementFromPoint(x, y);
+return {x, y, on: !!top?.closest(`.react-flow__edge[data-id="${arguments[0]}"]`),
+        top: top ? top.outerHTML.slice(0, 120) : null};
 """
 UUID_V4 = re.compile(r"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
 
@@ -169,9 +173,13 @@ def test_the_status_bar_shows_the_counts_and_no_path(driven):
 
 
 def test_a_clicked_edge_opens_its_panel_and_flip_swaps_its_ends(driven):
-    # Under load the view may still be moving when the line is measured: measure and click again.
+    # Under load the view may still be moving when the line is measured: measure, wait until nothing covers
+    # the line's middle, click, and try again if the click came too early.
     for _ in range(3):
-        point = driven.wait_js(LINE_POINT, lambda v: v is not None, 10, "e-1")
+        point = driven.wait_js(LINE_HIT, lambda v: v is not None and v["on"], 10, "e-1")
+        if not point["on"]:
+            driven.driver.save_screenshot(os.path.join(driven.root, "edge-covered.png"))
+        assert point["on"], "the line's middle is covered by %s" % point["top"]
         p = driven.js("const r = arguments[0].getBoundingClientRect();"
                       "return {x: r.left + r.width / 2, y: r.top + r.height / 2};", pane(driven))
         ActionChains(driven.driver).move_to_element_with_offset(pane(driven), int(point["x"] - p["x"]),
