@@ -48,8 +48,15 @@ def drag(driven, element, dx, dy):
         .pause(0.1).move_by_offset(dx - dx // 2, dy - dy // 2).pause(0.1).release().perform()
 
 
+def line_point(driven, fraction):
+    """A point of the edge's line on the screen, once the line is drawn."""
+    point = driven.wait_js(LINE_POINT, lambda v: v is not None, 10, EDGE["id"], fraction)
+    assert point is not None, "the edge is drawn"
+    return point
+
+
 def select_edge(driven, fraction=0.25):
-    at(driven, driven.js(LINE_POINT, EDGE["id"], fraction)).pause(0.2).click().perform()
+    at(driven, line_point(driven, fraction)).pause(0.2).click().perform()
     assert driven.wait_js(STROKE, "#ffb000", 5, EDGE["id"]) == "#ffb000"
 
 
@@ -68,13 +75,13 @@ def test_clicking_an_edge_selects_it(driven):
     assert reply["ok"]
     EDGE.update(reply["value"])
     set_mode(driven, "waypoints")
-    assert driven.js(STROKE, EDGE["id"]) == "#ffffff"
+    assert driven.wait_js(STROKE, "#ffffff", 10, EDGE["id"]) == "#ffffff"
     select_edge(driven)
 
 
 def test_waypoints_are_added_by_a_click_moved_by_a_drag_and_removed_by_a_double_click(driven):
     zoom = driven.js(ZOOM)
-    at(driven, driven.js(LINE_POINT, EDGE["id"], 0.3)).pause(0.2).click().perform()
+    at(driven, line_point(driven, 0.3)).pause(0.2).click().perform()
     assert support.wait_for(lambda: stored_edge(driven)["waypoints"], 10)
     [first] = stored_edge(driven)["waypoints"]
     time.sleep(0.6)
