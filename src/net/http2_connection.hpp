@@ -36,11 +36,17 @@ struct H2Stream {
   std::string out;
   std::size_t out_pos = 0;
   bool out_done = false;  // no more body after `out`
+  // Given the room of `out` once the stream is over: its DATA frames are then written.
+  std::function<void(std::string&&)> recycle;
   std::shared_ptr<BodyStream> source;
   bool asking = false;
   std::unique_ptr<asio::steady_timer> heartbeat_timer;
   std::chrono::milliseconds heartbeat_interval{0};
   std::string heartbeat;
+
+  ~H2Stream() {
+    if (recycle) recycle(std::move(out));
+  }
 };
 
 // A head check's verdict given while the check is still being called, on the same thread.
@@ -392,6 +398,7 @@ class Http2Connection : public Connection {
     } else {
       s->out = std::move(res.body);
       s->out_done = true;
+      s->recycle = std::move(res.recycle_body);
     }
     bool with_data = has_body && (s->source || !s->out.empty());
     nghttp2_submit_response(session_, id, nva.data(), nva.size(), with_data ? &provider : nullptr);

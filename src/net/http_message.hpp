@@ -57,8 +57,8 @@ struct HttpResponse {
   // While a stream is waiting this long for its next piece, `heartbeat` is written.
   std::chrono::milliseconds heartbeat_interval{0};
   std::string heartbeat;
-  // When set, is handed the body back once it has been sent over HTTP/1, so that its room
-  // can serve a later answer; a body that is not given back is simply freed.
+  // When set, is handed the body back once it has been sent, so that its room can serve a
+  // later answer; a body that is not given back is simply freed.
   std::function<void(std::string&&)> recycle_body;
   // When set on an answer to an HTTP/1.1 request, nothing is written: the connection, with
   // every byte read for the request and after it, is handed to this taker (a WebSocket

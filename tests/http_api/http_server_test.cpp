@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "net/http_server.hpp"
@@ -51,13 +52,24 @@ class SlowStream : public net::BodyStream {
   int count_ = 0;
 };
 
+// The rooms of answers handed back after sending, by where their bytes were.
+struct GivenBack {
+  std::mutex lock;
+  std::vector<const char*> sent;
+  std::vector<const char*> returned;
+  std::size_t count() {
+    std::lock_guard hold(lock);
+    return returned.size();
+  }
+};
+
 class HttpServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto bound = net::HttpServer::bind("127.0.0.1", 0, {.body_limit = 1000});
     ASSERT_TRUE(bound) << bound.error();
     server = std::move(*bound);
-    server->start([](net::HttpRequest req, net::Reply reply) {
+    server->start([rooms = rooms](net::HttpRequest req, net::Reply reply) {
       if (req.path() == "/stream") {
         net::HttpResponse res;
         res.headers.push_back({"Content-Type", "text/event-stream"});
@@ -66,10 +78,25 @@ class HttpServerTest : public ::testing::Test {
         res.heartbeat = ":\n\n";
         return reply(std::move(res));
       }
+      if (req.path() == "/room") {
+        // Larger than one DATA frame and the first flow-control window.
+        net::HttpResponse res;
+        res.body.assign(200'000, 'r');
+        {
+          std::lock_guard hold(rooms->lock);
+          rooms->sent.push_back(res.body.data());
+        }
+        res.recycle_body = [rooms](std::string&& body) {
+          std::lock_guard hold(rooms->lock);
+          rooms->returned.push_back(body.data());
+        };
+        return reply(std::move(res));
+      }
       echo(std::move(req), std::move(reply));
     });
     port = server->port();
   }
+  std::shared_ptr<GivenBack> rooms = std::make_shared<GivenBack>();
   std::unique_ptr<net::HttpServer> server;
   std::uint16_t port = 0;
 };
@@ -165,6 +192,31 @@ TEST_F(HttpServerTest, StreamsPiecesWithHeartbeatsWhileWaiting) {
     std::string body = a.body;
     while (body.ends_with(":\n\n") && !body.ends_with("data: 2\n\n")) body.resize(body.size() - 3);
     EXPECT_TRUE(body.ends_with("data: 2\n\n")) << a.body;
+  }
+}
+
+// A body whose owner asks for it back comes back once it is sent, as the same room; a
+// HEAD answer's unsent body too.
+TEST_F(HttpServerTest, SentBodiesGoBackToTheirOwner) {
+  struct Case {
+    const char* name;
+    test::HttpAnswer (*answer_of)(std::uint16_t, const ClientRequest&);
+    const char* method;
+  } cases[] = {{"http1 GET", test::http1, "GET"},
+               {"http2 GET", test::http2, "GET"},
+               {"http1 HEAD", test::http1, "HEAD"},
+               {"http2 HEAD", test::http2, "HEAD"}};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    auto a = c.answer_of(port, {.method = c.method, .target = "/room", .headers = {}, .body = {}});
+    EXPECT_EQ(a.status, 200) << c.name;
+    EXPECT_EQ(a.body, std::string(c.method == std::string("GET") ? 200'000 : 0, 'r')) << c.name;
+    // The server gives the room back after its last write, which may end after the client has read.
+    for (int wait = 0; wait < 500 && rooms->count() <= i; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::lock_guard hold(rooms->lock);
+    ASSERT_EQ(rooms->returned.size(), i + 1) << c.name;
+    EXPECT_EQ(rooms->returned[i], rooms->sent[i]) << c.name;
   }
 }
 
