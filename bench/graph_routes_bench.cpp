@@ -172,6 +172,11 @@ int main(int argc, char** argv) {
     records::append_text(body, built);
     return body.size() > 0;
   });
+  const Timing rows_ms = time_ms(runs, [&] {
+    std::string body;
+    auto guard = app->lock();
+    return append_graph_export(*active_connection(*guard).value(), body).has_value() && !body.empty();
+  });
   std::uint64_t hash = 0;
   const Timing hash_ms = time_ms(runs, [&] {
     hash = graph_content_hash(built);
@@ -204,6 +209,9 @@ int main(int argc, char** argv) {
               get_ms.median / (floor_read_ms.median + write_ms.median + get_bytes_ms.median), "");
   row("  build_graph_export (in process)", build_ms);
   row("  write the compact JSON (in process)", write_ms);
+  row("  append_graph_export: rows into the writer", rows_ms);
+  std::printf("%-50s %10.2f %10s\n", "  ratio to SELECT + compact write",
+              rows_ms.median / (floor_read_ms.median + write_ms.median), "");
   row("graph_content_hash (in process)", hash_ms);
   std::printf("%-50s %10.2f %10s\n", "  ratio to the compact write", hash_ms.median / write_ms.median, "");
   row("floor: SELECT every node and edge row", floor_read_ms);

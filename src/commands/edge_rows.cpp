@@ -1,8 +1,9 @@
 #include "commands/edge_rows.hpp"
 
 #include <cmath>
-#include <unordered_map>
+#include <functional>
 
+#include "commands/owned_rows.hpp"
 #include "db/column_rows.hpp"
 #include "util/random.hpp"
 #include "util/time.hpp"
@@ -46,24 +47,19 @@ Result<TesEdge> load_edge(db::Connection& conn, std::string_view id) {
   return edge;
 }
 
-Result<std::vector<TesEdge>> load_all_edges(db::Connection& conn) {
+Status each_edge(db::Connection& conn, const std::function<void(TesEdge&)>& take) {
   static const std::string edges_sql = edge_query("ORDER BY created_at ASC");
-  static const std::string values_sql = value_query("");
   db::Statement stmt = TRY(conn.prepare(edges_sql));
-  std::vector<TesEdge> edges = db::readable_rows(stmt, db::row_reader(kEdgeColumns), db::row_count(conn, "edges"));
-  if (edges.empty()) return edges;
-
-  std::unordered_map<std::string_view, std::size_t> position;
-  position.reserve(edges.size());
-  for (std::size_t i = 0; i < edges.size(); ++i) position.emplace(edges[i].id, i);
-
-  db::Statement values = TRY(conn.prepare(values_sql));
-  db::each_readable_row(values, db::row_reader(kEdgeParamValueColumns), [&](auto& value) {
-    auto found = position.find(value.edge_id);
-    if (found != position.end()) edges[found->second].param_values.push_back(std::move(value));
-  });
-  return edges;
+  return each_row_with_sub_rows(
+      stmt, kEdgeColumns,
+      [&conn] { return owned_rows(conn, kEdgeParamValueColumns, "edge_param_values", "", &EdgeParamValue::edge_id); },
+      [](const std::vector<EdgeParamValue>& values, TesEdge& edge) {
+        take_owned_rows(values, &EdgeParamValue::edge_id, edge.id, edge.param_values);
+      },
+      take);
 }
+
+Result<std::vector<TesEdge>> load_all_edges(db::Connection& conn) { return collect_rows(conn, "edges", each_edge); }
 
 Result<TesEdge> insert_or_replace_edge(db::Connection& conn, const TesEdge& edge) {
   TRY(conn.transaction([&]() -> Status {

@@ -3,6 +3,7 @@
 // writing a whole edge back (the undo of a deletion), and choosing the sides of a new edge
 // from where its two nodes sit. Callers hold the connection for the call (the AppState lock);
 // nothing here locks or keeps state.
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,6 +36,9 @@ Result<TesEdge> load_edge(db::Connection& conn, std::string_view id);
 // Every readable edge, oldest `created_at` first, each with its readable values; two
 // statements whatever the graph's size.
 Result<std::vector<TesEdge>> load_all_edges(db::Connection& conn);
+// The same edges in the same order, each handed to `take` as it is read in one record used
+// again for every row (`take` may move from it); the first failing statement ends it.
+Status each_edge(db::Connection& conn, const std::function<void(TesEdge&)>& take);
 
 // Writes the whole record in one transaction under a new `created_at` (so it goes last in the
 // list) and answers it as loaded back. A stored edge with the same id is replaced together

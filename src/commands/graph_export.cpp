@@ -1,5 +1,7 @@
 #include "commands/graph_export.hpp"
 
+#include <functional>
+
 #include "app/tabs.hpp"
 #include "commands/edge_rows.hpp"
 #include "commands/graph_file.hpp"
@@ -7,6 +9,7 @@
 #include "commands/node_rows.hpp"
 #include "commands/region_rows.hpp"
 #include "commands/settings_loader.hpp"
+#include "json/write.hpp"
 #include "util/time.hpp"
 
 namespace tes {
@@ -17,7 +20,10 @@ std::optional<std::string> read_export_setting(db::Connection& conn, std::string
   return std::move(*value);
 }
 
-Result<GraphExport> build_graph_export(db::Connection& conn) {
+namespace {
+
+// The document but for its nodes, edges and regions.
+Result<GraphExport> graph_export_frame(db::Connection& conn) {
   GraphSettings settings = TRY(load_graph_settings(conn));
   GraphExport graph;
   graph.version = kGraphFileVersion;
@@ -27,15 +33,47 @@ Result<GraphExport> build_graph_export(db::Connection& conn) {
       graph.settings.preset_name = preset.name;
       break;
     }
-  graph.nodes = TRY(load_all_nodes(conn));
-  graph.edges = TRY(load_all_edges(conn));
-  graph.regions = TRY(load_all_regions(conn));
   graph.exported_at = now_rfc3339();
   graph.bookmarks = read_export_setting(conn, "canvas_bookmarks");
   graph.graph_notes = read_export_setting(conn, "graph_notes");
   graph.settings.param_defs = std::move(settings.param_defs);
   graph.settings.edge_param_defs = std::move(settings.edge_param_defs);
   return graph;
+}
+
+// A list of the document as an array, each record written as it is read.
+template <class R>
+Status write_rows(json::Writer& w, db::Connection& conn,
+                  Status (*each)(db::Connection&, const std::function<void(R&)>&)) {
+  w.begin_array();
+  Status listed = each(conn, [&w](R& record) { records::write(w, record); });
+  w.end_array();
+  return listed;
+}
+
+}  // namespace
+
+Result<GraphExport> build_graph_export(db::Connection& conn) {
+  GraphExport graph = TRY(graph_export_frame(conn));
+  graph.nodes = TRY(load_all_nodes(conn));
+  graph.edges = TRY(load_all_edges(conn));
+  graph.regions = TRY(load_all_regions(conn));
+  return graph;
+}
+
+Status append_graph_export(db::Connection& conn, std::string& out) {
+  const GraphExport frame = TRY(graph_export_frame(conn));
+  json::Writer w(out, json::Style::Compact);
+  w.begin_object();
+  for (const records::FieldDef& field : GraphExport::table().fields) {
+    w.key(field.key);
+    if (field.key == "nodes") TRY(write_rows(w, conn, each_node));
+    else if (field.key == "edges") TRY(write_rows(w, conn, each_edge));
+    else if (field.key == "regions") TRY(write_rows(w, conn, each_region));
+    else field.ops->write(w, field.at(&frame));
+  }
+  w.end_object();
+  return {};
 }
 
 Result<std::uint64_t> current_graph_hash(db::Connection& conn) {

@@ -20,6 +20,11 @@ inline constexpr std::uint32_t kGraphFileVersion = 10;
 // settings. Reads only; the first failing load ends it with its text.
 Result<GraphExport> build_graph_export(db::Connection& conn);
 
+// Appends the compact text of that document, each node, edge and region written as its row
+// is read, without a list of records; the same bytes as the compact writer gives for it (but
+// for the export time). After a failure `out` holds part of a document.
+Status append_graph_export(db::Connection& conn, std::string& out);
+
 // One app setting's text; none when missing, not text, or on any error.
 std::optional<std::string> read_export_setting(db::Connection& conn, std::string_view key);
 

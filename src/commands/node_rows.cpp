@@ -1,8 +1,9 @@
 #include "commands/node_rows.hpp"
 
 #include <cstdint>
-#include <unordered_map>
+#include <functional>
 
+#include "commands/owned_rows.hpp"
 #include "db/column_rows.hpp"
 #include "records/field_table.hpp"
 #include "util/random.hpp"
@@ -29,18 +30,19 @@ auto node_sub_rows(db::Connection& conn, const Table& table, std::string_view fr
   return rows;
 }
 
-// Appends every readable row of a whole sub-table to the list of the node it belongs to;
-// rows of nodes not in the list (unreadable nodes) are dropped.
-template <class Table, class L>
-Status attach_sub_rows(db::Connection& conn, const Table& table, std::string_view from, std::string_view order,
-                       std::vector<TesNode>& nodes, const std::unordered_map<std::string_view, std::size_t>& position,
-                       L list) {
-  db::Statement stmt = TRY(conn.prepare(db::select(table, from, order)));
-  db::each_readable_row(stmt, row_reader(table), [&](auto& item) {
-    auto found = position.find(item.node_id);
-    if (found != position.end()) (nodes[found->second].*list).push_back(std::move(item));
-  });
-  return {};
+// The sub-rows of every node, grouped by node.
+struct NodeSubRows {
+  std::vector<NodeLink> links;
+  std::vector<NodeMedia> media;
+  std::vector<NodeParamValue> values;
+};
+
+Result<NodeSubRows> read_node_sub_rows(db::Connection& conn) {
+  NodeSubRows rows;
+  rows.links = TRY(owned_rows(conn, kNodeLinkColumns, "node_links", "", &NodeLink::node_id));
+  rows.media = TRY(owned_rows(conn, kNodeMediaColumns, "node_media", "ORDER BY sort_order ASC", &NodeMedia::node_id));
+  rows.values = TRY(owned_rows(conn, kNodeParamValueColumns, "node_param_values", "", &NodeParamValue::node_id));
+  return rows;
 }
 
 }  // namespace
@@ -59,22 +61,20 @@ Result<TesNode> load_node(db::Connection& conn, std::string_view id) {
   return node;
 }
 
-Result<std::vector<TesNode>> load_all_nodes(db::Connection& conn) {
+Status each_node(db::Connection& conn, const std::function<void(TesNode&)>& take) {
   static const std::string list_sql = db::select(kNodeColumns, "nodes", "ORDER BY date_added DESC");
   db::Statement list = TRY(conn.prepare(list_sql));
-  std::vector<TesNode> nodes = readable_rows(list, row_reader(kNodeColumns), db::row_count(conn, "nodes"));
-  if (nodes.empty()) return nodes;
-
-  std::unordered_map<std::string_view, std::size_t> position;
-  position.reserve(nodes.size());
-  for (std::size_t i = 0; i < nodes.size(); ++i) position.emplace(nodes[i].id, i);
-
-  TRY(attach_sub_rows(conn, kNodeLinkColumns, "node_links", "", nodes, position, &TesNode::links));
-  TRY(attach_sub_rows(conn, kNodeMediaColumns, "node_media", "ORDER BY sort_order ASC", nodes, position,
-                      &TesNode::media));
-  TRY(attach_sub_rows(conn, kNodeParamValueColumns, "node_param_values", "", nodes, position, &TesNode::param_values));
-  return nodes;
+  return each_row_with_sub_rows(
+      list, kNodeColumns, [&conn] { return read_node_sub_rows(conn); },
+      [](const NodeSubRows& rows, TesNode& node) {
+        take_owned_rows(rows.links, &NodeLink::node_id, node.id, node.links);
+        take_owned_rows(rows.media, &NodeMedia::node_id, node.id, node.media);
+        take_owned_rows(rows.values, &NodeParamValue::node_id, node.id, node.param_values);
+      },
+      take);
 }
+
+Result<std::vector<TesNode>> load_all_nodes(db::Connection& conn) { return collect_rows(conn, "nodes", each_node); }
 
 Result<TesNode> write_full_node(db::Connection& conn, const TesNode& node) {
   // Upserts by id instead of INSERT OR REPLACE: a replace would delete the row in the way,

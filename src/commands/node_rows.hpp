@@ -3,6 +3,7 @@
 // one node or all of them, writing a whole node back, upserting parameter values, and the
 // texts of the two JSON-valued columns. Callers hold the connection for the call (the
 // AppState lock); nothing here locks or keeps state.
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +31,9 @@ Result<TesNode> load_node(db::Connection& conn, std::string_view id);
 // Every readable node, newest date added first, each with its sub-records. Runs four
 // statements whatever the graph's size (no list of ids is bound, so any number of nodes loads).
 Result<std::vector<TesNode>> load_all_nodes(db::Connection& conn);
+// The same nodes in the same order, each handed to `take` as it is read in one record used
+// again for every row (`take` may move from it); the first failing statement ends it.
+Status each_node(db::Connection& conn, const std::function<void(TesNode&)>& take);
 
 // Writes the whole record (the undo of a deletion) in one transaction and answers it as
 // loaded back. Rows are written in place by id, so a node that is still stored keeps its edges

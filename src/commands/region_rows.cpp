@@ -1,19 +1,38 @@
 #include "commands/region_rows.hpp"
 
+#include <functional>
 #include <string>
 
 #include "db/column_rows.hpp"
 
 namespace tes {
 
+namespace {
+
+const std::string& all_regions_sql() {
+  static const std::string sql = db::select(kRegionColumns, "regions", "ORDER BY created_at ASC");
+  return sql;
+}
+
+}  // namespace
+
 Result<TesRegion> load_region(db::Connection& conn, std::string_view id) {
   static const std::string sql = db::select(kRegionColumns, "regions", "WHERE id=?1");
   return conn.query_row(sql, db::row_reader(kRegionColumns), id);
 }
 
+Status each_region(db::Connection& conn, const std::function<void(TesRegion&)>& take) {
+  db::Statement stmt = TRY(conn.prepare(all_regions_sql()));
+  TesRegion region;
+  const auto read_region = [&](const db::Statement& row) {
+    return db::read_row_into(kRegionColumns, row, region) ? &region : nullptr;
+  };
+  db::each_readable_row(stmt, read_region, take);
+  return {};
+}
+
 Result<std::vector<TesRegion>> load_all_regions(db::Connection& conn) {
-  static const std::string sql = db::select(kRegionColumns, "regions", "ORDER BY created_at ASC");
-  db::Statement stmt = TRY(conn.prepare(sql));
+  db::Statement stmt = TRY(conn.prepare(all_regions_sql()));
   return db::readable_rows(stmt, db::row_reader(kRegionColumns));
 }
 

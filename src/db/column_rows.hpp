@@ -31,12 +31,18 @@ namespace tes::db {
 
 using records::ColumnMask;
 
-// A required text column: TEXT holding valid UTF-8; anything else fails the row.
-inline Result<std::string> text_at(const Statement& row, int column) {
-  std::string text = TRY(row.get<std::string>(column));
+// A required text column as stored (valid until the row moves on): TEXT holding valid
+// UTF-8; anything else fails the row.
+inline Result<std::string_view> text_view_at(const Statement& row, int column) {
+  std::string_view text = TRY(row.get<std::string_view>(column));
   if (auto error = utf8_error(text))
     return fail("Conversion error from type Text at index: " + std::to_string(column) + ", " + *error);
   return text;
+}
+
+// The same as a string of its own.
+inline Result<std::string> text_at(const Statement& row, int column) {
+  return std::string(TRY(text_view_at(row, column)));
 }
 
 // An optional text column: NULL is absent, otherwise as `text_at`.
@@ -99,9 +105,16 @@ Status read_column(const Statement& row, int index, const C& column, typename C:
         if (auto value = records::decode_json<typename optional_of<T>::type>(*text)) out = std::move(*value);
     }
   } else if constexpr (std::is_same_v<T, std::string>) {
-    out = TRY(text_at(row, index));
+    // Assigned in place: a record read again for each row keeps its strings' room.
+    out.assign(TRY(text_view_at(row, index)));
   } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
-    out = TRY(opt_text_at(row, index));
+    if (row.column_type(index) == SQLITE_NULL) {
+      out.reset();
+    } else {
+      std::string_view text = TRY(text_view_at(row, index));
+      if (out) out->assign(text);
+      else out.emplace(text);
+    }
   } else {
     out = TRY(row.get<T>(index));
   }
@@ -215,10 +228,11 @@ std::string update(const Table& table, std::string_view head, ColumnMask set, Co
   return std::string(head) + " SET " + sets + " WHERE " + where;
 }
 
-// The record from a row of the table's SELECT, read strictly column by column.
+// Reads a row of the table's SELECT strictly, column by column, over the table's members of
+// `record` (reused from row to row, its strings keep their room); after a failure the
+// members are partly overwritten.
 template <class Table>
-Result<typename Table::record_type> read_row(const Table& table, const Statement& row) {
-  typename Table::record_type record;
+Status read_row_into(const Table& table, const Statement& row, typename Table::record_type& record) {
   Status read;
   std::apply(
       [&](const auto&... c) {
@@ -226,7 +240,14 @@ Result<typename Table::record_type> read_row(const Table& table, const Statement
         (void)((read = detail::read_column(row, index++, c, record), read.has_value()) && ...);
       },
       table.entries());
-  if (!read) return fail(std::move(read.error()));
+  return read;
+}
+
+// The record from a row of the table's SELECT, read strictly column by column.
+template <class Table>
+Result<typename Table::record_type> read_row(const Table& table, const Statement& row) {
+  typename Table::record_type record;
+  TRY(read_row_into(table, row, record));
   return record;
 }
 

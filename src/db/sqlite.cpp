@@ -112,11 +112,11 @@ Result<double> Statement::read_double(int column) const {
   return sqlite3_column_double(stmt_.get(), column);
 }
 
-Result<std::string> Statement::read_text(int column) const {
+Result<std::string_view> Statement::read_text(int column) const {
   TRY(expect_type(column, {SQLITE_TEXT}));
   auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_.get(), column));
   int size = sqlite3_column_bytes(stmt_.get(), column);
-  return std::string(text ? text : "", static_cast<std::size_t>(size));
+  return std::string_view(text ? text : "", static_cast<std::size_t>(size));
 }
 
 Result<std::vector<std::uint8_t>> Statement::read_blob(int column) const {

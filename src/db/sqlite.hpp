@@ -140,7 +140,8 @@ class Statement {
   Status expect_type(int column, std::initializer_list<int> accepted) const;
   Result<std::int64_t> read_int64(int column) const;
   Result<double> read_double(int column) const;
-  Result<std::string> read_text(int column) const;
+  // The stored text, valid until the statement steps or resets.
+  Result<std::string_view> read_text(int column) const;
   Result<std::vector<std::uint8_t>> read_blob(int column) const;
 
   std::unique_ptr<sqlite3_stmt, detail::StmtDeleter> stmt_;
@@ -153,6 +154,8 @@ Result<T> Statement::get(int column) const {
     if (column_type(column) == SQLITE_NULL) return T{};
     return T{TRY(get<typename T::value_type>(column))};
   } else if constexpr (std::same_as<T, std::string>) {
+    return std::string(TRY(read_text(column)));
+  } else if constexpr (std::same_as<T, std::string_view>) {
     return read_text(column);
   } else if constexpr (std::same_as<T, bool>) {
     return TRY(read_int64(column)) != 0;

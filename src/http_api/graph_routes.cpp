@@ -54,17 +54,21 @@ void give_back_graph_room(std::string&& body) {
 }  // namespace
 
 void api_get_graph(RouteRequest, ApiState state, net::Reply reply) {
-  run_graph_job<GraphExport>(
-      state, [](db::Connection& conn, AppState&) { return build_graph_export(conn); },
-      [reply = std::move(reply)](Result<GraphExport> outcome) mutable {
-        if (!outcome) return reply(error_answer(500, outcome.error()));
+  run_graph_job<std::string>(
+      state,
+      [](db::Connection& conn, AppState&) -> Result<std::string> {
         std::string body = take_graph_room();
-        records::append_text(body, *outcome);
-        {
-          std::lock_guard hold(graph_room_lock);
-          last_graph_body = body.size();
+        if (Status written = append_graph_export(conn, body); !written) {
+          give_back_graph_room(std::move(body));
+          return fail(std::move(written.error()));
         }
-        net::HttpResponse answer = json_answer(200, std::move(body));
+        std::lock_guard hold(graph_room_lock);
+        last_graph_body = body.size();
+        return body;
+      },
+      [reply = std::move(reply)](Result<std::string> outcome) mutable {
+        if (!outcome) return reply(error_answer(500, outcome.error()));
+        net::HttpResponse answer = json_answer(200, std::move(*outcome));
         answer.recycle_body = give_back_graph_room;
         reply(std::move(answer));
       });

@@ -319,3 +319,75 @@ TEST_F(GraphFiles, ATabsSavedHashIsItsGraphsContentHash) {
 
 }  // namespace
 }  // namespace tes
+
+namespace tes {
+namespace {
+
+// The document written row by row is the compact text of the built document, byte for byte:
+// every field kind, records without sub-rows after records with them, unreadable rows
+// between readable ones, and the same error where a table cannot be read.
+TEST_F(GraphFiles, TheDocumentWrittenRowByRowIsTheBuiltDocumentsText) {
+  const auto written_of = [](db::Connection& conn) {
+    std::string text = "room of an earlier answer";
+    text.clear();
+    Status written = append_graph_export(conn, text);
+    return written ? Result<std::string>(text) : fail(written.error());
+  };
+  const auto built_of = [](db::Connection& conn, const Result<std::string>& written) -> Result<std::string> {
+    GraphExport graph = TRY(build_graph_export(conn));
+    const std::size_t at = written->find(R"("exportedAt":")") + 14;
+    graph.exported_at = written->substr(at, written->find('"', at) - at);
+    return records::to_text(graph);
+  };
+  const auto import_with_unreadable_rows = [this] {
+    GraphExport doc = decode_graph_export_json(test::read_file(fixture_path())).value();
+    TesNode late = doc.nodes[1], bad = doc.nodes[0];
+    late.id = "n-4";
+    late.date_added = "2025-02-28T17:00:00+00:00";
+    bad.id = "n-3";
+    bad.external_id = "ext-18";
+    bad.date_added = "2025-02-28T17:04:30+00:00";
+    for (auto& link : bad.links) link.id += "-bad";
+    for (auto& media : bad.media) media.id += "-bad";
+    doc.nodes.push_back(late);
+    doc.nodes.push_back(bad);
+    doc.edges.push_back({.id = "e-2", .source_id = "n-2", .target_id = "n-1"});
+    doc.edges.push_back({.id = "e-3", .source_id = "n-4", .target_id = "n-1"});
+    doc.edges.push_back({.id = "e-4", .source_id = "n-1", .target_id = "n-4"});
+    doc.regions.push_back(doc.regions[0]);
+    doc.regions.back().id = "r-2";
+    ASSERT_EQ(import_graph_export(active(), doc), Status{});
+    ASSERT_EQ(active().exec("UPDATE nodes SET title = x'00ff' WHERE id = 'n-3';"
+                            "UPDATE edges SET label = x'00' WHERE id = 'e-3';"
+                            "UPDATE regions SET title = x'00' WHERE id = 'r-2';"),
+              Status{});
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+  } cases[] = {
+      {"empty graph", [] {}},
+      {"every field kind",
+       [&] {
+         ASSERT_EQ(import_graph_export(active(), decode_graph_export_json(test::read_file(fixture_path())).value()),
+                   Status{});
+       }},
+      {"unreadable rows between readable ones", import_with_unreadable_rows},
+      {"a sub-table that cannot be read", [this] { ASSERT_TRUE(active().exec("DROP TABLE node_media")); }},
+  };
+  for (const auto& c : cases) {
+    c.setup();
+    auto written = written_of(active());
+    auto built = build_graph_export(active());
+    ASSERT_EQ(written.has_value(), built.has_value()) << c.name;
+    if (!built) {
+      EXPECT_EQ(written.error(), built.error()) << c.name;
+      continue;
+    }
+    EXPECT_EQ(*written, built_of(active(), written).value()) << c.name;
+    for (const char* id : {R"("n-3")", R"("e-3")", R"("r-2")"}) EXPECT_EQ(written->find(id), std::string::npos) << id;
+  }
+}
+
+}  // namespace
+}  // namespace tes
