@@ -42,7 +42,7 @@ class Forward : public std::enable_shared_from_this<Forward> {
                 });
   }
 
-  // Reads the next piece of the host's body; nothing once it is complete or has failed. A
+  // Reads the next piece of the host's body; nothing once it is complete or has broken off. A
   // piece takes what has already arrived, up to its size, but never waits for more.
   void read_piece(net::BodyStream::Deliver deliver) {
     if (!stream_ || parser_.is_done()) {
@@ -63,6 +63,7 @@ class Forward : public std::enable_shared_from_this<Forward> {
   }
 
   const asio::any_io_executor& loop() const { return loop_; }
+  bool broken() const { return broken_; }
 
  private:
   // Reads into `piece` after its first `filled` bytes; passes it on once it is full, the
@@ -75,9 +76,12 @@ class Forward : public std::enable_shared_from_this<Forward> {
                                                                                            std::size_t) mutable {
                             if (ec == http::error::need_buffer) ec = {};
                             const std::size_t got = piece->size() - self->parser_.get().body().size;
-                            // The body ends where the host's answer fails: what came before it still passes.
-                            if (ec) self->close();
-                            else if (got < piece->size() && !self->parser_.is_done() && self->more_arrived())
+                            // The body breaks off where the host's answer fails: what came before it still
+                            // passes.
+                            if (ec) {
+                              self->broken_ = true;
+                              self->close();
+                            } else if (got < piece->size() && !self->parser_.is_done() && self->more_arrived())
                               return self->fill(std::move(piece), got, std::move(deliver));
                             if (got == 0) return ec ? deliver(std::nullopt) : self->read_piece(std::move(deliver));
                             piece->resize(got);
@@ -120,6 +124,7 @@ class Forward : public std::enable_shared_from_this<Forward> {
   std::unique_ptr<TlsStream> stream_;
   beast::flat_buffer buffer_;
   http::response_parser<http::buffer_body> parser_;
+  std::atomic<bool> broken_{false};
 };
 
 // The host's body as the answer's stream. The client going away drops the host's connection.
@@ -133,6 +138,8 @@ class HostBody final : public net::BodyStream {
       forward->read_piece(std::move(deliver));
     });
   }
+
+  bool failed() const override { return forward_->broken(); }
 
   void cancel() override {
     if (cancelled_.exchange(true)) return;

@@ -378,15 +378,16 @@ class Http1Connection : public Connection {
     if (closed_ || !stream_) return;
     asking_ = false;
     timer_.cancel();
-    if (!piece) return end_stream();
+    if (!piece) return end_stream(stream_->failed());
     if (!piece->empty()) queue(frame(*piece));
     if (!writing_) ask_stream();
   }
 
-  void end_stream() {
+  // A body that broke off gets no last chunk.
+  void end_stream(bool broken = false) {
     stream_.reset();
     timer_.cancel();
-    if (chunked_ && !head_) queue("0\r\n\r\n");
+    if (chunked_ && !head_ && !broken) queue("0\r\n\r\n");
     ending_ = true;
     if (!writing_) finish_stream();
   }

@@ -35,7 +35,8 @@ struct H2Stream {
   // Response body being sent.
   std::string out;
   std::size_t out_pos = 0;
-  bool out_done = false;  // no more body after `out`
+  bool out_done = false;    // no more body after `out`
+  bool out_broken = false;  // the body broke off after `out`: the stream is reset
   // Given the room of `out` once the stream is over: its DATA frames are then written.
   std::function<void(std::string&&)> recycle;
   std::shared_ptr<BodyStream> source;
@@ -411,6 +412,8 @@ class Http2Connection : public Connection {
     auto* s = static_cast<H2Stream*>(source->ptr);
     std::size_t left = s->out.size() - s->out_pos;
     if (left == 0) {
+      // nghttp2 resets the stream (INTERNAL_ERROR), so the client sees the body cut short.
+      if (s->out_broken) return NGHTTP2_ERR_TEMPORAL_CALLBACK_FAILURE;
       if (s->out_done) {
         *flags |= NGHTTP2_DATA_FLAG_EOF;
         return 0;
@@ -473,8 +476,9 @@ class Http2Connection : public Connection {
     if (piece) {
       s->out += *piece;
     } else {
+      if (s->source->failed()) s->out_broken = true;
+      else s->out_done = true;
       s->source.reset();
-      s->out_done = true;
     }
     nghttp2_session_resume_data(session_, id);
     // The next piece is asked for once this one has gone out (read_body), so a client

@@ -42,8 +42,12 @@ class BodyStream {
   using Deliver = std::move_only_function<void(std::optional<std::string>)>;
   virtual ~BodyStream() = default;
   // Asks for the next piece. `deliver` is called once, from any thread, with the piece,
-  // or with nothing when the body is complete. The server asks again only after that.
+  // or with nothing when the body is over. The server asks again only after that.
   virtual void next(Deliver deliver) = 0;
+  // Asked once the stream has delivered nothing: true when the body broke off instead of
+  // coming to its end. The answer then ends without its proper end (HTTP/1.1: no last chunk,
+  // the connection closed; HTTP/2: the stream reset), so the client sees it is cut short.
+  virtual bool failed() const { return false; }
   // The client has gone: a pending `deliver` may still be called and is ignored.
   virtual void cancel() {}
 };

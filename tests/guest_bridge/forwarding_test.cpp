@@ -92,6 +92,7 @@ TEST_F(BridgeForwarding, TheHostsStatusComesBackWithOnlyItsTypeAndCaching) {
     auto got = http1(port, {.target = "/api/graph"});
     EXPECT_EQ(got.status, c.status) << c.host_answer.substr(0, 40);
     EXPECT_EQ(got.body, c.body) << c.status;
+    EXPECT_TRUE(got.complete) << c.status;
     EXPECT_EQ(header_text(got, "content-type"), c.content_type ? c.content_type : kNone) << c.status;
     EXPECT_EQ(header_text(got, "cache-control"), c.cache_control ? c.cache_control : kNone) << c.status;
     EXPECT_EQ(header_text(got, "x-other"), kNone) << c.status;
@@ -99,6 +100,25 @@ TEST_F(BridgeForwarding, TheHostsStatusComesBackWithOnlyItsTypeAndCaching) {
     // The bridge's own framing only: chunks, or an empty answer.
     EXPECT_EQ(header_text(got, "content-length"), c.body.empty() ? header_text(got, "content-length") : kNone)
         << c.status;
+  }
+}
+
+TEST_F(BridgeForwarding, AHostBodyCutShortReachesTheClientCutShort) {
+  const std::uint16_t port = start_to_host();
+  const std::string part(40'000, 'p');
+  const std::string cut_answers[] = {
+      "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 100000\r\n\r\n" + part,
+      "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nTransfer-Encoding: chunked\r\n\r\n9c40\r\n" + part + "\r\n",
+  };
+  for (const auto& cut : cut_answers) {
+    // The host drops the connection mid-body.
+    host_.answer_with([&](const HostRequest&, const SendBytes& send) { send(cut); });
+    for (auto via : {&test::http1, &test::http2}) {
+      auto got = via(port, {.target = "/api/media/m/file"});
+      EXPECT_EQ(got.status, 200) << cut.substr(0, 80);
+      EXPECT_EQ(got.body.size(), part.size()) << cut.substr(0, 80);
+      EXPECT_FALSE(got.complete) << cut.substr(0, 80);
+    }
   }
 }
 

@@ -125,6 +125,7 @@ HttpAnswer read_http1_answer(const ReadMore& read_more, std::string& buffer, boo
   bool no_body = head || status == 204 || status == 304 || (status >= 100 && status < 200);
   if (no_body) {
     keep = !close;
+    answer.complete = true;
     return answer;
   }
   if (auto* te = answer.header("transfer-encoding"); te && net::iequals(*te, "chunked")) {
@@ -141,6 +142,7 @@ HttpAnswer read_http1_answer(const ReadMore& read_more, std::string& buffer, boo
       if (size == 0) break;
     }
     keep = !close;
+    answer.complete = true;
     return answer;
   }
   if (auto* cl = answer.header("content-length")) {
@@ -150,11 +152,13 @@ HttpAnswer read_http1_answer(const ReadMore& read_more, std::string& buffer, boo
     answer.body = buffer.substr(0, size);
     buffer.erase(0, size);
     keep = !close;
+    answer.complete = true;
     return answer;
   }
   while (read_more(buffer)) {}
   answer.body = std::move(buffer);
   buffer.clear();
+  answer.complete = true;
   return answer;
 }
 
@@ -254,6 +258,14 @@ Http2Client::Http2Client(ByteChannel channel, std::uint16_t port) : channel_(std
       cbs, [](nghttp2_session*, uint8_t, int32_t stream_id, const uint8_t* data, size_t len, void* user) {
         if (auto* call = client_of(user).find(stream_id))
           call->answer.body.append(reinterpret_cast<const char*>(data), len);
+        return 0;
+      });
+  nghttp2_session_callbacks_set_on_frame_recv_callback(
+      cbs, [](nghttp2_session*, const nghttp2_frame* frame, void* user) {
+        bool last = frame->hd.flags & NGHTTP2_FLAG_END_STREAM;
+        bool answer_frame = frame->hd.type == NGHTTP2_HEADERS || frame->hd.type == NGHTTP2_DATA;
+        if (auto* call = client_of(user).find(frame->hd.stream_id); call && last && answer_frame)
+          call->answer.complete = true;
         return 0;
       });
   nghttp2_session_callbacks_set_on_stream_close_callback(cbs,

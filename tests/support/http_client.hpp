@@ -27,6 +27,9 @@ struct HttpAnswer {
   int status = 0;  // 0 when the connection failed or closed without an answer
   std::vector<net::Header> headers;
   std::string body;
+  // The answer came to its proper end (its length, the last chunk, the stream's end), not
+  // cut short. A body that runs to the end of the connection counts as complete.
+  bool complete = false;
   const std::string* header(std::string_view name) const;
 };
 
