@@ -305,10 +305,28 @@ class Http1Connection : public Connection {
     await_request();
   }
 
-  // Ends the connection after its last answer: stop sending, then read and drop what the
-  // client still sends (an unread body) for a short while, so that closing does not reset
-  // the connection before the client has read the answer.
+  // Ends the connection after its last answer, in order: over TLS the close_notify goes
+  // first (the client's own is awaited only briefly), then `stop_sending`.
   void linger() {
+    if (closed_) return;
+    if constexpr (std::is_same_v<Stream, tcp::socket>) {
+      stop_sending();
+    } else {
+      wait_until(Clock::now() + std::chrono::seconds(3), true);
+      timer_.expires_after(std::chrono::milliseconds(250));
+      timer_.async_wait([self = self_as<Http1Connection>()](boost::system::error_code ec) {
+        boost::system::error_code ignored;
+        if (!ec) self->socket_.lowest_layer().cancel(ignored);
+      });
+      socket_.async_shutdown([self = self_as<Http1Connection>()](boost::system::error_code) { self->stop_sending(); });
+    }
+  }
+
+  // Stops sending, then reads and drops what the client still sends (an unread body) for a
+  // short while, so that closing does not reset the connection before the client has read
+  // the answer.
+  void stop_sending() {
+    if (closed_) return;
     wait_until(Clock::now() + std::chrono::seconds(2), true);
     boost::system::error_code ignored;
     socket_.lowest_layer().shutdown(tcp::socket::shutdown_send, ignored);
@@ -319,12 +337,18 @@ class Http1Connection : public Connection {
     drain();
   }
 
+  // Below TLS: after its close the stream itself reads nothing more.
   void drain() {
-    socket_.async_read_some(asio::buffer(discard_),
-                            [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
-                              if (ec) return self->shut();
-                              self->drain();
-                            });
+    tcp_socket().async_read_some(asio::buffer(discard_),
+                                 [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
+                                   if (ec) return self->shut();
+                                   self->drain();
+                                 });
+  }
+
+  tcp::socket& tcp_socket() {
+    if constexpr (std::is_same_v<Stream, tcp::socket>) return socket_;
+    else return socket_.next_layer();
   }
 
   // Event streams: the header with chunked transfer (none for HTTP/1.0, which then ends
@@ -387,15 +411,21 @@ class Http1Connection : public Connection {
   void end_stream(bool broken = false) {
     stream_.reset();
     timer_.cancel();
+    broken_ = broken;
     if (chunked_ && !head_ && !broken) queue("0\r\n\r\n");
     ending_ = true;
     if (!writing_) finish_stream();
   }
 
-  // The close watch still reads the socket, so a finished stream ends the connection.
+  // A finished stream ends the connection in order, once the close watch has stopped reading;
+  // a broken one is dropped at once, without TLS's close_notify.
   void finish_stream() {
     ending_ = false;
-    shut();
+    if (broken_) return shut();
+    if (!watching_) return linger();
+    ended_in_order_ = true;
+    boost::system::error_code ignored;
+    socket_.lowest_layer().cancel(ignored);
   }
 
   std::string frame(const std::string& piece) {
@@ -432,8 +462,11 @@ class Http1Connection : public Connection {
 
   // While a stream runs nothing is read but the end of the connection.
   void watch_for_close() {
+    watching_ = true;
     socket_.async_read_some(asio::buffer(discard_),
                             [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
+                              self->watching_ = false;
+                              if (self->ended_in_order_) return self->linger();
                               if (ec) return self->shut();
                               if (self->stream_) self->watch_for_close();
                             });
@@ -460,6 +493,9 @@ class Http1Connection : public Connection {
   bool writing_ = false;
   bool asking_ = false;
   bool ending_ = false;
+  bool broken_ = false;          // the stream's body broke off
+  bool watching_ = false;        // the close watch is reading
+  bool ended_in_order_ = false;  // the stream is over: the close watch hands on to `linger`
   std::deque<std::string> out_;
   std::array<char, 512> discard_;
 };

@@ -78,6 +78,19 @@ TEST_F(TlsServer, AFailedHandshakeClosesQuietlyAndOthersGoOn) {
   EXPECT_EQ(handled, 2);
 }
 
+TEST_F(TlsServer, AConnectionEndedAfterItsLastAnswerSendsCloseNotify) {
+  start(tls_options());
+  for (std::string_view request :
+       {"GET /echo HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n", "GET /echo HTTP/1.0\r\n\r\n"}) {
+    TlsClient client(port, pinned, test::kAlpnHttp1);
+    ASSERT_TRUE(client.send(request));
+    std::string seen;
+    EXPECT_TRUE(client.closed_within(5s, &seen)) << request;
+    EXPECT_TRUE(seen.ends_with("/echo body=0")) << seen;
+    EXPECT_TRUE(client.shut_down_cleanly()) << request;
+  }
+}
+
 TEST_F(TlsServer, EventStreamsRunOverBothProtocols) {
   start(tls_options());
   TlsClient h1(port, pinned, test::kAlpnHttp1);

@@ -82,6 +82,8 @@ bool TlsClient::closed_within(std::chrono::milliseconds wait, std::string* seen)
   return !connected_;
 }
 
+bool TlsClient::shut_down_cleanly() const { return ssl_ && (SSL_get_shutdown(ssl_) & SSL_RECEIVED_SHUTDOWN) != 0; }
+
 ByteChannel TlsClient::channel() {
   return {[this](std::string_view bytes) { return send(bytes); },
           [this](std::string& into) { return read_more(into); }};

@@ -39,6 +39,8 @@ class TlsClient {
   bool read_more(std::string& into);
   // Reads until the server ends the connection; false when it is still open after `wait`.
   bool closed_within(std::chrono::milliseconds wait, std::string* seen = nullptr);
+  // The server has sent TLS's close_notify (an orderly end, not a dropped connection).
+  bool shut_down_cleanly() const;
   ByteChannel channel();
 
   // One HTTP/1.1 request on this connection; the answer, status 0 when none came.
