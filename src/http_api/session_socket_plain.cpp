@@ -9,4 +9,8 @@ void session_socket_task(boost::asio::ip::tcp::socket socket, std::string head,
   detail::start_session_socket(std::move(socket), std::move(head), std::move(channel));
 }
 
+void PresenceUpgrade::take_plain(boost::asio::ip::tcp::socket socket, net::HandOver request) {
+  session_socket_task(std::move(socket), std::move(request.bytes), channel_);
+}
+
 }  // namespace tes::http_api

@@ -11,4 +11,8 @@ void session_socket_task(net::TlsSocket socket, std::string head, std::shared_pt
   detail::start_session_socket(std::move(socket), std::move(head), std::move(channel));
 }
 
+void PresenceUpgrade::take_tls(net::TlsSocket socket, net::HandOver request) {
+  session_socket_task(std::move(socket), std::move(request.bytes), channel_);
+}
+
 }  // namespace tes::http_api
