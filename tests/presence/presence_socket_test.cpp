@@ -6,10 +6,14 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "http_api/presence_messages.hpp"
+#include "http_api/router.hpp"
 #include "http_api/session_socket.hpp"
+#include "http_api/session_socket_route.hpp"
 #include "json/reader.hpp"
 #include "net/asio_runtime.hpp"
+#include "net/http_server.hpp"
 #include "presence/presence_client.hpp"
+#include "support/http_client.hpp"
 
 namespace tes::http_api {
 namespace {
@@ -65,6 +69,35 @@ struct Peer {
   PresenceClient client;
   std::string text, id, color;
 };
+
+// `/ws` on a plain server: without a presence channel there is nothing to upgrade to.
+TEST(PresenceSocket, ThePlainRouteAnswers404WithoutAChannelAndUpgradesWithOne) {
+  for (bool with_channel : {false, true}) {
+    ApiState state;
+    if (with_channel) state.presence = std::make_shared<PresenceChannel>(kSessionBroadcastCapacity);
+    Router r;
+    r.route("GET", "/ws", api_session_socket(state));
+    auto server = net::HttpServer::bind("127.0.0.1", 0, {});
+    ASSERT_TRUE(server) << server.error();
+    (*server)->start(to_handler(std::move(r)));
+    const std::uint16_t port = (*server)->port();
+    if (with_channel) {
+      PresenceClient client(port);
+      auto welcome = client.read();
+      ASSERT_TRUE(welcome);
+      EXPECT_TRUE(welcome->ends_with(R"(","type":"welcome"})")) << *welcome;
+      continue;
+    }
+    auto upgrade = test::http1_raw(port,
+                                   "GET /ws HTTP/1.1\r\nHost: h\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    auto over_h2 = test::http2(port, {.target = "/ws"});
+    for (const auto& answer : {upgrade, over_h2}) {
+      EXPECT_EQ(answer.status, 404);
+      EXPECT_EQ(answer.body, "");
+    }
+  }
+}
 
 TEST(PresenceSocket, WelcomeThenStampedMessagesBackToTheSender) {
   PresenceServer server;
