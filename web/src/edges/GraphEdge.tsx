@@ -153,7 +153,6 @@ function GraphEdgeView(props: EdgeProps<GraphEdgeElement>) {
             />,
           );
       }
-      layers.push(<circle key="marker" className="edge-handle edge-handle-bezier" cx={q.x} cy={q.y} r={5} />);
       if (editable)
         layers.push(
           <DragHandle
@@ -165,10 +164,10 @@ function GraphEdgeView(props: EdgeProps<GraphEdgeElement>) {
             onPointerUp={endDrag}
           />,
         );
+      layers.push(<circle key="marker" className="edge-handle edge-handle-bezier" cx={q.x} cy={q.y} r={5} />);
     } else if (mode === "orthogonal" && working.length <= 1) {
       const b = bendPoint(ends, shifted[0]);
       const horizontal = exitsHorizontally(ends.sourceSide);
-      layers.push(<SquareMarker key="marker" at={b} />);
       if (editable)
         layers.push(
           <DragHandle
@@ -181,15 +180,9 @@ function GraphEdgeView(props: EdgeProps<GraphEdgeElement>) {
             onDoubleClick={() => !dragMoved && store(null)}
           />,
         );
+      layers.push(<SquareMarker key="marker" at={b} />);
     } else {
       shifted.forEach((w, i) => {
-        layers.push(
-          mode === "orthogonal" ? (
-            <SquareMarker key={`marker${i}`} at={w} />
-          ) : (
-            <circle key={`marker${i}`} className="edge-handle" cx={w.x} cy={w.y} r={5} />
-          ),
-        );
         if (editable)
           layers.push(
             <DragHandle
@@ -202,6 +195,13 @@ function GraphEdgeView(props: EdgeProps<GraphEdgeElement>) {
               onDoubleClick={() => !dragMoved && store(working.filter((_, j) => j !== i))}
             />,
           );
+        layers.push(
+          mode === "orthogonal" ? (
+            <SquareMarker key={`marker${i}`} at={w} />
+          ) : (
+            <circle key={`marker${i}`} className="edge-handle" cx={w.x} cy={w.y} r={5} />
+          ),
+        );
       });
     }
   }
@@ -300,7 +300,7 @@ interface DragHandleProps {
   onDoubleClick?: () => void;
 }
 
-/** The invisible square a waypoint or bend marker is dragged by. */
+/** The invisible square a waypoint or bend marker is dragged by, drawn just before its marker. */
 function DragHandle({ at, cursor, onPointerDown, onPointerMove, onPointerUp, onDoubleClick }: DragHandleProps) {
   return (
     <rect
