@@ -8,6 +8,10 @@ the middle button and zoomed with the wheel while the page counts requestAnimati
 callbacks; the mean frame rate and the 95th-percentile frame time are printed per phase.
 The target is at least 55 fps in every phase.
 
+Beside them it prints the machine's floor: the same page replaced by as many plain divs and
+SVG paths, without the canvas library, panned by a transform set on every frame at the same
+zooms. Where the floor is below the target, the window's renderer is the bound, not the canvas.
+
 Run by hand from the repository root after a build:
   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \\
     /usr/bin/python3 bench/canvas_fps.py --app build/tessarin
@@ -69,6 +73,42 @@ requestAnimationFrame(tick);
 """
 STOP_FRAMES = "window.__counting = false; return window.__frames;"
 
+# The floor: the page's body replaced by plain cards on the same grid and one SVG path per edge.
+PLAIN_SCENE = """
+const [cards, edges, columns] = arguments;
+document.body.innerHTML = "";
+const view = document.createElement("div");
+view.style.cssText = "position:absolute;left:0;top:0;transform-origin:0 0";
+const at = (i) => [(i % columns) * 260, Math.floor(i / columns) * 140];
+let html = "";
+for (let i = 0; i < cards; i++) {
+  const [x, y] = at(i);
+  html += `<div style="position:absolute;transform:translate(${x}px,${y}px);width:200px;height:80px;` +
+    `background:#2a2a2a;border:1px solid #444;color:#ddd;font-size:12px">Card ${i}</div>`;
+}
+for (let i = 0; i < edges; i++) {
+  const [x1, y1] = at(i % cards), [x2, y2] = at((i * 7 + 3) % cards);
+  html += `<svg style="position:absolute;overflow:visible"><path fill="none" stroke="#888" stroke-width="1.5" ` +
+    `d="M${x1 + 200},${y1 + 40} C${x1 + 250},${y1 + 40} ${x2 - 50},${y2 + 40} ${x2},${y2 + 40}"/></svg>`;
+}
+view.innerHTML = html;
+document.body.appendChild(view);
+window.__plainView = view;
+"""
+# Pans the plain scene for a few seconds at one zoom, moving it on every frame; the frame times.
+PLAIN_PAN = """
+const [zoom, ms] = arguments;
+const done = arguments[arguments.length - 1];
+const view = window.__plainView, frames = [];
+const tick = (t) => {
+  frames.push(t);
+  const k = (t - frames[0]) / 1000;
+  view.style.transform = `translate(${-300 * Math.sin(k)}px,${-120 * Math.cos(k)}px) scale(${zoom})`;
+  if (t - frames[0] < ms) requestAnimationFrame(tick); else done(frames);
+};
+requestAnimationFrame(tick);
+"""
+
 
 class Paths:
     def __init__(self, app, work):
@@ -110,7 +150,11 @@ def measure(driven, wheel):
     for dy in (120, 120, 120, -120, -120, -120):
         wheel.turn(pane(driven), dy)
         time.sleep(0.15)
-    frames = driven.js(STOP_FRAMES)
+    return rates(driven.js(STOP_FRAMES))
+
+
+def rates(frames):
+    """Mean fps and 95th-percentile frame time of a list of frame times."""
     gaps = sorted(b - a for a, b in zip(frames, frames[1:]))
     if not gaps:
         return 0.0, float("inf")
@@ -145,6 +189,11 @@ def main():
         driven.driver.set_script_timeout(600)
         made = driven.driver.execute_async_script(MAKE_GRAPH, CARDS, EDGES, COLUMNS)
         assert made == EDGES, made
+        driven.js(PLAIN_SCENE, CARDS, EDGES, COLUMNS)
+        time.sleep(2)
+        for zoom in (0.1, 0.5, 1.0):
+            frames = driven.driver.execute_async_script(PLAIN_PAN, zoom, 5000)
+            results.append(("floor: plain, zoom %.2f" % zoom, *rates(frames)))
         driven.driver.refresh()
         count = driven.wait_js("return document.querySelectorAll('.react-flow__node').length;",
                                lambda n: n > 0, 60)
@@ -159,7 +208,8 @@ def main():
     print("%-28s %8s %12s" % ("phase", "mean fps", "p95 frame ms"))
     for name, fps, p95 in results:
         print("%-28s %8.1f %12.1f" % (name, fps, p95))
-    slow = [name for name, fps, _ in results if fps < 55]
+    print("load average: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
+    slow = [name for name, fps, _ in results if fps < 55 and not name.startswith("floor")]
     print("target 55 fps in every phase: %s" % ("met" if not slow else "missed in " + ", ".join(slow)))
 
 
