@@ -4,9 +4,9 @@ run in order on one app start and its restart."""
 import json
 import os
 
-from selenium.webdriver.common.by import By
 
 import support
+from support import dialog_button
 
 BLANK = "00000000-0000-0000-0000-000000000005"
 FIXTURE = os.path.join(os.path.dirname(__file__), "..", "fixtures", "graph.tessarin")
@@ -15,12 +15,6 @@ TABS = "return [...document.querySelectorAll('.tab-bar__tab')].map((t) => " \
        " !!t.querySelector('.tab-bar__dirty')]);"
 DIALOG = "return document.querySelector('[role=dialog]')?.textContent ?? null;"
 TITLES = "return [...document.querySelectorAll('.node-card__title')].map((t) => t.textContent);"
-
-
-def dialog_button(driven, label):
-    buttons = [b for b in driven.driver.find_elements(By.CSS_SELECTOR, "[role=dialog] button") if b.text == label]
-    assert buttons, "no button %s" % label
-    return buttons[0]
 
 
 def test_a_clean_never_saved_tab_with_content_is_asked_about(driven):

@@ -11,6 +11,7 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
 import support
+from support import panel_button
 from canvas_support import TITLES, card, drag_card
 from media_test import node, write_png
 
@@ -51,14 +52,6 @@ def alpha(driven):
 
 def panel(driven):
     return driven.driver.find_element(By.CSS_SELECTOR, ".detail-panel")
-
-
-def panel_button(driven, name):
-    """A button of the panel by its text or tooltip."""
-    for b in panel(driven).find_elements(By.TAG_NAME, "button"):
-        if b.get_attribute("textContent").strip() == name or b.get_attribute("title") == name:
-            return b
-    raise AssertionError("no button %s in the panel" % name)
 
 
 def status_select(driven):

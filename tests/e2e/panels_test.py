@@ -11,6 +11,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 import support
+from support import panel_button
 from canvas_support import close_panel, pane
 
 
@@ -88,17 +89,6 @@ def stored(driven):
 
 def by_css(driven, css):
     return driven.driver.find_element(By.CSS_SELECTOR, css)
-
-
-PANEL_BUTTON = """return [...document.querySelectorAll('.detail-panel button')]
-    .find(b => b.textContent.trim() === arguments[0] || b.title === arguments[0]) ?? null;"""
-
-
-def panel_button(driven, name):
-    """A button of the side panel by its text or tooltip, looked up in one step (the panel re-renders)."""
-    button = driven.wait_js(PANEL_BUTTON, lambda b: b is not None, 10, name)
-    assert button is not None, "no button %s in the panel" % name
-    return button
 
 
 def menu_title(driven, label):

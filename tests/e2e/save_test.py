@@ -13,6 +13,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 import support
+from support import dialog_button
 from conftest import Driven
 
 BLANK = "00000000-0000-0000-0000-000000000005"
@@ -49,16 +50,6 @@ def wait_toast(driven, text):
     shown = driven.wait_js(TOAST, text)
     assert shown == text
     return True
-
-
-DIALOG_BUTTON = """return [...document.querySelectorAll('[role=dialog] button')]
-    .find(b => b.textContent.trim() === arguments[0]) ?? null;"""
-
-
-def dialog_button(driven, label):
-    button = driven.wait_js(DIALOG_BUTTON, lambda b: b is not None, 10, label)
-    assert button is not None, "no button %s" % label
-    return button
 
 
 def test_save_as_writes_the_file_and_names_the_tab_after_it(driven, folder, answer_dialog):

@@ -73,7 +73,7 @@ def test_a_join_address_without_a_fingerprint_ends_in_the_bridges_refusal(driven
     assert driven.wait_js("return document.activeElement?.id;", "join-address") == "join-address"
     address.send_keys("127.0.0.1:57400")
     driven.driver.find_element(By.ID, "join-token").send_keys("AB12-CD34-EF56")
-    join = [b for b in driven.driver.find_elements(By.CSS_SELECTOR, "[role=dialog] button") if b.text == "Join"][0]
+    join = support.dialog_button(driven, "Join")
     assert support.wait_for(join.is_enabled)
     join.click()
     assert driven.wait_js(TOAST, lambda v: v is not None) == "Couldn't connect securely: " + refusal["error"]

@@ -13,10 +13,9 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 
 import support
+from support import dialog_button, panel_button
 from canvas_support import TITLES, card, pane, rect
 from conftest import Driven
-from panels_test import panel_button
-from save_test import dialog_button
 from sessions_test import TITLE, TOAST, retype
 
 ADDRESS = support.session_test_address(79)

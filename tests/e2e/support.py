@@ -222,6 +222,29 @@ class AppProcess:
         stop_process(self.proc)
 
 
+BUTTON = """
+const [scope, label] = arguments;
+return [...document.querySelectorAll(scope + ' button')]
+  .find((b) => b.textContent.trim() === label || b.title === label) ?? null;
+"""
+
+
+def button(driven, scope, label):
+    """A button under `scope` by its text or tooltip, found in one step and waited for (the page
+    re-renders, so an element found earlier can be gone)."""
+    found = driven.wait_js(BUTTON, lambda b: b is not None, 10, scope, label)
+    assert found is not None, "no button %s in %s" % (label, scope)
+    return found
+
+
+def panel_button(driven, label):
+    return button(driven, ".detail-panel", label)
+
+
+def dialog_button(driven, label):
+    return button(driven, "[role=dialog]", label)
+
+
 def menu_item(driver, menu, item):
     """Opens the workspace menu titled so and finds its item by label."""
     for title in driver.find_elements(By.CSS_SELECTOR, ".menubar__menu"):

@@ -87,8 +87,7 @@ def test_a_never_saved_tab_is_asked_about_before_its_database_goes(driven):
     text = driven.wait_js("return document.querySelector('[role=dialog]')?.textContent ?? null;", lambda v: bool(v))
     assert "“Second” has never been saved to a file." in text
     assert os.path.exists(second_db)
-    button = [b for b in driven.driver.find_elements(By.CSS_SELECTOR, "[role=dialog] button") if b.text == "Don’t Save"]
-    button[0].click()
+    support.dialog_button(driven, "Don’t Save").click()
     assert support.wait_for(lambda: list(tab_ids(driven)) == ["Flows"])
     assert support.wait_for(lambda: not os.path.exists(second_db))
 
@@ -125,8 +124,7 @@ def test_saving_from_the_close_dialog_writes_the_file_then_closes(driven, answer
     assert driven.wait_js(NAMES, lambda v: len(v) == 2 and v[1] == ["Draft", True, False])
     draft = tab_ids(driven)["Draft"]
     tab(driven, "Draft").find_element(By.CSS_SELECTOR, ".tab-bar__close").click()
-    save = driven.wait_js("return [...document.querySelectorAll('[role=dialog] button')]"
-                          ".find((b) => b.textContent === 'Save As…') ?? null;", lambda v: v is not None)
+    save = support.dialog_button(driven, "Save As…")
     chosen = os.path.join(driven.root, "draft")
     answer_dialog("Save Graph", chosen)
     save.click()
