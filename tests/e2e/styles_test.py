@@ -712,6 +712,14 @@ def test_connection_panel_and_the_waypoint_handle(seeded):
         press(seeded, handle, False)
     assert seeded.wait_js("return getComputedStyle(document.querySelector(arguments[0])).cursor;",
                           "grab", 5, handle) == "grab"
+    # The waypoint's marker lights up while the pointer is over the square dragged by it.
+    marker = '.react-flow__edge[data-id="e-1"] .edge-handle'
+    fill = "return getComputedStyle(document.querySelector(arguments[0])).fill;"
+    hover(seeded, handle)
+    assert same_colour(seeded.wait_js(fill, lambda v: same_colour(v, "#ffb000"), 5, marker), "#ffb000")
+    seeded.driver.save_screenshot(os.path.join(seeded.root, "waypoint-hover.png"))
+    rest_pointer(seeded)
+    assert same_colour(seeded.wait_js(fill, lambda v: same_colour(v, "#2a2a2a"), 5, marker), "#2a2a2a")
 
     swatches = ".detail-panel .color-swatch"
     check_styles(seeded, [(".edge-nodes", p, want) for p, want in SUNKEN] + [
