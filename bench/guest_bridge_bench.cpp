@@ -1,9 +1,11 @@
 // The guest bridge against going to the host directly, each figure beside its floor in the
 // same run: WebSocket messages per second through the bridge's relay to a TLS echo host and
 // to a hosted session's presence socket, against the same connections made to them over
-// TLS; and GET /api/graph of a generated graph (10,000 nodes, 20,000 edges by default)
-// through the bridge, against the same request to the session server over TLS, each on a
-// new connection. The WebSocket figures are medians of `repeats` alternating runs.
+// TLS, and the echo host's connections through a plain TCP byte proxy as the floor that any
+// relay has on this machine; and GET /api/graph of a generated graph (10,000 nodes, 20,000
+// edges by default) through the bridge, against the same request to the session server over
+// TLS, each on a new connection. The WebSocket figures are medians of `repeats` alternating
+// runs.
 //
 //   guest_bridge_bench [connections=8] [messages=100000] [repeats=3] [nodes=10000] [edges=20000] [runs=7]
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "support/tls_client.hpp"
 #include "support/ws_client.hpp"
 #include "support/ws_test_host.hpp"
+#include "tcp_byte_proxy.hpp"
 #include "ws_rounds.hpp"
 
 using namespace tes;
@@ -31,31 +34,29 @@ namespace {
 // Texts each connection keeps in flight: sent in one go, then read back.
 constexpr int kWindow = 64;
 
-struct Pair {
-  Rate direct;
-  Rate bridged;
-};
-
-// Both ways, alternating, as medians.
-Pair compare(const std::function<Peers()>& direct, const std::function<Peers()>& bridged, const std::string& text,
-             long messages, int repeats) {
-  std::vector<Rate> d, b;
+// Each way of opening the connections in turn, `repeats` times, as medians in that order.
+std::vector<Rate> compare(const std::vector<std::function<Peers()>>& ways, const std::string& text, long messages,
+                          int repeats) {
+  std::vector<std::vector<Rate>> rates(ways.size());
   for (int i = 0; i < repeats; ++i) {
-    for (auto [open, into] : {std::pair{&direct, &d}, std::pair{&bridged, &b}}) {
-      const Peers peers = (*open)();
+    for (std::size_t w = 0; w < ways.size(); ++w) {
+      const Peers peers = ways[w]();
       const Round round{kWindow, kWindow};
       const Rate rate = read_rate(peers, round, rounds_for(messages, peers.size(), round), text);
       if (rate.per_second == 0) give_up("WebSocket run", "a connection failed");
-      into->push_back(rate);
+      rates[w].push_back(rate);
     }
   }
-  return {median(d), median(b)};
+  std::vector<Rate> medians;
+  medians.reserve(rates.size());
+  for (auto& r : rates) medians.push_back(median(std::move(r)));
+  return medians;
 }
 
-void print_pair(const char* what, Pair p, double goal) {
-  std::printf("%-40s %10.0f %10.0f %7.2f %10.1f %10.1f  (goal >= %.1f)\n", what, p.direct.per_second,
-              p.bridged.per_second, p.bridged.per_second / p.direct.per_second, p.direct.cpu_us, p.bridged.cpu_us,
-              goal);
+// A figure beside the direct one: both rates, their ratio and both costs per message.
+void print_row(const char* what, Rate direct, Rate other, const char* note) {
+  std::printf("%-40s %10.0f %10.0f %7.2f %10.1f %10.1f  %s\n", what, direct.per_second, other.per_second,
+              other.per_second / direct.per_second, direct.cpu_us, other.cpu_us, note);
 }
 
 }  // namespace
@@ -77,28 +78,31 @@ int main(int argc, char** argv) {
 
   // The echo host: `connections` connections at once, each echoing its own texts.
   const std::string stamped = stamped_peer_text();
-  const Pair echoed = compare(
-      [&] {
-        return open_peers(
-            connections,
-            [&](test::WsClient& c) { return c.open_tls("127.0.0.1", echo.port(), echo.fingerprint(), "/ws?token=T"); },
-            false);
-      },
-      [&] {
-        return open_peers(connections, [&](test::WsClient& c) { return c.open(echo_bridge, "/ws?token=T"); }, false);
-      },
+  // The same TLS connections to the echo host through the byte proxy: what any relay reaches here.
+  const TcpByteProxy proxy(echo.port());
+  const auto to_echo_over = [&](std::uint16_t port) {
+    return open_peers(
+        connections,
+        [&](test::WsClient& c) { return c.open_tls("127.0.0.1", port, echo.fingerprint(), "/ws?token=T"); }, false);
+  };
+  const std::vector<Rate> echoed = compare(
+      {[&] { return to_echo_over(echo.port()); },
+       [&] {
+         return open_peers(connections, [&](test::WsClient& c) { return c.open(echo_bridge, "/ws?token=T"); }, false);
+       },
+       [&] { return to_echo_over(proxy.port()); }},
       stamped, messages, repeats);
   // The presence socket: one peer, which gets its own stamped texts back.
-  const Pair presence = compare(
-      [&] {
-        return open_peers(
-            1,
-            [&](test::WsClient& c) {
-              return c.open_tls(session.address, session.port, session.fingerprint, token_query);
-            },
-            true);
-      },
-      [&] { return open_peers(1, [&](test::WsClient& c) { return c.open(session_bridge, token_query); }, true); },
+  const std::vector<Rate> presence = compare(
+      {[&] {
+         return open_peers(
+             1,
+             [&](test::WsClient& c) {
+               return c.open_tls(session.address, session.port, session.fingerprint, token_query);
+             },
+             true);
+       },
+       [&] { return open_peers(1, [&](test::WsClient& c) { return c.open(session_bridge, token_query); }, true); }},
       kPeerText, messages, repeats);
 
   // GET /api/graph of the session's tab.
@@ -128,10 +132,11 @@ int main(int argc, char** argv) {
 
   std::printf("%d connections to the echo host, %d texts in flight on each, %ld messages a run, median of %d\n",
               connections, kWindow, messages, repeats);
-  std::printf("%-40s %10s %10s %7s %10s %10s\n", "WebSocket messages/s", "direct", "bridge", "ratio", "CPU us/msg",
-              "bridge");
-  print_pair("  TLS echo host", echoed, 0.7);
-  print_pair("  session presence socket, one peer", presence, 0.7);
+  std::printf("%-40s %10s %10s %7s %10s %10s\n", "WebSocket messages/s", "direct", "relayed", "ratio", "CPU us/msg",
+              "relayed");
+  print_row("  TLS echo host, through the bridge", echoed[0], echoed[1], "(goal >= 0.7)");
+  print_row("  TLS echo host, through a byte proxy", echoed[0], echoed[2], "(floor: any relay)");
+  print_row("  session presence socket, one peer", presence[0], presence[1], "(goal >= 0.7)");
   std::printf("GET /api/graph: %d nodes, %d edges, %.1f MiB, %d runs each, new connection per request\n", node_count,
               edge_count, static_cast<double>(direct_bytes) / 1048576.0, runs);
   std::printf("%-44s %12s %12s\n", "", "median ms", "least ms");
