@@ -7,6 +7,7 @@
 
 #include "guest_bridge/host_url.hpp"
 #include "guest_bridge/pinned_dial.hpp"
+#include "net/eager_socket.hpp"
 #include "net/upgrade.hpp"
 
 namespace tes {
@@ -41,15 +42,15 @@ class Relay : public std::enable_shared_from_this<Relay> {
   void dial() {
     auto url = read_host_url("wss://" + state_.host + "/ws" + suffix_);
     if (!url) return end();
-    dial_pinned(local_.get_executor(), url->host, url->port, state_.tls,
-                [self = shared_from_this(), authority = url->authority,
-                 target = url->target](Result<std::unique_ptr<TlsStream>> dialled) mutable {
-                  if (!dialled || self->ended_) return self->end();
-                  self->handshake(std::move(**dialled), std::move(authority), std::move(target));
-                });
+    dial_pinned_eager(local_.get_executor(), url->host, url->port, state_.tls,
+                      [self = shared_from_this(), authority = url->authority,
+                       target = url->target](Result<std::unique_ptr<net::EagerTlsSocket>> dialled) mutable {
+                        if (!dialled || self->ended_) return self->end();
+                        self->handshake(std::move(**dialled), std::move(authority), std::move(target));
+                      });
   }
 
-  void handshake(TlsStream stream, std::string authority, std::string target) {
+  void handshake(net::EagerTlsSocket stream, std::string authority, std::string target) {
     remote_.emplace(std::move(stream));
     remote_->read_message_max(kMessageLimit);
     // The opening handshake carries nothing of the local request and no header of its own.
@@ -88,8 +89,9 @@ class Relay : public std::enable_shared_from_this<Relay> {
     if (remote_) beast::get_lowest_layer(*remote_).close(ignored);
   }
 
-  websocket::stream<tcp::socket> local_;
-  std::optional<websocket::stream<TlsStream>> remote_;
+  // Both sides write at once: a message the kernel takes is done without a trip round the loop.
+  websocket::stream<net::EagerSocket> local_;
+  std::optional<websocket::stream<net::EagerTlsSocket>> remote_;
   BridgeState state_;
   std::string suffix_;
   std::string opening_;

@@ -2,7 +2,11 @@
 
 #include <openssl/ssl.h>
 
+#include <type_traits>
+
 #include <boost/asio/connect.hpp>
+
+#include "net/eager_socket.hpp"
 
 namespace tes {
 namespace {
@@ -14,9 +18,10 @@ using asio::ip::tcp;
 // WebSocket upgrade's place.
 constexpr unsigned char kHttp1Alpn[] = {8, 'h', 't', 't', 'p', '/', '1', '.', '1'};
 
-class Dial : public std::enable_shared_from_this<Dial> {
+template <class Stream>
+class Dial : public std::enable_shared_from_this<Dial<Stream>> {
  public:
-  Dial(asio::any_io_executor loop, std::string host, std::string port, TlsConfig tls, Dialled done)
+  Dial(asio::any_io_executor loop, std::string host, std::string port, TlsConfig tls, DialledAs<Stream> done)
       : resolver_(loop),
         loop_(std::move(loop)),
         host_(std::move(host)),
@@ -27,7 +32,7 @@ class Dial : public std::enable_shared_from_this<Dial> {
   void start() {
     resolver_.async_resolve(
         host_, port_,
-        [self = shared_from_this()](boost::system::error_code ec, const tcp::resolver::results_type& found) {
+        [self = this->shared_from_this()](boost::system::error_code ec, const tcp::resolver::results_type& found) {
           if (ec) return self->finish(fail(ec.message()));
           self->connect(found);
         });
@@ -35,9 +40,13 @@ class Dial : public std::enable_shared_from_this<Dial> {
 
  private:
   void connect(const tcp::resolver::results_type& found) {
-    stream_ = std::make_unique<TlsStream>(net::make_tls_socket(tcp::socket(loop_), tls_));
-    asio::async_connect(stream_->next_layer(), found,
-                        [self = shared_from_this()](boost::system::error_code ec, const tcp::endpoint&) {
+    if constexpr (std::is_same_v<Stream, net::EagerTlsSocket>) {
+      stream_ = std::make_unique<Stream>(net::make_eager_tls_socket(tcp::socket(loop_), tls_));
+    } else {
+      stream_ = std::make_unique<Stream>(net::make_tls_socket(tcp::socket(loop_), tls_));
+    }
+    asio::async_connect(stream_->lowest_layer(), found,
+                        [self = this->shared_from_this()](boost::system::error_code ec, const tcp::endpoint&) {
                           if (ec) return self->finish(fail(ec.message()));
                           self->handshake();
                         });
@@ -48,27 +57,36 @@ class Dial : public std::enable_shared_from_this<Dial> {
     if (auto named = set_server_name(ssl, host_); !named) return finish(fail(named.error()));
     // Zero is success here.
     if (SSL_set_alpn_protos(ssl, kHttp1Alpn, sizeof kHttp1Alpn) != 0) return finish(fail("couldn't offer http/1.1"));
-    stream_->async_handshake(asio::ssl::stream_base::client, [self = shared_from_this()](boost::system::error_code ec) {
-      if (ec) return self->finish(fail(pinned_failure_text(ec.message())));
-      self->finish(std::move(self->stream_));
-    });
+    stream_->async_handshake(asio::ssl::stream_base::client,
+                             [self = this->shared_from_this()](boost::system::error_code ec) {
+                               if (ec) return self->finish(fail(pinned_failure_text(ec.message())));
+                               self->finish(std::move(self->stream_));
+                             });
   }
 
-  void finish(Result<std::unique_ptr<TlsStream>> outcome) { done_(std::move(outcome)); }
+  void finish(Result<std::unique_ptr<Stream>> outcome) { done_(std::move(outcome)); }
 
   tcp::resolver resolver_;
   asio::any_io_executor loop_;
   std::string host_;
   std::string port_;
   TlsConfig tls_;
-  Dialled done_;
-  std::unique_ptr<TlsStream> stream_;
+  DialledAs<Stream> done_;
+  std::unique_ptr<Stream> stream_;
 };
 
 }  // namespace
 
 void dial_pinned(asio::any_io_executor loop, std::string host, std::string port, TlsConfig tls, Dialled done) {
-  std::make_shared<Dial>(std::move(loop), std::move(host), std::move(port), std::move(tls), std::move(done))->start();
+  std::make_shared<Dial<TlsStream>>(std::move(loop), std::move(host), std::move(port), std::move(tls), std::move(done))
+      ->start();
+}
+
+void dial_pinned_eager(asio::any_io_executor loop, std::string host, std::string port, TlsConfig tls,
+                       DialledAs<net::EagerTlsSocket> done) {
+  std::make_shared<Dial<net::EagerTlsSocket>>(std::move(loop), std::move(host), std::move(port), std::move(tls),
+                                              std::move(done))
+      ->start();
 }
 
 }  // namespace tes
