@@ -1,6 +1,7 @@
 // The relay between a local WebSocket and the host's, both on the local connection's loop.
 #include "guest_bridge/bridge_socket.hpp"
 
+#include <boost/asio/bind_executor.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
@@ -8,7 +9,9 @@
 #include "guest_bridge/host_url.hpp"
 #include "guest_bridge/pinned_dial.hpp"
 #include "net/eager_socket.hpp"
+#include "net/in_place.hpp"
 #include "net/upgrade.hpp"
+#include "util/panic.hpp"
 
 namespace tes {
 namespace {
@@ -24,7 +27,7 @@ constexpr std::size_t kMessageLimit = 64uz * 1024 * 1024;
 class Relay : public std::enable_shared_from_this<Relay> {
  public:
   Relay(tcp::socket socket, BridgeState state, std::string suffix)
-      : local_(std::move(socket)), state_(std::move(state)), suffix_(std::move(suffix)) {
+      : in_place_(own_loop(socket)), local_(std::move(socket)), state_(std::move(state)), suffix_(std::move(suffix)) {
     local_.read_message_max(kMessageLimit);
   }
 
@@ -65,19 +68,28 @@ class Relay : public std::enable_shared_from_this<Relay> {
     });
   }
 
-  // One direction: each whole message is sent on before the next is read.
+  // The loop the connection came on, which the relay keeps.
+  static asio::io_context::executor_type own_loop(tcp::socket& socket) {
+    auto* loop = socket.get_executor().target<asio::io_context::executor_type>();
+    if (!loop) throw Panic("the bridge's connection is not on an event loop");
+    return *loop;
+  }
+
+  // One direction: each whole message is sent on before the next is read. A message that is
+  // already there is taken in place rather than after the loop's next poll.
   template <class From, class To>
   void pass(From& from, To& to, beast::flat_buffer& buffer) {
-    from.async_read(
-        buffer, [self = shared_from_this(), &from, &to, &buffer](boost::system::error_code ec, std::size_t) {
-          if (ec || self->ended_) return self->end();
-          to.text(from.got_text());
-          to.async_write(buffer.data(), [self, &from, &to, &buffer](boost::system::error_code ec, std::size_t) {
-            if (ec || self->ended_) return self->end();
-            buffer.consume(buffer.size());
-            self->pass(from, to, buffer);
-          });
-        });
+    from.async_read(buffer, asio::bind_executor(in_place_, [self = shared_from_this(), &from, &to, &buffer](
+                                                               boost::system::error_code ec, std::size_t) {
+                      if (ec || self->ended_) return self->end();
+                      to.text(from.got_text());
+                      to.async_write(buffer.data(),
+                                     [self, &from, &to, &buffer](boost::system::error_code ec, std::size_t) {
+                                       if (ec || self->ended_) return self->end();
+                                       buffer.consume(buffer.size());
+                                       self->pass(from, to, buffer);
+                                     });
+                    }));
   }
 
   // Drops both connections without a close message; what is still pending fails and lets go.
@@ -89,6 +101,7 @@ class Relay : public std::enable_shared_from_this<Relay> {
     if (remote_) beast::get_lowest_layer(*remote_).close(ignored);
   }
 
+  net::InPlaceExecutor in_place_;
   // Both sides write at once: a message the kernel takes is done without a trip round the loop.
   websocket::stream<net::EagerSocket> local_;
   std::optional<websocket::stream<net::EagerTlsSocket>> remote_;

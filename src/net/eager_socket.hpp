@@ -1,14 +1,17 @@
 #pragma once
 // A TCP socket whose writes are tried at once: when the kernel takes the bytes, the write
 // completes in place instead of first going round the loop's queue and its poll. A write that
-// would block waits on the loop as usual; reads are the socket's own. It sits under a
-// WebSocket or TLS stream, whose operations are written to be resumed from inside a call.
+// would block waits on the loop as usual. Reads are the socket's own, but for a read of
+// nothing (a TLS stream's way of finishing later what is already done), which completes in
+// place within the thread's budget (net/in_place.hpp). It sits under a WebSocket or TLS
+// stream, whose operations are written to be resumed from inside a call.
 #include <utility>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/beast/websocket/teardown.hpp>
 
+#include "net/in_place.hpp"
 #include "tls/tls_config.hpp"
 
 namespace tes::net {
@@ -27,7 +30,13 @@ class EagerSocket {
 
   template <class Buffers, class Handler>
   void async_read_some(const Buffers& buffers, Handler&& handler) {
-    socket_.async_read_some(buffers, std::forward<Handler>(handler));
+    if (boost::asio::buffer_size(buffers) != 0) {
+      socket_.async_read_some(buffers, std::forward<Handler>(handler));
+      return;
+    }
+    std::decay_t<Handler> done(std::forward<Handler>(handler));
+    if (InPlaceBudget::run([&done] { std::move(done)(boost::system::error_code(), std::size_t{0}); })) return;
+    socket_.async_read_some(buffers, std::move(done));
   }
 
   template <class Buffers, class Handler>
