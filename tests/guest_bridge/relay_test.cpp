@@ -45,6 +45,21 @@ TEST_F(BridgeRelay, RelaysWholeMessagesWithTheirTypes) {
   }
 }
 
+TEST_F(BridgeRelay, ABurstComesBackWholeAndInOrder) {
+  const std::uint16_t port = start_to_ws_host();
+  WsClient client;
+  ASSERT_TRUE(client.open(port, "/ws?token=T"));
+  // Sent before any is read: most are already there when the relay takes them.
+  constexpr int kBurst = 200;
+  for (int i = 0; i < kBurst; ++i) ASSERT_TRUE(client.send("message " + std::to_string(i), i % 3 != 0));
+  for (int i = 0; i < kBurst; ++i) {
+    auto echo = client.read();
+    ASSERT_TRUE(echo) << i;
+    EXPECT_EQ(echo->data, "message " + std::to_string(i));
+    EXPECT_EQ(echo->text, i % 3 != 0) << i;
+  }
+}
+
 TEST_F(BridgeRelay, TheLocalQueryReachesTheHostUnchanged) {
   const std::uint16_t port = start_to_ws_host();
   struct Case {
