@@ -6,10 +6,11 @@ endif()
 
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 
 file(GLOB TESSARIN_SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/*.cpp)
 add_executable(tessarin ${CMAKE_SOURCE_DIR}/src/main.cpp ${TESSARIN_SHELL_SOURCES})
-target_link_libraries(tessarin PRIVATE tessarin_assets_data tessarin_core PkgConfig::GTK3 PkgConfig::WEBKIT)
+target_link_libraries(tessarin PRIVATE tessarin_assets_data tessarin_core PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::EGL)
 
 include(GNUInstallDirs)
 install(TARGETS tessarin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

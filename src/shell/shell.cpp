@@ -5,6 +5,7 @@
 
 #include "shell/bridge.hpp"
 #include "shell/drops.hpp"
+#include "shell/painting.hpp"
 #include "shell/schemes.hpp"
 #include "shell/single_instance.hpp"
 #include "shell_core/urls.hpp"
@@ -96,6 +97,7 @@ void set_window_icon(const AppContext& ctx) {
 void create_main_window(Shell& shell) {
   const auto& ctx = shell.parts.context;
   const auto& cfg = ctx.main_window;
+  choose_painting();
   WebKitWebContext* web = webkit_web_context_get_default();
   register_schemes(web, *ctx.assets);
   if (shell.parts.automation) {

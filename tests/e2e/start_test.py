@@ -9,9 +9,11 @@ import time
 import pytest
 
 import support
+from conftest import Driven
 
 UUID = re.compile(r"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
 API_LINE = re.compile(r"^\[Tessarin API\] (Listening on http://127\.0\.0\.1:(\d+)|Failed to bind on .*)$")
+CPU_PAINTING = "WEBKIT_SKIA_ENABLE_CPU_RENDERING"
 
 
 def distinct_colours(png):
@@ -59,6 +61,35 @@ def test_the_window_shows_the_page(started, paths):
         return distinct_colours(shot) > 16
 
     assert support.wait_for(painted, 30, 0.5), shot
+
+
+def web_process_painting(pid):
+    """The CPU painting variable in the environment of the web process somewhere under `pid`."""
+    def find(parent):
+        for child in support.children(parent):
+            with open("/proc/%d/cmdline" % child, "rb") as f:
+                if os.path.basename(f.read().split(b"\0")[0]) == b"WebKitWebProcess":
+                    return child
+            below = find(child)
+            if below:
+                return below
+        return None
+    web = [None]
+    assert support.wait_for(lambda: web.__setitem__(0, find(pid)) or web[0], 30), "a web process runs"
+    with open("/proc/%d/environ" % web[0], "rb") as f:
+        entries = dict(e.split(b"=", 1) for e in f.read().split(b"\0") if b"=" in e)
+    value = entries.get(CPU_PAINTING.encode())
+    return value.decode() if value is not None else None
+
+
+def test_the_page_paints_on_the_cpu_under_software_gl_unless_the_user_chose(started, paths):
+    # Xvfb's GL is Mesa's software renderer.
+    assert web_process_painting(started[3].proc.pid) == os.environ.get(CPU_PAINTING, "1")
+    chosen = Driven(paths, "painting", env={CPU_PAINTING: "0"})
+    try:
+        assert web_process_painting(chosen.service.pid) == "0"
+    finally:
+        chosen.close()
 
 
 @pytest.mark.parametrize("bus", ["with a session bus", "without a session bus"])

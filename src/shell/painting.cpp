@@ -1,0 +1,57 @@
+#include "shell/painting.hpp"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <gtk/gtk.h>
+
+#include <string_view>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
+
+namespace tes::shell {
+namespace {
+
+constexpr const char* kCpuPainting = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+
+// The EGL display on the same window system as GTK's, or none.
+EGLDisplay egl_display() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return EGL_NO_DISPLAY;
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_DISPLAY(display))
+    return eglGetPlatformDisplay(EGL_PLATFORM_X11_KHR, gdk_x11_display_get_xdisplay(display), nullptr);
+#endif
+#ifdef GDK_WINDOWING_WAYLAND
+  if (GDK_IS_WAYLAND_DISPLAY(display))
+    return eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, gdk_wayland_display_get_wl_display(display), nullptr);
+#endif
+  return EGL_NO_DISPLAY;
+}
+
+// True when Mesa names its software driver for the display; false for a GPU or when unknown.
+bool gl_is_software() {
+  EGLDisplay display = egl_display();
+  if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return false;
+  bool software = false;
+  const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+  auto driver_name = reinterpret_cast<PFNEGLGETDISPLAYDRIVERNAMEPROC>(eglGetProcAddress("eglGetDisplayDriverName"));
+  if (extensions && std::string_view(extensions).contains("EGL_MESA_query_driver") && driver_name) {
+    const char* name = driver_name(display);
+    software = name && (std::string_view(name) == "swrast" || std::string_view(name) == "kms_swrast");
+  }
+  eglTerminate(display);
+  return software;
+}
+
+}  // namespace
+
+void choose_painting() {
+  if (g_getenv(kCpuPainting) || !gl_is_software()) return;
+  g_setenv(kCpuPainting, "1", FALSE);
+}
+
+}  // namespace tes::shell
