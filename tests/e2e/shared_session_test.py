@@ -30,6 +30,11 @@ CONNECTING = "return document.querySelector('.app-loading--connecting .app-loadi
 CURSORS = "return [...document.querySelectorAll('.presence-cursor .presence-cursor__name')].map((n) => n.textContent);"
 MARQUEES = "return document.querySelectorAll('.presence-marquee').length;"
 NOTICES = "return [...document.querySelectorAll('.presence-toast')].map((t) => t.textContent);"
+NOTICE_OVER_BANNER = """
+const notice = document.querySelector('.presence-toast'), banner = document.querySelector('.host-banner');
+if (!notice || !banner) return null;
+return notice.getBoundingClientRect().bottom > banner.getBoundingClientRect().top;
+"""
 REMOTE = """
 return [...document.querySelectorAll('.react-flow__node.node--remote-selected')].map((n) =>
   [n.querySelector('.node-card__title')?.textContent, n.style.getPropertyValue('--remote-sel-color')]);
@@ -241,6 +246,8 @@ def test_a_view_only_guest_is_refused_and_its_quitting_is_noticed(pair):
     quit_at = time.time()
     notice = "%s left" % GUEST_NAME
     assert host.wait_js(NOTICES, lambda v: notice in v, 30) == [notice]
+    # A notice stands above the banner, not over it (null once the notice is gone).
+    assert host.js(NOTICE_OVER_BANNER) in (False, None)
     elapsed = time.time() - quit_at
     assert elapsed <= 13, elapsed
     assert host.wait_js(BANNER, lambda v: v[2] == [], 10)[2] == []
