@@ -10,7 +10,9 @@ The target is at least 55 fps in every phase.
 
 Beside them it prints the machine's floor: the same page replaced by as many plain divs and
 SVG paths, without the canvas library, panned by a transform set on every frame at the same
-zooms. Where the floor is below the target, the window's renderer is the bound, not the canvas.
+zooms. The floor draws every element in each frame; the canvas draws only what is in view, so
+zoomed in it can run above the floor, while at fit-all, where every card is in view, the floor
+is what the window's renderer allows a page of that size.
 
 Run by hand from the repository root after a build:
   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \\
