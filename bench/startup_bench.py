@@ -115,7 +115,7 @@ def start_once(kind, template, with_cards, work, index):
         assert api is not None, "the app wrote its API line"
         return (api - started, paint / 1000 - started, None if cards is None else cards / 1000 - started)
     finally:
-        started_here = descendants(service.pid)
+        started_here = support.descendants(service.pid)
         if driver is not None:
             try:
                 driver.quit()
@@ -139,14 +139,6 @@ def poll(driver, script, step, limit):
             return got
         time.sleep(step)
     return None
-
-
-def descendants(pid):
-    import support
-    found = []
-    for child in support.children(pid):
-        found += [child, *descendants(child)]
-    return found
 
 
 def running(pid):

@@ -248,6 +248,7 @@ def test_a_view_only_guest_is_refused_and_its_quitting_is_noticed(pair):
     assert host.wait_js(NOTICES, lambda v: notice in v, 30) == [notice]
     # A notice stands above the banner, not over it (null once the notice is gone).
     assert host.js(NOTICE_OVER_BANNER) in (False, None)
+    host.driver.save_screenshot(os.path.join(host.root, "guest-left-notice-host.png"))
     elapsed = time.time() - quit_at
     assert elapsed <= 13, elapsed
     assert host.wait_js(BANNER, lambda v: v[2] == [], 10)[2] == []

@@ -66,13 +66,10 @@ def test_the_window_shows_the_page(started, paths):
 def web_process_painting(pid):
     """The CPU painting variable in the environment of the web process somewhere under `pid`."""
     def find(parent):
-        for child in support.children(parent):
+        for child in support.descendants(parent):
             with open("/proc/%d/cmdline" % child, "rb") as f:
                 if os.path.basename(f.read().split(b"\0")[0]) == b"WebKitWebProcess":
                     return child
-            below = find(child)
-            if below:
-                return below
         return None
     web = [None]
     assert support.wait_for(lambda: web.__setitem__(0, find(pid)) or web[0], 30), "a web process runs"

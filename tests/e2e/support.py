@@ -179,6 +179,14 @@ def children(pid):
     return found
 
 
+def descendants(pid):
+    """The ids of the running processes anywhere below pid, each before its own children."""
+    found = []
+    for child in children(pid):
+        found += [child, *descendants(child)]
+    return found
+
+
 def stop_process(proc):
     """Ends a process this suite started: terminated, killed after 10 s."""
     if proc.poll() is None:
