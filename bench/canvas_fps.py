@@ -14,6 +14,11 @@ zooms. The floor draws every element in each frame; the canvas draws only what i
 zoomed in it can run above the floor, while at fit-all, where every card is in view, the floor
 is what the window's renderer allows a page of that size.
 
+Each zoomed-in canvas phase is then measured once more with its cards, edges and edge labels laid out but
+not painted (hidden by a style): the same pans and zooms, the same canvas library and page work,
+without drawing the graph. What that run loses against the empty canvas is the page's own work
+per moved frame; what the phase loses against it is the drawing.
+
 Run by hand from the repository root after a build:
   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \\
     /usr/bin/python3 bench/canvas_fps.py --app build/tessarin
@@ -28,6 +33,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
+from selenium.common.exceptions import WebDriverException  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.actions.action_builder import ActionBuilder  # noqa: E402
 from selenium.webdriver.common.actions.mouse_button import MouseButton  # noqa: E402
@@ -74,6 +80,17 @@ const tick = (t) => { window.__frames.push(t); if (window.__counting) requestAni
 requestAnimationFrame(tick);
 """
 STOP_FRAMES = "window.__counting = false; return window.__frames;"
+
+# Hides (true) or shows again (false) the canvas's cards, edges and labels; they stay laid out.
+UNPAINTED = """
+let style = document.getElementById("bench-unpainted");
+if (!style) {
+  style = document.createElement("style");
+  style.id = "bench-unpainted";
+  style.textContent = ".react-flow__nodes, .react-flow__edges, .react-flow__edgelabel-renderer { visibility: hidden !important; }";
+}
+if (arguments[0]) document.head.appendChild(style); else style.remove();
+"""
 
 # The floor: the page's body replaced by plain cards on the same grid and one SVG path per edge.
 PLAIN_SCENE = """
@@ -165,15 +182,39 @@ def rates(frames):
     return fps, p95
 
 
+def read_zoom(driven):
+    """The view's zoom; WebKitWebDriver can fail to return a script's result while the page is slow
+    to draw, so the read is tried again a few times."""
+    for attempt in range(4):
+        try:
+            return driven.js(ZOOM)
+        except WebDriverException:
+            if attempt == 3:
+                raise
+            time.sleep(1)
+
+
 def zoom_to(driven, wheel, target):
     """Wheel turns until the zoom is within 3 % of the target (the wheel zooms by 2^(-dy/500))."""
     for _ in range(8):
-        zoom = driven.js(ZOOM)
+        zoom = read_zoom(driven)
         if abs(zoom / target - 1) < 0.03:
             return zoom
         wheel.turn(pane(driven), int(500 * math.log2(zoom / target)))
         time.sleep(0.6)
-    return driven.js(ZOOM)
+    return read_zoom(driven)
+
+
+def phase(driven, wheel, results, name, unpainted=True):
+    """One canvas phase as drawn, then with the graph not painted (not a target line)."""
+    results.append((name, *measure(driven, wheel)))
+    if not unpainted:
+        return
+    driven.js(UNPAINTED, True)
+    time.sleep(0.5)
+    results.append(("floor: unpainted, " + name.split(" (")[0], *measure(driven, wheel)))
+    driven.js(UNPAINTED, False)
+    time.sleep(0.5)
 
 
 def main():
@@ -201,10 +242,12 @@ def main():
                                lambda n: n > 0, 60)
         time.sleep(2)
         wheel = Wheel(driven.driver)
-        results.append(("fit-all (%d cards drawn)" % count, *measure(driven, wheel)))
+        # Not at fit-all: the web process's memory grows while the whole map is panned, and a
+        # second round there can take it past the engine's limit.
+        phase(driven, wheel, results, "fit-all (%d cards drawn)" % count, unpainted=False)
         for target in (0.5, 1.0):
             zoom = zoom_to(driven, wheel, target)
-            results.append(("zoom %.2f" % zoom, *measure(driven, wheel)))
+            phase(driven, wheel, results, "zoom %.2f" % zoom)
     finally:
         driven.close()
     print("%-28s %8s %12s" % ("phase", "mean fps", "p95 frame ms"))
