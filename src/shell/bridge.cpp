@@ -40,7 +40,8 @@ constexpr const char* kRelayHandler = "tessarinTop";
 constexpr const char* kForeignCaller = "commands are accepted from Tessarin's own top-level page only";
 
 // In the relay's world of the top frame: takes the page's calls (CustomEvent "tessarin:call" with
-// JSON {id, cmd, args}) to the handler and hands each envelope back as "tessarin:reply" {id, reply}.
+// JSON {id, cmd, args}) to the handler and hands each envelope back as "tessarin:reply" {id, reply},
+// or, for an answer that came as JSON text, {id, json} with the text untouched.
 constexpr const char* kRelayScript = R"js((() => {
   const handler = window.webkit.messageHandlers.tessarinTop;
   const answer = (id, reply) =>
@@ -53,7 +54,11 @@ constexpr const char* kRelayScript = R"js((() => {
       return;
     }
     handler.postMessage({ cmd: call.cmd, args: call.args }).then(
-      (reply) => answer(call.id, reply),
+      (reply) =>
+        typeof reply.json === "string"
+          ? window.dispatchEvent(
+              new CustomEvent("tessarin:reply", { detail: JSON.stringify({ id: call.id, json: reply.json }) }))
+          : answer(call.id, reply),
       (err) => answer(call.id, { ok: false, error: String(err && err.message ? err.message : err) }));
   });
 })();)js";
@@ -72,7 +77,14 @@ constexpr const char* kPostScript = R"js((() => {
     const resolve = pending.get(answer.id);
     if (!resolve) return;
     pending.delete(answer.id);
-    resolve(answer.reply);
+    if (typeof answer.json !== "string") return resolve(answer.reply);
+    let value;
+    try {
+      value = JSON.parse(answer.json);
+    } catch {
+      return resolve({ ok: false, error: "the command's answer is not JSON" });
+    }
+    resolve({ ok: true, value });
   });
   const post = (message) =>
     new Promise((resolve) => {
@@ -147,37 +159,23 @@ void Reply::send(JSCValue* envelope) {
   g_object_unref(envelope);
 }
 
-void Reply::resolve_json(const std::string& json) {
-  JSCValue* value = jsc_value_new_from_json(context_, json.c_str());
-  if (!value || jsc_context_get_exception(context_)) {
-    jsc_context_clear_exception(context_);
-    if (value) g_object_unref(value);
-    reject("the command's answer is not JSON");
-    return;
-  }
-  resolve_value(value);
-}
-
-void Reply::resolve_value(JSCValue* value) {
+void Reply::send(bool ok, const char* key, JSCValue* value) {
   JSCValue* envelope = jsc_value_new_object(context_, nullptr, nullptr);
-  JSCValue* ok = jsc_value_new_boolean(context_, TRUE);
-  jsc_value_object_set_property(envelope, "ok", ok);
-  jsc_value_object_set_property(envelope, "value", value);
-  g_object_unref(ok);
+  JSCValue* flag = jsc_value_new_boolean(context_, ok);
+  jsc_value_object_set_property(envelope, "ok", flag);
+  jsc_value_object_set_property(envelope, key, value);
+  g_object_unref(flag);
   g_object_unref(value);
   send(envelope);
 }
 
-void Reply::reject(const std::string& error) {
-  JSCValue* envelope = jsc_value_new_object(context_, nullptr, nullptr);
-  JSCValue* ok = jsc_value_new_boolean(context_, FALSE);
-  JSCValue* text = jsc_value_new_string(context_, error.c_str());
-  jsc_value_object_set_property(envelope, "ok", ok);
-  jsc_value_object_set_property(envelope, "error", text);
-  g_object_unref(ok);
-  g_object_unref(text);
-  send(envelope);
-}
+// The text travels as one string and is parsed once, in the page: a large answer built into
+// values here would be copied value by value into the page's process.
+void Reply::resolve_json(const std::string& json) { send(true, "json", jsc_value_new_string(context_, json.c_str())); }
+
+void Reply::resolve_value(JSCValue* value) { send(true, "value", value); }
+
+void Reply::reject(const std::string& error) { send(false, "error", jsc_value_new_string(context_, error.c_str())); }
 
 void attach_bridge(Shell& shell, WebKitUserContentManager* content) {
   g_shell = &shell;

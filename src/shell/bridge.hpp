@@ -17,7 +17,7 @@ class Reply {
   Reply(const Reply&) = delete;
   Reply& operator=(const Reply&) = delete;
 
-  // {ok: true, value: <the JSON text's value>}
+  // {ok: true, json: <the JSON text>}; the page's side parses it into {ok: true, value}
   void resolve_json(const std::string& json);
   // {ok: true, value} (takes the value)
   void resolve_value(JSCValue* value);
@@ -28,6 +28,8 @@ class Reply {
 
  private:
   void send(JSCValue* envelope);
+  // {ok, key: value} (takes the value)
+  void send(bool ok, const char* key, JSCValue* value);
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
   bool answered_ = false;
