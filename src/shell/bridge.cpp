@@ -44,8 +44,10 @@ constexpr const char* kForeignCaller = "commands are accepted from Tessarin's ow
 // or, for an answer that came as JSON text, {id, json} with the text untouched.
 constexpr const char* kRelayScript = R"js((() => {
   const handler = window.webkit.messageHandlers.tessarinTop;
-  const answer = (id, reply) =>
-    window.dispatchEvent(new CustomEvent("tessarin:reply", { detail: JSON.stringify({ id, reply }) }));
+  const answer = (id, reply) => {
+    const detail = JSON.stringify(typeof reply.json === "string" ? { id, json: reply.json } : { id, reply });
+    window.dispatchEvent(new CustomEvent("tessarin:reply", { detail }));
+  };
   window.addEventListener("tessarin:call", (event) => {
     let call;
     try {
@@ -54,11 +56,7 @@ constexpr const char* kRelayScript = R"js((() => {
       return;
     }
     handler.postMessage({ cmd: call.cmd, args: call.args }).then(
-      (reply) =>
-        typeof reply.json === "string"
-          ? window.dispatchEvent(
-              new CustomEvent("tessarin:reply", { detail: JSON.stringify({ id: call.id, json: reply.json }) }))
-          : answer(call.id, reply),
+      (reply) => answer(call.id, reply),
       (err) => answer(call.id, { ok: false, error: String(err && err.message ? err.message : err) }));
   });
 })();)js";
