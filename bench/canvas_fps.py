@@ -1,34 +1,53 @@
 #!/usr/bin/python3
 """Frame rate of the canvas in the real window while it is panned and zoomed.
 
-Starts the real app under Xvfb through WebKitWebDriver (as the window tests do), measures an
-empty canvas first, then makes 2,000 cards and 4,000 edges through the page's command bridge
-and measures the canvas at fit-all, zoom 0.5 and zoom 1. In each phase the view is panned with
-the middle button and zoomed with the wheel while the page counts requestAnimationFrame
-callbacks; the mean frame rate and the 95th-percentile frame time are printed per phase.
-The target is at least 55 fps in every phase.
+Starts the real app under Xvfb through WebKitWebDriver (as the window tests do), once per round,
+and measures an empty canvas first. A round then makes its graph through the app's local API
+(cards on a grid in batches through POST /api/nodes/batch, each joined to its right and lower
+neighbours and further cards through POST /api/edges/batch, while the window shows a blank page),
+opens the interface again and measures the canvas:
+- 2,000 cards and 4,000 edges: fit-all, the crossing, zoom 0.5 and zoom 1;
+- 10,000 cards and 20,000 edges: fit-all and the crossing.
+In a pan-and-zoom phase the view is panned with the middle button and zoomed with the wheel while
+the page counts requestAnimationFrame callbacks; in a crossing the wheel zooms from fit-all in to
+zoom 1 and back out to fit-all in a few turns, passing the zoom where cards change their level of
+detail. Each phase prints its mean frame rate, its 95th-percentile and longest frame, and the peak
+resident memory of the app's web process (VmRSS of the WebKitWebProcess below the app, sampled
+every 0.2 s) while it ran; the empty canvas of the same run is printed beside every target.
 
-Beside them it prints the machine's floor: the same page replaced by as many plain divs and
-SVG paths, without the canvas library, panned by a transform set on every frame at the same
-zooms. The floor draws every element in each frame; the canvas draws only what is in view, so
-zoomed in it can run above the floor, while at fit-all, where every card is in view, the floor
-is what the window's renderer allows a page of that size.
+Targets: with 2,000 cards at least 55 fps mean at fit-all, zoom 0.5 and zoom 1; with 10,000 at
+least 50 fps at fit-all; the longest frame of a crossing at most 250 ms; the web process's resident
+memory while 10,000 cards are panned at most 1.5 GB.
 
-Each zoomed-in canvas phase is then measured once more with its cards, edges and edge labels laid out but
-not painted (hidden by a style): the same pans and zooms, the same canvas library and page work,
-without drawing the graph. What that run loses against the empty canvas is the page's own work
-per moved frame; what the phase loses against it is the drawing.
+Information lines, not targets (the 2,000 round):
+- The machine's floor: the page replaced by as many plain divs and SVG paths, without the canvas
+  library, panned by a transform set on every frame at the same zooms. The floor draws every
+  element in each frame; the canvas draws only what is in view, so zoomed in it can run above the
+  floor, while at fit-all, where every card is in view, the floor is what the window's renderer
+  allows a page of that size.
+- Each zoomed-in phase once more with its cards, edges, labels and drawn layer laid out but not
+  painted (hidden by a style): the same pans and zooms, the same canvas library and page work,
+  without drawing the graph. What that run loses against the empty canvas is the page's own work
+  per moved frame; what the phase loses against it is the drawing.
+
+A page that is slow to answer is waited for within bounds: a phase stops panning after its time
+budget, a driver call gives up after two minutes, and a round whose page stops answering prints
+what it measured and its remaining phases as not measured.
 
 Run by hand from the repository root after a build:
   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \\
-    /usr/bin/python3 bench/canvas_fps.py --app build/tessarin
+    /usr/bin/python3 bench/canvas_fps.py --app build/tessarin [--rounds 2000,10000]
 """
 import argparse
+import json
 import math
 import os
+import signal
 import sys
 import tempfile
+import threading
 import time
+import traceback
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
@@ -39,38 +58,34 @@ from selenium.webdriver.common.actions.action_builder import ActionBuilder  # no
 from selenium.webdriver.common.actions.mouse_button import MouseButton  # noqa: E402
 from selenium.webdriver.common.actions.wheel_input import ScrollOrigin  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.remote.remote_connection import RemoteConnection  # noqa: E402
+from urllib3.exceptions import HTTPError  # noqa: E402
 
+import support  # noqa: E402
 from canvas_support import ZOOM  # noqa: E402
 from conftest import Driven  # noqa: E402
 
-CARDS, EDGES, COLUMNS = 2000, 4000, 50
+# cards: (edges, columns of the grid, seconds the map may take to be drawn, whether the round measures
+# the floors and zoom 0.5 and 1)
+ROUNDS = {2000: (4000, 50, 60, True), 10000: (20000, 100, 240, False)}
+# Cards and edges per POST: 5,000 edges stay well under the API's 2 MiB body cap.
+BATCH = 5000
+# Seconds a pan-and-zoom phase keeps panning, and a driver call may take, on a slow page.
+PHASE_BUDGET, CALL_TIMEOUT = 90, 120
+CROSSING_TURNS = 4
+# A failed driver call: the page did not answer (WebDriver error) or not in time (client timeout).
+NO_ANSWER = (WebDriverException, HTTPError, OSError)
 
-# Makes the graph through the bridge in one script run: cards on a grid, each joined to its
-# right and lower neighbours, then to cards further on until there are enough edges.
-MAKE_GRAPH = """
-const [cards, edges, columns] = arguments;
-const done = arguments[arguments.length - 1];
-const call = (cmd, args) => window.__tessarinPost({cmd, args});
-(async () => {
-  const ids = [];
-  for (let i = 0; i < cards; i++) {
-    const r = await call("create_node", {input: {title: "Card " + i, x: (i % columns) * 260, y: Math.floor(i / columns) * 140}});
-    if (!r.ok) throw new Error(r.error);
-    ids.push(r.value.id);
-  }
-  let made = 0;
-  const link = async (a, b) => {
-    const r = await call("create_edge", {input: {sourceId: ids[a], targetId: ids[b], sourceHandle: "right", targetHandle: "left"}});
-    if (!r.ok) throw new Error(r.error);
-    made++;
-  };
-  for (let i = 0; i < cards && made < edges; i++) {
-    if ((i + 1) % columns !== 0) await link(i, i + 1);
-    if (i + columns < cards && made < edges) await link(i, i + columns);
-  }
-  for (let i = 0; made < edges; i++) await link(i % cards, (i * 7 + 3) % cards);
-  return made;
-})().then((n) => done(n), (e) => done("failed: " + e));
+# The map is drawn when a card element exists or the canvas's drawn layer reports painted cards.
+MAP_DRAWN = """
+return !!document.querySelector('.react-flow__node .node-card') ||
+  [...document.querySelectorAll('canvas.compact-layer[data-cards]')].some((c) => Number(c.dataset.cards) > 0);
+"""
+# [card elements, cards on the drawn layer]
+CARDS_SHOWN = """
+const layer = [...document.querySelectorAll('canvas.compact-layer[data-cards]')]
+  .reduce((n, c) => n + (Number(c.dataset.cards) || 0), 0);
+return [document.querySelectorAll('.react-flow__node .node-card').length, layer];
 """
 
 START_FRAMES = """
@@ -79,15 +94,20 @@ window.__counting = true;
 const tick = (t) => { window.__frames.push(t); if (window.__counting) requestAnimationFrame(tick); };
 requestAnimationFrame(tick);
 """
-STOP_FRAMES = "window.__counting = false; return window.__frames;"
+# Answers after the next frame, so a frame that ends a long stall is counted.
+STOP_FRAMES = """
+const done = arguments[arguments.length - 1];
+requestAnimationFrame(() => { window.__counting = false; done(window.__frames); });
+"""
 
-# Hides (true) or shows again (false) the canvas's cards, edges and labels; they stay laid out.
+# Hides (true) or shows again (false) the canvas's cards, edges, labels and drawn layer; they stay laid out.
 UNPAINTED = """
 let style = document.getElementById("bench-unpainted");
 if (!style) {
   style = document.createElement("style");
   style.id = "bench-unpainted";
-  style.textContent = ".react-flow__nodes, .react-flow__edges, .react-flow__edgelabel-renderer { visibility: hidden !important; }";
+  style.textContent = ".react-flow__nodes, .react-flow__edges, .react-flow__edgelabel-renderer, canvas.compact-layer" +
+    " { visibility: hidden !important; }";
 }
 if (arguments[0]) document.head.appendChild(style); else style.remove();
 """
@@ -145,8 +165,101 @@ class Wheel:
         ActionChains(self.driver).scroll_from_origin(ScrollOrigin.from_element(element), 0, self.total).perform()
 
 
+class WebMemory:
+    """Resident memory of the app's web process, sampled by a thread for the whole round: the peak
+    of each phase, between start and stop. Where the app has more than one web process below it,
+    the largest counts. The machine is shared, so a web process past GUARD_MIB is ended (by its id)
+    before the system runs out of memory; the round then fails and says so."""
+
+    GUARD_MIB = 4096
+
+    def __init__(self, root_pid):
+        self.root_pid, self.peak_kb, self.ended_at_mib = root_pid, 0, None
+        self.running = True
+        self.thread = threading.Thread(target=self._sample, daemon=True)
+        self.thread.start()
+
+    def web_processes(self):
+        found = []
+        for pid in support.descendants(self.root_pid):
+            try:
+                with open("/proc/%d/cmdline" % pid, "rb") as f:
+                    if os.path.basename(f.read().split(b"\0")[0]) == b"WebKitWebProcess":
+                        found.append(pid)
+            except OSError:
+                pass
+        return found
+
+    @staticmethod
+    def resident_kb(pid):
+        try:
+            with open("/proc/%d/status" % pid) as f:
+                return next((int(line.split()[1]) for line in f if line.startswith("VmRSS:")), 0)
+        except OSError:
+            return 0
+
+    def _sample(self):
+        while self.running:
+            for pid in self.web_processes():
+                kb = self.resident_kb(pid)
+                self.peak_kb = max(self.peak_kb, kb)
+                if kb > self.GUARD_MIB * 1024:
+                    os.kill(pid, signal.SIGKILL)
+                    self.ended_at_mib = kb / 1024
+            time.sleep(0.2)
+
+    def start(self):
+        self.peak_kb = 0
+
+    def stop(self):
+        """The peak in MiB since start."""
+        return self.peak_kb / 1024
+
+    def close(self):
+        self.running = False
+        self.thread.join()
+
+
+class Phase:
+    """One measured phase: mean fps, 95th-percentile and longest frame (ms), peak web process MiB."""
+
+    def __init__(self, name, frames, memory_mib=None, note=""):
+        self.name, self.memory_mib, self.note = name, memory_mib, note
+        gaps = sorted(b - a for a, b in zip(frames, frames[1:]))
+        if not gaps:
+            self.fps, self.p95, self.longest = 0.0, float("inf"), float("inf")
+            return
+        self.fps = 1000 * len(gaps) / (frames[-1] - frames[0])
+        self.p95 = gaps[min(len(gaps) - 1, math.ceil(0.95 * len(gaps)) - 1)]
+        self.longest = gaps[-1]
+
+
 def pane(driven):
     return driven.driver.find_element(By.CSS_SELECTOR, ".react-flow__pane")
+
+
+def retried(call, tries=4):
+    """A driver call's answer; WebKitWebDriver can fail to return one while the page is slow to
+    draw, so it is asked again a few times."""
+    for attempt in range(tries):
+        try:
+            return call()
+        except NO_ANSWER:
+            if attempt == tries - 1:
+                raise
+            time.sleep(1)
+
+
+def answer(driven, script, *args):
+    return retried(lambda: driven.js(script, *args))
+
+
+def read_zoom(driven):
+    return answer(driven, ZOOM)
+
+
+def stop_frames(driven):
+    return retried(lambda: driven.driver.execute_async_script(STOP_FRAMES), 3)
 
 
 def middle_pan(driven, dx, dy, steps=30, step_ms=33):
@@ -161,37 +274,47 @@ def middle_pan(driven, dx, dy, steps=30, step_ms=33):
     builder.perform()
 
 
-def measure(driven, wheel):
-    """Pans back and forth and zooms out and in again, counting frames meanwhile."""
-    driven.js(START_FRAMES)
-    for dx, dy in ((300, 120), (-300, -120), (-200, 160), (200, -160)):
-        middle_pan(driven, dx, dy)
-    for dy in (120, 120, 120, -120, -120, -120):
-        wheel.turn(pane(driven), dy)
-        time.sleep(0.15)
-    return rates(driven.js(STOP_FRAMES))
+def sampled(memory, name, run):
+    """Runs a phase with the web process's memory sampled: the phase with its peak."""
+    memory.start()
+    frames, note = run()
+    return Phase(name, frames, memory.stop(), note)
 
 
-def rates(frames):
-    """Mean fps and 95th-percentile frame time of a list of frame times."""
-    gaps = sorted(b - a for a, b in zip(frames, frames[1:]))
-    if not gaps:
-        return 0.0, float("inf")
-    fps = 1000 * len(gaps) / (frames[-1] - frames[0])
-    p95 = gaps[min(len(gaps) - 1, math.ceil(0.95 * len(gaps)) - 1)]
-    return fps, p95
+def measure(driven, wheel, memory, name):
+    """Pans back and forth and zooms out and in again, counting frames meanwhile; stops early once
+    the phase's budget is spent."""
+    def run():
+        deadline = time.time() + PHASE_BUDGET
+        steps = [lambda d=d: middle_pan(driven, *d) for d in ((300, 120), (-300, -120), (-200, 160), (200, -160))]
+        steps += [lambda dy=dy: (wheel.turn(pane(driven), dy), time.sleep(0.15))
+                  for dy in (120, 120, 120, -120, -120, -120)]
+        driven.js(START_FRAMES)
+        done = 0
+        for step in steps:
+            if time.time() > deadline:
+                break
+            step()
+            done += 1
+        note = "" if done == len(steps) else "budget spent after %d of %d moves" % (done, len(steps))
+        return stop_frames(driven), note
+    return sampled(memory, name, run)
 
 
-def read_zoom(driven):
-    """The view's zoom; WebKitWebDriver can fail to return a script's result while the page is slow
-    to draw, so the read is tried again a few times."""
-    for attempt in range(4):
-        try:
-            return driven.js(ZOOM)
-        except WebDriverException:
-            if attempt == 3:
-                raise
-            time.sleep(1)
+def crossing(driven, wheel, memory, name, low):
+    """From zoom `low` the wheel zooms in to zoom 1 and back out to `low` in a few turns each way,
+    frames counted meanwhile and until a second after the last turn."""
+    def run():
+        dy = 500 * math.log2(1 / low) / CROSSING_TURNS
+        driven.js(START_FRAMES)
+        for sign in (-1, 1):
+            for _ in range(CROSSING_TURNS):
+                wheel.turn(pane(driven), int(round(sign * dy)))
+                time.sleep(0.3)
+        time.sleep(1)
+        frames = stop_frames(driven)
+        return frames, "ended at zoom %.2f" % read_zoom(driven)
+    return sampled(memory, name, run)
 
 
 def zoom_to(driven, wheel, target):
@@ -205,57 +328,171 @@ def zoom_to(driven, wheel, target):
     return read_zoom(driven)
 
 
-def phase(driven, wheel, results, name, unpainted=True):
-    """One canvas phase as drawn, then with the graph not painted (not a target line)."""
-    results.append((name, *measure(driven, wheel)))
-    if not unpainted:
+def make_graph(api, cards, edges, columns):
+    """Cards on the grid and edges between them through the local API's batch routes: each card
+    joined to its right and lower neighbours, then to cards further on until there are enough."""
+    ids = []
+    for first in range(0, cards, BATCH):
+        body = [{"title": "Card %d" % i, "x": (i % columns) * 260, "y": i // columns * 140}
+                for i in range(first, min(cards, first + BATCH))]
+        status, answer_body = api.request("POST", "/api/nodes/batch", json.dumps(body))
+        assert status == 201, (status, answer_body[:300])
+        ids += [node["id"] for node in json.loads(answer_body)]
+    pairs = []
+    for i in range(cards):
+        if (i + 1) % columns != 0:
+            pairs.append((i, i + 1))
+        if i + columns < cards:
+            pairs.append((i, i + columns))
+    pairs = pairs[:edges]
+    pairs += [(i % cards, (i * 7 + 3) % cards) for i in range(edges - len(pairs))]
+    for first in range(0, edges, BATCH):
+        body = [{"sourceId": ids[a], "targetId": ids[b], "sourceHandle": "right", "targetHandle": "left"}
+                for a, b in pairs[first:first + BATCH]]
+        status, answer_body = api.request("POST", "/api/edges/batch", json.dumps(body))
+        assert status == 201, (status, answer_body[:300])
+    return len(ids), len(pairs)
+
+
+class Round:
+    """One app start: its empty canvas, then its graph's phases. `phases` maps a key to a Phase;
+    `failure` says why the round ended early."""
+
+    def __init__(self, cards):
+        self.cards = cards
+        self.edges, self.columns, self.draw_limit, self.zoomed_in = ROUNDS[cards]
+        self.phases, self.order, self.notes, self.failure = {}, [], [], None
+
+    def add(self, key, phase):
+        self.phases[key] = phase
+        self.order.append(key)
+
+    def run(self, app, work):
+        driven = Driven(Paths(app, work), "bench-%d" % self.cards)
+        memory = WebMemory(driven.service.pid)
+        try:
+            self._phases(driven, memory)
+        except Exception as e:  # a round that fails still prints what it measured
+            traceback.print_exc()
+            self.failure = "%s %s; web process peak %.0f MiB in the failed step" % (
+                type(e).__name__, str(e).strip().split("\n")[0][:160], memory.stop())
+            if memory.ended_at_mib:
+                self.failure += "; the web process was ended at %.0f MiB" % memory.ended_at_mib
+            elif not memory.web_processes():
+                self.failure += "; no web process runs"
+        finally:
+            memory.close()
+            driven.close()
+
+    def _phases(self, driven, memory):
+        driver = driven.driver
+        wheel = Wheel(driver)
+        driven.wait_js("return !!document.querySelector('.react-flow__pane');", True, 30)
+        time.sleep(1)
+        self.add("empty", measure(driven, wheel, memory, "empty canvas"))
+        low = zoom_to(driven, wheel, 0.1)
+        self.add("empty crossing", crossing(driven, wheel, memory, "empty canvas, crossing from %.2f" % low, low))
+        page = driver.current_url
+        driver.get("about:blank")  # no page renders the graph while it is made
+        made = make_graph(driven.api, self.cards, self.edges, self.columns)
+        assert made == (self.cards, self.edges), made
+        driver.set_script_timeout(CALL_TIMEOUT)
+        if self.zoomed_in:
+            driven.js(PLAIN_SCENE, self.cards, self.edges, self.columns)
+            time.sleep(2)
+            for zoom in (0.1, 0.5, 1.0):
+                frames = driver.execute_async_script(PLAIN_PAN, zoom, 5000)
+                self.add("plain %.1f" % zoom, Phase("floor: plain, zoom %.2f" % zoom, frames))
+        opened = time.time()
+        driver.get(page)
+        while not self._drawn(driven):
+            assert time.time() - opened < self.draw_limit, "the map was not drawn in %d s" % self.draw_limit
+            time.sleep(0.5)
+        drawn_after = time.time() - opened
+        time.sleep(2)
+        wheel = Wheel(driver)
+        fit = read_zoom(driven)
+        elements, layer = answer(driven, CARDS_SHOWN)
+        self.add("fit-all", measure(driven, wheel, memory, "fit-all (zoom %.2f)" % fit))
+        self.notes = ["map drawn %.1f s after the page was opened; at fit-all %d card elements, %d cards on"
+                      " the drawn layer" % (drawn_after, elements, layer)]
+        zoom_to(driven, wheel, fit)
+        self.add("crossing", crossing(driven, wheel, memory, "crossing from fit-all (%.2f)" % fit, fit))
+        if not self.zoomed_in:
+            return
+        for target in (0.5, 1.0):
+            zoom = zoom_to(driven, wheel, target)
+            key = "zoom %.1f" % target
+            self.add(key, measure(driven, wheel, memory, "zoom %.2f" % zoom))
+            driven.js(UNPAINTED, True)
+            time.sleep(0.5)
+            self.add("unpainted " + key, measure(driven, wheel, memory, "floor: unpainted, zoom %.2f" % zoom))
+            driven.js(UNPAINTED, False)
+            time.sleep(0.5)
+
+    @staticmethod
+    def _drawn(driven):
+        try:
+            return driven.js(MAP_DRAWN)
+        except NO_ANSWER:
+            return False
+
+    def print(self):
+        print("round: %d cards, %d edges" % (self.cards, self.edges))
+        print("  %-34s %8s %9s %11s %13s" % ("phase", "mean fps", "p95 ms", "longest ms", "web RSS MiB"))
+        for key in self.order:
+            p = self.phases[key]
+            memory = "-" if p.memory_mib is None else "%.0f" % p.memory_mib
+            print("  %-34s %8.1f %9.1f %11.1f %13s%s" % (p.name, p.fps, p.p95, p.longest, memory,
+                                                         "  (%s)" % p.note if p.note else ""))
+        for note in self.notes:
+            print("  " + note)
+        if self.failure:
+            print("  round ended early, the rest not measured: " + self.failure)
+
+
+def target(text, rnd, key, empty_key, figure, form, met):
+    """A target line: a phase's figure (an attribute of Phase), the empty canvas's figure of the same
+    run beside it, met or missed."""
+    phase, empty = rnd.phases.get(key), rnd.phases.get(empty_key)
+    if phase is None:
+        print("target %s: missed (not measured)" % text)
         return
-    driven.js(UNPAINTED, True)
-    time.sleep(0.5)
-    results.append(("floor: unpainted, " + name.split(" (")[0], *measure(driven, wheel)))
-    driven.js(UNPAINTED, False)
-    time.sleep(0.5)
+    value = getattr(phase, figure)
+    beside = form % getattr(empty, figure) if empty else "-"
+    print("target %s: %s, empty canvas %s: %s" % (text, form % value, beside, "met" if met(value) else "missed"))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--app", required=True, help="the tessarin binary")
+    parser.add_argument("--rounds", default="2000,10000", help="card counts of the rounds to run")
     args = parser.parse_args()
+    counts = [int(n) for n in args.rounds.split(",")]
+    assert all(n in ROUNDS for n in counts), "rounds are among %s" % sorted(ROUNDS)
+    RemoteConnection.set_timeout(CALL_TIMEOUT)
     work = tempfile.mkdtemp(prefix="canvas-fps-")
-    driven = Driven(Paths(os.path.abspath(args.app), work), "bench")
-    results = []
-    try:
-        wheel = Wheel(driven.driver)
-        driven.wait_js("return !!document.querySelector('.react-flow__pane');", True, 30)
-        time.sleep(1)
-        results.append(("empty canvas", *measure(driven, wheel)))
-        driven.driver.set_script_timeout(600)
-        made = driven.driver.execute_async_script(MAKE_GRAPH, CARDS, EDGES, COLUMNS)
-        assert made == EDGES, made
-        driven.js(PLAIN_SCENE, CARDS, EDGES, COLUMNS)
-        time.sleep(2)
-        for zoom in (0.1, 0.5, 1.0):
-            frames = driven.driver.execute_async_script(PLAIN_PAN, zoom, 5000)
-            results.append(("floor: plain, zoom %.2f" % zoom, *rates(frames)))
-        driven.driver.refresh()
-        count = driven.wait_js("return document.querySelectorAll('.react-flow__node').length;",
-                               lambda n: n > 0, 60)
-        time.sleep(2)
-        wheel = Wheel(driven.driver)
-        # Not at fit-all: the web process's memory grows while the whole map is panned, and a
-        # second round there can take it past the engine's limit.
-        phase(driven, wheel, results, "fit-all (%d cards drawn)" % count, unpainted=False)
-        for target in (0.5, 1.0):
-            zoom = zoom_to(driven, wheel, target)
-            phase(driven, wheel, results, "zoom %.2f" % zoom)
-    finally:
-        driven.close()
-    print("%-28s %8s %12s" % ("phase", "mean fps", "p95 frame ms"))
-    for name, fps, p95 in results:
-        print("%-28s %8.1f %12.1f" % (name, fps, p95))
+    rounds = {}
+    for n in counts:
+        rounds[n] = Round(n)
+        rounds[n].run(os.path.abspath(args.app), work)
+        rounds[n].print()
     print("load average: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))
-    slow = [name for name, fps, _ in results if fps < 55 and not name.startswith("floor")]
-    print("target 55 fps in every phase: %s" % ("met" if not slow else "missed in " + ", ".join(slow)))
+
+    small, big = rounds.get(2000), rounds.get(10000)
+    if small:
+        for key, label in (("fit-all", "fit-all"), ("zoom 0.5", "zoom 0.5"), ("zoom 1.0", "zoom 1")):
+            target("2,000 cards at %s >= 55 fps mean" % label, small, key, "empty", "fps", "%.1f fps",
+                   lambda v: v >= 55)
+    if big:
+        target("10,000 cards at fit-all >= 50 fps mean", big, "fit-all", "empty", "fps", "%.1f fps", lambda v: v >= 50)
+    for rnd in (small, big):
+        if rnd:
+            target("%s cards, longest frame of a crossing <= 250 ms" % format(rnd.cards, ","), rnd, "crossing",
+                   "empty crossing", "longest", "%.0f ms", lambda v: v <= 250)
+    if big:
+        target("web process resident memory while panning 10,000 cards <= 1.5 GB", big, "fit-all", "empty",
+               "memory_mib", "%.0f MiB", lambda v: v <= 1536)
 
 
 if __name__ == "__main__":
