@@ -19,9 +19,18 @@ the app); the wrapper stamps each line of the app's standard error as it arrives
   the engine's own time of the first frame that showed content (the loading screen, drawn
   before the tab list is answered), so no screen has to be watched and a late read does not
   move it. Both sides use the wall clock.
-- Cards on the canvas, information only: the first poll through WebDriver (every 10 ms or so,
-  after the first paint) that finds a card.
-Printed: per kind the median and least of each time; the ratios "10k / empty" of the medians
+- Map drawn, a target: the first poll through WebDriver (every 10 ms or so, after the first paint)
+  that finds the map drawn: a card element (`.react-flow__node .node-card`) or the canvas's drawn
+  layer reporting painted cards (`canvas.compact-layer` with a `data-cards` number above 0). It is
+  read as the page's wall-clock time; the target is the 10k tab's map drawn at most 3 s after its
+  first paint.
+- Longest main-thread stall, information only: the longest gap between requestAnimationFrame
+  callbacks in the first 3 s after the first paint, counted by a probe that the first script run
+  after the page is reachable puts into the page (the page's main thread runs frames, scripts and
+  rendering, so a gap is time it answered nothing). The probe can start after the first paint;
+  the time it started after it is printed beside.
+Printed: per kind the median and least of each time; the median map drawn after the first paint
+of the 10k tab with its target; the median longest stall per kind; the ratios "10k / empty" of the medians
 of the API line and of the first paint, with the goal (at most 1.1); the same ratios to the
 empty tab as information; the load average before and after. The machine may be shared: under
 load the times scatter, so run it again when the load average is high.
@@ -45,15 +54,39 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
 API_LINE = "[Tessarin API] Listening on "
 
-# The first contentful paint as a wall-clock time in ms, once the page has one.
+STALL_WINDOW_MS = 3000
+# The first contentful paint as a wall-clock time in ms, once the page has one. The first run puts the
+# stall probe into the page: the times of its frames until 3 s after the first paint.
 FIRST_PAINT = """
+if (!window.__stallProbe) {
+  const probe = window.__stallProbe = {start: performance.now(), frames: [], end: Infinity};
+  const tick = (t) => { probe.frames.push(t); if (t <= probe.end) requestAnimationFrame(tick); };
+  requestAnimationFrame(tick);
+}
 const fcp = performance.getEntriesByType("paint").find((e) => e.name === "first-contentful-paint");
+if (fcp) window.__stallProbe.end = fcp.startTime + %d;
 return fcp ? performance.timeOrigin + fcp.startTime : null;
-"""
-# The page's wall-clock time when it has a card on the canvas, else null.
-CARDS_DRAWN = """
-return document.querySelector('.react-flow__node') ? performance.timeOrigin + performance.now() : null;
-"""
+""" % STALL_WINDOW_MS
+# The longest gap in ms between the probe's frames (its start counts as one) within the window after
+# the first paint, and how late after the first paint the probe started; null until the window is over.
+STALL = """
+const probe = window.__stallProbe;
+if (!probe || probe.frames.length === 0 || probe.frames[probe.frames.length - 1] <= probe.end) return null;
+const from = probe.end - %d, to = probe.end;
+const times = [probe.start, ...probe.frames];
+let longest = 0;
+for (let i = 1; i < times.length; i++) {
+  longest = Math.max(longest, Math.min(times[i], to) - Math.max(times[i - 1], from));
+}
+return [longest, Math.max(0, probe.start - from)];
+""" % STALL_WINDOW_MS
+
+
+def map_drawn_script():
+    """The page's wall-clock time when its map is drawn, else null."""
+    from canvas_fps import MAP_DRAWN
+    return ("const drawn = (() => {%s})();\nreturn drawn ? performance.timeOrigin + performance.now() : null;"
+            % MAP_DRAWN)
 
 
 def wrap(log_path, app, args):
@@ -81,8 +114,8 @@ def stamped_lines(log_path):
 
 def start_once(kind, template, with_cards, work, index):
     """One start of the app in a fresh folder (empty, or a copy of the template): seconds from
-    process start to the API line, to the first paint, and to the first card drawn (None unless
-    the folder holds cards)."""
+    process start to the API line, to the first paint and to the map drawn (None unless the folder
+    holds cards), then the longest stall after the first paint and the probe's lateness, in ms."""
     import support
     from conftest import Driven, PlainCapabilities
     from selenium import webdriver
@@ -108,12 +141,13 @@ def start_once(kind, template, with_cards, work, index):
         driver = webdriver.Remote(command_executor="http://127.0.0.1:%d" % port, options=PlainCapabilities(caps))
         paint = poll(driver, FIRST_PAINT, 0.05, 60)
         assert paint is not None, "the page reported a first contentful paint"
-        cards = poll(driver, CARDS_DRAWN, 0.01, 120) if with_cards else None
+        drawn = poll(driver, map_drawn_script(), 0.01, 120) if with_cards else None
+        stall = poll(driver, STALL, 0.05, 60) or (None, None)
         lines = stamped_lines(log_path)
         started = float(lines[0][0])
         api = next((float(t) for t, text in lines if text.startswith(API_LINE)), None)
         assert api is not None, "the app wrote its API line"
-        return (api - started, paint / 1000 - started, None if cards is None else cards / 1000 - started)
+        return (api - started, paint / 1000 - started, None if drawn is None else drawn / 1000 - started, *stall)
     finally:
         started_here = support.descendants(service.pid)
         if driver is not None:
@@ -132,9 +166,13 @@ def start_once(kind, template, with_cards, work, index):
 
 def poll(driver, script, step, limit):
     """The script's first answer that is not null, tried every `step` seconds; None after `limit`."""
+    from selenium.common.exceptions import WebDriverException
     deadline = time.time() + limit
     while time.time() < deadline:
-        got = driver.execute_script(script)
+        try:
+            got = driver.execute_script(script)
+        except WebDriverException:  # the driver can fail to answer while the page is busy
+            got = None
         if got is not None:
             return got
         time.sleep(step)
@@ -176,26 +214,38 @@ def main():
             for kind, template, with_cards in kinds:
                 got = start_once(kind, template, with_cards, work, i)
                 times[kind].append(got)
-                print("start %d, %-9s: API line %.3f s, first paint %.3f s, cards %s, load %s"
-                      % (i + 1, kind, got[0], got[1], "-" if got[2] is None else "%.3f s" % got[2], load_average()),
-                      file=sys.stderr, flush=True)
+                print("start %d, %-9s: API line %.3f s, first paint %.3f s, map drawn %s, longest stall %s, load %s"
+                      % (i + 1, kind, got[0], got[1], "-" if got[2] is None else "%.3f s" % got[2],
+                         "-" if got[3] is None else "%.0f ms" % got[3], load_average()), file=sys.stderr, flush=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
     def column(kind, k):
+        if k == "after paint":
+            return [t[2] - t[1] for t in times[kind] if t[2] is not None]
         return [t[k] for t in times[kind] if t[k] is not None]
 
     def ratio(kind, base, k):
         return statistics.median(column(kind, k)) / statistics.median(column(base, k))
 
+    def cells(k, form):
+        values = [column(kind, k) for kind, _, _ in kinds]
+        return [form % (statistics.median(v), min(v)) if v else "-" for v in values]
+
     print("start-up, %d starts of each kind in turn, seconds from process start (median / least)" % ARGS.runs)
-    print("%-34s %16s %16s %16s" % ("", "empty folder", "one %d-node tab" % ARGS.nodes, "one empty tab"))
-    for k, name in ((0, "API line"), (1, "first paint"), (2, "cards on the canvas (information)")):
-        cells = []
-        for kind, _, _ in kinds:
-            values = column(kind, k)
-            cells.append("%7.3f / %6.3f" % (statistics.median(values), min(values)) if values else "-")
-        print("%-34s %16s %16s %16s" % (name, *cells))
+    print("%-40s %16s %16s %16s" % ("", "empty folder", "one %d-node tab" % ARGS.nodes, "one empty tab"))
+    rows = ((0, "API line"), (1, "first paint"), (2, "map drawn"), ("after paint", "map drawn after first paint"))
+    for k, name in rows:
+        print("%-40s %16s %16s %16s" % (name, *cells(k, "%7.3f / %6.3f")))
+    print("%-40s %16s %16s %16s" % ("longest stall, 3 s after paint (info)", *cells(3, "%5.0f / %4.0f ms")))
+    print("%-40s %16s %16s %16s" % ("  (its probe started after paint)", *cells(4, "%5.0f / %4.0f ms")))
+    after = column("10k", "after paint")
+    if after:
+        drawn = statistics.median(after)
+        print("target a %d-node tab's map drawn <= 3 s after the first paint: %.3f s (median): %s"
+              % (ARGS.nodes, drawn, "met" if drawn <= 3 else "missed"))
+    else:
+        print("target a %d-node tab's map drawn <= 3 s after the first paint: missed (never drawn)" % ARGS.nodes)
     for k, name in ((0, "API line"), (1, "first paint")):
         print("ratio 10k / empty, %-12s %6.3f (goal <= 1.1)" % (name + ":", ratio("10k", "empty", k)))
     for k, name in ((0, "API line"), (1, "first paint")):
