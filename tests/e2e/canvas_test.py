@@ -165,16 +165,31 @@ def test_a_marquee_selection_survives_a_reload_from_the_api(driven):
 
 def test_the_wheel_stops_at_the_zoom_limits_and_far_out_cards_turn_compact(driven):
     compact = "return document.querySelectorAll('.node-card--lod-compact').length;"
+    layer = "const l = document.querySelector('.compact-layer'); return l && l.style.display !== 'none' ? Number(l.dataset.cards) : null;"
     assert driven.js(compact) == 0
     for _ in range(12):
         wheel(driven, 300)
     assert abs(driven.wait_js(ZOOM, lambda z: abs((z or 0) - 0.1) < 1e-6, 10) - 0.1) < 1e-6
-    assert driven.wait_js(compact, 7, 5) == 7
+    # Far out the seven cards are painted by the drawn layer; the one under the pointer (and the selected
+    # ones) are compact cards on the page.
+    assert driven.wait_js(layer, 7, 5) == 7
+    node = nodes_by_title(driven)[FIVE[0]]
+    view = driven.js("const m = /translate\\(([-0-9.e]+)px, ([-0-9.e]+)px\\)/.exec("
+                     "document.querySelector('.react-flow__viewport').style.transform);"
+                     "const r = document.querySelector('.react-flow').getBoundingClientRect();"
+                     "return [Number(m[1]) + r.left, Number(m[2]) + r.top];")
+    body = driven.js("const r = document.body.getBoundingClientRect(); return [r.width / 2, r.height / 2];")
+    x, y = view[0] + (node["x"] + 30) * 0.1, view[1] + (node["y"] + 10) * 0.1
+    ActionChains(driven.driver).move_to_element_with_offset(
+        driven.driver.find_element(By.TAG_NAME, "body"), int(x - body[0]), int(y - body[1])).perform()
+    compact_titles = "return [...document.querySelectorAll('.node-card--lod-compact .node-card__title')].map((t) => t.textContent);"
+    assert FIVE[0] in driven.wait_js(compact_titles, lambda v: FIVE[0] in v, 5)
     assert driven.js("return document.querySelectorAll('.node-card__pin-toggle').length;") == 0
     for _ in range(16):
         wheel(driven, -300)
     assert abs(driven.wait_js(ZOOM, lambda z: abs((z or 0) - 2) < 1e-6, 10) - 2) < 1e-6
     assert driven.js(compact) == 0
+    assert driven.wait_js(layer, None, 5) is None
 
 
 def test_choosing_a_node_in_the_side_bar_centres_it_at_zoom_1_1(driven):

@@ -5,7 +5,6 @@ import {
   Background,
   ConnectionMode,
   Controls,
-  MiniMap,
   ReactFlow,
   ReactFlowProvider,
   SelectionMode,
@@ -16,14 +15,31 @@ import {
   type NodeChangeset,
   type Viewport,
 } from "@xyflow/react";
-import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type RefObject } from "react";
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type MouseEvent,
+  type PointerEvent,
+  type RefObject,
+} from "react";
+import { buildScene } from "./buildScene";
+import { CanvasMinimap, type MinimapItem } from "./CanvasMinimap";
+import { CompactLayer } from "./CompactLayer";
+import { unionBox, type Box } from "./spatialIndex";
+import { useCompactPointer, type CompactPointerInputs } from "./useCompactPointer";
+import { useLiveElements, useSelectedIds, type Size } from "./useLiveElements";
+import { edgeWithLiveness, nodeWithLiveness } from "./liveness";
 import type { NodePosition, TesEdge, TesNode, TesRegion, WaypointPoint } from "../api/types";
 import { useLatest } from "../app/useLatest";
 import { useCanvasMenus, type CanvasMenuProps } from "../contextmenu/useCanvasMenus";
 import { nodesInRegion } from "../regions/geometry";
 import { RegionCard } from "../regions/RegionCard";
 import { REGION_TYPE } from "../regions/regionDrag";
-import { buildRegionElements, type RegionData, type RegionNode } from "../regions/regionElements";
+import { buildRegionElements, type RegionNode } from "../regions/regionElements";
 import { redirectEdges } from "../regions/redirectEdges";
 import { hiddenOwners } from "../regions/regionWork";
 import { placeElements, useRegionCanvas } from "../regions/useRegionCanvas";
@@ -37,35 +53,37 @@ import { useSettings } from "../settings/SettingsProvider";
 import {
   buildEdgeElements,
   buildNodeElements,
+  cardZIndex,
   connectionAllowed,
   EDGE_TYPE,
   edgeCountByNodeId,
   GRID,
   hoveredEndpoints,
-  lodTierOf,
   MAX_ZOOM,
   MIN_ZOOM,
   NODE_TYPE,
   pickUpSelects,
   realId,
   toggleMultiSelection,
-  viewMargin,
   type CardData,
   type CardNode,
   type ClickSelection,
   type EdgeData,
   type GraphEdgeElement,
-  type LodTier,
 } from "./canvasLogic";
 import { CanvasContext, DEFAULT_CANVAS_CONTEXT, EMPTY_MAP, EMPTY_SET, type CanvasContextValue } from "./CanvasContext";
 import { createEndpointHover } from "./endpointHover";
 import { NodeCard } from "./NodeCard";
-import { useCounter, useViewRequests, type ViewRequests } from "./useViewRequests";
+import { fitBox, useCounter, useViewRequests, type FitBoxes, type ViewRequests } from "./useViewRequests";
 
 const NODE_TYPES = { [NODE_TYPE]: NodeCard, [REGION_TYPE]: RegionCard };
 const EDGE_TYPES = { [EDGE_TYPE]: GraphEdge };
 const NEW_EDGES = { type: EDGE_TYPE, reconnectable: true };
-const FIT_FIRST = { padding: viewMargin(0.2) };
+const FIRST_FIT_MARGIN = 0.2;
+/** How near a handle a connection drop lands, in canvas units: at the compact level cards are tiny. */
+const CONNECTION_RADIUS = 20;
+const COMPACT_CONNECTION_RADIUS = 100;
+const EMPTY_SCENE = { cards: [], edges: [] };
 const SNAP: [number, number] = [GRID, GRID];
 const PAN_BUTTONS = [1, 2];
 const MULTI_KEYS = ["Control", "Meta", "Shift"];
@@ -159,12 +177,29 @@ function CanvasSurface(props: GraphCanvasProps) {
     minimizedRegionIds = EMPTY_SET,
   } = props;
   const flow = useReactFlow<CanvasNode, GraphEdgeElement>();
-  const { snapToGrid, apiEnabled, getNodeColor } = useSettings();
+  const settings = useSettings();
+  const { snapToGrid, apiEnabled, getNodeColor } = settings;
+  const pointerInputs = useRef<CompactPointerInputs>({
+    active: false,
+    connecting: false,
+    cardIndex: null,
+    edgeIndex: null,
+    scene: EMPTY_SCENE,
+  });
+  const pointer = useCompactPointer(flow.screenToFlowPosition, pointerInputs);
+  const { hit } = pointer;
   const [multi, setMulti] = useState<string[]>([]);
   const [activeId, setActiveId] = useState<string | null>(null);
   const [connectingFrom, setConnectingFrom] = useState<string | null>(null);
-  const [lodTier, setLodTier] = useState<LodTier>("full");
   const [hoveredEdgeId, setHoveredEdgeId] = useState<string | null>(null);
+  // Cards' last measured sizes, and the cards being dragged or holding the focus.
+  const [sizes, setSizes] = useState<ReadonlyMap<string, Size>>(() => new Map());
+  // Sizes measured while cards are still joining the page wait until they all have,
+  // so the boxes (and the drawn layer) change once, not once per step.
+  const pendingSizes = useRef(new Map<string, Size>());
+  const scheduleSizes = useRef(() => {});
+  const [draggingIds, setDraggingIds] = useState<ReadonlySet<string>>(EMPTY_SET);
+  const [focusedCard, setFocusedCard] = useState<string | null>(null);
   // The latest props, for the stable callbacks below.
   const propsRef = useLatest(props);
   const regionCanvas = useRegionCanvas({ ...props, lockedRegionIds, minimizedRegionIds });
@@ -272,6 +307,9 @@ function CanvasSurface(props: GraphCanvasProps) {
   const onNodesChange = useCallback((changes: NodeChangeset<CanvasNode>) => {
     // Removal only ever comes from the workspace's own delete actions.
     for (const c of changes.getByType("remove")) changes.remove(c);
+    const measured = changes.getByType("dimensions");
+    for (const c of measured) if (c.dimensions) pendingSizes.current.set(c.id, c.dimensions);
+    if (measured.length > 0) scheduleSizes.current();
     setBuilt((b) => ({ ...b, nodes: changes.applyTo(b.nodes) }));
   }, []);
   const onEdgesChange = useCallback(
@@ -293,7 +331,12 @@ function CanvasSurface(props: GraphCanvasProps) {
       })),
     [],
   );
-  useViewRequests(flow, props, selectAll);
+  // Fits reach every card, also those that are not page elements.
+  const fitBoxes = useRef<FitBoxes>({ all: () => null, selectedCards: () => null });
+  useViewRequests(flow, props, selectAll, {
+    all: () => fitBoxes.current.all(),
+    selectedCards: () => fitBoxes.current.selectedCards(),
+  });
   // The region menu's lock and minimise entries are the region buttons' actions.
   const menus = useCanvasMenus(
     flow,
@@ -351,7 +394,8 @@ function CanvasSurface(props: GraphCanvasProps) {
   );
 
   const onNodeDragStart = useCallback(
-    (_: unknown, element: Node) => {
+    (_: unknown, element: Node, dragged: Node[]) => {
+      setDraggingIds(new Set(dragged.filter((n) => n.type === NODE_TYPE).map((n) => n.id)));
       const region = element.type === REGION_TYPE && propsRef.current.regions.find((r) => r.id === element.id);
       if (element.type !== NODE_TYPE && !region) return;
       if (!region) setActiveId(element.id);
@@ -372,6 +416,7 @@ function CanvasSurface(props: GraphCanvasProps) {
   );
   const onNodeDragStop = useCallback(
     (_: unknown, _element: Node, dragged: Node[]) => {
+      setDraggingIds(EMPTY_SET);
       // Locked regions carry what they hold; the rest of such a drag goes back.
       const drop = onRegionDrop(dragged);
       if (drop.places.size > 0) setBuilt((b) => ({ ...b, nodes: placeElements(b.nodes, drop.places) }));
@@ -390,7 +435,7 @@ function CanvasSurface(props: GraphCanvasProps) {
   });
   // Items a session peer has selected carry that peer's colour.
   const { remoteSelections } = usePresenceActions();
-  const shownNodes = useMemo(
+  const placedNodes = useMemo(
     () =>
       markRemoteNodes(
         placeElements(built.nodes, regionCanvas.carriedPlaces, regionCanvas.snapBackIds),
@@ -398,7 +443,7 @@ function CanvasSurface(props: GraphCanvasProps) {
       ),
     [built.nodes, regionCanvas.carriedPlaces, regionCanvas.snapBackIds, remoteSelections],
   );
-  const shownEdges = useMemo(() => markRemoteEdges(built.edges, remoteSelections), [built.edges, remoteSelections]);
+  const markedEdges = useMemo(() => markRemoteEdges(built.edges, remoteSelections), [built.edges, remoteSelections]);
 
   const onPaneClick = useCallback(() => {
     if (multi.length > 0) updateMulti([]);
@@ -419,7 +464,6 @@ function CanvasSurface(props: GraphCanvasProps) {
     (_: unknown, viewport: Viewport) => {
       const p = propsRef.current;
       if (p.viewportRef) p.viewportRef.current = viewport;
-      setLodTier(lodTierOf(viewport.zoom));
       p.onViewportChange?.(viewport.zoom);
     },
     [propsRef],
@@ -428,6 +472,8 @@ function CanvasSurface(props: GraphCanvasProps) {
   const onInit = useCallback(() => {
     const p = propsRef.current;
     if (p.screenToFlowRef) p.screenToFlowRef.current = flow.screenToFlowPosition;
+    // The first show fits every element, also those not yet on the page.
+    fitBox(flow, fitBoxes.current.all(), FIRST_FIT_MARGIN);
     if (p.viewportRef) p.viewportRef.current = flow.getViewport();
   }, [flow, propsRef]);
 
@@ -444,11 +490,6 @@ function CanvasSurface(props: GraphCanvasProps) {
         propsRef.current.onConnect?.(c.source, c.target, c.sourceHandle ?? null, c.targetHandle ?? null),
       onConnectStart: (_: unknown, s: { nodeId: string | null }) => setConnectingFrom(s.nodeId ?? null),
       onConnectEnd: () => setConnectingFrom(null),
-      onSelectionChange: ({ nodes: n, edges: e }: { nodes: Node[]; edges: GraphEdgeElement[] }) =>
-        propsRef.current.onSelectionChange?.(
-          n.map((x) => x.id),
-          e.map((x) => realId(x.id)),
-        ),
     }),
     [propsRef],
   );
@@ -496,6 +537,208 @@ function CanvasSurface(props: GraphCanvasProps) {
     }),
     [propsRef],
   );
+  // Which cards and edges are page elements: near the view when zoomed in; at the
+  // compact level the ones worked with, over the drawn layer that paints the rest.
+  const { expandNodesByDefault, activeParamDefs, edgeRoutingMode } = settings;
+  const expandedAtRest = useCallback(
+    (n: TesNode) => expandOverrides?.get(n.id) ?? (pinnedExpandIds?.has(n.id) || expandNodesByDefault),
+    [expandOverrides, pinnedExpandIds, expandNodesByDefault],
+  );
+  const zOf = useMemo(() => {
+    const sel = nodeSelection;
+    return (n: TesNode) => cardZIndex(n, activeId, sel);
+    // The click selection's content is in its key.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [activeId, selectionKey]);
+  const selectedCards = useSelectedIds(built.nodes, NODE_TYPE);
+  const selectedEdges = useSelectedIds(built.edges);
+  const urgentCards = useMemo(
+    () =>
+      new Set(
+        [hit.card, ...hit.near, focusedCard, activeId, selectedNodeId, connectingFrom, ...multi, ...draggingIds].filter(
+          (id): id is string => id != null,
+        ),
+      ),
+    [hit.card, hit.near, focusedCard, activeId, selectedNodeId, connectingFrom, multi, draggingIds],
+  );
+  const urgentEdges = useMemo(() => {
+    const ids = new Set([hit.edge, hoveredEdgeId, selectedEdgeId].filter((id): id is string => id != null));
+    // A dragged card's edges follow it as page elements.
+    if (draggingIds.size > 0)
+      for (const d of drawnEdges) if (draggingIds.has(d.source) || draggingIds.has(d.target)) ids.add(d.id);
+    return ids;
+  }, [hit.edge, hoveredEdgeId, selectedEdgeId, draggingIds, drawnEdges]);
+  const live = useLiveElements({
+    nodes: visibleNodes,
+    drawn: drawnEdges,
+    regions,
+    minimizedRegionIds,
+    sizes,
+    zOf,
+    expandedAtRest,
+    paramDefs: activeParamDefs,
+    edgeCounts: counts,
+    urgentCards,
+    urgentEdges,
+    selectedCards,
+    selectedEdges,
+  });
+  const { lodTier } = live;
+  // Coming out of the compact level, the layer stays until the full cards are there.
+  const [crossing, setCrossing] = useState(false);
+  const [lastTier, setLastTier] = useState(lodTier);
+  if (lastTier !== lodTier) {
+    setLastTier(lodTier);
+    setCrossing(lodTier === "full");
+  }
+  if (crossing && live.settled) setCrossing(false);
+  const layerShown = visibleNodes.length > 0 && (lodTier === "compact" || crossing);
+  useEffect(() => {
+    let timer = 0;
+    const flush = () => {
+      timer = 0;
+      const pending = pendingSizes.current;
+      if (pending.size === 0) return;
+      pendingSizes.current = new Map();
+      setSizes((current) => {
+        const changed = [...pending].filter(([id, d]) => {
+          const old = current.get(id);
+          return !old || Math.abs(old.width - d.width) > 0.5 || Math.abs(old.height - d.height) > 0.5;
+        });
+        if (changed.length === 0) return current;
+        const next = new Map(current);
+        for (const [id, d] of changed) next.set(id, d);
+        return next;
+      });
+    };
+    scheduleSizes.current = () => {
+      if (live.settled && !timer) timer = window.setTimeout(flush, 250);
+    };
+    scheduleSizes.current();
+    return () => clearTimeout(timer);
+  }, [live.settled]);
+  const endpointIds = useMemo(
+    () => hoveredEndpoints(edges, hoveredEdgeId ?? hit.edge),
+    [edges, hoveredEdgeId, hit.edge],
+  );
+  const remoteColors = useMemo(
+    () => new Map([...remoteSelections].map(([id, r]) => [id, r.color])),
+    [remoteSelections],
+  );
+  const selectedCardSet = useMemo(() => new Set(selectedCards), [selectedCards]);
+  const selectedEdgeSet = useMemo(() => new Set(selectedEdges), [selectedEdges]);
+  const sceneNodes = useMemo(
+    () => (draggingIds.size > 0 ? visibleNodes.filter((n) => !draggingIds.has(n.id)) : visibleNodes),
+    [visibleNodes, draggingIds],
+  );
+  const sceneEdges = useMemo(
+    () =>
+      draggingIds.size > 0
+        ? drawnEdges.filter((d) => !draggingIds.has(d.source) && !draggingIds.has(d.target))
+        : drawnEdges,
+    [drawnEdges, draggingIds],
+  );
+  const scene = useMemo(
+    () =>
+      layerShown
+        ? buildScene({
+            nodes: sceneNodes,
+            boxOf: (n) => live.boxes.get(n.id)!,
+            zOf,
+            regionBoxes: live.regionBoxes,
+            drawn: sceneEdges,
+            mode: edgeRoutingMode,
+            values: settings,
+            paramDefs: activeParamDefs,
+            edgeCounts: counts,
+            capturedIds: regionCanvas.capturedIds,
+            selectedNodeIds: selectedCardSet,
+            selectedEdgeIds: selectedEdgeSet,
+            highlightedNodeIds: highlightedNodeIds ?? EMPTY_SET,
+            traceNodeIds: traceNodeIds ?? EMPTY_SET,
+            traceEdgeIds: traceEdgeIds ?? EMPTY_SET,
+            traceSeedId: traceSeedId ?? null,
+            endpointIds,
+            flashingNodeId,
+            remoteColors,
+          })
+        : EMPTY_SCENE,
+
+    [
+      layerShown,
+      sceneNodes,
+      live.boxes,
+      zOf,
+      live.regionBoxes,
+      sceneEdges,
+      edgeRoutingMode,
+      settings,
+      activeParamDefs,
+      counts,
+      regionCanvas.capturedIds,
+      selectedCardSet,
+      selectedEdgeSet,
+      highlightedNodeIds,
+      traceNodeIds,
+      traceEdgeIds,
+      traceSeedId,
+      endpointIds,
+      flashingNodeId,
+      remoteColors,
+    ],
+  );
+  // The canvas library is given the cards and edges on the page, and as hidden
+  // elements the selected ones and the far ends of shown edges; the rest it never sees.
+  const shownEdges = useMemo(
+    () =>
+      markedEdges
+        .filter((e) => live.edgeShown(e.id) || e.selected)
+        .map((e) => edgeWithLiveness(e, live.edgeShown(e.id))),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [markedEdges, live.edgeShown],
+  );
+  const shownNodes = useMemo(() => {
+    const ends = new Set<string>();
+    for (const e of shownEdges) {
+      ends.add(e.source);
+      ends.add(e.target);
+    }
+    return placedNodes.flatMap((n): CanvasNode[] => {
+      if (n.type !== NODE_TYPE) return [n];
+      const shown = live.cardShown(n.id);
+      if (!shown && !n.selected && !ends.has(n.id)) return [];
+      return [nodeWithLiveness(n, shown, live.boxes.get(n.id))];
+    });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [placedNodes, shownEdges, live.cardShown, live.boxes]);
+  useLayoutEffect(() => {
+    fitBoxes.current = {
+      all: () => unionBox([...live.boxes.values(), ...live.regionBoxes.values()]),
+      selectedCards: () =>
+        unionBox(selectedCards.map((id) => live.boxes.get(id)).filter((b): b is Box => b !== undefined)),
+    };
+  });
+  // The selection as the canvas holds it, reported when it changes.
+  const selectedRegions = useSelectedIds(built.nodes, REGION_TYPE);
+  useEffect(() => {
+    propsRef.current.onSelectionChange?.([...selectedRegions, ...selectedCards], selectedEdges.map(realId));
+  }, [selectedCards, selectedRegions, selectedEdges, propsRef]);
+  useLayoutEffect(() => {
+    pointerInputs.current = {
+      active: lodTier === "compact",
+      connecting: connectingFrom !== null,
+      cardIndex: live.cardIndex,
+      edgeIndex: live.edgeIndex,
+      scene,
+    };
+  });
+  const minimapItems = useMemo<MinimapItem[]>(
+    () => [
+      ...regions.map((r) => ({ box: live.regionBoxes.get(r.id)!, color: r.color || "#333333" })),
+      ...visibleNodes.map((n) => ({ box: live.boxes.get(n.id)!, color: getNodeColor(n) })),
+    ],
+    [regions, visibleNodes, live.boxes, live.regionBoxes, getNodeColor],
+  );
   const { capturedIds, capturedEdgeIds, regionDragOffset } = regionCanvas;
   const context = useMemo<CanvasContextValue>(
     () => ({
@@ -539,16 +782,67 @@ function CanvasSurface(props: GraphCanvasProps) {
     ],
   );
 
-  // A new colour function would redraw every minimap node.
-  const miniMapColor = useCallback(
-    (n: CanvasNode) =>
-      n.type === NODE_TYPE ? getNodeColor(n.data as CardData) : (n.data as RegionData).color || "#333333",
-    [getNodeColor],
+  // A card holding the focus (a note being edited) stays a page element.
+  const onFocusIn = useCallback((e: React.FocusEvent) => {
+    const id = e.target instanceof Element ? e.target.closest(".react-flow__node")?.getAttribute("data-id") : null;
+    setFocusedCard(id ?? null);
+  }, []);
+  const onFocusOut = useCallback((e: React.FocusEvent) => {
+    if (!(e.relatedTarget instanceof Element && e.currentTarget.contains(e.relatedTarget))) setFocusedCard(null);
+  }, []);
+  // At the compact level most cards are not on the page, so the marquee's cards
+  // come from the spatial index: every card the rectangle touches.
+  const marqueeStart = useRef<{ x: number; y: number } | null>(null);
+  const lastPress = useRef<{ x: number; y: number } | null>(null);
+  const onPress = useCallback((e: PointerEvent) => {
+    lastPress.current = { x: e.clientX, y: e.clientY };
+  }, []);
+  const marquee = useMemo(
+    () => ({
+      onStart: (e: MouseEvent) => {
+        // The rectangle starts where the button went down, before the drag was recognised.
+        const at = lastPress.current ?? { x: e.clientX, y: e.clientY };
+        marqueeStart.current = flow.screenToFlowPosition(at);
+      },
+      onEnd: (e: MouseEvent) => {
+        const start = marqueeStart.current;
+        marqueeStart.current = null;
+        const { active, cardIndex } = pointerInputs.current;
+        if (!start || !active || !cardIndex) return;
+        const end = flow.screenToFlowPosition({ x: e.clientX, y: e.clientY });
+        const rect = {
+          x: Math.min(start.x, end.x),
+          y: Math.min(start.y, end.y),
+          width: Math.abs(end.x - start.x),
+          height: Math.abs(end.y - start.y),
+        };
+        const inside = new Set(cardIndex.touching(rect).map((i) => i.id));
+        setBuilt((b) => ({
+          ...b,
+          nodes: b.nodes.map((n) =>
+            n.type !== NODE_TYPE || !!n.selected === inside.has(n.id) ? n : { ...n, selected: inside.has(n.id) },
+          ),
+          edges: b.edges.map((ed) => {
+            const on = inside.has(ed.source) || inside.has(ed.target);
+            return !!ed.selected === on ? ed : { ...ed, selected: on };
+          }),
+        }));
+      },
+    }),
+    [flow],
   );
   const empty = nodes.length === 0 && regions.length === 0;
   return (
     <CanvasContext.Provider value={context}>
-      <div className="graph-canvas" onDoubleClick={onDoubleClick}>
+      <div
+        className="graph-canvas"
+        onDoubleClick={onDoubleClick}
+        onPointerDownCapture={onPress}
+        onPointerMove={pointer.onPointerMove}
+        onPointerLeave={pointer.onPointerLeave}
+        onFocus={onFocusIn}
+        onBlur={onFocusOut}
+      >
         <ReactFlow<CanvasNode, GraphEdgeElement>
           nodes={shownNodes}
           edges={shownEdges}
@@ -572,7 +866,6 @@ function CanvasSurface(props: GraphCanvasProps) {
           onReconnectEnd={reconnect.onReconnectEnd}
           onConnectStart={handlers.onConnectStart}
           onConnectEnd={handlers.onConnectEnd}
-          onSelectionChange={handlers.onSelectionChange}
           onMove={onMove}
           onMoveEnd={onMove}
           onInit={onInit}
@@ -588,9 +881,9 @@ function CanvasSurface(props: GraphCanvasProps) {
           elevateNodesOnSelect={false}
           elevateEdgesOnSelect={false}
           zIndexMode="manual"
-          onlyRenderVisibleElements
-          fitView
-          fitViewOptions={FIT_FIRST}
+          onSelectionStart={marquee.onStart}
+          connectionRadius={lodTier === "compact" ? COMPACT_CONNECTION_RADIUS : CONNECTION_RADIUS}
+          onSelectionEnd={marquee.onEnd}
           minZoom={MIN_ZOOM}
           maxZoom={MAX_ZOOM}
           snapToGrid={snapToGrid}
@@ -602,7 +895,8 @@ function CanvasSurface(props: GraphCanvasProps) {
         >
           <Background gap={GRID} size={1} color="#282828" />
           <Controls />
-          <MiniMap nodeColor={miniMapColor} maskColor="rgba(15,15,15,0.85)" />
+          <CompactLayer scene={scene} shown={layerShown} />
+          <CanvasMinimap items={minimapItems} maskColor="rgba(15,15,15,0.85)" />
           {props.inSession && <PresenceCursors />}
           {props.inSession && <MinimapCursors />}
         </ReactFlow>

@@ -87,14 +87,32 @@ export function buildNodeElements(
   return inputs.nodes.map((node) => {
     const prev = previous.get(node.id);
     const size = drawnSize(node);
+    const x = prev?.dragging ? prev.position.x : node.x;
+    const y = prev?.dragging ? prev.position.y : node.y;
+    const selected = selectedOnRebuild(node.id, inputs.selection, rewrite, prev?.selected);
+    const draggable = !inputs.readOnly && !inputs.pinnedNodeIds.has(node.id);
+    const zIndex = cardZIndex(node, inputs.activeId, inputs.selection);
+    // An element that did not change keeps its identity, so the canvas skips it.
+    if (
+      prev &&
+      prev.data === node &&
+      prev.position.x === x &&
+      prev.position.y === y &&
+      !!prev.selected === selected &&
+      prev.draggable === draggable &&
+      prev.zIndex === zIndex &&
+      prev.width === size?.width &&
+      prev.height === size?.height
+    )
+      return prev;
     const element: CardNode = {
       id: node.id,
       type: NODE_TYPE,
-      position: prev?.dragging ? prev.position : { x: node.x, y: node.y },
+      position: { x, y },
       data: node as CardData,
-      selected: selectedOnRebuild(node.id, inputs.selection, rewrite, prev?.selected),
-      draggable: !inputs.readOnly && !inputs.pinnedNodeIds.has(node.id),
-      zIndex: cardZIndex(node, inputs.activeId, inputs.selection),
+      selected,
+      draggable,
+      zIndex,
     };
     if (size) {
       element.width = size.width;
@@ -147,6 +165,8 @@ export function buildEdgeElements(
     targetHandle: edge.targetHandle,
     data: dataOf(edge),
     reconnectable: !redirected,
+    // Above the drawn layer, below the cards.
+    zIndex: 1,
     selected: anyHidden ? false : selectedOnRebuild(edge.id, selection, rewrite, previous.get(edge.id)?.selected),
   }));
 }

@@ -4,7 +4,8 @@
 import type { Node, ReactFlowInstance, Viewport } from "@xyflow/react";
 import { useEffect, useRef } from "react";
 import { useLatest } from "../app/useLatest";
-import { NODE_TYPE, viewMargin, type GraphEdgeElement } from "./canvasLogic";
+import { viewMargin, type GraphEdgeElement } from "./canvasLogic";
+import type { Box } from "./spatialIndex";
 
 export interface ViewRequests {
   fitViewTrigger?: number;
@@ -32,24 +33,37 @@ export function useCounter(value: number | undefined, action: () => void): void 
   }, [value, act]);
 }
 
-/** Fits every element, or the given cards, with a margin that is a fraction of the view. */
-function fit<N extends Node>(flow: ReactFlowInstance<N, GraphEdgeElement>, margin: number, nodes?: { id: string }[]) {
-  void flow.fitView({ padding: viewMargin(margin), duration: MOVE_MS, nodes });
+/** The boxes a fit is about: every element, or the cards selected in the canvas (none when nothing is). */
+export interface FitBoxes {
+  all: () => Box | null;
+  selectedCards: () => Box | null;
+}
+
+/** Fits a box with a margin that is a fraction of the view. Cards that are not page elements count too. */
+export function fitBox<N extends Node>(
+  flow: ReactFlowInstance<N, GraphEdgeElement>,
+  box: Box | null,
+  margin: number,
+  duration?: number,
+) {
+  if (box) void flow.fitBounds(box, { padding: viewMargin(margin), duration });
 }
 
 export function useViewRequests<N extends Node>(
   flow: ReactFlowInstance<N, GraphEdgeElement>,
   requests: ViewRequests,
   selectAll: () => void,
+  boxes: FitBoxes,
 ): void {
   const latest = useLatest(requests);
+  const fit = useLatest(boxes);
 
-  useCounter(requests.fitViewTrigger, () => fit(flow, 0.15));
+  useCounter(requests.fitViewTrigger, () => fitBox(flow, fit.current.all(), 0.15, MOVE_MS));
   useCounter(requests.selectAllTrigger, selectAll);
   useCounter(requests.zoomToSelectionTrigger, () => {
-    const cards = flow.getNodes().filter((n) => n.type === NODE_TYPE && n.selected);
-    if (cards.length > 0) fit(flow, 0.25, cards);
-    else fit(flow, 0.15);
+    const cards = fit.current.selectedCards();
+    if (cards) fitBox(flow, cards, 0.25, MOVE_MS);
+    else fitBox(flow, fit.current.all(), 0.15, MOVE_MS);
   });
 
   const { targetViewport, scrollToPos } = requests;

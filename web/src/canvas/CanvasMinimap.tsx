@@ -1,0 +1,121 @@
+// The minimap: every card and region in its colour, drawn on a small canvas, under
+// the mask that shows where the view is. It sees every element, also those that
+// exist only in the drawn layer, and follows the view without a render per move.
+
+import { Panel, useReactFlowStoreApi } from "@xyflow/react";
+import { useEffect, useRef } from "react";
+import { useLatest } from "../app/useLatest";
+import { currentView } from "./CompactLayer";
+import { layerContext } from "./compactPainter";
+import { viewBox } from "./compactScene";
+import { unionBox, type Box } from "./spatialIndex";
+
+const WIDTH = 200;
+const HEIGHT = 150;
+/** Room around the drawn bounds, in minimap pixels. */
+const OFFSET = 5;
+
+export interface MinimapItem {
+  box: Box;
+  color: string;
+}
+
+/** The canvas box the minimap shows: the items and the view, centred, with a margin. */
+export function minimapViewBox(items: Box | null, view: Box): Box {
+  const b = unionBox(items ? [items, view] : [view]) ?? view;
+  const scale = Math.max(b.width / WIDTH, b.height / HEIGHT);
+  const w = scale * WIDTH;
+  const h = scale * HEIGHT;
+  const offset = OFFSET * scale;
+  return {
+    x: b.x - (w - b.width) / 2 - offset,
+    y: b.y - (h - b.height) / 2 - offset,
+    width: w + 2 * offset,
+    height: h + 2 * offset,
+  };
+}
+
+/** The items painted over their own bounds on a canvas of at most the given size. */
+function paintItems(items: readonly MinimapItem[], maxWidth: number, maxHeight: number) {
+  const bounds = unionBox(items.map((i) => i.box));
+  if (!bounds || bounds.width <= 0 || bounds.height <= 0) return null;
+  const k = Math.min(maxWidth / bounds.width, maxHeight / bounds.height);
+  const canvas = document.createElement("canvas");
+  canvas.width = Math.max(1, Math.ceil(bounds.width * k));
+  canvas.height = Math.max(1, Math.ceil(bounds.height * k));
+  const ctx = layerContext(canvas);
+  if (!ctx) return null;
+  ctx.setTransform(k, 0, 0, k, -bounds.x * k, -bounds.y * k);
+  let fill = "";
+  for (const item of items) {
+    if (item.color !== fill) ctx.fillStyle = fill = item.color;
+    ctx.fillRect(item.box.x, item.box.y, item.box.width, item.box.height);
+  }
+  return { canvas, bounds };
+}
+
+export function CanvasMinimap({ items, maskColor }: { items: readonly MinimapItem[]; maskColor: string }) {
+  const { viewportStore } = useReactFlowStoreApi();
+  const svgRef = useRef<SVGSVGElement>(null);
+  const maskRef = useRef<SVGPathElement>(null);
+  const canvasRef = useRef<HTMLCanvasElement>(null);
+  const latest = useLatest(items);
+  const redraw = useRef<() => void>(() => {});
+
+  useEffect(() => {
+    let drawnKey = "";
+    let drawnItems: readonly MinimapItem[] | null = null;
+    let bitmap: { canvas: HTMLCanvasElement; bounds: Box } | null = null;
+    redraw.current = () => {
+      const svg = svgRef.current;
+      const mask = maskRef.current;
+      const canvas = canvasRef.current;
+      if (!svg || !mask || !canvas) return;
+      const view = currentView(viewportStore.getState());
+      if (view.width === 0) return;
+      const shown = viewBox(view);
+      const all = latest.current;
+      const box = minimapViewBox(unionBox(all.map((i) => i.box)), shown);
+      const key = `${box.x},${box.y},${box.width},${box.height}`;
+      svg.setAttribute("viewBox", key);
+      const o = box.width * 0.1;
+      mask.setAttribute(
+        "d",
+        `M${box.x - o},${box.y - o}h${box.width + 2 * o}v${box.height + 2 * o}h${-box.width - 2 * o}z` +
+          `M${shown.x},${shown.y}h${shown.width}v${shown.height}h${-shown.width}z`,
+      );
+      if (key === drawnKey && drawnItems === all) return;
+      drawnKey = key;
+      const ratio = window.devicePixelRatio || 1;
+      if (canvas.width !== WIDTH * ratio) canvas.width = WIDTH * ratio;
+      if (canvas.height !== HEIGHT * ratio) canvas.height = HEIGHT * ratio;
+      const ctx = layerContext(canvas);
+      if (!ctx) return;
+      // The items are drawn once into a bitmap of their own bounds; each view change only places it.
+      if (drawnItems !== all) {
+        drawnItems = all;
+        bitmap = paintItems(all, WIDTH * ratio * 2, HEIGHT * ratio * 2);
+      }
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.clearRect(0, 0, canvas.width, canvas.height);
+      if (!bitmap) return;
+      const k = (WIDTH * ratio) / box.width;
+      const b = bitmap.bounds;
+      ctx.drawImage(bitmap.canvas, (b.x - box.x) * k, (b.y - box.y) * k, b.width * k, b.height * k);
+    };
+    const stop = viewportStore.subscribe(() => redraw.current());
+    redraw.current();
+    return stop;
+  }, [viewportStore, latest]);
+
+  useEffect(() => redraw.current(), [items]);
+
+  return (
+    <Panel position="bottom-right" className="react-flow__minimap canvas-minimap">
+      <canvas ref={canvasRef} className="canvas-minimap__items" style={{ width: WIDTH, height: HEIGHT }} />
+      <svg ref={svgRef} width={WIDTH} height={HEIGHT} className="react-flow__minimap-svg" role="img">
+        <path ref={maskRef} className="react-flow__minimap-mask" style={{ fill: maskColor }} fillRule="evenodd" />
+      </svg>
+    </Panel>
+  );
+}

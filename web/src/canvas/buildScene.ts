@@ -1,0 +1,140 @@
+// The compact level's scene from the canvas's state: the cards in their stacking
+// order with their marks, the edges routed as the page elements route them.
+
+import type { TesEdge, TesNode } from "../api/types";
+import { routeEdge, type RoutingMode } from "../edges/routing";
+import { dashPattern, edgeStroke, strokeWidthPx } from "../edges/edgeLook";
+import type { ValueFunctions } from "../settings/values";
+import { curveBounds, handlePoint } from "./cardBoxes";
+import { cardDescription, countItems, paramRows } from "./cardContent";
+import type { DrawnEdge } from "./canvasLogic";
+import type { CardRing, Scene, SceneCard, SceneEdge } from "./compactScene";
+import { displayLabel, kindInfo } from "./nodeHelpers";
+import type { NodeParamDef } from "../api/types";
+import type { Box } from "./spatialIndex";
+
+const TITLE_CHAR = 6.6;
+const DETAIL_CHAR = 5.6;
+
+export interface SceneInputs {
+  nodes: readonly TesNode[];
+  /** Each card's box: its last measured size or an estimate. */
+  boxOf: (node: TesNode) => Box;
+  zOf: (node: TesNode) => number;
+  /** Region frames, for edges redirected to a minimised region. */
+  regionBoxes: ReadonlyMap<string, Box>;
+  drawn: readonly DrawnEdge[];
+  mode: RoutingMode;
+  values: Pick<
+    ValueFunctions,
+    "getNodeColor" | "getNodeBadge" | "getEdgeColor" | "getEdgeWidth" | "getEdgeStyle" | "getEdgeArrow"
+  >;
+  paramDefs: readonly NodeParamDef[];
+  edgeCounts: ReadonlyMap<string, number>;
+  capturedIds: ReadonlySet<string>;
+  selectedNodeIds: ReadonlySet<string>;
+  selectedEdgeIds: ReadonlySet<string>;
+  highlightedNodeIds: ReadonlySet<string>;
+  traceNodeIds: ReadonlySet<string>;
+  traceEdgeIds: ReadonlySet<string>;
+  traceSeedId: string | null;
+  endpointIds: ReadonlySet<string>;
+  flashingNodeId: string | null;
+  /** Colours of the items session peers have selected. */
+  remoteColors: ReadonlyMap<string, string>;
+}
+
+function detailBars(node: TesNode, inputs: SceneInputs, width: number): number[] {
+  const room = width - 24;
+  const bars: number[] = [];
+  const text = (chars: number) => Math.min(room, chars * DETAIL_CHAR);
+  const badge = inputs.values.getNodeBadge(node);
+  if (badge || node.eventDate) bars.push(text((badge?.label.length ?? 0) + (node.eventDate?.length ?? 0) + 2));
+  const layout = kindInfo(node.kind).layout;
+  const description = layout === "text-first" ? (node.description ?? "") : cardDescription(node.description);
+  if (description) {
+    const perLine = Math.max(1, Math.floor(room / DETAIL_CHAR));
+    const lines = layout === "text-first" ? description.split("\n") : [description];
+    for (const line of lines) {
+      for (let rest = line.length; rest > 0; rest -= perLine) bars.push(text(Math.min(rest, perLine)));
+      if (line.length === 0) bars.push(0);
+    }
+  }
+  for (const row of paramRows(node, inputs.paramDefs)) bars.push(text(row.label.length + row.value.length + 2));
+  if (node.tags.length > 0) bars.push(text(node.tags.join("  ").length));
+  const counts = countItems(node, inputs.edgeCounts.get(node.id) ?? 0, inputs.capturedIds.has(node.id));
+  if (counts.length > 0) bars.push(text(counts.length * 5));
+  return bars;
+}
+
+function cardOf(node: TesNode, inputs: SceneInputs): SceneCard {
+  const box = inputs.boxOf(node);
+  const layout = kindInfo(node.kind).layout;
+  const tracing = inputs.traceNodeIds.size > 0;
+  const rings: CardRing[] = [];
+  if (tracing && inputs.traceSeedId === node.id) rings.push({ color: "#ffb000f2", width: 2 });
+  else if (tracing && inputs.traceNodeIds.has(node.id)) rings.push({ color: "#ffb00080", width: 1.5 });
+  if (inputs.endpointIds.has(node.id)) rings.push({ color: "#ffb000bf", width: 2 });
+  if (inputs.flashingNodeId === node.id) rings.push({ color: "#ffb000", width: 3 });
+  const remote = inputs.remoteColors.get(node.id);
+  if (remote) rings.push({ color: remote, width: 2 });
+  return {
+    id: node.id,
+    box,
+    z: inputs.zOf(node),
+    look: layout === "text-first" ? "note" : layout === "standard" ? "standard" : "media",
+    stripe: layout === "standard" ? inputs.values.getNodeColor(node) : null,
+    titleWidth: Math.min(box.width - 24, displayLabel(node).length * TITLE_CHAR),
+    detailBars: detailBars(node, inputs, box.width),
+    selected: inputs.selectedNodeIds.has(node.id),
+    dimmed: tracing
+      ? !inputs.traceNodeIds.has(node.id)
+      : inputs.highlightedNodeIds.size > 0 && !inputs.highlightedNodeIds.has(node.id),
+    rings,
+  };
+}
+
+function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Box>): SceneEdge | null {
+  const sourceBox = boxes.get(d.source) ?? inputs.regionBoxes.get(d.source);
+  const targetBox = boxes.get(d.target) ?? inputs.regionBoxes.get(d.target);
+  if (!sourceBox || !targetBox || d.source === d.target) return null;
+  const edge: TesEdge = d.edge;
+  const s = handlePoint(sourceBox, edge.sourceHandle);
+  const t = handlePoint(targetBox, edge.targetHandle);
+  const waypoints = edge.waypoints ?? [];
+  const route = routeEdge(inputs.mode, { source: s, sourceSide: s.side, target: t, targetSide: t.side }, waypoints);
+  const selected = inputs.selectedEdgeIds.has(edge.id);
+  const stroke = edgeStroke(
+    inputs.values.getEdgeColor(edge),
+    strokeWidthPx(inputs.values.getEdgeWidth(edge)),
+    selected,
+    inputs.remoteColors.get(edge.id),
+  );
+  const tracing = inputs.traceEdgeIds.size > 0 || inputs.traceNodeIds.size > 0;
+  const traced = inputs.traceEdgeIds.has(edge.id);
+  return {
+    id: d.id,
+    path: route.path,
+    color: traced ? "#ffcf66" : stroke.color,
+    width: stroke.width,
+    dash: dashPattern(inputs.values.getEdgeStyle(edge)),
+    arrow: inputs.values.getEdgeArrow(edge) ? { x: t.x, y: t.y, angle: route.arrowAngle } : null,
+    opacity: tracing && !traced ? 0.1 : 1,
+    glow: traced,
+    bounds: curveBounds(s, t, waypoints),
+  };
+}
+
+export function buildScene(inputs: SceneInputs): Scene {
+  const order = inputs.nodes.map((node, i) => ({ node, i, z: inputs.zOf(node) }));
+  // Stacking order: lower levels first, and at one level the list's order.
+  order.sort((a, b) => a.z - b.z || a.i - b.i);
+  const cards = order.map(({ node }) => cardOf(node, inputs));
+  const boxes = new Map(cards.map((c) => [c.id, c.box]));
+  const edges: SceneEdge[] = [];
+  for (const d of inputs.drawn) {
+    const e = edgeOf(d, inputs, boxes);
+    if (e) edges.push(e);
+  }
+  return { cards, edges };
+}

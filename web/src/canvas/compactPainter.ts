@@ -1,0 +1,213 @@
+// Paints the compact level's scene onto a 2D canvas: edges first, batched by
+// stroke, then cards in their stacking order. Titles and details are grey bars:
+// below zoom 0.2 no text would be readable.
+
+import type { CardLook, Scene, SceneCard, SceneEdge } from "./compactScene";
+import { touches, type Box } from "./spatialIndex";
+
+const BACKGROUND: Record<CardLook, string> = { standard: "#2a2a2a", note: "#2b2720", media: "#1c1c1c" };
+const BORDER_HI = "#6a6a6a";
+const BORDER_LO = "#0c0c0c";
+const TITLE_BAR = "#9a9a9a";
+const DETAIL_BAR = "#5e5e5e";
+const SELECTED = "#ffb000";
+const ARROW = [
+  [-8, -4],
+  [-8, 4],
+] as const;
+
+/** The 2D context of a canvas on the CPU: the accelerated one is slower on machines without a GPU. */
+export function layerContext(canvas: HTMLCanvasElement): CanvasRenderingContext2D | null {
+  return canvas.getContext("2d", { willReadFrequently: true });
+}
+
+/** Parsed paths, kept while the scene's edges are the same objects. */
+const paths = new WeakMap<SceneEdge, Path2D>();
+export function pathOf(edge: SceneEdge): Path2D {
+  let p = paths.get(edge);
+  if (!p) {
+    p = new Path2D(edge.path);
+    paths.set(edge, p);
+  }
+  return p;
+}
+
+export interface PaintTarget {
+  area: Box;
+  zoom: number;
+  pixelRatio: number;
+}
+
+/** Paints the scene's part inside the area; the canvas's size is the area at the zoom and ratio. */
+export function paintScene(ctx: CanvasRenderingContext2D, scene: Scene, target: PaintTarget) {
+  const { area, zoom, pixelRatio } = target;
+  const k = zoom * pixelRatio;
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, ctx.canvas.width, ctx.canvas.height);
+  ctx.setTransform(k, 0, 0, k, -area.x * k, -area.y * k);
+  // A hairline at least one device pixel wide, in canvas units.
+  const pixel = 1 / k;
+  paintEdges(ctx, scene.edges, area, pixel);
+  paintCards(ctx, scene.cards, area, pixel);
+  ctx.globalAlpha = 1;
+}
+
+function strokeKey(e: SceneEdge): string {
+  return `${e.color}|${e.width}|${e.dash ?? ""}|${e.opacity}|${e.glow ? 1 : 0}`;
+}
+
+/** Path commands as numbers: an opcode (0 move, 1 line, 2 cubic, 3 quadratic, 4 close) and its points. */
+const ARITY = [2, 2, 6, 4, 0];
+const OPS: Record<string, number> = { M: 0, L: 1, C: 2, Q: 3, Z: 4, z: 4 };
+
+/** The commands of an SVG path with absolute M, L, C, Q and Z, as the routing writes them. */
+export function pathCommands(d: string): number[] {
+  const out: number[] = [];
+  const tokens = d.match(/[MLCQZz]|-?(?:\d+\.?\d*|\.\d+)(?:e[-+]?\d+)?/g) ?? [];
+  let op = -1;
+  let args: number[] = [];
+  const flush = () => {
+    if (op >= 0 && args.length >= ARITY[op]) out.push(op, ...args.slice(0, ARITY[op]));
+  };
+  for (const t of tokens) {
+    const code = OPS[t];
+    if (code !== undefined) {
+      flush();
+      op = code;
+      args = [];
+      if (op === 4) {
+        out.push(4);
+        op = -1;
+      }
+    } else {
+      args.push(Number(t));
+      // Repeated coordinates after one letter continue that command (a move continues as lines).
+      if (op >= 0 && args.length === ARITY[op]) {
+        out.push(op, ...args);
+        args = [];
+        if (op === 0) op = 1;
+      }
+    }
+  }
+  return out;
+}
+
+const commands = new WeakMap<SceneEdge, number[]>();
+function commandsOf(edge: SceneEdge): number[] {
+  let c = commands.get(edge);
+  if (!c) {
+    c = pathCommands(edge.path);
+    commands.set(edge, c);
+  }
+  return c;
+}
+
+function tracePath(ctx: CanvasRenderingContext2D, c: readonly number[]) {
+  for (let i = 0; i < c.length;) {
+    switch (c[i]) {
+      case 0:
+        ctx.moveTo(c[i + 1], c[i + 2]);
+        i += 3;
+        break;
+      case 1:
+        ctx.lineTo(c[i + 1], c[i + 2]);
+        i += 3;
+        break;
+      case 2:
+        ctx.bezierCurveTo(c[i + 1], c[i + 2], c[i + 3], c[i + 4], c[i + 5], c[i + 6]);
+        i += 7;
+        break;
+      case 3:
+        ctx.quadraticCurveTo(c[i + 1], c[i + 2], c[i + 3], c[i + 4]);
+        i += 5;
+        break;
+      default:
+        ctx.closePath();
+        i += 1;
+    }
+  }
+}
+
+function paintEdges(ctx: CanvasRenderingContext2D, edges: readonly SceneEdge[], area: Box, pixel: number) {
+  const groups = new Map<string, SceneEdge[]>();
+  for (const edge of edges) {
+    if (!touches(edge.bounds, area)) continue;
+    const key = strokeKey(edge);
+    const g = groups.get(key);
+    if (g) g.push(edge);
+    else groups.set(key, [edge]);
+  }
+  ctx.lineCap = "butt";
+  for (const group of groups.values()) {
+    const sample = group[0];
+    ctx.globalAlpha = sample.opacity;
+    ctx.strokeStyle = sample.color;
+    ctx.fillStyle = sample.color;
+    ctx.lineWidth = Math.max(sample.width * (sample.glow ? 1.5 : 1), pixel * 0.5);
+    ctx.setLineDash(sample.dash ? sample.dash.split(" ").map(Number) : []);
+    ctx.beginPath();
+    for (const edge of group) tracePath(ctx, commandsOf(edge));
+    ctx.stroke();
+    ctx.setLineDash([]);
+    ctx.beginPath();
+    for (const edge of group) if (edge.arrow) addArrow(ctx, edge.arrow);
+    ctx.fill();
+  }
+  ctx.globalAlpha = 1;
+}
+
+function addArrow(ctx: CanvasRenderingContext2D, a: { x: number; y: number; angle: number }) {
+  const cos = Math.cos(a.angle);
+  const sin = Math.sin(a.angle);
+  ctx.moveTo(a.x, a.y);
+  for (const [dx, dy] of ARROW) ctx.lineTo(a.x + dx * cos - dy * sin, a.y + dx * sin + dy * cos);
+  ctx.closePath();
+}
+
+function paintCards(ctx: CanvasRenderingContext2D, cards: readonly SceneCard[], area: Box, pixel: number) {
+  let fill = "";
+  const fillRect = (color: string, x: number, y: number, w: number, h: number) => {
+    if (color !== fill) {
+      ctx.fillStyle = color;
+      fill = color;
+    }
+    ctx.fillRect(x, y, w, h);
+  };
+  let alpha = 1;
+  for (const card of cards) {
+    const { x, y, width: w, height: h } = card.box;
+    if (!touches(card.box, area)) continue;
+    const a = card.dimmed ? 0.22 : 1;
+    if (a !== alpha) {
+      ctx.globalAlpha = a;
+      alpha = a;
+    }
+    // The raised bevel: light top-left, dark bottom-right, then the face.
+    fillRect(BORDER_LO, x, y, w, h);
+    fillRect(BORDER_HI, x, y, w - 1, h - 1);
+    fillRect(BACKGROUND[card.look], x + 1, y + 1, w - 2, h - 2);
+    let left = x + 10;
+    if (card.stripe) {
+      fillRect(card.stripe, x + 1, y + 1, 4, h - 2);
+      left += 4;
+    }
+    const room = x + w - 9 - left;
+    fillRect(TITLE_BAR, left, y + 8, Math.min(card.titleWidth, room), 8);
+    let top = y + 27;
+    for (const bar of card.detailBars) {
+      if (top + 6 > y + h) break;
+      fillRect(DETAIL_BAR, left, top, Math.min(bar, room), 6);
+      top += 15;
+    }
+    const rings = card.selected ? [{ color: SELECTED, width: 2 }, ...card.rings] : card.rings;
+    let out = 0;
+    for (const ring of rings) {
+      const lw = Math.max(ring.width, 1.5 * pixel);
+      ctx.strokeStyle = ring.color;
+      ctx.lineWidth = lw;
+      ctx.strokeRect(x - out - lw / 2, y - out - lw / 2, w + 2 * out + lw, h + 2 * out + lw);
+      out += lw;
+    }
+  }
+  ctx.globalAlpha = 1;
+}

@@ -1,0 +1,103 @@
+// What the compact level's drawn layer paints, as plain data: each card's box,
+// colours and marks, each edge's path and stroke; and when the cached bitmap must
+// be painted again.
+
+import type { Box } from "./spatialIndex";
+
+export type CardLook = "standard" | "note" | "media";
+
+/** A ring around a card, in the order the card's own marks take precedence. */
+export interface CardRing {
+  color: string;
+  /** Width in page pixels at zoom 1. */
+  width: number;
+}
+
+export interface SceneCard {
+  id: string;
+  box: Box;
+  z: number;
+  look: CardLook;
+  /** The stripe's colour on standard cards. */
+  stripe: string | null;
+  /** Width of the title bar, in canvas units. */
+  titleWidth: number;
+  /** Widths of the detail lines below the title, in canvas units. */
+  detailBars: readonly number[];
+  selected: boolean;
+  dimmed: boolean;
+  rings: readonly CardRing[];
+}
+
+export interface SceneEdge {
+  id: string;
+  /** An SVG path in canvas units. */
+  path: string;
+  color: string;
+  width: number;
+  dash: string | undefined;
+  /** The arrow head's tip and angle, when it has one. */
+  arrow: { x: number; y: number; angle: number } | null;
+  /** 1 as drawn, 0.1 while a trace runs that does not reach it. */
+  opacity: number;
+  glow: boolean;
+  /** A box the whole line lies in. */
+  bounds: Box;
+}
+
+export interface Scene {
+  cards: readonly SceneCard[];
+  edges: readonly SceneEdge[];
+}
+
+export interface View {
+  x: number;
+  y: number;
+  zoom: number;
+  width: number;
+  height: number;
+}
+
+/** The part of the canvas (canvas units) a view shows. */
+export function viewBox(v: View): Box {
+  return { x: -v.x / v.zoom, y: -v.y / v.zoom, width: v.width / v.zoom, height: v.height / v.zoom };
+}
+
+/** A box grown by a fraction of its size on every side. */
+export function grow(b: Box, fraction: number): Box {
+  const dx = b.width * fraction;
+  const dy = b.height * fraction;
+  return { x: b.x - dx, y: b.y - dy, width: b.width + 2 * dx, height: b.height + 2 * dy };
+}
+
+export function insideBox(inner: Box, outer: Box): boolean {
+  return (
+    inner.x >= outer.x &&
+    inner.y >= outer.y &&
+    inner.x + inner.width <= outer.x + outer.width &&
+    inner.y + inner.height <= outer.y + outer.height
+  );
+}
+
+/** The cached bitmap reaches this fraction of the view beyond each of its sides. */
+export const LAYER_MARGIN = 0.5;
+
+/** What the bitmap on screen was painted from. */
+export interface Painted {
+  scene: Scene;
+  zoom: number;
+  pixelRatio: number;
+  area: Box;
+}
+
+/**
+ * Whether the bitmap must be painted again for the wanted scene and view: when
+ * anything it paints changed, the zoom or pixel ratio changed, or the view left the
+ * painted area. Panning inside the area, and everything the scene does not hold
+ * (which cards are page elements, the pointer's place), leave it as it is.
+ */
+export function needsRepaint(painted: Painted | null, scene: Scene, view: View, pixelRatio: number): boolean {
+  if (!painted) return true;
+  if (painted.scene !== scene || painted.zoom !== view.zoom || painted.pixelRatio !== pixelRatio) return true;
+  return !insideBox(viewBox(view), painted.area);
+}
