@@ -120,11 +120,16 @@ Result<std::string_view> Statement::read_text(int column) const {
 }
 
 Result<std::vector<std::uint8_t>> Statement::read_blob(int column) const {
+  const std::span<const std::uint8_t> bytes = TRY(read_blob_view(column));
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+Result<std::span<const std::uint8_t>> Statement::read_blob_view(int column) const {
   TRY(expect_type(column, {SQLITE_BLOB}));
   auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_.get(), column));
   int size = sqlite3_column_bytes(stmt_.get(), column);
-  if (!bytes) return std::vector<std::uint8_t>{};
-  return std::vector<std::uint8_t>(bytes, bytes + size);
+  if (!bytes) return std::span<const std::uint8_t>{};
+  return std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(size));
 }
 
 // ---- Connection ----

@@ -143,6 +143,8 @@ class Statement {
   // The stored text, valid until the statement steps or resets.
   Result<std::string_view> read_text(int column) const;
   Result<std::vector<std::uint8_t>> read_blob(int column) const;
+  // The stored bytes, valid until the statement steps or resets.
+  Result<std::span<const std::uint8_t>> read_blob_view(int column) const;
 
   std::unique_ptr<sqlite3_stmt, detail::StmtDeleter> stmt_;
   std::optional<std::string> bind_error_;
@@ -163,6 +165,8 @@ Result<T> Statement::get(int column) const {
     return read_double(column);
   } else if constexpr (std::same_as<T, std::vector<std::uint8_t>>) {
     return read_blob(column);
+  } else if constexpr (std::same_as<T, std::span<const std::uint8_t>>) {
+    return read_blob_view(column);
   } else if constexpr (std::integral<T>) {
     std::int64_t v = TRY(read_int64(column));
     if (!std::in_range<T>(v))
