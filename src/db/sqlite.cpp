@@ -134,6 +134,17 @@ Result<std::span<const std::uint8_t>> Statement::read_blob_view(int column) cons
 
 // ---- Connection ----
 
+std::optional<ContentStamp> Connection::content_stamp() {
+  ContentStamp stamp{.own_changes = sqlite3_total_changes64(db_.get())};
+  // The pragma reads, and a read is where the connection learns of other connections' commits.
+  auto others = query_value<std::int64_t>("PRAGMA data_version");
+  if (!others) return std::nullopt;
+  stamp.other_commits = *others;
+  if (sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_DATA_VERSION, &stamp.own_commits) != SQLITE_OK)
+    return std::nullopt;
+  return stamp;
+}
+
 Result<Connection> Connection::open(const std::filesystem::path& path, int flags) {
   const std::string& native = path.native();
   if (native.find('\0') != std::string::npos) return fail("path contains a NUL byte");

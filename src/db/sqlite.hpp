@@ -177,6 +177,16 @@ Result<T> Statement::get(int column) const {
   }
 }
 
+// What moves on when a database's content may have changed: the rows written through one
+// connection, its own commits and those of other connections. Two equal stamps of one
+// connection mean its content read the same at both times.
+struct ContentStamp {
+  std::int64_t own_changes = 0;
+  unsigned own_commits = 0;
+  std::int64_t other_commits = 0;
+  friend bool operator==(const ContentStamp&, const ContentStamp&) = default;
+};
+
 // One open database. Movable; closing happens when it is destroyed.
 class Connection {
  public:
@@ -250,6 +260,8 @@ class Connection {
   // True while an explicit transaction is open.
   bool in_transaction() const { return db_ && sqlite3_get_autocommit(db_.get()) == 0; }
   std::int64_t changes() const { return sqlite3_changes64(db_.get()); }
+  // Absent when it cannot be read.
+  std::optional<ContentStamp> content_stamp();
   std::string error_message() const;
   sqlite3* handle() const { return db_.get(); }
 
