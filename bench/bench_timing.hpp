@@ -59,6 +59,15 @@ inline double process_cpu_seconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+inline std::string load_average() {
+  double load[3] = {0, 0, 0};
+  if (::getloadavg(load, 3) != 3) return "unknown";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+  return text;
+}
+
 // The floor of the reads: every column of every row of each query, as text.
 inline bool read_rows_as_text(db::Connection& conn, std::initializer_list<const char*> queries, std::size_t& cells) {
   for (const char* sql : queries) {

@@ -149,6 +149,24 @@ int main(int argc, char** argv) {
   if (std::system(fetch.c_str()) != 0) return std::fprintf(stderr, "curl failed\n"), 1;
   const std::size_t peak_rss = status_bytes("VmHWM:");
 
+  // The first byte of GET /api/graph as curl sees it (median of the runs), and the resident
+  // size after one more GET and after 100 in all.
+  std::vector<double> first_bytes;
+  std::size_t after_first = 0;
+  for (int i = 1; i <= 100; ++i) {
+    const std::string timed =
+        "curl -sf -o /dev/null -w '%{time_starttransfer}' http://127.0.0.1:" + std::to_string(port) + "/api/graph";
+    FILE* out = ::popen(timed.c_str(), "r");
+    double seconds = -1;
+    if (!out || std::fscanf(out, "%lf", &seconds) != 1) return std::fprintf(stderr, "curl failed\n"), 1;
+    ::pclose(out);
+    if (i <= runs) first_bytes.push_back(seconds * 1000.0);
+    if (i == 1) after_first = status_bytes("VmRSS:");
+  }
+  const std::size_t after_hundred = status_bytes("VmRSS:");
+  std::sort(first_bytes.begin(), first_bytes.end());
+  const double first_byte_ms = first_bytes[first_bytes.size() / 2];
+
   *canned = document;
   const Timing get_bytes_ms = time_ms(runs, [&] {
     auto a = request(port, "GET", "/bench/bytes");
@@ -229,5 +247,13 @@ int main(int argc, char** argv) {
               static_cast<double>(peak_rss) / mib,
               (static_cast<double>(peak_rss) - static_cast<double>(idle_rss)) / static_cast<double>(document.size()));
   std::printf("content hash %016llx\n", static_cast<unsigned long long>(hash));
+  std::printf("target: first byte of GET /api/graph at most 10 ms; today %.1f ms (%s)\n", first_byte_ms,
+              first_byte_ms <= 10 ? "met" : "not met");
+  std::printf(
+      "target: resident after 100 GETs at most after the first; today %.1f MiB after 100, %.1f MiB after "
+      "the first (%s)\n",
+      static_cast<double>(after_hundred) / mib, static_cast<double>(after_first) / mib,
+      after_hundred <= after_first ? "met" : "not met");
+  std::printf("load average %s\n", bench::load_average().c_str());
   return 0;
 }

@@ -191,5 +191,12 @@ int main(int argc, char** argv) {
   row("GET /api/nodes?search=needle over loopback", search_ms, floor_read_ms);
   row("GET /api/nodes?tag=rare over loopback", tag_ms, floor_read_ms);
   row("floor: one SELECT of every column", floor_read_ms, floor_read_ms);
+  const auto target = [](const char* what, double goal, double today) {
+    std::printf("target: %s at most %.1f× its floor; today %.2f× (%s)\n", what, goal, today,
+                today <= goal ? "met" : "not met");
+  };
+  target("POST /api/nodes/batch", 2.0, batch_ms.median / floor_write_ms.median);
+  target("GET /api/nodes", 1.5, list_ms.median / floor_read_ms.median);
+  std::printf("load average %s\n", bench::load_average().c_str());
   return 0;
 }

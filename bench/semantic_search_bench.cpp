@@ -6,6 +6,7 @@
 //
 //   semantic_search_bench [nodes=10000] [dim=768] [runs=7]
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,10 +143,32 @@ int main(int argc, char** argv) {
   const Timing score_ms = time_ms(
       runs, [&] { candidates = plan.candidates; },
       [&] {
-        auto hits = score_semantic_hits(std::move(candidates), query);
+        auto hits = score_semantic_hits(std::move(candidates), plan.vectors, query);
         rank_semantic_hits(hits, 10);
         return hits.size() == 10;
       });
+  // The scores alone, and one read of the decoded vectors (every word, or-ed together).
+  const Timing cosine_ms = time_ms(runs, [&] {
+    std::size_t scored = 0;
+    for (const auto& shelf : plan.vectors.shelves()) scored += shelf_scores(shelf, query).size();
+    return scored == static_cast<std::size_t>(node_count);
+  });
+  std::uint64_t seen = 0;
+  const Timing read_ms = time_ms(runs, [&] {
+    for (const auto& shelf : plan.vectors.shelves()) {
+      std::vector<std::uint64_t> words(8);
+      const std::size_t count = shelf.lanes.size() * sizeof(float) / sizeof(std::uint64_t) / 8 * 8;
+      const auto* bytes = reinterpret_cast<const unsigned char*>(shelf.lanes.data());
+      for (std::size_t at = 0; at < count; at += 8)
+        for (std::size_t j = 0; j < 8; ++j) {
+          std::uint64_t word;
+          std::memcpy(&word, bytes + (at + j) * sizeof word, sizeof word);
+          words[j] |= word;
+        }
+      for (std::uint64_t w : words) seen |= w;
+    }
+    return true;
+  });
 
   std::vector<float> scores;
   Timing floor_ms;
@@ -164,7 +187,16 @@ int main(int argc, char** argv) {
   row("  the endpoint's answer to the query alone", fetch_ms);
   row("  candidate query and decoding (in process)", load_ms);
   row("  scoring and sorting (in process)", score_ms);
+  row("    the scores alone", cosine_ms);
+  row("    one read of the decoded vectors", read_ms);
   row("floor: one SELECT of the blobs, a plain cosine loop", floor_ms);
+  const auto target = [](const char* what, double goal, double today) {
+    std::printf("target: %s at most %.1f×; today %.2f× (%s)\n", what, goal, today, today <= goal ? "met" : "not met");
+  };
+  target("POST /api/search/semantic beside the floor", 2.0, http_ms.median / floor_ms.median);
+  target("the scores beside one read of the vectors", 2.0, cosine_ms.median / read_ms.median);
+  std::printf("load average %s (read check %llx)\n", bench::load_average().c_str(),
+              static_cast<unsigned long long>(seen & 1));
   server->reset();
   return 0;
 }

@@ -27,6 +27,9 @@ struct OpenTab {
   // A saved hash still being computed (tabs reopened at start-up): when valid, it replaces
   // `saved_hash` once it is needed (settle_saved_hash).
   std::shared_future<std::optional<std::uint64_t>> saved_hash_later;
+  // The connection's content stamp when the content that the saved hash is taken of was
+  // current; while the stamp is the same, that is still the content. Absent when not known.
+  std::optional<db::ContentStamp> saved_stamp;
 };
 
 struct AppState {

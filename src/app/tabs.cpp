@@ -22,6 +22,12 @@ void compute_tab_dirty(AppState& state, GraphHashFn hash) {
   if (found == state.tabs.end()) return;
   OpenTab& tab = found->second;
   settle_saved_hash(tab);
+  // Nothing written since the saved hash was taken: the content is the saved one, and
+  // hashing it again (a whole read of the graph) would find the same hash.
+  if (tab.saved_hash && tab.saved_stamp && tab.saved_stamp == tab.connection.content_stamp()) {
+    tab.dirty = false;
+    return;
+  }
   std::optional<std::uint64_t> current = hash(tab.connection);
   if (!current) return;
   tab.dirty = !tab.saved_hash || *tab.saved_hash != *current;

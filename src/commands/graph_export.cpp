@@ -108,6 +108,7 @@ void mark_tab_saved(AppState& state, std::string_view tab_id, std::uint64_t hash
   if (auto found = state.tabs.find(std::string(tab_id)); found != state.tabs.end()) {
     found->second.saved_hash_later = {};  // the saved content is now this one
     found->second.saved_hash = hash;
+    found->second.saved_stamp.reset();  // the content may have moved on since it was read
     found->second.dirty = false;
   }
 }

@@ -5,6 +5,8 @@
 #include "commands/edge_rows.hpp"
 #include "commands/node_rows.hpp"
 #include "db/column_rows.hpp"
+#include "json/write.hpp"
+#include "records/field_table.hpp"
 #include "util/unicode.hpp"
 
 namespace tes {
@@ -36,28 +38,25 @@ Result<std::optional<std::string>> find_node_id_by_external_id(db::Connection& c
   return id;
 }
 
-Result<std::vector<TesNode>> find_nodes(db::Connection& conn, const std::optional<std::string>& external_id,
-                                        const std::optional<std::string>& tag,
-                                        const std::optional<std::string>& search) {
-  std::vector<TesNode> nodes;
+Status append_found_nodes(db::Connection& conn, const std::optional<std::string>& external_id,
+                          const std::optional<std::string>& tag, const std::optional<std::string>& search,
+                          std::string& out) {
+  json::Writer w(out, json::Style::Compact);
+  w.begin_array();
   if (external_id) {
     // A failed lookup finds nothing, as no matching row does.
     auto found = find_node_id_by_external_id(conn, *external_id);
-    if (!found || !*found) return nodes;
-    nodes.push_back(TRY(load_node(conn, **found)));
-    return nodes;
+    if (found && *found) records::write(w, TRY(load_node(conn, **found)));
+  } else {
+    const std::optional<std::string> lowered = search ? std::optional(unicode_to_lower(*search)) : std::nullopt;
+    TRY(each_node(conn, [&](TesNode& node) {
+      if (tag && std::ranges::find(node.tags, *tag) == node.tags.end()) return;
+      if (lowered && !node_matches_search(*lowered, node)) return;
+      records::write(w, node);
+    }));
   }
-  nodes = TRY(load_all_nodes(conn));
-  if (tag) retain_nodes_with_tag(nodes, *tag);
-  if (search) {
-    const std::string lowered = unicode_to_lower(*search);
-    std::erase_if(nodes, [&](const TesNode& node) { return !node_matches_search(lowered, node); });
-  }
-  return nodes;
-}
-
-void retain_nodes_with_tag(std::vector<TesNode>& nodes, std::string_view tag) {
-  std::erase_if(nodes, [&](const TesNode& node) { return std::ranges::find(node.tags, tag) == node.tags.end(); });
+  w.end_array();
+  return {};
 }
 
 bool node_matches_search(std::string_view lowered_search, const TesNode& node) {

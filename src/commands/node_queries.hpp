@@ -18,17 +18,16 @@ namespace tes {
 // connection's cache.
 Result<std::optional<std::string>> find_node_id_by_external_id(db::Connection& conn, std::string_view external_id);
 
-// The node list of GET /api/nodes, newest date added first. An external id, when given
-// (the empty text included), answers the one node that carries it, or none; the tag and
-// search filters are then not applied. Otherwise the tag keeps the nodes that carry it
-// exactly, then the search keeps those whose lower-cased title or description contains the
-// lower-cased search text.
-Result<std::vector<TesNode>> find_nodes(db::Connection& conn, const std::optional<std::string>& external_id,
-                                        const std::optional<std::string>& tag,
-                                        const std::optional<std::string>& search);
+// The node list of GET /api/nodes as a JSON array appended to `out`, newest date added
+// first, each node written as it is read. An external id, when given (the empty text
+// included), answers the one node that carries it, or none; the tag and search filters are
+// then not applied. Otherwise the tag keeps the nodes that carry it exactly, then the search
+// keeps those whose lower-cased title or description contains the lower-cased search text.
+// After a failure `out` holds part of a list.
+Status append_found_nodes(db::Connection& conn, const std::optional<std::string>& external_id,
+                          const std::optional<std::string>& tag, const std::optional<std::string>& search,
+                          std::string& out);
 
-// Keeps, in order, the nodes with a tag of the same bytes as `tag`.
-void retain_nodes_with_tag(std::vector<TesNode>& nodes, std::string_view tag);
 // Whether the node's lower-cased title, or else its lower-cased description, contains the
 // already lower-cased search text.
 bool node_matches_search(std::string_view lowered_search, const TesNode& node);

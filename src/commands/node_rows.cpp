@@ -57,8 +57,12 @@ Result<TesNode> load_node(db::Connection& conn, std::string_view id) {
   TesNode node = TRY(std::move(read));
   node.links = TRY(node_sub_rows(conn, kNodeLinkColumns, "node_links", id, ""));
   node.media = TRY(node_sub_rows(conn, kNodeMediaColumns, "node_media", id, "ORDER BY sort_order ASC"));
-  node.param_values = TRY(node_sub_rows(conn, kNodeParamValueColumns, "node_param_values", id, ""));
+  node.param_values = TRY(load_node_param_values(conn, id));
   return node;
+}
+
+Result<std::vector<NodeParamValue>> load_node_param_values(db::Connection& conn, std::string_view id) {
+  return node_sub_rows(conn, kNodeParamValueColumns, "node_param_values", id, "");
 }
 
 Status each_node(db::Connection& conn, const std::function<void(TesNode&)>& take) {

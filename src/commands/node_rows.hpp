@@ -27,6 +27,8 @@ namespace tes {
 // node fails with "Query returned no rows", an unreadable node row with its column error.
 // Unreadable sub-rows are left out.
 Result<TesNode> load_node(db::Connection& conn, std::string_view id);
+// The node's parameter values as load_node reads them (same statement, same order).
+Result<std::vector<NodeParamValue>> load_node_param_values(db::Connection& conn, std::string_view id);
 
 // Every readable node, newest date added first, each with its sub-records. Runs four
 // statements whatever the graph's size (no list of ids is bound, so any number of nodes loads).

@@ -27,6 +27,9 @@ constexpr records::ColumnMask kUpdatedColumns =
                       &TesNode::color, &TesNode::confidence, &TesNode::impact_magnitude, &TesNode::tags);
 constexpr records::ColumnMask kIdColumn = kNodeColumns.mask(&TesNode::id);
 
+// A REAL value as the column gives it back.
+double stored_real(double value) { return value == 0 ? 0.0 : value; }
+
 // The fields a create and an update both take from their input.
 template <class Input>
 void take_edited_fields(TesNode& node, const Input& input) {
@@ -43,7 +46,7 @@ void take_edited_fields(TesNode& node, const Input& input) {
 
 }  // namespace
 
-Result<std::string> insert_node(db::Connection& conn, const CreateNodeInput& input) {
+Result<TesNode> insert_node(db::Connection& conn, const CreateNodeInput& input) {
   static const std::string sql = db::insert(kNodeColumns, "INSERT INTO nodes", {}, kCreatedColumns);
   TesNode node;
   node.id = new_uuid_v4();
@@ -56,19 +59,25 @@ Result<std::string> insert_node(db::Connection& conn, const CreateNodeInput& inp
   db::bind_row(kNodeColumns, *insert, node, kCreatedColumns);
   TRY(insert->run());
   TRY(upsert_node_param_values(conn, node.id, input.param_values));
-  return std::move(node.id);
+  // The row as it reads back: a REAL column keeps a whole number as an integer, so -0.0
+  // comes back as 0.0, and the data source is the value of its stored text. The columns not
+  // written hold their defaults, which are TesNode's.
+  node.x = stored_real(node.x);
+  node.y = stored_real(node.y);
+  if (node.data_source) node.data_source = parse_json_column(optional_to_text(node.data_source));
+  return node;
 }
 
 Result<std::vector<TesNode>> create_nodes(db::Connection& conn, std::span<const CreateNodeInput> inputs) {
-  std::vector<std::string> ids;
-  ids.reserve(inputs.size());
+  std::vector<TesNode> nodes;
+  nodes.reserve(inputs.size());
   TRY(conn.transaction([&]() -> Status {
-    for (const CreateNodeInput& input : inputs) ids.push_back(TRY(insert_node(conn, input)));
+    for (const CreateNodeInput& input : inputs) nodes.push_back(TRY(insert_node(conn, input)));
     return {};
   }));
-  std::vector<TesNode> nodes;
-  nodes.reserve(ids.size());
-  for (const std::string& id : ids) nodes.push_back(TRY(load_node(conn, id)));
+  // A new node has no links or media yet; its values are the rows the upsert left.
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    if (!inputs[i].param_values.empty()) nodes[i].param_values = TRY(load_node_param_values(conn, nodes[i].id));
   return nodes;
 }
 

@@ -32,10 +32,11 @@ Result<TesNode> restore_node(SharedAppState& state, const TesNode& node);
 // The steps of these commands on a held connection, shared with the HTTP routes.
 
 // Writes a new node (fresh id, date added now) and its parameter values inside the caller's
-// transaction; answers the new id.
-Result<std::string> insert_node(db::Connection& conn, const CreateNodeInput& input);
-// Every input as a new node, in one transaction (all are stored or none), answered as
-// loaded back in input order.
+// transaction; answers the row as it now reads back, without its parameter values.
+Result<TesNode> insert_node(db::Connection& conn, const CreateNodeInput& input);
+// Every input as a new node, in one transaction (all are stored or none), answered in input
+// order as load_node would read them back. Only parameter values are read back, for the
+// nodes given some: the rest of a row is known from what was written.
 Result<std::vector<TesNode>> create_nodes(db::Connection& conn, std::span<const CreateNodeInput> inputs);
 // Deletes the node row, whether or not it exists; what belongs to it goes by cascade.
 Status delete_node_row(db::Connection& conn, std::string_view id);

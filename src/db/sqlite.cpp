@@ -120,14 +120,30 @@ Result<std::string_view> Statement::read_text(int column) const {
 }
 
 Result<std::vector<std::uint8_t>> Statement::read_blob(int column) const {
+  const std::span<const std::uint8_t> bytes = TRY(read_blob_view(column));
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+Result<std::span<const std::uint8_t>> Statement::read_blob_view(int column) const {
   TRY(expect_type(column, {SQLITE_BLOB}));
   auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_.get(), column));
   int size = sqlite3_column_bytes(stmt_.get(), column);
-  if (!bytes) return std::vector<std::uint8_t>{};
-  return std::vector<std::uint8_t>(bytes, bytes + size);
+  if (!bytes) return std::span<const std::uint8_t>{};
+  return std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(size));
 }
 
 // ---- Connection ----
+
+std::optional<ContentStamp> Connection::content_stamp() {
+  ContentStamp stamp{.own_changes = sqlite3_total_changes64(db_.get())};
+  // The pragma reads, and a read is where the connection learns of other connections' commits.
+  auto others = query_value<std::int64_t>("PRAGMA data_version");
+  if (!others) return std::nullopt;
+  stamp.other_commits = *others;
+  if (sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_DATA_VERSION, &stamp.own_commits) != SQLITE_OK)
+    return std::nullopt;
+  return stamp;
+}
 
 Result<Connection> Connection::open(const std::filesystem::path& path, int flags) {
   const std::string& native = path.native();

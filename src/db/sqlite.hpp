@@ -143,6 +143,8 @@ class Statement {
   // The stored text, valid until the statement steps or resets.
   Result<std::string_view> read_text(int column) const;
   Result<std::vector<std::uint8_t>> read_blob(int column) const;
+  // The stored bytes, valid until the statement steps or resets.
+  Result<std::span<const std::uint8_t>> read_blob_view(int column) const;
 
   std::unique_ptr<sqlite3_stmt, detail::StmtDeleter> stmt_;
   std::optional<std::string> bind_error_;
@@ -163,6 +165,8 @@ Result<T> Statement::get(int column) const {
     return read_double(column);
   } else if constexpr (std::same_as<T, std::vector<std::uint8_t>>) {
     return read_blob(column);
+  } else if constexpr (std::same_as<T, std::span<const std::uint8_t>>) {
+    return read_blob_view(column);
   } else if constexpr (std::integral<T>) {
     std::int64_t v = TRY(read_int64(column));
     if (!std::in_range<T>(v))
@@ -172,6 +176,16 @@ Result<T> Statement::get(int column) const {
     static_assert(sizeof(T) == 0, "unsupported column type");
   }
 }
+
+// What moves on when a database's content may have changed: the rows written through one
+// connection, its own commits and those of other connections. Two equal stamps of one
+// connection mean its content read the same at both times.
+struct ContentStamp {
+  std::int64_t own_changes = 0;
+  unsigned own_commits = 0;
+  std::int64_t other_commits = 0;
+  friend bool operator==(const ContentStamp&, const ContentStamp&) = default;
+};
 
 // One open database. Movable; closing happens when it is destroyed.
 class Connection {
@@ -246,6 +260,8 @@ class Connection {
   // True while an explicit transaction is open.
   bool in_transaction() const { return db_ && sqlite3_get_autocommit(db_.get()) == 0; }
   std::int64_t changes() const { return sqlite3_changes64(db_.get()); }
+  // Absent when it cannot be read.
+  std::optional<ContentStamp> content_stamp();
   std::string error_message() const;
   sqlite3* handle() const { return db_.get(); }
 

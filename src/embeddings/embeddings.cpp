@@ -77,11 +77,7 @@ std::string embedding_content_hash(std::string_view a, std::string_view b, std::
 std::vector<float> decode_embedding_blob(std::span<const std::uint8_t> bytes) {
   std::vector<float> values;
   values.reserve(bytes.size() / 4);
-  for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
-    const std::uint32_t bits = std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
-                               std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
-    values.push_back(std::bit_cast<float>(bits));
-  }
+  for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) values.push_back(decode_embedding_value(&bytes[at]));
   return values;
 }
 

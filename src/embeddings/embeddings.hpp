@@ -1,6 +1,7 @@
 #pragma once
 // Embeddings client: the request to the configured endpoint and its answer, the hash that
 // tells whether a stored embedding still matches its source texts, and stored vectors.
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -58,6 +59,12 @@ std::string embedding_content_hash(std::string_view a, std::string_view b, std::
 // A stored embedding: consecutive little-endian 32-bit floats; 1 to 3 bytes left over at the
 // end are ignored.
 std::vector<float> decode_embedding_blob(std::span<const std::uint8_t> bytes);
+// One element of a stored embedding: the little-endian float at `bytes` (4 bytes).
+inline float decode_embedding_value(const std::uint8_t* bytes) {
+  const std::uint32_t bits = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+                             std::uint32_t{bytes[3]} << 24;
+  return std::bit_cast<float>(bits);
+}
 std::vector<std::uint8_t> encode_embedding_blob(std::span<const float> values);
 
 }  // namespace tes

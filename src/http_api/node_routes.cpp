@@ -66,9 +66,18 @@ void create_from(const ApiState& state, std::vector<CreateNodeInput> inputs, net
 void api_list_nodes(RouteRequest request, ApiState state, net::Reply reply) {
   auto query = http_readers::extract_query<NodeListQuery>(request.http);
   if (!query) return reply(rejection_answer(query.error()));
-  answer_list<TesNode>(
-      state, [q = std::move(*query)](db::Connection& conn) { return find_nodes(conn, q.external_id, q.tag, q.search); },
-      std::move(reply));
+  // The list is written as its rows are read: no list of nodes is built.
+  run_graph_job<std::string>(
+      state,
+      [q = std::move(*query)](db::Connection& conn, AppState&) -> Result<std::string> {
+        std::string body;
+        TRY(append_found_nodes(conn, q.external_id, q.tag, q.search, body));
+        return body;
+      },
+      [reply = std::move(reply)](Result<std::string> outcome) mutable {
+        if (!outcome) return reply(error_answer(500, outcome.error()));
+        reply(json_answer(200, std::move(*outcome)));
+      });
 }
 
 void api_get_node(RouteRequest request, ApiState state, net::Reply reply) {

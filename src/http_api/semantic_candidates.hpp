@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,19 +15,61 @@
 
 namespace tes::http_api {
 
-// One node as the candidate query yields it, with its stored row for the model when it has one.
+// Where SearchVectors keeps one vector.
+struct VectorSlot {
+  std::uint32_t shelf = 0;
+  std::uint32_t index = 0;
+};
+
+// The vectors of one search, decoded once, with no allocation of their own: a shelf per
+// vector length, its vectors in blocks of kLanes laid element by element (element k of each
+// of the block's vectors side by side), so that scoring runs kLanes sums at once, each over
+// its own vector in index order.
+class SearchVectors {
+ public:
+  static constexpr std::size_t kLanes = 16;
+  struct Shelf {
+    std::size_t length = 0;  // floats per vector
+    std::size_t count = 0;   // vectors held
+    // Whole blocks of length × kLanes floats; lanes past `count` hold zeros.
+    std::vector<float> lanes;
+  };
+
+  SearchVectors() = default;
+  // `expected` is the room first given to a shelf, in vectors.
+  explicit SearchVectors(std::size_t expected) : expected_(expected) {}
+  // A stored blob: its whole 4-byte little-endian groups.
+  VectorSlot add_blob(std::span<const std::uint8_t> blob);
+  VectorSlot add(std::span<const float> values);
+  const std::vector<Shelf>& shelves() const { return shelves_; }
+
+ private:
+  template <class Element>
+  VectorSlot add_with(std::size_t length, Element element);
+
+  std::vector<Shelf> shelves_;
+  std::size_t expected_ = 0;
+};
+
+// One node as the candidate query yields it, with its stored row for the model when it has
+// one; its stored vector is in the candidates' SearchVectors.
 struct EmbeddingCandidate {
   std::string id;
   std::string title;
   std::string description;  // empty when NULL
   std::optional<std::string> src_hash;
-  std::optional<std::vector<std::uint8_t>> vec;
+  std::optional<VectorSlot> vec;
+};
+
+struct EmbeddingCandidates {
+  std::vector<EmbeddingCandidate> rows;
+  SearchVectors vectors;
 };
 
 // Every node of the database in the order the query yields them, joined to its stored embedding
-// for `model`. A row that cannot be read is left out and a failing step ends the list, both
-// silently; only a failure to prepare or bind fails.
-Result<std::vector<EmbeddingCandidate>> load_embedding_candidates(db::Connection& conn, std::string_view model);
+// for `model`, decoded as it is read. A row that cannot be read is left out and a failing step
+// ends the list, both silently; only a failure to prepare or bind fails.
+Result<EmbeddingCandidates> load_embedding_candidates(db::Connection& conn, std::string_view model);
 
 // A candidate being scored: its content hash for this search and the vector it is scored by.
 struct SearchCandidate {
@@ -34,18 +77,20 @@ struct SearchCandidate {
   std::string title;
   std::string description;
   std::string content_hash;
-  std::optional<std::vector<float>> vector;
+  std::optional<VectorSlot> vector;
 };
 
-// The candidates in candidate order and the positions of those that need a new vector.
+// The candidates in candidate order, the positions of those that need a new vector, and the
+// vectors they are scored by.
 struct SearchPlan {
   std::vector<SearchCandidate> candidates;
   std::vector<std::size_t> stale;
+  SearchVectors vectors;
 };
 
-// Decodes each stored vector and marks stale a candidate without a stored row or whose stored
-// hash is not that of its texts now.
-SearchPlan plan_search(std::vector<EmbeddingCandidate> rows, std::string_view model);
+// Marks stale a candidate without a stored row or whose stored hash is not that of its texts
+// now; a candidate keeps its stored vector until a new one comes.
+SearchPlan plan_search(EmbeddingCandidates rows, std::string_view model);
 
 // The texts of the one request: the query, then "title\ndescription" of each stale candidate.
 std::vector<std::string> embedding_inputs(const SearchPlan& plan, const std::string& query);

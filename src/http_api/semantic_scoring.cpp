@@ -5,6 +5,16 @@
 
 namespace tes::http_api {
 
+namespace {
+
+// The score from the three sums.
+float cosine_of(float dot, float a, float b) {
+  if (a == 0 || b == 0) return 0;  // a NaN sum goes on
+  return dot / (std::sqrt(a) * std::sqrt(b));
+}
+
+}  // namespace
+
 float cosine_score(std::span<const float> query, std::span<const float> vector) {
   if (query.empty() || vector.size() != query.size()) return 0;
   float dot = 0;
@@ -15,17 +25,46 @@ float cosine_score(std::span<const float> query, std::span<const float> vector) 
     a += query[k] * query[k];
     b += vector[k] * vector[k];
   }
-  if (a == 0 || b == 0) return 0;  // a NaN sum goes on
-  return dot / (std::sqrt(a) * std::sqrt(b));
+  return cosine_of(dot, a, b);
 }
 
-std::vector<SemanticHit> score_semantic_hits(std::vector<SearchCandidate> candidates, std::span<const float> query) {
+std::vector<float> shelf_scores(const SearchVectors::Shelf& shelf, std::span<const float> query) {
+  constexpr std::size_t kLanes = SearchVectors::kLanes;
+  const std::size_t n = query.size();
+  std::vector<float> scores(shelf.count);
+  if (n == 0 || shelf.length != n) return scores;
+  float a = 0;
+  for (float q : query) a += q * q;
+  for (std::size_t first = 0; first < shelf.count; first += kLanes) {
+    const float* block = shelf.lanes.data() + first * n;
+    // Each lane's sums run over its own vector in index order; the lanes run side by side,
+    // which the compiler turns into vector instructions.
+    float dot[kLanes] = {};
+    float b[kLanes] = {};
+    for (std::size_t k = 0; k < n; ++k) {
+      const float q = query[k];
+      const float* row = block + k * kLanes;
+      for (std::size_t j = 0; j < kLanes; ++j) {
+        dot[j] += q * row[j];
+        b[j] += row[j] * row[j];
+      }
+    }
+    for (std::size_t j = 0; j < kLanes && first + j < shelf.count; ++j) scores[first + j] = cosine_of(dot[j], a, b[j]);
+  }
+  return scores;
+}
+
+std::vector<SemanticHit> score_semantic_hits(std::vector<SearchCandidate> candidates, const SearchVectors& vectors,
+                                             std::span<const float> query) {
+  // Only vectors of the query's length have a score other than 0.
+  std::vector<std::vector<float>> scores;
+  for (const SearchVectors::Shelf& shelf : vectors.shelves()) scores.push_back(shelf_scores(shelf, query));
   std::vector<SemanticHit> hits;
   hits.reserve(candidates.size());
   for (auto& c : candidates) {
     if (!c.vector) continue;
     SemanticHit hit;
-    hit.score = cosine_score(query, *c.vector);
+    hit.score = scores[c.vector->shelf][c.vector->index];
     hit.id = std::move(c.id);
     hit.title = std::move(c.title);
     if (!c.description.empty()) hit.summary = std::move(c.description);

@@ -30,7 +30,7 @@ struct Search {
 };
 
 void answer_hits(Search s) {
-  auto hits = score_semantic_hits(std::move(s.plan.candidates), s.query_vector);
+  auto hits = score_semantic_hits(std::move(s.plan.candidates), s.plan.vectors, s.query_vector);
   rank_semantic_hits(hits, s.limit);
   s.reply(json_answer(200, records::to_text(hits)));
 }
@@ -71,10 +71,10 @@ void embed_then_store(Search s) {
 void load_then_embed(Search s) {
   const ApiState state = s.state;
   std::string model = s.config.model;
-  run_graph_job<std::vector<EmbeddingCandidate>>(
+  run_graph_job<EmbeddingCandidates>(
       state,
       [model = std::move(model)](db::Connection& conn, AppState&) { return load_embedding_candidates(conn, model); },
-      [s = std::move(s)](Result<std::vector<EmbeddingCandidate>> rows) mutable {
+      [s = std::move(s)](Result<EmbeddingCandidates> rows) mutable {
         if (!rows) return s.reply(error_answer(500, rows.error()));
         s.plan = plan_search(std::move(*rows), s.config.model);
         embed_then_store(std::move(s));

@@ -10,6 +10,7 @@
 #include <boost/asio/post.hpp>
 
 #include "net/asio_runtime.hpp"
+#include "util/memory_reuse.hpp"
 
 namespace tes::net {
 
@@ -24,6 +25,8 @@ struct Runtime::Impl {
 };
 
 Runtime::Runtime() : impl_(new Impl) {
+  // Before the loops and the pool start: the jobs' large answers reuse memory across threads.
+  keep_freed_memory_for_reuse();
   unsigned cores = std::max(2u, std::thread::hardware_concurrency());
   std::size_t loops = std::min(cores, 8u);
   for (std::size_t i = 0; i < loops; ++i) {

@@ -131,6 +131,7 @@ Status setup_app(AppHandle app) {
     const auto db_path = projects / (record.id + ".db");
     auto conn = TRY(open_tab_connection(db_path));
     SavedHashLater later = TRY(start_hashes->pin(db_path));
+    const std::optional<db::ContentStamp> pinned = conn.content_stamp();  // the content the snapshot holds
     state.tabs.insert_or_assign(record.id, OpenTab{.id = record.id,
                                                    .name = record.name,
                                                    .save_path = record.save_path,
@@ -138,7 +139,8 @@ Status setup_app(AppHandle app) {
                                                    .connection = std::move(conn),
                                                    .saved_hash = std::nullopt,
                                                    .dirty = false,
-                                                   .saved_hash_later = std::move(later)});
+                                                   .saved_hash_later = std::move(later),
+                                                   .saved_stamp = pinned});
   }
   // The active tab: the listed one when open, else any open tab, else none.
   if (state.tabs.contains(file.active_tab_id)) state.active_tab_id = file.active_tab_id;

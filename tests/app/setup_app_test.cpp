@@ -181,6 +181,12 @@ TEST_F(SetupApp, ReopensTheListedTabs) {
   EXPECT_EQ(state().tabs.at("a").order, 7u);
 }
 
+int hashes_taken = 0;
+std::optional<std::uint64_t> counted_graph_hash(db::Connection& conn) {
+  ++hashes_taken;
+  return graph_hash_of(conn);
+}
+
 // The saved hash of a reopened tab is computed in the background from the content at the
 // start: a change made before it is asked for still reads dirty, no change reads clean.
 TEST_F(SetupApp, ReopenedTabsKeepTheHashOfTheirContentAtTheStart) {
@@ -188,15 +194,24 @@ TEST_F(SetupApp, ReopenedTabsKeepTheHashOfTheirContentAtTheStart) {
              R"({"activeTabId":"a","tabs":[{"id":"a","name":"A","savePath":null,"order":0}]})");
   const auto fixture = std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "graph.tessarin";
   const GraphExport graph = decode_graph_export_json(read_file(fixture)).value();
-  for (bool change : {false, true}) {
-    SCOPED_TRACE(change ? "changed at once" : "unchanged");
+  for (const char* how : {"unchanged", "changed at once", "changed through another connection"}) {
+    SCOPED_TRACE(how);
+    const bool change = std::string_view(how) != "unchanged";
     ASSERT_TRUE(setup());
     auto guard = states_.app_state->lock();
-    if (change) {
+    if (std::string_view(how) == "changed at once") {
       ASSERT_TRUE(import_graph_export(guard->tabs.at("a").connection, graph));
+    } else if (change) {
+      auto other = db::Connection::open(projects_ / "a.db");
+      ASSERT_TRUE(other) << other.error();
+      auto imported = import_graph_export(*other, graph);
+      ASSERT_TRUE(imported) << imported.error();
     }
-    compute_tab_dirty(*guard, graph_hash_of);
+    hashes_taken = 0;
+    compute_tab_dirty(*guard, counted_graph_hash);
     EXPECT_EQ(guard->tabs.at("a").dirty, change);
+    // Unchanged, the content is the one the start-up thread hashed: it is not read again.
+    EXPECT_EQ(hashes_taken, change ? 1 : 0);
   }
 }
 

@@ -118,6 +118,27 @@ TEST_P(NodeCreateRoutes, BatchAnswersTheNewNodesInBodyOrder) {
   EXPECT_NE(seen.find(created + created), std::string::npos) << seen;
 }
 
+TEST_P(NodeCreateRoutes, BatchAnswersEachNodeAsItReadsBack) {
+  const std::vector<std::string> defs = node_def_ids();
+  ASSERT_GE(defs.size(), 2u);
+  const auto value = [](const std::string& def, const char* v) {
+    return R"({"paramDefId":")" + def + R"(","value":")" + v + R"(","isEnabled":true,"showOnCard":false})";
+  };
+  // Every written column, a negative zero, a data source of every number form, and values
+  // given out of order with one definition twice.
+  auto a = json("POST", "/api/nodes/batch",
+                R"([{"title":"Full","x":-0.0,"y":-0,"description":"d","eventDate":"2024-01-02","color":"#fff",)"
+                R"("confidence":5,"impactMagnitude":-2,"externalId":"e1","tags":["b","a","b"],"kind":"note",)"
+                R"("dataSource":{"z":[1,-0.0,1.5e300,18446744073709551615,-3,2.0],"a":"x"}},)"
+                R"({"title":"Values","x":1e300,"y":-2.5,"paramValues":[)" +
+                    value(defs[1], "1") + "," + value(defs[0], "2") + "," + value(defs[1], "3") + "]}]");
+  ASSERT_EQ(a.status, 201) << a.body;
+  const auto nodes = nodes_of(a);
+  ASSERT_EQ(nodes.size(), 2u);
+  EXPECT_EQ(nodes[1].param_values.size(), 2u);
+  EXPECT_EQ(a.body, "[" + get("/api/nodes/" + nodes[0].id).body + "," + get("/api/nodes/" + nodes[1].id).body + "]");
+}
+
 TEST_P(NodeCreateRoutes, BatchIsStoredWholeOrNotAtAll) {
   auto a = json("POST", "/api/nodes/batch",
                 R"([{"title":"One","x":0,"y":0,"externalId":"same"},{"title":"Two","x":0,"y":0,"externalId":"same"}])");

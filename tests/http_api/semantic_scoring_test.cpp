@@ -1,0 +1,49 @@
+// Scores of the vectors kept side by side in SearchVectors: bit for bit those of one vector
+// scored alone, whatever the lengths and however many vectors share a block.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "embeddings/embeddings.hpp"
+#include "http_api/semantic_scoring.hpp"
+
+namespace tes::http_api {
+namespace {
+
+TEST(SemanticScoring, ShelfScoresAreTheSingleVectorScoresBitForBit) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+  const auto vector_of = [&](std::size_t length) {
+    std::vector<float> v(length);
+    for (float& x : v) x = value(random);
+    return v;
+  };
+  for (std::size_t length : {0uz, 1uz, 3uz, 17uz, 768uz}) {
+    for (std::size_t count : {1uz, 15uz, 16uz, 17uz, 40uz}) {
+      SearchVectors vectors(count);
+      std::vector<std::vector<float>> plain;
+      std::vector<VectorSlot> slots;
+      for (std::size_t i = 0; i < count; ++i) {
+        // A zero vector, and vectors of another length on a shelf of their own, among them.
+        plain.push_back(i == 5 ? std::vector<float>(length) : vector_of(length));
+        if (i % 2 == 0) slots.push_back(vectors.add(plain.back()));
+        else slots.push_back(vectors.add_blob(encode_embedding_blob(plain.back())));
+        (void)vectors.add(vector_of(length + 1));
+      }
+      for (const std::vector<float>& query : {vector_of(length), vector_of(length + 2)}) {
+        std::vector<std::vector<float>> scores;
+        for (const auto& shelf : vectors.shelves()) scores.push_back(shelf_scores(shelf, query));
+        for (std::size_t i = 0; i < count; ++i)
+          EXPECT_EQ(std::bit_cast<std::uint32_t>(scores[slots[i].shelf][slots[i].index]),
+                    std::bit_cast<std::uint32_t>(cosine_score(query, plain[i])))
+              << "length " << length << ", vector " << i << " of " << count << ", query of " << query.size();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tes::http_api
