@@ -422,11 +422,16 @@ class Round:
             return
         for target in (0.5, 1.0):
             zoom = zoom_to(driven, wheel, target)
-            key = "zoom %.1f" % target
-            self.add(key, measure(driven, wheel, memory, "zoom %.2f" % zoom))
+            self.add("zoom %.1f" % target, measure(driven, wheel, memory, "zoom %.2f" % zoom))
+        # The unpainted rounds come last: after the style that hides the graph has been on and off, the
+        # engine's web process can grow without bound on the next zoom (the canvas before the drawn
+        # layer did the same), and a round that ends there has its targets measured already.
+        for target in (1.0, 0.5):
+            zoom = zoom_to(driven, wheel, target)
             driven.js(UNPAINTED, True)
             time.sleep(0.5)
-            self.add("unpainted " + key, measure(driven, wheel, memory, "floor: unpainted, zoom %.2f" % zoom))
+            key = "unpainted zoom %.1f" % target
+            self.add(key, measure(driven, wheel, memory, "floor: unpainted, zoom %.2f" % zoom))
             driven.js(UNPAINTED, False)
             time.sleep(0.5)
 
