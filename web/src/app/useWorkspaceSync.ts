@@ -8,7 +8,7 @@ import { nativeApi } from "../api/nativeApi";
 import type { TesEdge, TesNode, TesRegion } from "../api/types";
 import { listen } from "../shell/bridge";
 import { useTabs } from "../tabs/TabsProvider";
-import { useLatest } from "./useLatest";
+import { useLatest } from "../util/useLatest";
 
 export const NATIVE_CHANGE_MS = 100;
 export const GUEST_CHANGE_MS = 40;

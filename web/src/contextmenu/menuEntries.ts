@@ -2,7 +2,6 @@
 // edge) as data, built from what was clicked and the actions that can run.
 
 import type { TesEdge } from "../api/types";
-import { contextMenuTargets } from "../app/workspace/itemSets";
 
 export type IconName =
   | "plus"
@@ -147,4 +146,10 @@ export function edgeMenu(edge: Pick<TesEdge, "waypoints">, a: EdgeMenuActions): 
       ? [{ label: "Clear Waypoints", icon: "minimize", run: a.clearWaypoints }, SEP]
       : [];
   return [...clear, { label: "Delete Edge", icon: "trash", danger: true, run: a.remove }];
+}
+
+/** A node's context menu acts on the whole selection when the node is part of a larger one. */
+export function contextMenuTargets(clickedId: string, selectedNodeIds: readonly string[]): string[] {
+  if (selectedNodeIds.length > 1 && selectedNodeIds.includes(clickedId)) return [...selectedNodeIds];
+  return [clickedId];
 }

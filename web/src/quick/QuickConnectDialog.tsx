@@ -2,7 +2,7 @@
 
 import { useEffect, useState } from "react";
 import { createPortal } from "react-dom";
-import { useLatest } from "../app/useLatest";
+import { useLatest } from "../util/useLatest";
 import { LightningIcon } from "./quickIcons";
 
 export interface QuickConnectDialogProps {

@@ -64,12 +64,6 @@ export function relatedNodeIds(nodeId: string, edges: readonly TesEdge[]): Set<s
   return out;
 }
 
-/** A node's context menu acts on the whole selection when the node is part of a larger one. */
-export function contextMenuTargets(clickedId: string, selectedNodeIds: readonly string[]): string[] {
-  if (selectedNodeIds.length > 1 && selectedNodeIds.includes(clickedId)) return [...selectedNodeIds];
-  return [clickedId];
-}
-
 export interface CanvasSelection {
   nodeIds: string[];
   edgeIds: string[];

@@ -4,7 +4,7 @@
 
 import { useState } from "react";
 import type { EdgeParamDef, TesEdge, TesNode, UpdateEdgeInput } from "../../api/types";
-import { useLatest } from "../../app/useLatest";
+import { useLatest } from "../../util/useLatest";
 import { displayLabel } from "../../canvas/nodeHelpers";
 import { TrashIcon } from "../../icons/icons";
 import { BusyLabel, PanelFrame } from "../PanelFrame";

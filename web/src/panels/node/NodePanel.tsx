@@ -13,7 +13,7 @@ import type {
   UpdateNodeInput,
 } from "../../api/types";
 import { displayLabel } from "../../canvas/nodeHelpers";
-import { useLatest } from "../../app/useLatest";
+import { useLatest } from "../../util/useLatest";
 import { PlusIcon } from "../../icons/icons";
 import { useSettings } from "../../settings/SettingsProvider";
 import { fileNameOf } from "../../files/fileKinds";

@@ -6,7 +6,7 @@ import type { NodeParamOption } from "../../api/types";
 import { PencilIcon } from "../../icons/icons";
 import { DefinitionEditor, DefinitionHints, type DefinitionDraft } from "./fieldParts";
 import { isSelectLike, typeLabel } from "./fieldTypes";
-import type { TabProps } from "./GraphSettingsDialog";
+import type { TabProps } from "./tabProps";
 import { OptionList, type OptionCommands } from "./OptionList";
 import { DeleteControl } from "./rowControls";
 

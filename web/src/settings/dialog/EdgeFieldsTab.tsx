@@ -14,7 +14,7 @@ import {
   NO_EDGE_DRIVES,
   type EdgeDrive,
 } from "./fieldTypes";
-import type { TabProps } from "./GraphSettingsDialog";
+import type { TabProps } from "./tabProps";
 import { Checkbox } from "./rowControls";
 
 const OPTION_COMMANDS = {

@@ -7,7 +7,7 @@ import { DropletsIcon } from "../../icons/icons";
 import { DefinitionList } from "./DefinitionList";
 import { FieldAddRow, newDefinition, PresetSelector } from "./fieldParts";
 import { defaultValueOf, nodeColorFlagForType } from "./fieldTypes";
-import type { TabProps } from "./GraphSettingsDialog";
+import type { TabProps } from "./tabProps";
 import { Checkbox } from "./rowControls";
 
 const OPTION_COMMANDS = {
