@@ -86,27 +86,6 @@ export function anythingSelected(s: Selected): boolean {
   );
 }
 
-export interface DeleteTargets {
-  nodeIds: string[];
-  edgeIds: string[];
-  regionIds: string[];
-}
-
-/** What "Delete Selected" removes: region ids among the targets are split out, deleted one by one. */
-export function deleteSelectedTargets(s: Selected, regions: readonly TesRegion[]): DeleteTargets {
-  const targets =
-    s.canvas.nodeIds.length > 0
-      ? s.canvas.nodeIds
-      : [s.selectedNodeId, s.selectedRegionId].filter((id): id is string => id !== null);
-  const edgeIds = s.canvas.edgeIds.length > 0 ? [...s.canvas.edgeIds] : s.selectedEdgeId ? [s.selectedEdgeId] : [];
-  const regionIds = new Set(regions.map((r) => r.id));
-  return {
-    nodeIds: targets.filter((id) => !regionIds.has(id)),
-    edgeIds,
-    regionIds: targets.filter((id) => regionIds.has(id)),
-  };
-}
-
 /** A drag longer than this on either axis drops the order in which the nodes were picked. */
 export const DRAG_THRESHOLD = 10;
 

@@ -1,10 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
 import type { TabInfo } from "../../api/types";
 import type { MenuEntry } from "../../bars/MenuBar";
+import { deleteSelectedTargets } from "../../clipboard/payload";
 import { History } from "../../store/history";
 import { makeEdge, makeNode, makeRegion } from "../../test/memoryGraphApi";
 import { closeActiveTab } from "./closeActiveTab";
-import { deleteSelectedTargets, nextRoutingMode, statText, toggleExpand } from "./itemSets";
+import { nextRoutingMode, statText, toggleExpand } from "./itemSets";
 import { buildMenus, type MenuContext } from "./menus";
 import { pickerPosition, regionCreatePosition, viewCentre } from "../../util/positions";
 import { setRegionFlag } from "./regionFlags";
