@@ -71,6 +71,7 @@ import { useGraphStore } from "../store/useGraphStore";
 import { useHistory } from "../store/useHistory";
 import { useLatest } from "../util/useLatest";
 import { useWorkspaceSync } from "./useWorkspaceSync";
+import { useGraphNotes } from "./sync/useGraphNotes";
 import { AboutDialog } from "./workspace/AboutDialog";
 import { actionView } from "./workspace/actionView";
 import {
@@ -165,7 +166,6 @@ export function App({ guest = null }: AppProps) {
   const [quickFindOpen, setQuickFindOpen] = useState(false);
   const [picker, setPicker] = useState<CreatePicker | null>(null);
   const [quickConnectId, setQuickConnectId] = useState<string | null>(null);
-  const [graphNotes, setGraphNotes] = useState("");
   const [currentSavePath, setCurrentSavePath] = useState<string | null>(activeTab?.savePath ?? null);
   /** Set by the paste action while it restores region flags, so they are not recorded twice. */
   const suppressHistory = useRef(false);
@@ -218,13 +218,9 @@ export function App({ guest = null }: AppProps) {
     setSets(deriveItemSets(store.nodes, store.regions));
   }, [store.loading, store.nodes, store.regions]);
 
-  // Notes and build info are the local side's, also in a guest workspace.
+  // Build info is the local side's, also in a guest workspace.
   useEffect(() => {
     let live = true;
-    nativeApi.getAppSetting("graph_notes").then(
-      (text) => live && text && setGraphNotes(text),
-      (err: unknown) => console.error("Loading the graph notes failed:", err),
-    );
     nativeApi.getBuildInfo().then(
       (info) => live && setBuildInfo(info),
       () => {},
@@ -233,10 +229,7 @@ export function App({ guest = null }: AppProps) {
       live = false;
     };
   }, []);
-  const onNotesChange = (text: string) => {
-    setGraphNotes(text);
-    sync.saveGraphNotes(text);
-  };
+  const notes = useGraphNotes(markDirty);
 
   const centre = () => viewCentre(nodes, canvasCentre.current?.() ?? null);
   const addNode = () => setSelection((s) => sel.createNodeAt(s, centre(), readOnly));
@@ -577,8 +570,8 @@ export function App({ guest = null }: AppProps) {
           onHighlight={(ids) => setHighlighted(new Set(ids))}
           onScrollToNode={navigateToNode}
           searchFocusTrigger={searchFocus}
-          graphNotes={graphNotes}
-          onNotesChange={onNotesChange}
+          graphNotes={notes.text}
+          onNotesChange={notes.change}
         />
         <div className="app__main">
           <MenuBar

@@ -3,10 +3,8 @@
 import { useEffect, useState, type ReactNode } from "react";
 import type { Point } from "../util/positions";
 import { useLatest } from "../util/useLatest";
-import { PlusIcon } from "../icons/icons";
-import { FileLineIcon, FilmIcon, ImageIcon, MusicIcon } from "../panels/node/panelIcons";
+import { PlusIcon, FileLineIcon, FilmIcon, ImageIcon, MusicIcon, StickyNoteIcon } from "../icons/icons";
 import { MenuLayer } from "./MenuLayer";
-import { StickyNoteIcon } from "./quickIcons";
 
 export interface CreateKind {
   kind: string;

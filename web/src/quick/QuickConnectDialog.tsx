@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 import { createPortal } from "react-dom";
 import { useLatest } from "../util/useLatest";
-import { LightningIcon } from "./quickIcons";
+import { LightningIcon } from "../icons/icons";
 
 export interface QuickConnectDialogProps {
   sourceTitle: string;

@@ -5,7 +5,7 @@ import { nativeApi } from "../../api/nativeApi";
 import type { EdgeParamDef } from "../../api/types";
 import { ArrowRightIcon, MinusIcon, PaletteIcon, WeightIcon } from "../../icons/icons";
 import { DefinitionList } from "./DefinitionList";
-import { FieldAddRow, newDefinition, PresetSelector } from "./fieldParts";
+import { FieldAddRow, newDefinition, PresetSelector } from "./definitionParts";
 import {
   defaultValueOf,
   EDGE_DRIVES,
