@@ -1,6 +1,7 @@
 // Moving, raising and sizing nodes, each one undo step.
 
-import type { NodePosition, TesNode, UpdateNodeInput } from "../api/types";
+import type { NodePosition, TesNode } from "../api/types";
+import { nodeInput } from "../store/nodeInput";
 import type { ActionContext } from "./actionContext";
 
 export interface Raise {
@@ -81,28 +82,6 @@ export function handleNodeResize(
   });
 }
 
-/** The node's editable fields, the input that node undo writes back. */
-export function nodeForm(node: TesNode): UpdateNodeInput {
-  return {
-    id: node.id,
-    title: node.title,
-    description: node.description ?? null,
-    eventDate: node.eventDate ?? null,
-    x: node.x,
-    y: node.y,
-    color: node.color ?? null,
-    confidence: node.confidence ?? null,
-    impactMagnitude: node.impactMagnitude ?? null,
-    paramValues: node.paramValues.map((v) => ({
-      paramDefId: v.paramDefId,
-      value: v.value ?? null,
-      isEnabled: v.isEnabled,
-      showOnCard: v.showOnCard,
-    })),
-    tags: [...node.tags],
-  };
-}
-
 function findNode(ctx: ActionContext, id: string): TesNode | undefined {
   return ctx.store.getSnapshot().nodes.find((n) => n.id === id);
 }
@@ -111,7 +90,7 @@ function findNode(ctx: ActionContext, id: string): TesNode | undefined {
 export function handleInlineNoteChange(ctx: ActionContext, id: string, text: string): void {
   const node = findNode(ctx, id);
   if (!node || text === (node.description ?? "")) return;
-  const before = nodeForm(node);
+  const before = nodeInput(node);
   const after = { ...before, description: text === "" ? null : text };
   void ctx.store.updateNode(after).catch((err: unknown) => console.error("Note change failed", err));
   ctx.history.push({

@@ -4,7 +4,7 @@ import type { CreateNodeInput, TesEdge, TesNode, UpdateNodeInput } from "../api/
 import { itemsDeletionEntry, nodeCreationEntry } from "../store/entries";
 import type { ActionContext } from "./actionContext";
 import { defaultEdgeValues } from "./edgeActions";
-import { nodeForm } from "./nodeActions";
+import { newNodeInput, nodeInput } from "../store/nodeInput";
 
 /** How far to the right of its source quick connect puts the new node. */
 export const QUICK_CONNECT_OFFSET = 260;
@@ -34,7 +34,7 @@ export async function handleSaveNode(ctx: ActionContext, form: CreateNodeInput |
   const saved = await store.updateNode(form);
   view.showNode(saved);
   if (!node) return;
-  const before = nodeForm(node);
+  const before = nodeInput(node);
   const write = async (input: UpdateNodeInput) => view.refresh("node", await store.updateNode(input));
   ctx.history.push({ undo: () => write(before), redo: () => write(form) });
 }
@@ -84,17 +84,7 @@ export async function handleQuickConnect(ctx: ActionContext, sourceId: string, t
   const { store, view } = ctx;
   const source = store.getSnapshot().nodes.find((n) => n.id === sourceId);
   if (!source) return;
-  let created = await store.addNode({
-    title,
-    description: null,
-    eventDate: null,
-    x: source.x + QUICK_CONNECT_OFFSET,
-    y: source.y,
-    color: null,
-    confidence: null,
-    impactMagnitude: null,
-    paramValues: [],
-  });
+  let created = await store.addNode(newNodeInput({ title, x: source.x + QUICK_CONNECT_OFFSET, y: source.y }));
   let edge = await store.addEdge({
     sourceId: source.id,
     targetId: created.id,

@@ -43,7 +43,8 @@ import type {
 import { BookmarkBar } from "../bars/BookmarkBar";
 import { useClipboard } from "../clipboard/useClipboard";
 import type { KeyboardState } from "../keyboard/keyboardState";
-import { useKeyboard } from "../keyboard/useKeyboard";
+import { keyRuns, useKeyboard } from "../keyboard/useKeyboard";
+import { allowed, gateRuns, type ActionRuns } from "../intents/actionTable";
 import { MenuBar } from "../bars/MenuBar";
 import { exportCsv, exportDot, exportMermaid, exportPng, type ExportContext } from "../export/exportActions";
 import { displayLabel } from "../canvas/nodeHelpers";
@@ -68,13 +69,13 @@ import { nativeTrace, pageTrace, useTrace } from "../trace/useTrace";
 import { useTabs } from "../tabs/TabsProvider";
 import { useGraphStore } from "../store/useGraphStore";
 import { useHistory } from "../store/useHistory";
-import { useLatest } from "./useLatest";
+import { useLatest } from "../util/useLatest";
 import { useWorkspaceSync } from "./useWorkspaceSync";
+import { useGraphNotes } from "./sync/useGraphNotes";
 import { AboutDialog } from "./workspace/AboutDialog";
 import { actionView } from "./workspace/actionView";
 import {
   anythingSelected,
-  deleteSelectedTargets,
   deriveItemSets,
   keepsPickingOrder,
   nextRoutingMode,
@@ -88,7 +89,7 @@ import {
 } from "./workspace/itemSets";
 import { closeActiveTab as closeActive } from "./workspace/closeActiveTab";
 import { buildMenus } from "./workspace/menus";
-import { pickerPosition, regionCreatePosition, viewCentre, type Point } from "./workspace/positions";
+import { pickerPosition, regionCreatePosition, viewCentre, type Point } from "../util/positions";
 import { setRegionFlag, type RegionFlag } from "./workspace/regionFlags";
 import * as sel from "./workspace/selection";
 import { CanvasArea } from "./CanvasArea";
@@ -101,7 +102,7 @@ import { TimelinePanel } from "../timeline/TimelinePanel";
 import { TimelineIcon } from "../icons/icons";
 import { useFlash } from "./workspace/useFlash";
 import { LiveStatusBar, useLiveZoom } from "./workspace/liveZoom";
-import { ToastView, useToast } from "./workspace/useToast";
+import { ToastView, useToast } from "../modal/useToast";
 import { CreateTypePicker } from "../quick/CreateTypePicker";
 import { QuickConnectDialog } from "../quick/QuickConnectDialog";
 import { QuickFindDialog } from "../quick/QuickFindDialog";
@@ -165,7 +166,6 @@ export function App({ guest = null }: AppProps) {
   const [quickFindOpen, setQuickFindOpen] = useState(false);
   const [picker, setPicker] = useState<CreatePicker | null>(null);
   const [quickConnectId, setQuickConnectId] = useState<string | null>(null);
-  const [graphNotes, setGraphNotes] = useState("");
   const [currentSavePath, setCurrentSavePath] = useState<string | null>(activeTab?.savePath ?? null);
   /** Set by the paste action while it restores region flags, so they are not recorded twice. */
   const suppressHistory = useRef(false);
@@ -218,13 +218,9 @@ export function App({ guest = null }: AppProps) {
     setSets(deriveItemSets(store.nodes, store.regions));
   }, [store.loading, store.nodes, store.regions]);
 
-  // Notes and build info are the local side's, also in a guest workspace.
+  // Build info is the local side's, also in a guest workspace.
   useEffect(() => {
     let live = true;
-    nativeApi.getAppSetting("graph_notes").then(
-      (text) => live && text && setGraphNotes(text),
-      (err: unknown) => console.error("Loading the graph notes failed:", err),
-    );
     nativeApi.getBuildInfo().then(
       (info) => live && setBuildInfo(info),
       () => {},
@@ -233,17 +229,13 @@ export function App({ guest = null }: AppProps) {
       live = false;
     };
   }, []);
-  const onNotesChange = (text: string) => {
-    setGraphNotes(text);
-    sync.saveGraphNotes(text);
-  };
+  const notes = useGraphNotes(markDirty);
 
   const centre = () => viewCentre(nodes, canvasCentre.current?.() ?? null);
   const addNode = () => setSelection((s) => sel.createNodeAt(s, centre(), readOnly));
   const addItem = (kind: string) => void handleCreateItem(actions, kind, centre());
   const addRegion = () => setSelection((s) => sel.createRegionAt(s, regionCreatePosition(nodes), readOnly, "menu"));
   const openCreatePicker = () => {
-    if (readOnly) return;
     setPicker({ screen: { x: window.innerWidth / 2, y: window.innerHeight / 2 }, canvas: centre(), regionId: null });
   };
   const pickCreate = (kind: string) => {
@@ -313,7 +305,7 @@ export function App({ guest = null }: AppProps) {
   };
   const findRelated = (nodeId: string) => setHighlighted(relatedNodeIds(nodeId, edges));
 
-  // A guest's Save would write and rename the local active tab, not the graph on screen.
+  // A guest's Save would write and rename the local active tab, not the graph on screen: the table keeps it from guests.
   const saveContext = (): SaveContext => ({
     activeTab,
     currentSavePath,
@@ -321,8 +313,8 @@ export function App({ guest = null }: AppProps) {
     setCurrentSavePath,
     showToast,
   });
-  const triggerSave = isGuest ? null : () => void saveProject(saveContext());
-  const openSaveAs = isGuest ? null : () => void saveProjectAs(saveContext());
+  const triggerSave = () => void saveProject(saveContext());
+  const openSaveAs = () => void saveProjectAs(saveContext());
   const handleOpenProject = () => void openProject(showToast);
   const exporting = (run: (ctx: ExportContext) => Promise<void>) => () =>
     void run({ nodes, edges, paramDefs: settings.activeParamDefs, tabName: activeTab?.name ?? null, showToast });
@@ -365,13 +357,6 @@ export function App({ guest = null }: AppProps) {
   const deleteMultiple = (nodeIds: string[], edgeIds: string[]) =>
     void handleDeleteMultiple(actions, nodeIds, edgeIds).catch(report("Delete failed"));
   const deleteRegion = (id: string) => void handleDeleteRegion(actions, id).catch(report("Delete failed"));
-  const deleteSelected = () => {
-    const t = deleteSelectedTargets(selected, regions);
-    if (t.nodeIds.length > 0 || t.edgeIds.length > 0) deleteMultiple(t.nodeIds, t.edgeIds);
-    void (async () => {
-      for (const id of t.regionIds) await handleDeleteRegion(actions, id);
-    })().catch(report("Delete failed"));
-  };
   const wrapInRegion = () => {
     const one = selection.selectedNodeId;
     const ids = canvasSelection.nodeIds.length > 0 ? canvasSelection.nodeIds : one ? [one] : [];
@@ -397,7 +382,7 @@ export function App({ guest = null }: AppProps) {
     },
   });
 
-  const keyStateRef = useLatest<KeyboardState>({
+  const keyState: KeyboardState = {
     selectedNodeId: selection.selectedNodeId,
     selectedEdgeId: selection.selectedEdgeId,
     selectedRegionId: selection.selectedRegionId,
@@ -405,12 +390,12 @@ export function App({ guest = null }: AppProps) {
     edges,
     regions,
     openCreatePicker,
-    handleDeleteMultiple: readOnly ? null : deleteMultiple,
-    handleDeleteRegion: readOnly ? null : deleteRegion,
-    handlePaste: readOnly ? null : clipboard.paste,
+    handleDeleteMultiple: deleteMultiple,
+    handleDeleteRegion: deleteRegion,
+    handlePaste: clipboard.paste,
     clipboardHasItems: clipboard.hasItems,
     copy: clipboard.copy,
-    duplicate: readOnly ? null : () => clipboard.duplicate(),
+    duplicate: () => clipboard.duplicate(),
     canvasSelection,
     pickOrder,
     ...sets,
@@ -425,7 +410,7 @@ export function App({ guest = null }: AppProps) {
     cycleRoutingMode,
     openQuickFind: () => setQuickFindOpen(true),
     openQuickConnect: setQuickConnectId,
-    autoWire: readOnly ? null : autoWire,
+    autoWire,
     escape: () => {
       setSelection(sel.EMPTY_SELECTION);
       trace.clearTrace();
@@ -439,11 +424,38 @@ export function App({ guest = null }: AppProps) {
     saveBookmarks: bookmarks.saveBookmarks,
     viewport: () => viewportRef.current ?? { x: 0, y: 0, zoom: 1 },
     readOnly,
-  });
+    guest: isGuest,
+  };
+  const keyStateRef = useLatest(keyState);
   useKeyboard(keyStateRef);
+  const gate = { readOnly, guest: isGuest };
+  // What each action of the table does; menus and keys run these, gated by the table. They run on a
+  // click or a key, never while rendering; "Add Note" and its kin read the view's centre then.
+  const runs: ActionRuns = {
+    // eslint-disable-next-line react-hooks/refs
+    ...keyRuns(keyState),
+    exportPng: exporting(exportPng),
+    exportCsv: exporting(exportCsv),
+    copyMermaid: exporting(exportMermaid),
+    copyDot: exporting(exportDot),
+    addNode,
+    addNote: () => addItem("note"),
+    addImage: () => addItem("image"),
+    addVideo: () => addItem("video"),
+    addAudio: () => addItem("audio"),
+    addFile: () => addItem("file"),
+    addRegion,
+    wrapInRegion,
+    autoLayoutDown: () => void handleAutoLayout(actions, "TB", sets.lockedRegionIds),
+    autoLayoutAcross: () => void handleAutoLayout(actions, "LR", sets.lockedRegionIds),
+    hostSession: () => setHostOpen(true),
+    joinSession: () => setJoinOpen(true),
+    endSession: () => void leaveSession(),
+    graphSettings: () => setSettingsTab("presets"),
+    shortcuts: () => setSettingsTab("shortcuts"),
+    about: () => setAboutOpen(true),
+  };
 
-  // The menu's actions run on a click, never while rendering; "Add Note" and its kin read the view's centre then.
-  // eslint-disable-next-line react-hooks/refs
   const menus = buildMenus({
     tabCount: isGuest ? 0 : tabs.length,
     savePath: currentSavePath,
@@ -452,33 +464,8 @@ export function App({ guest = null }: AppProps) {
     nodesSelected: canvasSelection.nodeIds.length > 0 || selection.selectedNodeId !== null,
     clipboardHasItems: clipboard.hasItems,
     session: session ? { role: session.role } : null,
-    actions: {
-      newProject: openNewTab,
-      closeTab: closeActiveTab,
-      save: triggerSave ?? undefined,
-      saveAs: openSaveAs ?? undefined,
-      openProject: handleOpenProject,
-      exportPng: exporting(exportPng),
-      exportCsv: exporting(exportCsv),
-      copyMermaid: exporting(exportMermaid),
-      copyDot: exporting(exportDot),
-      addNode: readOnly ? undefined : addNode,
-      addItem: readOnly ? undefined : addItem,
-      addRegion,
-      wrapInRegion: readOnly ? undefined : wrapInRegion,
-      copy: clipboard.copy,
-      paste: readOnly ? undefined : clipboard.paste,
-      duplicate: readOnly ? undefined : () => clipboard.duplicate(),
-      autoLayout: (direction) => void handleAutoLayout(actions, direction, sets.lockedRegionIds),
-      zoomToSelection: () => setZoomToSelection((n) => n + 1),
-      deleteSelected: readOnly ? undefined : deleteSelected,
-      hostSession: () => setHostOpen(true),
-      joinSession: () => setJoinOpen(true),
-      endSession: () => void leaveSession(),
-      graphSettings: () => setSettingsTab("presets"),
-      shortcuts: () => setSettingsTab("shortcuts"),
-      about: () => setAboutOpen(true),
-    },
+    // eslint-disable-next-line react-hooks/refs
+    actions: gateRuns(runs, gate),
   });
 
   let canvasArea;
@@ -515,7 +502,9 @@ export function App({ guest = null }: AppProps) {
         onNodeDoubleClick={(node) => setSelection((s) => sel.selectNode(s, node))}
         onPaneClick={() => setSelection(sel.paneClick)}
         onPaneDoubleClick={(position) => setSelection((s) => sel.createNodeAt(s, position, readOnly))}
-        onOpenCreatePicker={(screen, canvas, regionId) => !readOnly && setPicker({ screen, canvas, regionId })}
+        onOpenCreatePicker={(screen, canvas, regionId) =>
+          allowed("createAt", gate) && setPicker({ screen, canvas, regionId })
+        }
         onContextMenuCreateRegion={(position) =>
           setSelection((s) => sel.createRegionAt(s, position, readOnly, "canvas"))
         }
@@ -528,8 +517,8 @@ export function App({ guest = null }: AppProps) {
         onTogglePinnedExpand={(id) => togglePin(id, "pinnedExpandIds")}
         onRegionMinimize={(id, value) => regionFlag("minimized", id, value)}
         onRegionLock={(id, value) => regionFlag("locked", id, value)}
-        onNodeDuplicate={readOnly ? undefined : clipboard.duplicate}
-        onRegionDuplicate={readOnly ? undefined : (id) => clipboard.duplicate([id])}
+        onNodeDuplicate={clipboard.duplicate}
+        onRegionDuplicate={(id) => clipboard.duplicate([id])}
         onRegionEdit={(id) => {
           const region = regions.find((r) => r.id === id);
           if (region) setSelection((s) => sel.selectRegion(s, region));
@@ -581,8 +570,8 @@ export function App({ guest = null }: AppProps) {
           onHighlight={(ids) => setHighlighted(new Set(ids))}
           onScrollToNode={navigateToNode}
           searchFocusTrigger={searchFocus}
-          graphNotes={graphNotes}
-          onNotesChange={onNotesChange}
+          graphNotes={notes.text}
+          onNotesChange={notes.change}
         />
         <div className="app__main">
           <MenuBar

@@ -32,9 +32,9 @@ import {
 import { GraphCanvas } from "../canvas/GraphCanvas";
 import { DropOverlay } from "../drops/DropOverlay";
 import { useFileDrop } from "../drops/useFileDrop";
-import { useLatest } from "./useLatest";
+import { useLatest } from "../util/useLatest";
 import type { CanvasInputs } from "./workspace/slots";
-import type { Point } from "./workspace/positions";
+import type { Point } from "../util/positions";
 
 export interface CanvasAreaProps extends CanvasInputs {
   /** The workspace's item actions' context, shared with its panels and menus. */

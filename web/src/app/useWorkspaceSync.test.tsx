@@ -7,6 +7,7 @@ import { useGraphStore } from "../store/useGraphStore";
 import { TabsProvider } from "../tabs/TabsProvider";
 import { installBridge, type FakeBridge } from "../test/fakeBridge";
 import { makeNode, MemoryGraph } from "../test/memoryGraphApi";
+import { useGraphNotes } from "./sync/useGraphNotes";
 import { useWorkspaceSync } from "./useWorkspaceSync";
 
 const TAB: TabInfo = { id: "t1", name: "Project 1", savePath: null, order: 0, isActive: true, dirty: false };
@@ -111,11 +112,11 @@ describe("workspace timers", () => {
   });
 
   it("drops a notes save still pending when the workspace goes away", async () => {
-    const { result, unmount } = mount();
+    const { result, unmount } = renderHook(() => useGraphNotes(() => {}), { wrapper });
     await act(() => vi.advanceTimersByTimeAsync(1000));
-    act(() => result.current.sync.saveGraphNotes("first"));
+    act(() => result.current.change("first"));
     await act(() => vi.advanceTimersByTimeAsync(250));
-    act(() => result.current.sync.saveGraphNotes("second"));
+    act(() => result.current.change("second"));
     unmount();
     await vi.advanceTimersByTimeAsync(1000);
     expect(bridge.calls.filter((c) => c.cmd === "set_app_setting").map((c) => c.args)).toEqual([

@@ -4,7 +4,7 @@
 
 import { Panel, useReactFlowStoreApi } from "@xyflow/react";
 import { useEffect, useRef } from "react";
-import { useLatest } from "../app/useLatest";
+import { useLatest } from "../util/useLatest";
 import { currentView } from "./CompactLayer";
 import { layerContext } from "./compactPainter";
 import { viewBox } from "./compactScene";

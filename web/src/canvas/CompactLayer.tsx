@@ -4,7 +4,7 @@
 
 import { useReactFlowStoreApi, ViewportPortal } from "@xyflow/react";
 import { useEffect, useRef } from "react";
-import { useLatest } from "../app/useLatest";
+import { useLatest } from "../util/useLatest";
 import { layerContext, paintScene } from "./compactPainter";
 import { grow, LAYER_MARGIN, needsRepaint, viewBox, type Painted, type Scene, type View } from "./compactScene";
 import { touches } from "./spatialIndex";

@@ -34,7 +34,7 @@ import { useCompactPointer, type CompactPointerInputs } from "./useCompactPointe
 import { useLiveElements, useSelectedIds, type Size } from "./useLiveElements";
 import { edgeWithLiveness, nodeWithLiveness } from "./liveness";
 import type { NodePosition, TesEdge, TesNode, TesRegion, WaypointPoint } from "../api/types";
-import { useLatest } from "../app/useLatest";
+import { useLatest } from "../util/useLatest";
 import { useCanvasMenus, type CanvasMenuProps } from "../contextmenu/useCanvasMenus";
 import { nodesInRegion } from "../regions/geometry";
 import { RegionCard } from "../regions/RegionCard";

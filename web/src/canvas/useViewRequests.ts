@@ -3,7 +3,7 @@
 
 import type { Node, ReactFlowInstance, Viewport } from "@xyflow/react";
 import { useEffect, useRef } from "react";
-import { useLatest } from "../app/useLatest";
+import { useLatest } from "../util/useLatest";
 import { viewMargin, type GraphEdgeElement } from "./canvasLogic";
 import type { Box } from "./spatialIndex";
 

@@ -6,6 +6,7 @@ import type { GraphApi } from "../api/graphApi";
 import type { TesEdge, TesNode, TesRegion } from "../api/types";
 import type { GraphStore } from "../store/graphStore";
 import type { HistoryEntry } from "../store/history";
+import { copyInput } from "../store/nodeInput";
 import { PASTE_OFFSET, type ClipboardPayload } from "./payload";
 
 export type PinSet = "pinnedNodeIds" | "pinnedExpandIds";
@@ -42,24 +43,7 @@ export interface PasteDeps {
 }
 
 async function pasteNode(deps: PasteDeps, copy: TesNode): Promise<TesNode> {
-  return deps.store.addNode({
-    title: copy.title,
-    description: copy.description,
-    eventDate: copy.eventDate,
-    x: copy.x + PASTE_OFFSET,
-    y: copy.y + PASTE_OFFSET,
-    color: copy.color,
-    confidence: copy.confidence,
-    impactMagnitude: copy.impactMagnitude,
-    tags: copy.tags,
-    kind: copy.kind,
-    paramValues: copy.paramValues.map((v) => ({
-      paramDefId: v.paramDefId,
-      value: v.value,
-      isEnabled: v.isEnabled,
-      showOnCard: v.showOnCard,
-    })),
-  });
+  return deps.store.addNode(copyInput(copy, copy.x + PASTE_OFFSET, copy.y + PASTE_OFFSET));
 }
 
 /** Links, then media, then size and Markdown flag of one new node; its record as it then stands. */

@@ -62,6 +62,12 @@ export function selectionEdgeIds(s: SelectionIds): string[] {
   return s.selectedEdgeId ? [s.selectedEdgeId] : [];
 }
 
+/** What deleting the selection removes: its nodes and edges as one step, then its regions one by one. */
+export function deleteSelectedTargets(s: SelectionIds, regions: readonly TesRegion[]): SplitIds {
+  const split = splitSelectionIds({ edges: [], regions }, selectionCardIds(s));
+  return { nodeIds: split.nodeIds, edgeIds: selectionEdgeIds(s), regionIds: split.regionIds };
+}
+
 export interface FlagSets {
   pinnedNodeIds: ReadonlySet<string>;
   pinnedExpandIds: ReadonlySet<string>;

@@ -2,7 +2,7 @@
 // It lives as long as the workspace view and never touches the system clipboard.
 
 import { useCallback, useMemo, useRef, useState } from "react";
-import { useLatest } from "../app/useLatest";
+import { useLatest } from "../util/useLatest";
 import {
   buildPayload,
   payloadHasItems,

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { cardMenu, edgeMenu, paneMenu, regionMenu, type ContextMenuEntry } from "./menuEntries";
+import { cardMenu, contextMenuTargets, edgeMenu, paneMenu, regionMenu, type ContextMenuEntry } from "./menuEntries";
 
 /** Labels with "—" for separators and the note in brackets. */
 const labels = (entries: ContextMenuEntry[]) =>
@@ -127,5 +127,15 @@ describe("the region, pane and edge menus", () => {
       "—",
       "Add node region here",
     ]);
+  });
+});
+
+describe("targets", () => {
+  it.each([
+    ["a node of a three-node selection", "b", ["a", "b", "c"], ["a", "b", "c"]],
+    ["a node outside the selection", "x", ["a", "b", "c"], ["x"]],
+    ["the only selected node", "a", ["a"], ["a"]],
+  ])("context menu on %s", (_name, clicked, selected, want) => {
+    expect(contextMenuTargets(clicked, selected)).toEqual(want);
   });
 });

@@ -2,7 +2,7 @@
 // edge) as data, built from what was clicked and the actions that can run.
 
 import type { TesEdge } from "../api/types";
-import { contextMenuTargets } from "../app/workspace/itemSets";
+import { labelOf } from "../intents/actionTable";
 
 export type IconName =
   | "plus"
@@ -40,9 +40,9 @@ export interface PaneMenuActions {
 
 export function paneMenu(a: PaneMenuActions): ContextMenuEntry[] {
   return [
-    { label: "Add node here…", icon: "plus", run: a.addNodeHere },
+    { label: labelOf("createAt"), icon: "plus", run: a.addNodeHere },
     SEP,
-    { label: "Add node region here", icon: "square", run: a.addRegionHere },
+    { label: labelOf("createRegionAt"), icon: "square", run: a.addRegionHere },
   ];
 }
 
@@ -80,9 +80,9 @@ export function regionMenu(flags: { locked: boolean; minimized: boolean }, a: Re
     { label: "Send to Back", icon: "back", run: a.sendToBack },
     SEP,
     { label: "Edit Region…", icon: "edit", run: a.edit },
-    ...(a.duplicate ? [{ label: "Duplicate Region", icon: "copy" as const, run: a.duplicate }] : []),
+    ...(a.duplicate ? [{ label: labelOf("duplicateRegion"), icon: "copy" as const, run: a.duplicate }] : []),
     SEP,
-    { label: "Delete Region", icon: "trash", danger: true, run: a.remove },
+    { label: labelOf("deleteRegion"), icon: "trash", danger: true, run: a.remove },
   ];
 }
 
@@ -117,10 +117,10 @@ export function cardMenu(clickedId: string, t: CardTargets, a: CardMenuActions):
   const counted = (label: string) => (count > 1 ? `${label} (${count})` : label);
   const tail: ContextMenuEntry[] = [];
   const { duplicate, remove } = a;
-  if (duplicate) tail.push({ label: counted("Duplicate"), icon: "copy", run: () => duplicate(ids) });
+  if (duplicate) tail.push({ label: counted(labelOf("duplicateCards")), icon: "copy", run: () => duplicate(ids) });
   if (remove)
     tail.push({
-      label: counted("Delete"),
+      label: counted(labelOf("deleteCards")),
       icon: "trash",
       danger: true,
       run: () => remove(ids.filter((id) => !t.regionIds.has(id))),
@@ -147,4 +147,10 @@ export function edgeMenu(edge: Pick<TesEdge, "waypoints">, a: EdgeMenuActions): 
       ? [{ label: "Clear Waypoints", icon: "minimize", run: a.clearWaypoints }, SEP]
       : [];
   return [...clear, { label: "Delete Edge", icon: "trash", danger: true, run: a.remove }];
+}
+
+/** A node's context menu acts on the whole selection when the node is part of a larger one. */
+export function contextMenuTargets(clickedId: string, selectedNodeIds: readonly string[]): string[] {
+  if (selectedNodeIds.length > 1 && selectedNodeIds.includes(clickedId)) return [...selectedNodeIds];
+  return [clickedId];
 }

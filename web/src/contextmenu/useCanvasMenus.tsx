@@ -5,6 +5,7 @@ import type { Edge, Node, ReactFlowInstance } from "@xyflow/react";
 import { useMemo, useState, type MouseEvent, type ReactNode, type RefObject } from "react";
 import type { TesEdge, TesRegion, WaypointPoint } from "../api/types";
 import { NODE_TYPE, realId } from "../canvas/canvasLogic";
+import { gated } from "../intents/actionTable";
 import { REGION_TYPE } from "../regions/regionDrag";
 import { ContextMenu } from "./ContextMenu";
 import { cardMenu, edgeMenu, paneMenu, regionMenu, type CardTargets, type ContextMenuEntry } from "./menuEntries";
@@ -14,7 +15,7 @@ interface Point {
   y: number;
 }
 
-/** What the menus call; the duplicate and delete entries show only when given and editing is allowed. */
+/** What the menus call; the duplicate and delete entries show only when given and the action table allows them. */
 export interface CanvasMenuProps {
   edges: readonly TesEdge[];
   regions: readonly TesRegion[];
@@ -47,7 +48,7 @@ type Open =
   | { kind: "edge"; screen: Point; id: string };
 
 function entriesOf(open: Open, p: CanvasMenuProps): ContextMenuEntry[] {
-  const editable = !p.readOnly;
+  const gate = { readOnly: p.readOnly === true, guest: false };
   switch (open.kind) {
     case "pane":
       return paneMenu({
@@ -66,8 +67,8 @@ function entriesOf(open: Open, p: CanvasMenuProps): ContextMenuEntry[] {
           bringToFront: () => p.onRegionBringToFront?.(id),
           sendToBack: () => p.onRegionSendToBack?.(id),
           edit: () => p.onRegionEdit?.(id),
-          duplicate: editable && duplicate ? () => duplicate(id) : undefined,
-          remove: () => editable && p.onRegionDelete?.(id),
+          duplicate: gated("duplicateRegion", gate, duplicate && (() => duplicate(id))),
+          remove: () => gated("deleteRegion", gate, p.onRegionDelete)?.(id),
         },
       );
     }
@@ -78,8 +79,8 @@ function entriesOf(open: Open, p: CanvasMenuProps): ContextMenuEntry[] {
         trace: (direction) => p.onTrace?.(id, direction),
         bringToFront: () => p.onNodeBringToFront?.(id),
         sendToBack: () => p.onNodeSendToBack?.(id),
-        duplicate: editable ? p.onNodeDuplicate : undefined,
-        remove: editable ? p.onNodeDelete : undefined,
+        duplicate: gated("duplicateCards", gate, p.onNodeDuplicate),
+        remove: gated("deleteCards", gate, p.onNodeDelete),
       });
     }
     case "edge": {

@@ -3,7 +3,7 @@
 
 import { useEffect, useState, type RefObject } from "react";
 import type { TesNode, TesRegion } from "../api/types";
-import { useLatest } from "../app/useLatest";
+import { useLatest } from "../util/useLatest";
 import { onDragDropEvent, type DragDropEvent } from "../shell/shell";
 import { runDrop, type DropDeps } from "./dropActions";
 import { dropStep, dropTargetOf, linkOf, pagePoint, type Point } from "./dropPlan";

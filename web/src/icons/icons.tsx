@@ -232,3 +232,138 @@ export function ListIcon(props: IconProps) {
     </LineIcon>
   );
 }
+
+export function PinIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M6 2.5h4M7 2.5v4L4.5 9h7L9 6.5v-4M8 9v4.5" />
+    </LineIcon>
+  );
+}
+
+export function ImageIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <rect x="2.5" y="3" width="11" height="10" rx="1" />
+      <path d="M2.5 11l3.5-3.5 3 3 2-2 2.5 2.5" />
+    </LineIcon>
+  );
+}
+
+export function FilmIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <rect x="2.5" y="3" width="11" height="10" rx="1" />
+      <path d="M5 3v10M11 3v10M2.5 6H5M2.5 10H5M11 6h2.5M11 10h2.5" />
+    </LineIcon>
+  );
+}
+
+export function MusicIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M6 12V3.5l7-1.5V10.5" />
+      <circle cx="4.5" cy="12" r="1.5" />
+      <circle cx="11.5" cy="10.5" r="1.5" />
+    </LineIcon>
+  );
+}
+
+export function FileLineIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M4 2h5.5L12 4.5V14H4zM9.5 2v2.5H12" />
+    </LineIcon>
+  );
+}
+
+export function ExternalIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M9 2.5h4.5V7M13.5 2.5L7.5 8.5M12 10v3.5H2.5V4H6" />
+    </LineIcon>
+  );
+}
+
+export function ArrowUpIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M8 13V3M4 7l4-4 4 4" />
+    </LineIcon>
+  );
+}
+
+export function ArrowDownIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M8 3v10M4 9l4 4 4-4" />
+    </LineIcon>
+  );
+}
+
+/** The icon of a media type: picture, film, music, or a file for anything else. */
+export function MediaTypeIcon({ type, size = 12 }: { type: string; size?: number }) {
+  if (type === "image") return <ImageIcon size={size} />;
+  if (type === "video") return <FilmIcon size={size} />;
+  if (type === "audio") return <MusicIcon size={size} />;
+  return <FileLineIcon size={size} />;
+}
+
+export function ChevronUpIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M3 10l5-5 5 5" />
+    </LineIcon>
+  );
+}
+
+export function StickyNoteIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M3 2.5h10v7L9.5 13H3zM13 9.5H9.5V13M5.5 5.5h5M5.5 8h3" />
+    </LineIcon>
+  );
+}
+
+export function LightningIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M9 1.5L3.5 9H8l-1 5.5L12.5 7H8z" />
+    </LineIcon>
+  );
+}
+
+export function ScissorsIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <circle cx="4.5" cy="11.5" r="2" />
+      <circle cx="11.5" cy="11.5" r="2" />
+      <path d="M6 10l6-7.5M10 10L4 2.5" />
+    </LineIcon>
+  );
+}
+
+export function ClipboardIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M5.5 3H3.5v11h9V3h-2M6 2h4v2H6z" />
+    </LineIcon>
+  );
+}
+
+export function SelectAllIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M2.5 5V2.5H5M11 2.5h2.5V5M13.5 11v2.5H11M5 13.5H2.5V11M5.5 8l2 2 3-4" />
+    </LineIcon>
+  );
+}
+
+/** Two opposite arrows: the connection panel's flip button. */
+export function FlipIcon(props: IconProps) {
+  return (
+    <LineIcon {...props}>
+      <path d="M2.5 5.5h10M10 3l2.5 2.5L10 8M13.5 10.5h-10M6 8l-2.5 2.5L6 13" />
+    </LineIcon>
+  );
+}

@@ -1,5 +1,6 @@
 // What the keyboard handler reads of the workspace when a key is pressed; the
-// workspace rewrites it on every render.
+// workspace rewrites it on every render. Whether an action may run is the action
+// table's to say, so every action here is given.
 
 import type { Viewport } from "@xyflow/react";
 import type { TesEdge, TesNode, TesRegion } from "../api/types";
@@ -17,32 +18,32 @@ export interface KeyboardState {
   edges: TesEdge[];
   regions: TesRegion[];
   openCreatePicker: () => void;
-  handleDeleteMultiple: ((nodeIds: string[], edgeIds: string[]) => void) | null;
-  handleDeleteRegion: ((regionId: string) => void) | null;
+  handleDeleteMultiple: (nodeIds: string[], edgeIds: string[]) => void;
+  handleDeleteRegion: (regionId: string) => void;
   /** Pastes the in-app clipboard. */
-  handlePaste: (() => void) | null;
+  handlePaste: () => void;
   clipboardHasItems: boolean;
   /** The selection's payload into the in-app clipboard. */
   copy: () => void;
   /** The selection copied and pasted at once. */
-  duplicate: (() => void) | null;
+  duplicate: () => void;
   pinnedNodeIds: ReadonlySet<string>;
   pinnedExpandIds: ReadonlySet<string>;
   toggleExpand: () => void;
   lockedRegionIds: ReadonlySet<string>;
   minimizedRegionIds: ReadonlySet<string>;
-  triggerSave: (() => void) | null;
-  openSaveAs: (() => void) | null;
+  triggerSave: () => void;
+  openSaveAs: () => void;
   openNewTab: () => void;
   closeActiveTab: () => void;
-  openProject: (() => void) | null;
+  openProject: () => void;
   undo: () => void;
   redo: () => void;
   cycleRoutingMode: () => void;
   openQuickFind: () => void;
   /** The quick-connect dialog for the node. */
   openQuickConnect: (nodeId: string) => void;
-  autoWire: (() => void) | null;
+  autoWire: () => void;
   /** Closes the open panel, clears the single selection and ends the trace. */
   escape: () => void;
   focusSearch: () => void;
@@ -55,4 +56,6 @@ export interface KeyboardState {
   saveBookmarks: (list: CanvasBookmark[]) => void;
   viewport: () => Viewport;
   readOnly: boolean;
+  /** A guest workspace, whose project actions are the local tab's and do not run. */
+  guest?: boolean;
 }

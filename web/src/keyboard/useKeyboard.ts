@@ -1,18 +1,17 @@
-// The workspace's one key-down listener on the whole document: the rules decide,
-// the workspace's state holder acts.
+// The workspace's one key-down listener on the whole document: the action table
+// decides, the workspace's state holder acts.
 
 import { useEffect, type RefObject } from "react";
-import { selectionCardIds, selectionEdgeIds, splitSelectionIds } from "../clipboard/payload";
+import { deleteSelectedTargets } from "../clipboard/payload";
 import type { KeyboardState } from "./keyboardState";
+import { allowed } from "../intents/actionTable";
 import { decideKey, isTyping, type KeyAction, type KeyPress } from "./keyRules";
 
 /** Deletes the selection: nodes and edges as one step, then each region on its own. */
 function deleteSelection(s: KeyboardState): void {
-  const selection = { ...s, canvas: s.canvasSelection };
-  const split = splitSelectionIds(s, selectionCardIds(selection));
-  const edgeIds = [...split.edgeIds, ...selectionEdgeIds(selection)];
-  if (split.nodeIds.length > 0 || edgeIds.length > 0) s.handleDeleteMultiple?.(split.nodeIds, edgeIds);
-  for (const id of split.regionIds) s.handleDeleteRegion?.(id);
+  const t = deleteSelectedTargets({ ...s, canvas: s.canvasSelection }, s.regions);
+  if (t.nodeIds.length > 0 || t.edgeIds.length > 0) s.handleDeleteMultiple(t.nodeIds, t.edgeIds);
+  for (const id of t.regionIds) s.handleDeleteRegion(id);
 }
 
 function addBookmark(s: KeyboardState): void {
@@ -20,15 +19,16 @@ function addBookmark(s: KeyboardState): void {
   s.saveBookmarks([...s.bookmarks, { id: crypto.randomUUID(), name: `View ${s.bookmarks.length + 1}`, x, y, zoom }]);
 }
 
-export function runKeyAction(action: KeyAction, s: KeyboardState): void {
-  const run: Record<KeyAction, () => void> = {
+/** What each key action does with the workspace's state. */
+export function keyRuns(s: KeyboardState): Record<KeyAction, () => void> {
+  return {
     escape: s.escape,
     focusSearch: s.focusSearch,
     newProject: s.openNewTab,
     closeTab: s.closeActiveTab,
-    saveAs: () => s.openSaveAs?.(),
-    save: () => s.triggerSave?.(),
-    openProject: () => s.openProject?.(),
+    saveAs: s.openSaveAs,
+    save: s.triggerSave,
+    openProject: s.openProject,
     undo: s.undo,
     redo: s.redo,
     selectRegionNodes: s.selectRegionNodes,
@@ -39,15 +39,14 @@ export function runKeyAction(action: KeyAction, s: KeyboardState): void {
     createPicker: s.openCreatePicker,
     cycleRouting: s.cycleRoutingMode,
     quickFind: s.openQuickFind,
-    autoWire: () => s.autoWire?.(),
+    autoWire: s.autoWire,
     toggleExpand: s.toggleExpand,
     quickConnect: () => s.selectedNodeId && s.openQuickConnect(s.selectedNodeId),
     delete: () => deleteSelection(s),
     copy: s.copy,
-    paste: () => s.handlePaste?.(),
-    duplicate: () => s.duplicate?.(),
+    paste: s.handlePaste,
+    duplicate: s.duplicate,
   };
-  run[action]();
 }
 
 /** One key press against the state: the browser's action is prevented where the rules say. */
@@ -66,7 +65,8 @@ export function handleKey(
     clipboardHasItems: s.clipboardHasItems,
   });
   if (decision.preventDefault) e.preventDefault();
-  if (decision.action) runKeyAction(decision.action, s);
+  const action = decision.action;
+  if (action && allowed(action, { readOnly: s.readOnly, guest: s.guest === true })) keyRuns(s)[action]();
 }
 
 /** Installs the listener for the life of the workspace view. */

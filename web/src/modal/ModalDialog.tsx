@@ -2,7 +2,7 @@
 // the topmost only, and a mouse-down on the backdrop itself closes its dialog.
 
 import { useEffect, useId, type ReactNode } from "react";
-import { useLatest } from "../app/useLatest";
+import { useLatest } from "../util/useLatest";
 
 const stack: symbol[] = [];
 

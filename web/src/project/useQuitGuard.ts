@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { nativeApi } from "../api/nativeApi";
 import type { TabInfo } from "../api/types";
-import { useLatest } from "../app/useLatest";
+import { useLatest } from "../util/useLatest";
 import { destroyWindow, onCloseRequested } from "../shell/shell";
 import type { TabsValue } from "../tabs/TabsProvider";
 import { askGraphSavePath } from "./graphFileDialog";

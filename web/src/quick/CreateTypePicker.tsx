@@ -1,12 +1,10 @@
 // The small menu of node kinds with one-letter keys, opened where a new node should go.
 
 import { useEffect, useState, type ReactNode } from "react";
-import type { Point } from "../app/workspace/positions";
-import { useLatest } from "../app/useLatest";
-import { PlusIcon } from "../icons/icons";
-import { FileLineIcon, FilmIcon, ImageIcon, MusicIcon } from "../panels/node/panelIcons";
+import type { Point } from "../util/positions";
+import { useLatest } from "../util/useLatest";
+import { PlusIcon, FileLineIcon, FilmIcon, ImageIcon, MusicIcon, StickyNoteIcon } from "../icons/icons";
 import { MenuLayer } from "./MenuLayer";
-import { StickyNoteIcon } from "./quickIcons";
 
 export interface CreateKind {
   kind: string;

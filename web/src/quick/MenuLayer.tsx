@@ -3,7 +3,7 @@
 
 import type { ReactNode } from "react";
 import { createPortal } from "react-dom";
-import type { Point } from "../app/workspace/positions";
+import type { Point } from "../util/positions";
 
 /** The room a menu keeps from the window's right edge. */
 export const MENU_WIDTH_ROOM = 184;

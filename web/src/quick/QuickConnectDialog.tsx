@@ -2,8 +2,8 @@
 
 import { useEffect, useState } from "react";
 import { createPortal } from "react-dom";
-import { useLatest } from "../app/useLatest";
-import { LightningIcon } from "./quickIcons";
+import { useLatest } from "../util/useLatest";
+import { LightningIcon } from "../icons/icons";
 
 export interface QuickConnectDialogProps {
   sourceTitle: string;

@@ -4,7 +4,7 @@
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { createPortal } from "react-dom";
 import type { TesNode } from "../api/types";
-import { useLatest } from "../app/useLatest";
+import { useLatest } from "../util/useLatest";
 import { displayLabel } from "../canvas/nodeHelpers";
 import { SearchIcon } from "../icons/icons";
 import { useSettings } from "../settings/SettingsProvider";

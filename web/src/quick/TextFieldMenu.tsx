@@ -2,11 +2,10 @@
 // the web view's own menu there.
 
 import { useEffect, useState, type MouseEvent, type ReactNode } from "react";
-import type { Point } from "../app/workspace/positions";
+import type { Point } from "../util/positions";
 import { copyText, readClipboardText } from "./clipboard";
-import { CopyIcon } from "../icons/icons";
+import { CopyIcon, ClipboardIcon, ScissorsIcon, SelectAllIcon } from "../icons/icons";
 import { MenuLayer } from "./MenuLayer";
-import { ClipboardIcon, ScissorsIcon, SelectAllIcon } from "./quickIcons";
 
 type TextField = HTMLInputElement | HTMLTextAreaElement;
 

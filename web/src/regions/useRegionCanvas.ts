@@ -5,7 +5,7 @@
 import type { Node } from "@xyflow/react";
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { NodePosition, TesEdge, TesNode, TesRegion, WaypointPoint } from "../api/types";
-import { useLatest } from "../app/useLatest";
+import { useLatest } from "../util/useLatest";
 import { regionNesting } from "./geometry";
 import {
   carriedPlaces,

@@ -4,7 +4,7 @@
 
 import { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from "react";
 import type { GraphApi } from "../api/graphApi";
-import { ToastView, useToast } from "../app/workspace/useToast";
+import { ToastView, useToast } from "../modal/useToast";
 import { openChangeStream } from "./changeStream";
 import { guestEndpointsOf, type EndpointAddresses, type Session } from "./endpoints";
 import { createGuestApi } from "./guestApi";

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { GraphApi } from "../api/graphApi";
 import { makeEdge, makeNode, makeRegion } from "../test/memoryGraphApi";
-import { forgetGivenPaths, noteGivenPath } from "./givenPaths";
+import { forgetGivenPaths, noteGivenPath } from "../shell/givenPaths";
 import { createGuestApi, REUPLOAD_REFUSED, uploadExtension } from "./guestApi";
 
 interface Sent {

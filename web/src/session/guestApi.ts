@@ -5,7 +5,7 @@
 import type { GraphApi } from "../api/graphApi";
 import { nativeApi } from "../api/nativeApi";
 import type { AddMediaInput, GraphExport, NodeMedia, TesNode } from "../api/types";
-import { isGivenPath } from "./givenPaths";
+import { isGivenPath } from "../shell/givenPaths";
 
 /** Guest list reads within this window share one graph request. */
 export const GRAPH_SHARE_MS = 50;

@@ -4,7 +4,7 @@ import { installBridge, type FakeBridge } from "../test/fakeBridge";
 import { openChangeStream } from "./changeStream";
 import { guestEndpointsOf, splitJoinAddress, type Session } from "./endpoints";
 import { openDialog } from "../shell/shell";
-import { forgetGivenPaths, isGivenPath } from "./givenPaths";
+import { forgetGivenPaths, isGivenPath } from "../shell/givenPaths";
 import { guestMediaUrl } from "./guestMedia";
 import { SessionProvider, useSession, type SessionValue } from "./SessionProvider";
 import { useGuestLiveness } from "./useGuestLiveness";

@@ -3,7 +3,7 @@
 
 import { nativeApi } from "../api/nativeApi";
 import { splitJoinAddress, type Session } from "./endpoints";
-import { forgetGivenPaths } from "./givenPaths";
+import { forgetGivenPaths } from "../shell/givenPaths";
 
 /** The host reaches its own session server through a bridge like any guest. */
 export const OWN_SERVER = "127.0.0.1:57400";

@@ -2,7 +2,7 @@
 // and the ping that ends the session when the host has gone.
 
 import { useEffect } from "react";
-import { useLatest } from "../app/useLatest";
+import { useLatest } from "../util/useLatest";
 import { startPing } from "./changeStream";
 import { setGuestMediaBase } from "./guestMedia";
 import { HOST_GONE, HOST_GONE_MS } from "./sessionFlows";

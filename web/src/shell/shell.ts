@@ -1,7 +1,7 @@
 // The desktop shell's own operations: file dialogs, clipboard text, the opener,
 // the window's close request, file drops and the URL form of local files.
 
-import { noteGivenPath } from "../session/givenPaths";
+import { noteGivenPath } from "./givenPaths";
 import { invoke, listen, type Unlisten } from "./bridge";
 
 export { invoke, listen } from "./bridge";

@@ -3,8 +3,8 @@
 // notes text go to the workspace through the callbacks.
 
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { AppMark } from "../app/AppMark";
-import { useLatest } from "../app/useLatest";
+import { AppMark } from "../icons/AppMark";
+import { useLatest } from "../util/useLatest";
 import type { NodeParamOption, TesEdge, TesNode, TesRegion } from "../api/types";
 import { displayLabel } from "../canvas/nodeHelpers";
 import { ChevronDownIcon, ChevronLeftIcon, ChevronRightIcon, CloseIcon, SearchIcon } from "../icons/icons";

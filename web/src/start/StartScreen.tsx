@@ -3,7 +3,7 @@
 import { useEffect, useState } from "react";
 import { nativeApi } from "../api/nativeApi";
 import type { RecentProjectInfo } from "../api/types";
-import { AppMark } from "../app/AppMark";
+import { AppMark } from "../icons/AppMark";
 import { openDialog } from "../shell/shell";
 import { useTabs } from "../tabs/TabsProvider";
 

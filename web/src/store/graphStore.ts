@@ -12,7 +12,6 @@ import type {
   CreateRegionInput,
   NodeLink,
   NodeMedia,
-  NodeParamValue,
   NodePosition,
   TesEdge,
   TesNode,
@@ -24,6 +23,7 @@ import type {
 } from "../api/types";
 import { mergeById, type HasId } from "./mergeById";
 import { stampMedia } from "./mediaRevision";
+import { withNodeInput } from "./nodeInput";
 
 /** How long a guest's local change is protected against reloads that predate it. */
 export const TOUCH_MS = 1500;
@@ -65,31 +65,6 @@ function patchById<T extends HasId>(list: T[], id: string, patch: (item: T) => T
   const out = list.slice();
   out[i] = patch(list[i]);
   return out;
-}
-
-/** The fields a guest applies to its copy of a node before the host confirms an update. */
-function guestNodeUpdate(node: TesNode, input: UpdateNodeInput): TesNode {
-  const paramValues: NodeParamValue[] = (input.paramValues ?? []).map((v, i) => ({
-    id: `opt-${node.id}-${i}`,
-    nodeId: node.id,
-    paramDefId: v.paramDefId,
-    value: v.value ?? null,
-    isEnabled: v.isEnabled,
-    showOnCard: v.showOnCard,
-  }));
-  return {
-    ...node,
-    title: input.title,
-    x: input.x,
-    y: input.y,
-    description: input.description ?? null,
-    eventDate: input.eventDate ?? null,
-    color: input.color ?? null,
-    confidence: input.confidence ?? null,
-    impactMagnitude: input.impactMagnitude ?? null,
-    tags: input.tags ?? node.tags,
-    paramValues,
-  };
 }
 
 export class GraphStore {
@@ -285,7 +260,7 @@ export class GraphStore {
   updateNode = async (input: UpdateNodeInput): Promise<TesNode> => {
     const node = await this.optimistic(
       [input.id],
-      () => this.patchNode(input.id, (n) => guestNodeUpdate(n, input)),
+      () => this.patchNode(input.id, (n) => withNodeInput(n, input)),
       () => this.api.updateNode(input),
     );
     this.replaceNode(node);

@@ -2,7 +2,8 @@
 // not any local tab: the same walk and answer as the native trace command.
 
 import type { TesEdge, TraceResult, TracedNode } from "../api/types";
-import type { TraceDirection } from "./useTrace";
+
+export type TraceDirection = "downstream" | "upstream";
 
 /** Orders texts by code point, which is the native side's byte order of their UTF-8 form. */
 export function compareCodePoints(a: string, b: string): number {

@@ -5,10 +5,10 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { nativeApi } from "../api/nativeApi";
 import type { TesEdge, TesNode, TraceResult } from "../api/types";
-import { useLatest } from "../app/useLatest";
-import { traceGraph } from "./traceWalk";
+import { useLatest } from "../util/useLatest";
+import { traceGraph, type TraceDirection } from "./traceWalk";
 
-export type TraceDirection = "downstream" | "upstream";
+export type { TraceDirection };
 
 export interface TraceValue {
   traceSeedId: string | null;

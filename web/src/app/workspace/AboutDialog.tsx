@@ -1,7 +1,7 @@
 // The About dialog: the mark, the name, the version and build date, a tagline.
 
 import type { BuildInfo } from "../../api/types";
-import { AppMark } from "../AppMark";
+import { AppMark } from "../../icons/AppMark";
 import { ModalDialog } from "../../modal/ModalDialog";
 
 /** The version shown until the build info has arrived. */

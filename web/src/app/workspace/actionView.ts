@@ -3,7 +3,7 @@
 
 import type { ActionView, ItemKind } from "../../actions/actionContext";
 import type { TesEdge, TesNode, TesRegion } from "../../api/types";
-import type { Point } from "./positions";
+import type { Point } from "../../util/positions";
 import * as sel from "./selection";
 
 type Update = (change: (s: sel.SelectionState) => sel.SelectionState) => void;

@@ -64,12 +64,6 @@ export function relatedNodeIds(nodeId: string, edges: readonly TesEdge[]): Set<s
   return out;
 }
 
-/** A node's context menu acts on the whole selection when the node is part of a larger one. */
-export function contextMenuTargets(clickedId: string, selectedNodeIds: readonly string[]): string[] {
-  if (selectedNodeIds.length > 1 && selectedNodeIds.includes(clickedId)) return [...selectedNodeIds];
-  return [clickedId];
-}
-
 export interface CanvasSelection {
   nodeIds: string[];
   edgeIds: string[];
@@ -90,27 +84,6 @@ export function anythingSelected(s: Selected): boolean {
     s.selectedEdgeId !== null ||
     s.selectedRegionId !== null
   );
-}
-
-export interface DeleteTargets {
-  nodeIds: string[];
-  edgeIds: string[];
-  regionIds: string[];
-}
-
-/** What "Delete Selected" removes: region ids among the targets are split out, deleted one by one. */
-export function deleteSelectedTargets(s: Selected, regions: readonly TesRegion[]): DeleteTargets {
-  const targets =
-    s.canvas.nodeIds.length > 0
-      ? s.canvas.nodeIds
-      : [s.selectedNodeId, s.selectedRegionId].filter((id): id is string => id !== null);
-  const edgeIds = s.canvas.edgeIds.length > 0 ? [...s.canvas.edgeIds] : s.selectedEdgeId ? [s.selectedEdgeId] : [];
-  const regionIds = new Set(regions.map((r) => r.id));
-  return {
-    nodeIds: targets.filter((id) => !regionIds.has(id)),
-    edgeIds,
-    regionIds: targets.filter((id) => regionIds.has(id)),
-  };
 }
 
 /** A drag longer than this on either axis drops the order in which the nodes were picked. */

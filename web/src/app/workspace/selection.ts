@@ -2,7 +2,7 @@
 // as plain transitions over one value.
 
 import type { TesEdge, TesNode, TesRegion } from "../../api/types";
-import type { Point } from "./positions";
+import type { Point } from "../../util/positions";
 
 export type Panel =
   | { kind: "none" }

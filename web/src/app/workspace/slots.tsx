@@ -5,7 +5,7 @@ import type { Viewport } from "@xyflow/react";
 import type { ReactNode, RefObject } from "react";
 import type { TesEdge, TesNode, TesRegion } from "../../api/types";
 import type { ExpandOverrides, ItemSets } from "./itemSets";
-import type { Point } from "./positions";
+import type { Point } from "../../util/positions";
 
 export interface CanvasInputs extends ItemSets {
   nodes: TesNode[];

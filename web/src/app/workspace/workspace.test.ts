@@ -1,12 +1,13 @@
 import { describe, expect, it, vi } from "vitest";
 import type { TabInfo } from "../../api/types";
 import type { MenuEntry } from "../../bars/MenuBar";
+import { deleteSelectedTargets } from "../../clipboard/payload";
 import { History } from "../../store/history";
 import { makeEdge, makeNode, makeRegion } from "../../test/memoryGraphApi";
 import { closeActiveTab } from "./closeActiveTab";
-import { contextMenuTargets, deleteSelectedTargets, nextRoutingMode, statText, toggleExpand } from "./itemSets";
+import { nextRoutingMode, statText, toggleExpand } from "./itemSets";
 import { buildMenus, type MenuContext } from "./menus";
-import { pickerPosition, regionCreatePosition, viewCentre } from "./positions";
+import { pickerPosition, regionCreatePosition, viewCentre } from "../../util/positions";
 import { setRegionFlag } from "./regionFlags";
 import * as sel from "./selection";
 
@@ -160,14 +161,6 @@ describe("region flags", () => {
 });
 
 describe("targets", () => {
-  it.each([
-    ["a node of a three-node selection", "b", ["a", "b", "c"], ["a", "b", "c"]],
-    ["a node outside the selection", "x", ["a", "b", "c"], ["x"]],
-    ["the only selected node", "a", ["a"], ["a"]],
-  ])("context menu on %s", (_name, clicked, selected, want) => {
-    expect(contextMenuTargets(clicked, selected)).toEqual(want);
-  });
-
   it("Delete Selected splits regions out of the node targets", () => {
     const regions = [makeRegion("r")];
     const base = { selectedNodeId: null, selectedEdgeId: null, selectedRegionId: null };

@@ -1,7 +1,7 @@
 // The bulk edit of several selected nodes: which nodes it edits, which fields it
 // offers, and the node inputs that set one field to one value.
 
-import { nodeForm } from "../../actions/nodeActions";
+import { nodeInput } from "../../store/nodeInput";
 import type { NodeParamDef, TesNode, UpdateNodeInput } from "../../api/types";
 import type { GraphStore } from "../../store/graphStore";
 
@@ -30,7 +30,7 @@ export function bulkNodeIds(
  * and flags; a node without an entry for the field gets one, enabled, unless it is cleared.
  */
 export function bulkInput(node: TesNode, def: NodeParamDef, slug: string | null): UpdateNodeInput {
-  const form = nodeForm(node);
+  const form = nodeInput(node);
   const values = (form.paramValues ?? []).map((v) => (v.paramDefId === def.id ? { ...v, value: slug } : v));
   if (slug !== null && !values.some((v) => v.paramDefId === def.id))
     values.push({ paramDefId: def.id, value: slug, isEnabled: true, showOnCard: def.showOnCardDefault });

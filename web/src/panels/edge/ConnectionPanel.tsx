@@ -4,9 +4,9 @@
 
 import { useState } from "react";
 import type { EdgeParamDef, TesEdge, TesNode, UpdateEdgeInput } from "../../api/types";
-import { useLatest } from "../../app/useLatest";
+import { useLatest } from "../../util/useLatest";
 import { displayLabel } from "../../canvas/nodeHelpers";
-import { TrashIcon } from "../../icons/icons";
+import { TrashIcon, FlipIcon } from "../../icons/icons";
 import { BusyLabel, PanelFrame } from "../PanelFrame";
 import { failureText } from "../panelLogic";
 import { SwatchPicker } from "../SwatchPicker";
@@ -20,8 +20,7 @@ import {
   type EdgeEntry,
 } from "./connectionLogic";
 import { FieldPicker } from "./FieldPicker";
-import { FlipIcon } from "./FlipIcon";
-import { ParamField } from "./ParamField";
+import { EDGE_PARAM, ParamField } from "../ParamField";
 
 export interface ConnectionPanelProps {
   /** The edge as it was when the panel opened or was last saved. */
@@ -176,10 +175,11 @@ function ConnectionPanelView(props: ConnectionPanelProps) {
         .map((d) => (
           <ParamField
             key={d.id}
+            look={EDGE_PARAM}
             def={d}
-            value={entries.get(d.id)?.value ?? null}
-            disabled={busy || readOnly}
-            onChange={(value) => change(d, value)}
+            value={entries.get(d.id)?.value ?? ""}
+            readOnly={busy || readOnly}
+            onValue={(value) => change(d, value === "" ? null : value)}
             onRemove={() => remove(d)}
           />
         ))}

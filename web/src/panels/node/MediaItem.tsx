@@ -17,7 +17,7 @@ import {
   MediaTypeIcon,
   PencilIcon,
   TrashIcon,
-} from "./panelIcons";
+} from "../../icons/icons";
 
 export interface MediaItemProps {
   item: NodeMedia;

@@ -8,13 +8,14 @@ import type {
   AddMediaInput,
   CreateNodeInput,
   NodeMedia,
+  NodeParamDef,
   TesEdge,
   TesNode,
   UpdateNodeInput,
 } from "../../api/types";
 import { displayLabel } from "../../canvas/nodeHelpers";
-import { useLatest } from "../../app/useLatest";
-import { PlusIcon } from "../../icons/icons";
+import { useLatest } from "../../util/useLatest";
+import { PlusIcon, CheckIcon, CopyIcon, PinIcon, TrashIcon } from "../../icons/icons";
 import { useSettings } from "../../settings/SettingsProvider";
 import { fileNameOf } from "../../files/fileKinds";
 import { openExternalPath, openExternalUrl, writeClipboardText } from "../../shell/shell";
@@ -47,9 +48,8 @@ import {
   updateInput,
   type ParamEntry,
 } from "./nodePanelLogic";
-import { CheckIcon, CopyIcon, PinIcon, TrashIcon } from "./panelIcons";
 import { BusyLabel, PanelFrame } from "../PanelFrame";
-import { ParamField } from "./ParamField";
+import { NODE_PARAM, ParamField } from "../ParamField";
 import { TagChips } from "./TagChips";
 
 export interface NodePanelProps {
@@ -361,7 +361,7 @@ function NodePanelView(props: NodePanelProps) {
       {defs
         .filter((d) => shown.has(paramKey(d.id)))
         .map((d) => (
-          <ParamField
+          <NodeParam
             key={d.id}
             def={d}
             entry={shownEntry(d, entries)}
@@ -459,5 +459,27 @@ function NodePanelView(props: NodePanelProps) {
         />
       )}
     </PanelFrame>
+  );
+}
+
+/** A node's field: the whole entry is written on any change, its value or its on-card box. */
+function NodeParam(props: {
+  def: NodeParamDef;
+  entry: ParamEntry;
+  readOnly: boolean;
+  onChange: (entry: ParamEntry) => void;
+  onRemove: () => void;
+}) {
+  const { entry, onChange } = props;
+  return (
+    <ParamField
+      look={NODE_PARAM}
+      def={props.def}
+      value={entry.value}
+      readOnly={props.readOnly}
+      onValue={(value) => onChange({ ...entry, value })}
+      onRemove={props.onRemove}
+      onCard={{ on: entry.showOnCard, onToggle: () => onChange({ ...entry, showOnCard: !entry.showOnCard }) }}
+    />
   );
 }

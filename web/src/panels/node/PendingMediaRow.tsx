@@ -1,10 +1,9 @@
 // A media item waiting to be added: its type, source and label, and " Add".
 
-import { PlusIcon } from "../../icons/icons";
+import { PlusIcon, MediaTypeIcon } from "../../icons/icons";
 import { MutedCloseButton } from "../fieldParts";
 import type { MediaEditValues, PendingMediaRow as Row } from "./mediaLogic";
 import { MediaSourceFields } from "./MediaSourceFields";
-import { MediaTypeIcon } from "./panelIcons";
 
 export interface PendingMediaRowProps {
   row: Row;

@@ -10,6 +10,7 @@ import type {
   TesNode,
   UpdateNodeInput,
 } from "../../api/types";
+import { newNodeInput, nodeInput } from "../../store/nodeInput";
 
 /** A parameter as the panel edits it. */
 export interface ParamEntry {
@@ -162,18 +163,15 @@ export function createInput(
   paramValues: NodeParamValueInput[],
   position: { x: number; y: number },
 ): CreateNodeInput {
-  return {
+  return newNodeInput({
     title: texts.title.trim(),
     description: shownText(shown, "description", texts.description),
     eventDate: shownText(shown, "eventDate", texts.eventDate),
     x: position.x,
     y: position.y,
-    color: null,
-    confidence: null,
-    impactMagnitude: null,
     paramValues,
     tags: [...texts.tags],
-  };
+  });
 }
 
 /**
@@ -186,16 +184,13 @@ export function updateInput(
   shown: ReadonlySet<string>,
   paramValues: NodeParamValueInput[],
 ): UpdateNodeInput {
+  const stored = nodeInput(current);
   return {
-    id: current.id,
+    ...stored,
     title: texts.title.trim(),
-    description: current.kind === "note" ? current.description : shownText(shown, "description", texts.description),
+    description: current.kind === "note" ? stored.description : shownText(shown, "description", texts.description),
     eventDate: shownText(shown, "eventDate", texts.eventDate),
-    x: current.x,
-    y: current.y,
     color: shownText(shown, "color", texts.color),
-    confidence: current.confidence,
-    impactMagnitude: current.impactMagnitude,
     paramValues,
     tags: [...texts.tags],
   };

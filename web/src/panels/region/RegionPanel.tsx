@@ -3,7 +3,7 @@
 
 import { useEffect, useRef, useState } from "react";
 import type { CreateRegionInput, TesNode, TesRegion, UpdateRegionInput } from "../../api/types";
-import { useLatest } from "../../app/useLatest";
+import { useLatest } from "../../util/useLatest";
 import { TrashIcon } from "../../icons/icons";
 import { BusyLabel, PanelFrame } from "../PanelFrame";
 import { failureText } from "../panelLogic";

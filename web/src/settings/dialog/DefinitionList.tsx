@@ -4,9 +4,9 @@
 import { useState, type ReactNode } from "react";
 import type { NodeParamOption } from "../../api/types";
 import { PencilIcon } from "../../icons/icons";
-import { DefinitionEditor, DefinitionHints, type DefinitionDraft } from "./fieldParts";
+import { DefinitionEditor, DefinitionHints, type DefinitionDraft } from "./definitionParts";
 import { isSelectLike, typeLabel } from "./fieldTypes";
-import type { TabProps } from "./GraphSettingsDialog";
+import type { TabProps } from "./tabProps";
 import { OptionList, type OptionCommands } from "./OptionList";
 import { DeleteControl } from "./rowControls";
 

@@ -5,7 +5,7 @@ import { nativeApi } from "../../api/nativeApi";
 import type { EdgeParamDef } from "../../api/types";
 import { ArrowRightIcon, MinusIcon, PaletteIcon, WeightIcon } from "../../icons/icons";
 import { DefinitionList } from "./DefinitionList";
-import { FieldAddRow, newDefinition, PresetSelector } from "./fieldParts";
+import { FieldAddRow, newDefinition, PresetSelector } from "./definitionParts";
 import {
   defaultValueOf,
   EDGE_DRIVES,
@@ -14,7 +14,7 @@ import {
   NO_EDGE_DRIVES,
   type EdgeDrive,
 } from "./fieldTypes";
-import type { TabProps } from "./GraphSettingsDialog";
+import type { TabProps } from "./tabProps";
 import { Checkbox } from "./rowControls";
 
 const OPTION_COMMANDS = {

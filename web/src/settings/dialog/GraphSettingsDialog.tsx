@@ -24,15 +24,6 @@ const TABS: { id: SettingsTab; label: string; local: boolean }[] = [
   { id: "shortcuts", label: "Shortcuts", local: false },
 ];
 
-/** What the preset and field tabs get from the frame. */
-export interface TabProps {
-  settings: GraphSettings;
-  nodeCount: number;
-  busy: boolean;
-  /** Runs one command, then reloads the settings; never rejects. */
-  run: (command: () => Promise<unknown>) => Promise<void>;
-}
-
 /** The project's own settings; a guest's settings come from the host and carry no preset list. */
 function localSettings(settings: WorkspaceSettings): GraphSettings | null {
   return "presets" in settings ? settings : null;

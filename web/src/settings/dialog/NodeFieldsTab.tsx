@@ -5,9 +5,9 @@ import { nativeApi } from "../../api/nativeApi";
 import type { NodeParamDef } from "../../api/types";
 import { DropletsIcon } from "../../icons/icons";
 import { DefinitionList } from "./DefinitionList";
-import { FieldAddRow, newDefinition, PresetSelector } from "./fieldParts";
+import { FieldAddRow, newDefinition, PresetSelector } from "./definitionParts";
 import { defaultValueOf, nodeColorFlagForType } from "./fieldTypes";
-import type { TabProps } from "./GraphSettingsDialog";
+import type { TabProps } from "./tabProps";
 import { Checkbox } from "./rowControls";
 
 const OPTION_COMMANDS = {

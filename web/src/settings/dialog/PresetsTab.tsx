@@ -5,7 +5,7 @@ import { nativeApi } from "../../api/nativeApi";
 import type { Preset } from "../../api/types";
 import { CopyIcon, PencilIcon, PlusIcon } from "../../icons/icons";
 import { BUILTIN_DESCRIPTIONS } from "./fieldTypes";
-import type { TabProps } from "./GraphSettingsDialog";
+import type { TabProps } from "./tabProps";
 import { CancelButton, ConfirmButton, DeleteControl, inlineKeys } from "./rowControls";
 
 interface Mode {

@@ -5,7 +5,7 @@ import type { ReactNode } from "react";
 import { nativeApi } from "../../api/nativeApi";
 import { CheckIcon, CloseIcon, PlusIcon } from "../../icons/icons";
 import { defaultValueOf, hasDefaultInput, optionCountHint } from "./fieldTypes";
-import type { TabProps } from "./GraphSettingsDialog";
+import type { TabProps } from "./tabProps";
 import { Checkbox, inlineKeys, TypeSelect } from "./rowControls";
 
 export function PresetSelector({ settings, nodeCount, busy, run }: TabProps) {

@@ -1,8 +1,6 @@
 // Where new items appear: the centre of the view, or the middle of the nodes
 // while the canvas cannot convert screen points yet.
 
-import type { TesNode } from "../../api/types";
-
 export interface Point {
   x: number;
   y: number;
@@ -14,7 +12,7 @@ export const HALF_NODE = { x: 100, y: 40 } as const;
 export const REGION_OFFSET = { x: 160, y: 110 } as const;
 
 /** The average position of the nodes; the origin without nodes. */
-export function meanPosition(nodes: readonly Pick<TesNode, "x" | "y">[]): Point {
+export function meanPosition(nodes: readonly Point[]): Point {
   if (nodes.length === 0) return { x: 0, y: 0 };
   let x = 0;
   let y = 0;
@@ -29,13 +27,13 @@ export function meanPosition(nodes: readonly Pick<TesNode, "x" | "y">[]): Point 
  * Where a new node goes: the canvas point under the view's centre, moved so the node is
  * centred on it; without that point, the plain middle of the nodes.
  */
-export function viewCentre(nodes: readonly Pick<TesNode, "x" | "y">[], canvasCentre: Point | null): Point {
+export function viewCentre(nodes: readonly Point[], canvasCentre: Point | null): Point {
   if (canvasCentre) return { x: canvasCentre.x - HALF_NODE.x, y: canvasCentre.y - HALF_NODE.y };
   return meanPosition(nodes);
 }
 
 /** Where "Add Region" opens its panel: up and left of the nodes' middle. */
-export function regionCreatePosition(nodes: readonly Pick<TesNode, "x" | "y">[]): Point {
+export function regionCreatePosition(nodes: readonly Point[]): Point {
   const mean = meanPosition(nodes);
   return { x: mean.x - REGION_OFFSET.x, y: mean.y - REGION_OFFSET.y };
 }
