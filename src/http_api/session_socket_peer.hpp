@@ -6,8 +6,10 @@
 // ring is the only buffer). A peer that falls more than the ring behind, and every peer once
 // the channel is closed, gets a close frame and then loses its socket; a peer that does not
 // take the last text in time loses its socket without the frame.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,7 +48,7 @@ class SessionSocketPeer : public std::enable_shared_from_this<SessionSocketPeer<
     boost::beast::error_code ignored;
     boost::beast::get_lowest_layer(ws_).set_option(boost::asio::ip::tcp::no_delay(true), ignored);
     ws_.set_option(websocket::stream_base::timeout::suggested(boost::beast::role_type::server));
-    ws_.read_message_max(64u * 1024 * 1024);
+    ws_.read_message_max(kMessageMax);
     ws_.async_accept(boost::asio::buffer(head_), [self = this->shared_from_this()](boost::beast::error_code ec) {
       self->head_ = {};
       if (ec) return self->end();
@@ -58,6 +60,9 @@ class SessionSocketPeer : public std::enable_shared_from_this<SessionSocketPeer<
   using CloseCode = boost::beast::websocket::close_code;
   // How long a closing connection waits for its last text to be taken.
   static constexpr std::chrono::seconds kCloseGrace{10};
+  // What a peer may send: messages up to 64 MiB, made of frames of at most 16 MiB each.
+  static constexpr std::uint64_t kMessageMax = 64u * 1024 * 1024;
+  static constexpr std::uint64_t kFrameMax = 16u * 1024 * 1024;
 
   void welcome() {
     writing_ = presence_welcome(id_);
@@ -89,6 +94,10 @@ class SessionSocketPeer : public std::enable_shared_from_this<SessionSocketPeer<
 
   // ---- the read loop
   void read_next() {
+    // The layer checks a frame's announced length against what the message may still take when
+    // it reads the frame's header, and a read ends at a frame's end: so the message's bytes so
+    // far plus one frame is the room, and a longer frame fails the connection (close 1009).
+    ws_.read_message_max(static_cast<std::size_t>(std::min(kMessageMax, message_bytes_ + kFrameMax)));
     ws_.async_read_some(read_buffer_, kPresenceMessageLimit + 1,
                         [self = this->shared_from_this()](boost::beast::error_code ec, std::size_t) {
                           if (ec) return self->end();
@@ -100,6 +109,7 @@ class SessionSocketPeer : public std::enable_shared_from_this<SessionSocketPeer<
   // A text longer than the limit, and every binary message, is dropped as it arrives.
   void take_piece() {
     const bool text = ws_.got_text();
+    message_bytes_ += read_buffer_.size();
     if (text && !oversized_) {
       if (message_.size() + read_buffer_.size() > kPresenceMessageLimit) {
         oversized_ = true;
@@ -114,6 +124,7 @@ class SessionSocketPeer : public std::enable_shared_from_this<SessionSocketPeer<
     if (text && !oversized_)
       if (auto stamped = stamp_presence_message(message_, id_, color_)) channel_->send(std::move(*stamped));
     message_.clear();
+    message_bytes_ = 0;
     oversized_ = false;
   }
 
@@ -185,6 +196,7 @@ class SessionSocketPeer : public std::enable_shared_from_this<SessionSocketPeer<
   std::optional<PresenceReceiver> receiver_;
   boost::beast::flat_buffer read_buffer_;
   std::string message_;
+  std::uint64_t message_bytes_ = 0;  // of the message being read, dropped bytes included
   bool oversized_ = false;
   std::string writing_;
   bool write_busy_ = false;

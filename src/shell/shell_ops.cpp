@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.hpp"
+#include "app/managed_states.hpp"
 #include "dispatch/command_handler.hpp"
 #include "shell/bridge.hpp"
 #include "shell/drops.hpp"
@@ -92,27 +94,62 @@ void add_filters(GtkFileChooser* chooser, JSCValue* args) {
   g_object_unref(filters);
 }
 
-// Points the dialog at a default path: a folder opens in it, a file is preselected.
-void set_default_path(GtkFileChooser* chooser, const std::optional<std::string>& path, bool saving) {
-  if (!path || path->empty()) return;
-  if (g_file_test(path->c_str(), G_FILE_TEST_IS_DIR)) {
+bool is_folder(const std::string& path) {
+  return g_path_is_absolute(path.c_str()) && g_file_test(path.c_str(), G_FILE_TEST_IS_DIR);
+}
+
+std::string folder_of(const std::string& path) {
+  char* dir = g_path_get_dirname(path.c_str());
+  std::string out = dir;
+  g_free(dir);
+  return out;
+}
+
+// Where a dialog opens when its default path names no folder (never the program's working
+// folder): the folder of the active tab's file, else that of the last answer in this run,
+// else the home folder.
+std::string starting_folder(Shell& shell) {
+  if (shell.parts.states && shell.parts.states->app_state) {
+    std::optional<std::string> file;
+    {
+      auto state = shell.parts.states->app_state->lock();
+      auto tab = state->tabs.find(state->active_tab_id);
+      if (tab != state->tabs.end()) file = tab->second.save_path;
+    }
+    if (file && is_folder(folder_of(*file))) return folder_of(*file);
+  }
+  if (is_folder(shell.last_dialog_folder)) return shell.last_dialog_folder;
+  return g_get_home_dir();
+}
+
+// Points the dialog at a default path: a folder opens in it, a file is preselected; a bare
+// name is proposed in the starting folder.
+void set_default_path(Shell& shell, GtkFileChooser* chooser, const std::optional<std::string>& path, bool saving) {
+  if (path && is_folder(*path)) {
     gtk_file_chooser_set_current_folder(chooser, path->c_str());
     return;
   }
-  char* dir = g_path_get_dirname(path->c_str());
+  const bool placed = path && is_folder(folder_of(*path));
+  gtk_file_chooser_set_current_folder(chooser, placed ? folder_of(*path).c_str() : starting_folder(shell).c_str());
+  if (!path || path->empty()) return;
   char* base = g_path_get_basename(path->c_str());
-  if (g_path_is_absolute(path->c_str()) && g_file_test(dir, G_FILE_TEST_IS_DIR))
-    gtk_file_chooser_set_current_folder(chooser, dir);
   if (saving) gtk_file_chooser_set_current_name(chooser, base);
-  else if (g_file_test(path->c_str(), G_FILE_TEST_EXISTS)) gtk_file_chooser_set_filename(chooser, path->c_str());
-  g_free(dir);
+  else if (placed && g_file_test(path->c_str(), G_FILE_TEST_EXISTS))
+    gtk_file_chooser_set_filename(chooser, path->c_str());
   g_free(base);
 }
 
 struct DialogCall {
   ReplyPtr reply;
   bool multiple = false;
+  Shell* shell = nullptr;
+  bool directory = false;
 };
+
+// Later dialogs start where this answer was.
+void remember_folder(const DialogCall& call, const char* chosen) {
+  if (chosen) call.shell->last_dialog_folder = call.directory ? std::string(chosen) : folder_of(chosen);
+}
 
 void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   guarded([&] {
@@ -124,11 +161,13 @@ void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
       GSList* files = gtk_file_chooser_get_filenames(chooser);
       std::vector<char*> names;
       for (GSList* l = files; l; l = l->next) names.push_back(static_cast<char*>(l->data));
+      if (!names.empty()) remember_folder(*call, names.front());
       names.push_back(nullptr);
       call->reply->resolve_value(jsc_value_new_array_from_strv(call->reply->context(), names.data()));
       g_slist_free_full(files, g_free);
     } else {
       char* name = gtk_file_chooser_get_filename(chooser);
+      remember_folder(*call, name);
       if (name) call->reply->resolve_value(jsc_value_new_string(call->reply->context(), name));
       else call->reply->resolve_null();
       g_free(name);
@@ -150,8 +189,8 @@ void show_dialog(Shell& shell, JSCValue* args, ReplyPtr reply, bool saving) {
   gtk_file_chooser_set_select_multiple(chooser, multiple);
   if (saving) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   add_filters(chooser, args);
-  set_default_path(chooser, string_arg(args, "defaultPath"), saving);
-  auto* call = new DialogCall{std::move(reply), multiple};
+  set_default_path(shell, chooser, string_arg(args, "defaultPath"), saving);
+  auto* call = new DialogCall{std::move(reply), multiple, &shell, directory};
   g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response), call);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));

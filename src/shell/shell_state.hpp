@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <string>
 
 #include "startup/run.hpp"
 
@@ -18,6 +19,7 @@ struct Shell {
   WebKitWebView* view = nullptr;
   bool close_handler = false;  // the page takes the window's close request
   bool started = false;
+  std::string last_dialog_folder;  // the folder of the last file dialog's answer in this run
   std::unique_ptr<WindowEventSink> events;
 };
 

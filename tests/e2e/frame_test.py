@@ -34,6 +34,43 @@ def test_the_layout_runs_from_the_side_bar_to_the_status_bar(driven):
     driven.driver.save_screenshot(os.path.join(driven.root, "frame-layout.png"))
 
 
+OPEN_MENUS = "return [...document.querySelectorAll('.menubar__menu--open')].map((m) => m.firstChild.textContent);"
+
+
+HOVER_THEN_PRESS = """
+const [from, to] = arguments;
+from.dispatchEvent(new MouseEvent('mouseout', {bubbles: true, relatedTarget: to}));
+to.dispatchEvent(new MouseEvent('mouseover', {bubbles: true, relatedTarget: from}));
+to.dispatchEvent(new MouseEvent('mousedown', {bubbles: true, cancelable: true, button: 0}));
+to.dispatchEvent(new MouseEvent('mouseup', {bubbles: true, cancelable: true, button: 0}));
+"""
+
+
+def menu_title(driven, label):
+    return driven.js("return [...document.querySelectorAll('.menubar__menu')]"
+                     ".find((m) => m.firstChild.textContent === arguments[0]);", label)
+
+
+def test_a_click_on_an_open_menus_title_closes_it_however_it_opened(driven):
+    ActionChains(driven.driver).move_to_element(menu_title(driven, "File")).pause(0.2).click().pause(0.3).perform()
+    assert driven.wait_js(OPEN_MENUS, ["File"]) == ["File"]
+    ActionChains(driven.driver).move_to_element(menu_title(driven, "Edit")).pause(0.5).perform()
+    assert driven.wait_js(OPEN_MENUS, ["Edit"]) == ["Edit"], "hovering moves the open menu"
+    ActionChains(driven.driver).click().pause(0.5).perform()
+    assert driven.wait_js(OPEN_MENUS, []) == [], "a click on the hovered-open menu's title closes it"
+    ActionChains(driven.driver).click().pause(0.3).perform()
+    assert driven.wait_js(OPEN_MENUS, ["Edit"]) == ["Edit"]
+    ActionChains(driven.driver).click().pause(0.3).perform()
+    assert driven.wait_js(OPEN_MENUS, []) == [], "and so does one on a menu opened by a click"
+
+    # The hover and the press come before the bar is drawn again, as they do for a quick hand
+    # on a busy machine: the press still closes the menu the hover opened.
+    ActionChains(driven.driver).move_to_element(menu_title(driven, "File")).pause(0.2).click().pause(0.3).perform()
+    assert driven.wait_js(OPEN_MENUS, ["File"]) == ["File"]
+    driven.js(HOVER_THEN_PRESS, menu_title(driven, "File"), menu_title(driven, "Edit"))
+    assert driven.wait_js(OPEN_MENUS, []) == [], driven.js(OPEN_MENUS)
+
+
 def test_about_shows_the_version_and_escape_closes_it(driven):
     support.menu_item(driven.driver, "Preferences", "About Tessarin").click()
     text = driven.wait_js(DIALOG, lambda v: bool(v) and "Built" in v)

@@ -1,7 +1,8 @@
 """The quick dialogs and the text-field menu in the real window: the menu's Paste in a text field
 with text the shell's clipboard holds, no menu on a number field, quick find by a year, quick
 connect from the selected card and an image node from the create picker, each opened by its key.
-The cases run in order on one app start."""
+Before them, the first card made in the empty tab is centred at zoom 1.1, and after the paste a
+Cut removes the selected text. The cases run in order on one app start."""
 import json
 import os
 import time
@@ -61,6 +62,29 @@ def node(node_id, title, x, y, event_date=None, weight=None):
             "width": None, "height": None, "renderMarkdown": True, "showThumbnail": True}
 
 
+ZOOM_TEXT = "return [...document.querySelectorAll('.status-bar__stat')].map((s) => s.textContent).pop() ?? null;"
+
+
+def test_the_first_card_of_an_empty_tab_is_centred_at_zoom_1_1(driven):
+    assert driven.wait_js("return !!document.querySelector('.canvas-empty');", True, 20)
+    # The canvas's first fit has had its chance before anything is made.
+    time.sleep(1)
+    ActionChains(driven.driver).move_to_element_with_offset(pane(driven), 100, 80).click().pause(0.3).perform()
+    keys(driven, "n")
+    assert driven.wait_js("return !!document.querySelector('.create-type-picker');", True)
+    keys(driven, "t")
+    assert support.wait_for(lambda: len(graph(driven)["nodes"]) == 1, 10)
+    note = graph(driven)["nodes"][0]
+    assert driven.wait_js(TRANSFORM, lambda v: abs(v[2] - 1.1) < 1e-6, 10)[2] == 1.1
+    time.sleep(1)  # nothing later takes the view away
+    tx, ty, scale = driven.js(TRANSFORM)
+    view = rect(driven, pane(driven))
+    assert scale == 1.1, driven.js(ZOOM_TEXT)
+    assert abs((view["w"] / 2 - tx) / scale - note["x"]) < 2 and abs((view["h"] / 2 - ty) / scale - note["y"]) < 2
+    driven.driver.save_screenshot(os.path.join(driven.root, "first-card.png"))
+    assert driven.call("delete_node", {"id": note["id"]})["ok"]
+
+
 def test_load_the_graph(driven):
     graph = dict(GRAPH, nodes=[node("h", "Harbour", 0, 0, "1998-04-01", "3"), node("m", "Mill", 400, 0, "2011-02-03"),
                                node("f", "Ferry", 0, 300)])
@@ -83,6 +107,34 @@ def test_the_menu_pastes_the_shell_clipboard_into_a_text_field(driven):
     clear = driven.driver.find_element(By.CSS_SELECTOR, ".sidebar__search [aria-label='Clear search']")
     driven.js("arguments[0].click();", clear)
     assert driven.wait_js("return arguments[0].value;", "", 5, search) == ""
+
+
+def test_cut_removes_the_selection_the_menu_was_opened_for(driven):
+    search = driven.driver.find_element(By.CSS_SELECTOR, ".sidebar__search input")
+    search.click()
+    search.send_keys("cut me")
+    ActionChains(driven.driver).context_click(search).perform()
+    ActionChains(driven.driver).reset_actions()
+    assert driven.wait_js(MENU, lambda v: bool(v)) == [" Copy", " Cut", " Paste", " Select All"]
+    driven.js(PRESS, " Select All")
+    assert driven.wait_js("return [arguments[0].selectionStart, arguments[0].selectionEnd];", [0, 6], 5, search)
+    ActionChains(driven.driver).context_click(search).perform()
+    ActionChains(driven.driver).reset_actions()
+    assert driven.wait_js(MENU, lambda v: bool(v))
+    disabled = "return [...document.querySelectorAll('.text-field-menu .context-menu-item')].map((b) => b.disabled);"
+    assert driven.js(disabled) == [False, False, False, False], "Copy and Cut are offered for the selection"
+    driven.js(PRESS, " Cut")
+    assert driven.wait_js("return arguments[0].value;", "", 5, search) == "", "the cut text leaves the field"
+    clip = driven.call("shell:clipboard_read_text")
+    assert clip["ok"] and clip["value"] == "cut me"
+    # Without a selection the menu offers neither.
+    ActionChains(driven.driver).context_click(search).perform()
+    ActionChains(driven.driver).reset_actions()
+    assert driven.wait_js(MENU, lambda v: bool(v))
+    assert driven.js(disabled) == [True, True, False, False]
+    driven.js("document.querySelector('.context-menu-overlay')"
+              ".dispatchEvent(new MouseEvent('mousedown', {bubbles: true}));")
+    assert driven.wait_js("return !!document.querySelector('.text-field-menu');", False) is False
 
 
 def test_a_number_field_gets_no_menu(driven):

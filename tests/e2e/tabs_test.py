@@ -40,6 +40,8 @@ def test_tabs_switch_and_rename(driven):
     reply = driven.call("create_tab", {"name": "Second", "presetId": BLANK})
     assert reply["ok"]
     assert driven.wait_js(NAMES, [["Project 1", False, False], ["Second", True, False]])[1] == ["Second", True, False]
+    # A never-saved tab that holds something is asked about before it closes.
+    assert driven.call("create_node", {"input": {"title": "Kept", "x": 0, "y": 0}})["ok"]
 
     tab(driven, "Project 1").click()
     ids = tab_ids(driven)
@@ -123,6 +125,7 @@ def test_saving_from_the_close_dialog_writes_the_file_then_closes(driven, answer
     assert driven.call("create_tab", {"name": "Draft", "presetId": BLANK})["ok"]
     assert driven.wait_js(NAMES, lambda v: len(v) == 2 and v[1] == ["Draft", True, False])
     draft = tab_ids(driven)["Draft"]
+    assert driven.call("create_node", {"input": {"title": "Draft card", "x": 0, "y": 0}})["ok"]
     tab(driven, "Draft").find_element(By.CSS_SELECTOR, ".tab-bar__close").click()
     save = support.dialog_button(driven, "Save As…")
     chosen = os.path.join(driven.root, "draft")

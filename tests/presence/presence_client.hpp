@@ -1,5 +1,8 @@
 #pragma once
 // A blocking WebSocket client of the presence socket for tests, with a bounded read.
+#include <sys/socket.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +39,23 @@ class WsPeer {
     if (error) return std::nullopt;
     return boost::beast::buffers_to_string(buffer.data());
   }
+
+  // Sends `text` as frames of `frame` bytes (the last one shorter); false when the connection
+  // failed meanwhile.
+  bool send_frames(std::string_view text, std::size_t frame) {
+    ws_.text(true);
+    ws_.auto_fragment(false);
+    boost::beast::error_code ec;
+    for (std::size_t at = 0; at < text.size() && !ec; at += frame) {
+      std::string_view piece = text.substr(at, frame);
+      ws_.write_some(at + piece.size() == text.size(), boost::asio::buffer(piece), ec);
+    }
+    ws_.auto_fragment(true);
+    return !ec;
+  }
+
+  // Ends the connection from any thread, so that a blocking read returns.
+  void cut() { ::shutdown(boost::beast::get_lowest_layer(ws_).native_handle(), SHUT_RDWR); }
 
   // The close code the server sent (0 when none).
   std::uint16_t close_code() const { return static_cast<std::uint16_t>(ws_.reason().code); }

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <boost/asio/ip/tcp.hpp>
 
@@ -125,6 +130,50 @@ TEST(PresenceSocket, DroppedMessagesLeaveTheSocketOpen) {
   ASSERT_TRUE(next);
   EXPECT_NE(next->find(std::string(kPresenceMessageLimit - frame.size(), 'y')), std::string::npos);
   peer.sync("still open");
+}
+
+// Whether the server ends the connection within 30 s; one it keeps is cut here.
+bool server_ends(PresenceClient& client) {
+  std::mutex m;
+  std::condition_variable done_cv;
+  bool done = false, cut = false;
+  std::thread guard([&] {
+    std::unique_lock lock(m);
+    if (!done_cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+      cut = true;
+      client.cut();
+    }
+  });
+  while (client.read()) {}
+  {
+    std::lock_guard lock(m);
+    done = true;
+  }
+  done_cv.notify_one();
+  guard.join();
+  return !cut;
+}
+
+TEST(PresenceSocket, FramesOfAtMost16MiBMakeMessagesOfUpTo64MiBAndALongerFrameEndsTheConnection) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  PresenceServer server;
+  {
+    Peer peer(server.port());
+    EXPECT_TRUE(peer.client.send_frames(std::string(16 * kMiB, 'a'), 16 * kMiB));
+    EXPECT_TRUE(peer.client.send_frames(std::string(40 * kMiB, 'b'), 10 * kMiB));
+    EXPECT_TRUE(peer.client.send_frames(std::string(64 * kMiB, 'c'), 16 * kMiB));
+    peer.sync("kept");  // dropped as presence, every one of them, on an open connection
+  }
+  for (std::size_t frame : {17 * kMiB, 40 * kMiB}) {
+    Peer peer(server.port());
+    peer.client.send_frames(std::string(frame, 'd'), frame);
+    EXPECT_TRUE(server_ends(peer.client)) << "one frame of " << frame / kMiB << " MiB";
+  }
+  {
+    Peer peer(server.port());
+    peer.client.send_frames(std::string(64 * kMiB + 1, 'e'), 16 * kMiB);
+    EXPECT_TRUE(server_ends(peer.client)) << "a message over 64 MiB";
+  }
 }
 
 TEST(PresenceSocket, PeersSeeEachOtherAndALaterPeerNothingEarlier) {

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { MenuBar, type Menu } from "./MenuBar";
 
 afterEach(cleanup);
@@ -42,6 +42,22 @@ describe("MenuBar", () => {
     fireEvent.mouseEnter(screen.getByText("Edit"));
     expect(openMenus()).toEqual(["Edit"]);
     fireEvent.mouseDown(screen.getByText("Edit"));
+    expect(openMenus()).toEqual([]);
+  });
+
+  it("a press on an open menu's title closes it, also one opened by hover that has not been drawn yet", () => {
+    setup();
+    fireEvent.mouseDown(screen.getByText("File"));
+    // The hover and the press reach the bar before it is drawn again.
+    act(() => {
+      fireEvent.mouseEnter(screen.getByText("Edit"));
+      fireEvent.mouseDown(screen.getByText("Edit"));
+    });
+    expect(openMenus()).toEqual([]);
+    act(() => {
+      fireEvent.mouseDown(screen.getByText("Edit"));
+      fireEvent.mouseDown(screen.getByText("Edit"));
+    });
     expect(openMenus()).toEqual([]);
   });
 

@@ -65,10 +65,10 @@ export function MenuBar({ menus, quickActions, stat }: MenuBarProps) {
             role="menuitem"
             aria-haspopup="menu"
             aria-expanded={open}
-            onMouseDown={() => setOpenIndex(open ? null : index)}
-            onMouseEnter={() => {
-              if (openIndex !== null && !open) setOpenIndex(index);
-            }}
+            // From the latest state, not the last drawn one: a hover that opened this menu may
+            // not be drawn yet when the press on its title comes.
+            onMouseDown={() => setOpenIndex((current) => (current === index ? null : index))}
+            onMouseEnter={() => setOpenIndex((current) => (current === null ? null : index))}
           >
             {menu.label}
             {open && (

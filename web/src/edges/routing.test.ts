@@ -27,6 +27,43 @@ describe("label points", () => {
   });
 });
 
+/** Whether the point lies on the path read as a line through its points (square corners only). */
+function onPath(path: string, at: { x: number; y: number }): boolean {
+  const n = (path.match(/-?[\d.]+/g) ?? []).map(Number);
+  for (let i = 2; i + 1 < n.length; i += 2) {
+    const [ax, ay, bx, by] = [n[i - 2], n[i - 1], n[i], n[i + 1]];
+    const inside = (v: number, a: number, b: number) => v >= Math.min(a, b) - 1e-6 && v <= Math.max(a, b) + 1e-6;
+    const cross = (bx - ax) * (at.y - ay) - (by - ay) * (at.x - ax);
+    if (Math.abs(cross) < 1e-6 && inside(at.x, ax, bx) && inside(at.y, ay, by)) return true;
+  }
+  return false;
+}
+
+describe("an orthogonal label lies on its step path", () => {
+  it.each([
+    ["downwards, no waypoint", ends([0, 0], "bottom", [200, 100], "top"), []],
+    ["target above the source, no waypoint", ends([0, 0], "bottom", [200, -100], "top"), []],
+    ["target left of a right-side source, no waypoint", ends([0, 0], "right", [-200, 80], "left"), []],
+    ["side to top, no waypoint", ends([0, 0], "right", [200, 150], "top"), []],
+    ["one waypoint", rightToLeft, [p(80, 30)]],
+    ["two waypoints", rightToLeft, [p(40, 20), p(120, 80)]],
+    [
+      "three waypoints, from a bottom side",
+      ends([0, 0], "bottom", [300, 200], "top"),
+      [p(0, 40), p(90, 120), p(10, 160)],
+    ],
+  ])("%s", (_, e, wps) => {
+    const route = routeEdge("orthogonal", e, wps);
+    expect(onPath(route.path, route.label), `${JSON.stringify(route.label)} on ${route.path}`).toBe(true);
+  });
+
+  it("halfway along the two legs between the middle waypoints", () => {
+    // From (40, 20) across to (120, 20), then down to (120, 80): 140 long, so 70 in.
+    expect(routeEdge("orthogonal", rightToLeft, [p(40, 20), p(120, 80)]).label).toEqual(p(110, 20));
+    expect(routeEdge("orthogonal", rightToLeft, [p(40, 20), p(60, 120)]).label).toEqual(p(60, 60));
+  });
+});
+
 describe("paths", () => {
   it("bezier with three waypoints bends only towards the first", () => {
     const r = routeEdge("bezier", rightToLeft, [p(50, 80), p(300, 300), p(-100, 9)]);

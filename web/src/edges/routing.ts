@@ -131,7 +131,7 @@ function orthogonalRoute(ends: EdgeEnds, waypoints: readonly Point[]): Route {
   const { source: s, target: t } = ends;
   const horizontal = exitsHorizontally(ends.sourceSide);
   if (waypoints.length === 0) {
-    const [path] = getSmoothStepPath({
+    const [path, labelX, labelY] = getSmoothStepPath({
       sourceX: s.x,
       sourceY: s.y,
       sourcePosition: position(ends.sourceSide, Position.Bottom),
@@ -140,7 +140,8 @@ function orthogonalRoute(ends: EdgeEnds, waypoints: readonly Point[]): Route {
       targetPosition: position(ends.targetSide, Position.Top),
       borderRadius: 0,
     });
-    return { path, label: bendPoint(ends, undefined), arrowAngle: sideAngle(ends.targetSide) };
+    // The step path's own label point lies on it; the middle of the ends need not.
+    return { path, label: { x: labelX, y: labelY }, arrowAngle: sideAngle(ends.targetSide) };
   }
   if (waypoints.length === 1) {
     const w = waypoints[0];
@@ -163,7 +164,17 @@ function orthogonalRoute(ends: EdgeEnds, waypoints: readonly Point[]): Route {
   if (t.y > z.y + 0.5) arrowAngle = Math.PI / 2;
   else if (t.y < z.y - 0.5) arrowAngle = -Math.PI / 2;
   else arrowAngle = t.x >= z.x ? 0 : Math.PI;
-  return { path: polyline(corners), label: middleSegmentPoint(list), arrowAngle };
+  return { path: polyline(corners), label: middleOfStep(list), arrowAngle };
+}
+
+/** Halfway along the two legs from L(q) to L(q+1), q = ⌊(k+1)/2⌋: the step there runs across first. */
+function middleOfStep(list: readonly Point[]): Point {
+  const q = Math.floor((list.length - 1) / 2);
+  const [a, b] = [list[q], list[q + 1]];
+  const across = Math.abs(b.x - a.x);
+  const half = (across + Math.abs(b.y - a.y)) / 2;
+  if (half <= across) return { x: a.x + Math.sign(b.x - a.x) * half, y: a.y };
+  return { x: b.x, y: a.y + Math.sign(b.y - a.y) * (half - across) };
 }
 
 export function routeEdge(mode: RoutingMode, ends: EdgeEnds, waypoints: readonly Point[]): Route {

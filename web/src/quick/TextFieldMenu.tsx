@@ -29,6 +29,18 @@ function selectedRange(field: TextField): [number, number] | null {
 interface Open {
   at: Point;
   field: TextField;
+  /** The selection the menu was opened for; the right press itself may move the field's own. */
+  range: [number, number] | null;
+}
+
+/** Deletes the range as typing would: the editing command first, so the field's undo sees it. */
+function deleteRange(field: TextField, [start, end]: [number, number]) {
+  const before = field.value;
+  field.focus();
+  field.setSelectionRange(start, end);
+  if (document.execCommand("delete") && field.value !== before) return;
+  field.setRangeText("", start, end, "end");
+  field.dispatchEvent(new Event("input", { bubbles: true }));
 }
 
 export function TextFieldMenu() {
@@ -41,7 +53,7 @@ export function TextFieldMenu() {
       if (!field) return;
       e.preventDefault();
       e.stopImmediatePropagation();
-      setOpen({ at: { x: e.clientX, y: e.clientY }, field });
+      setOpen({ at: { x: e.clientX, y: e.clientY }, field, range: selectedRange(field) });
     };
     window.addEventListener("contextmenu", onMenu, true);
     return () => window.removeEventListener("contextmenu", onMenu, true);
@@ -67,8 +79,7 @@ export function TextFieldMenu() {
   }, [open]);
 
   if (!open) return null;
-  const { field } = open;
-  const range = selectedRange(field);
+  const { field, range } = open;
   const selected = range ? field.value.slice(range[0], range[1]) : "";
   const close = () => setOpen(null);
 
@@ -105,8 +116,7 @@ export function TextFieldMenu() {
         " Cut",
         () => {
           void copyText(selected);
-          field.focus();
-          document.execCommand("delete");
+          if (range) deleteRange(field, range);
           close();
         },
         !range,

@@ -211,11 +211,15 @@ describe("TextFieldMenu", () => {
     const target = field("<textarea>one two</textarea>");
     target.setSelectionRange(4, 7);
     fireEvent.contextMenu(target);
+    // The press that opened the menu may move the field's caret: the menu keeps what was selected.
+    target.setSelectionRange(1, 1);
     await act(async () => {
       fireEvent.mouseDown(entry("Cut"));
     });
     expect(bridge.calls).toEqual([{ cmd: "shell:clipboard_write_text", args: { text: "two" } }]);
     expect(exec.mock.calls).toEqual([["delete"]]);
+    // The command did nothing here, so the range went as typing would remove it.
+    expect(target.value).toBe("one ");
     fireEvent.contextMenu(target);
     const page = vi.fn();
     document.addEventListener("keydown", page);

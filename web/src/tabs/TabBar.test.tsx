@@ -23,8 +23,15 @@ describe("TabBar", () => {
     bridge.uninstall();
   });
 
-  async function show(list = TABS) {
-    bridge = installBridge((cmd) => (cmd === "get_tabs" ? list : cmd === "set_tab_dirty" ? list : null));
+  // `held` answers the reads of the active tab's graph: what a never-saved tab holds.
+  async function show(list = TABS, held: { nodes?: unknown[]; notes?: string } = { nodes: [{ id: "n" }] }) {
+    const graph: Record<string, unknown> = {
+      get_all_nodes: held.nodes ?? [],
+      get_all_edges: [],
+      get_all_regions: [],
+      get_app_setting: held.notes ?? null,
+    };
+    bridge = installBridge((cmd) => (cmd === "get_tabs" || cmd === "set_tab_dirty" ? list : (graph[cmd] ?? null)));
     render(
       <TabsProvider>
         <TabBar onNewTab={() => {}} />
@@ -69,10 +76,17 @@ describe("TabBar", () => {
     expect(screen.queryByDisplayValue(text || "x")).toBeNull();
   });
 
+  const READS = [
+    ["get_all_nodes", {}],
+    ["get_all_edges", {}],
+    ["get_all_regions", {}],
+    ["get_app_setting", { key: "graph_notes" }],
+  ];
+
   it.each([
     ["Alpha", [["close_tab", { id: "a", deleteDb: false }]], ""],
-    // Never saved, clean and inactive: made active and asked about, not deleted at once.
-    ["Beta", [["switch_tab", { id: "b" }]], "b"],
+    // Never saved, clean and inactive, holding a node: made active and asked about, not deleted at once.
+    ["Beta", [["switch_tab", { id: "b" }], ...READS], "b"],
     ["Gamma", [["switch_tab", { id: "c" }]], "c"],
   ])("closing %s sends %j and leaves the request %j", async (name, calls, request) => {
     await show();
@@ -82,10 +96,34 @@ describe("TabBar", () => {
     expect(sent()).toEqual(calls);
   });
 
-  it("a never-saved active tab is asked about without a switch", async () => {
-    await show([{ ...TABS[1], isActive: true }]);
+  it.each([
+    ["a node", { nodes: [{ id: "n" }] }],
+    ["graph notes", { notes: "why" }],
+  ])("a never-saved active tab holding %s is asked about without a switch", async (_, held) => {
+    await show([{ ...TABS[1], isActive: true }], held);
     fireEvent.click(tabEl("Beta").querySelector(".tab-bar__close")!);
     await waitFor(() => expect(screen.getByTestId("request").textContent).toBe("b"));
-    expect(sent()).toEqual([]);
+    expect(sent()).toEqual(READS);
+  });
+
+  it("an empty never-saved tab closes at once with its database; an inactive one gives the view back", async () => {
+    await show([{ ...TABS[1], isActive: true }], { nodes: [], notes: "  " });
+    fireEvent.click(tabEl("Beta").querySelector(".tab-bar__close")!);
+    await waitFor(() => expect(sent()).toEqual([...READS, ["close_tab", { id: "b", deleteDb: true }]]));
+    expect(screen.getByTestId("request").textContent).toBe("");
+    cleanup();
+    bridge.uninstall();
+
+    await show(TABS, { nodes: [] });
+    fireEvent.click(tabEl("Beta").querySelector(".tab-bar__close")!);
+    await waitFor(() =>
+      expect(sent()).toEqual([
+        ["switch_tab", { id: "b" }],
+        ...READS,
+        ["close_tab", { id: "b", deleteDb: true }],
+        ["switch_tab", { id: "a" }],
+      ]),
+    );
+    expect(screen.getByTestId("request").textContent).toBe("");
   });
 });

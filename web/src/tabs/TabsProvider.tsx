@@ -96,13 +96,19 @@ export function TabsProvider({ children }: { children?: ReactNode }) {
     const closeTabAsked = async (id: string) => {
       const tab = tabs.find((t) => t.id === id);
       if (!tab) return;
-      // Only a clean tab that lives in a file closes at once. A never-saved tab
-      // would lose its database, so it is asked about like a dirty one.
+      // A clean tab that lives in a file closes at once.
       if (!tab.dirty && tab.savePath) {
         await ops.closeTab(id, false);
         return;
       }
+      const before = tabs.find((t) => t.isActive)?.id ?? null;
       if (!tab.isActive) await ops.switchTab(id);
+      // A clean tab never saved to a file loses its database: asked about unless it holds nothing.
+      if (!tab.dirty && (await activeGraphIsEmpty())) {
+        await ops.closeTab(id, true);
+        if (before !== null && before !== id) await ops.switchTab(before);
+        return;
+      }
       ops.requestCloseTab(id);
     };
     const activeTab = tabs.find((t) => t.isActive) ?? null;
@@ -110,6 +116,22 @@ export function TabsProvider({ children }: { children?: ReactNode }) {
   }, [tabs, loading, closeRequestId, ops]);
 
   return <TabsContext.Provider value={value}>{children}</TabsContext.Provider>;
+}
+
+/** Whether the active tab holds no node, edge, region or graph note; a failed read counts as holding some. */
+async function activeGraphIsEmpty(): Promise<boolean> {
+  try {
+    const [nodes, edges, regions, notes] = await Promise.all([
+      nativeApi.getAllNodes(),
+      nativeApi.getAllEdges(),
+      nativeApi.getAllRegions(),
+      nativeApi.getAppSetting("graph_notes"),
+    ]);
+    const none = (list: unknown) => Array.isArray(list) && list.length === 0;
+    return none(nodes) && none(edges) && none(regions) && (notes ?? "").trim() === "";
+  } catch {
+    return false;
+  }
 }
 
 export function useTabs(): TabsValue {
