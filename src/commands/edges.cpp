@@ -14,17 +14,19 @@ Result<TesEdge> create_edge(SharedAppState& state, CreateEdgeInput input) {
   return on_active_graph(state, [&](db::Connection& conn) { return add_edge(conn, std::move(input)); });
 }
 
+Result<TesEdge> update_edge_row(db::Connection& conn, const UpdateEdgeInput& input) {
+  TRY(conn.transaction([&]() -> Status {
+    TRY(conn.execute("UPDATE edges SET label=?1, color=?2 WHERE id=?3", input.label, input.color, input.id));
+    TRY(conn.execute("DELETE FROM edge_param_values WHERE edge_id=?1", input.id));
+    // A plain insert: two values of one definition fail on the table's unique pair.
+    TRY(insert_edge_param_values(conn, input.id, input.param_values, false));
+    return {};
+  }));
+  return load_edge(conn, input.id);
+}
+
 Result<TesEdge> update_edge(SharedAppState& state, const UpdateEdgeInput& input) {
-  return on_active_graph(state, [&](db::Connection& conn) -> Result<TesEdge> {
-    TRY(conn.transaction([&]() -> Status {
-      TRY(conn.execute("UPDATE edges SET label=?1, color=?2 WHERE id=?3", input.label, input.color, input.id));
-      TRY(conn.execute("DELETE FROM edge_param_values WHERE edge_id=?1", input.id));
-      // A plain insert: two values of one definition fail on the table's unique pair.
-      TRY(insert_edge_param_values(conn, input.id, input.param_values, false));
-      return {};
-    }));
-    return load_edge(conn, input.id);
-  });
+  return on_active_graph(state, [&](db::Connection& conn) { return update_edge_row(conn, input); });
 }
 
 Result<TesEdge> reconnect_edge(SharedAppState& state, const std::string& id, const std::string& source_id,

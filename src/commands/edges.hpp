@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_state.hpp"
+#include "db/sqlite.hpp"
 #include "records/edge.hpp"
 #include "records/inputs/edge_inputs.hpp"
 #include "util/result.hpp"
@@ -36,5 +37,8 @@ Status delete_edge(SharedAppState& state, const std::string& id);
 
 // Writes a deleted (or still stored) edge back whole, under its own id.
 Result<TesEdge> restore_edge(SharedAppState& state, const TesEdge& edge);
+
+// update_edge on a held connection.
+Result<TesEdge> update_edge_row(db::Connection& conn, const UpdateEdgeInput& input);
 
 }  // namespace tes

@@ -50,6 +50,11 @@ Result<TesNode> set_node_size(SharedAppState& state, const std::string& id, std:
   return update_and_reload(state, id, "UPDATE nodes SET width = ?2, height = ?3 WHERE id = ?1", width, height);
 }
 
+Result<TesNode> set_node_size_row(db::Connection& conn, const NodeSizeInput& input) {
+  TRY(conn.execute("UPDATE nodes SET width = ?2, height = ?3 WHERE id = ?1", input.id, input.width, input.height));
+  return load_node(conn, input.id);
+}
+
 Result<TesNode> set_node_z_order(SharedAppState& state, const std::string& id, std::int64_t z_order) {
   return update_and_reload(state, id, "UPDATE nodes SET z_order = ?2 WHERE id = ?1", z_order);
 }

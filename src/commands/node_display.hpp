@@ -25,6 +25,8 @@ Status set_node_expand_pinned(SharedAppState& state, const std::string& id, bool
 Status set_node_show_thumbnail(SharedAppState& state, const std::string& id, bool show_thumbnail);
 Status set_node_render_markdown(SharedAppState& state, const std::string& id, bool render_markdown);
 
+// set_node_size on a held connection.
+Result<TesNode> set_node_size_row(db::Connection& conn, const NodeSizeInput& input);
 // Moves every listed node inside the caller's transaction; an id that names no node
 // changes nothing. Shared with the HTTP route.
 Status move_nodes(db::Connection& conn, std::span<const NodePosition> positions);

@@ -93,18 +93,20 @@ Result<TesNode> create_node(SharedAppState& state, const CreateNodeInput& input)
   });
 }
 
+Result<TesNode> update_node_row(db::Connection& conn, const UpdateNodeInput& input) {
+  static const std::string sql = db::update(kNodeColumns, "UPDATE nodes", kUpdatedColumns, kIdColumn);
+  TesNode node;
+  node.id = input.id;
+  take_edited_fields(node, input);
+  TRY(conn.transaction([&]() -> Status {
+    TRY(db::write_row(conn, sql, kNodeColumns, node, kUpdatedColumns, kIdColumn));
+    return upsert_node_param_values(conn, node.id, input.param_values);
+  }));
+  return load_node(conn, node.id);
+}
+
 Result<TesNode> update_node(SharedAppState& state, const UpdateNodeInput& input) {
-  return on_active_graph(state, [&](db::Connection& conn) -> Result<TesNode> {
-    static const std::string sql = db::update(kNodeColumns, "UPDATE nodes", kUpdatedColumns, kIdColumn);
-    TesNode node;
-    node.id = input.id;
-    take_edited_fields(node, input);
-    TRY(conn.transaction([&]() -> Status {
-      TRY(db::write_row(conn, sql, kNodeColumns, node, kUpdatedColumns, kIdColumn));
-      return upsert_node_param_values(conn, node.id, input.param_values);
-    }));
-    return load_node(conn, node.id);
-  });
+  return on_active_graph(state, [&](db::Connection& conn) { return update_node_row(conn, input); });
 }
 
 Status delete_node(SharedAppState& state, const std::string& id) {

@@ -34,6 +34,8 @@ Result<TesNode> restore_node(SharedAppState& state, const TesNode& node);
 // Writes a new node (fresh id, date added now) and its parameter values inside the caller's
 // transaction; answers the row as it now reads back, without its parameter values.
 Result<TesNode> insert_node(db::Connection& conn, const CreateNodeInput& input);
+// update_node on a held connection.
+Result<TesNode> update_node_row(db::Connection& conn, const UpdateNodeInput& input);
 // Every input as a new node, in one transaction (all are stored or none), answered in input
 // order as load_node would read them back. Only parameter values are read back, for the
 // nodes given some: the rest of a row is known from what was written.

@@ -36,10 +36,15 @@ Result<TesRegion> create_region(SharedAppState& state, const CreateRegionInput& 
   });
 }
 
-Result<TesRegion> update_region(SharedAppState& state, const UpdateRegionInput& input) {
+Result<TesRegion> update_region_row(db::Connection& conn, const UpdateRegionInput& input) {
   // Bound by number: the input carries size before position, the statement the other way.
-  return update_and_reload(state, "UPDATE regions SET title=?2, x=?3, y=?4, width=?5, height=?6, color=?7 WHERE id=?1",
-                           input.id, input.title, input.x, input.y, input.width, input.height, input.color);
+  TRY(conn.execute("UPDATE regions SET title=?2, x=?3, y=?4, width=?5, height=?6, color=?7 WHERE id=?1", input.id,
+                   input.title, input.x, input.y, input.width, input.height, input.color));
+  return load_region(conn, input.id);
+}
+
+Result<TesRegion> update_region(SharedAppState& state, const UpdateRegionInput& input) {
+  return on_active_graph(state, [&](db::Connection& conn) { return update_region_row(conn, input); });
 }
 
 Result<TesRegion> set_region_locked(SharedAppState& state, const std::string& id, bool locked) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_state.hpp"
+#include "db/sqlite.hpp"
 #include "records/inputs/region_inputs.hpp"
 #include "records/region.hpp"
 #include "util/result.hpp"
@@ -25,5 +26,8 @@ Result<TesRegion> set_region_z_order(SharedAppState& state, const std::string& i
 Status delete_region(SharedAppState& state, const std::string& id);
 // Writes the record back whole, its creation time included, so it returns to its place.
 Result<TesRegion> restore_region(SharedAppState& state, const TesRegion& region);
+
+// update_region on a held connection.
+Result<TesRegion> update_region_row(db::Connection& conn, const UpdateRegionInput& input);
 
 }  // namespace tes

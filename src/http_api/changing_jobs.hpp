@@ -1,13 +1,19 @@
 #pragma once
 // The ending of a changing route's job: "api:graph-changed" to the web view after a 2xx
 // answer, before the answer leaves.
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
+#include "http_api/answers.hpp"
 #include "http_api/api_state.hpp"
 #include "http_api/handler_frame.hpp"
 #include "http_api/state_jobs.hpp"
 #include "http_api/web_view_events.hpp"
+#include "http_readers/body_frame.hpp"
 
 namespace tes::http_api {
 
@@ -63,6 +69,30 @@ inline void delete_by_path_id(const RouteRequest& request, const ApiState& state
         return {};
       },
       announce_no_content(state, std::move(reply)));
+}
+
+// PUT of a whole update record (an update command's input) to the record the path id names:
+// every field is written as given, so an absent or null one is cleared. The body's `id` must
+// be the path's (422); an unknown id is 404 with `not_found(id)`, and nothing is written.
+template <class Record, class Input>
+void put_by_path_id(const RouteRequest& request, const ApiState& state, net::Reply reply, std::string_view table,
+                    std::string (*not_found)(std::string_view),
+                    Result<Record> (*write)(db::Connection&, const Input&)) {
+  auto id = take_path_id(request);
+  if (!id) return reply(std::move(id.error()));
+  auto input = http_readers::extract_body<Input>(request.http, state.body_limit);
+  if (!input) return reply(rejection_answer(input.error()));
+  if (input->id != *id)
+    return reply(error_answer(422, "body id '" + input->id + "' is not the path's id '" + *id + "'"));
+  std::string exists = "SELECT count(*) FROM " + std::string(table) + " WHERE id = ?1";
+  run_graph_job<std::optional<Record>>(
+      state,
+      [input = std::move(*input), exists = std::move(exists), write](db::Connection& conn,
+                                                                     AppState&) -> Result<std::optional<Record>> {
+        if (TRY(conn.query_value<std::int64_t>(exists, input.id)) == 0) return std::nullopt;
+        return std::optional<Record>(TRY(write(conn, input)));
+      },
+      announce_record<Record>(state, std::move(reply), 200, not_found(*id)));
 }
 
 }  // namespace tes::http_api

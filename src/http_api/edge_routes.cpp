@@ -7,6 +7,7 @@
 
 #include "commands/edge_changes.hpp"
 #include "commands/edge_rows.hpp"
+#include "commands/edges.hpp"
 #include "http_api/changing_jobs.hpp"
 #include "http_api/handler_frame.hpp"
 #include "http_api/state_jobs.hpp"
@@ -106,6 +107,10 @@ void api_patch_edge(RouteRequest request, ApiState state, net::Reply reply) {
         return patch_edge(conn, id, body);
       },
       announce_record<TesEdge>(state, std::move(reply), 200, std::move(not_found)));
+}
+
+void api_put_edge(RouteRequest request, ApiState state, net::Reply reply) {
+  put_by_path_id<TesEdge, UpdateEdgeInput>(request, state, std::move(reply), "edges", edge_not_found, update_edge_row);
 }
 
 void api_delete_edge(RouteRequest request, ApiState state, net::Reply reply) {

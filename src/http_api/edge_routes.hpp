@@ -20,6 +20,10 @@ void api_upsert_edges(RouteRequest request, ApiState state, net::Reply reply);
 void api_create_edges_batch(RouteRequest request, ApiState state, net::Reply reply);
 // PATCH /api/edges/{id}: 200 with the changed edge; 404 "Edge '{id}' not found".
 void api_patch_edge(RouteRequest request, ApiState state, net::Reply reply);
+// PUT /api/edges/{id} (the hosted-session server's alone): the whole update_edge input, so a
+// label or colour left out or null is cleared and the values are replaced; 200 with the edge,
+// 404 for an unknown id, 422 when the body's id is another.
+void api_put_edge(RouteRequest request, ApiState state, net::Reply reply);
 // DELETE /api/edges/{id}: 204, whether or not the edge existed.
 void api_delete_edge(RouteRequest request, ApiState state, net::Reply reply);
 // POST /api/edges/restore: 200 with the edge written back whole under its own id.

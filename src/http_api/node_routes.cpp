@@ -163,6 +163,16 @@ void api_patch_node(RouteRequest request, ApiState state, net::Reply reply) {
       });
 }
 
+void api_put_node(RouteRequest request, ApiState state, net::Reply reply) {
+  put_by_path_id<TesNode, UpdateNodeInput>(request, state, std::move(reply), "nodes", node_not_found_text,
+                                           update_node_row);
+}
+
+void api_put_node_size(RouteRequest request, ApiState state, net::Reply reply) {
+  put_by_path_id<TesNode, NodeSizeInput>(request, state, std::move(reply), "nodes", node_not_found_text,
+                                         set_node_size_row);
+}
+
 void api_move_nodes_batch(RouteRequest request, ApiState state, net::Reply reply) {
   auto body = http_readers::extract_body<std::vector<PositionUpdate>>(request.http, state.body_limit);
   if (!body) return reply(rejection_answer(body.error()));

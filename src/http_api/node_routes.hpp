@@ -26,6 +26,13 @@ void api_upsert_nodes(RouteRequest request, ApiState state, net::Reply reply);
 
 // PATCH /api/nodes/{id}: writes the given fields; 200 with the node, or 404.
 void api_patch_node(RouteRequest request, ApiState state, net::Reply reply);
+// PUT /api/nodes/{id} (the hosted-session server's alone): the whole update_node input, so a
+// field left out or null is cleared; 200 with the node, 404 for an unknown id, 422 when the
+// body's id is another.
+void api_put_node(RouteRequest request, ApiState state, net::Reply reply);
+// PUT /api/nodes/{id}/size (the hosted-session server's alone): set_node_size's arguments, so
+// a size left out or null is cleared; answered as PUT /api/nodes/{id} is.
+void api_put_node_size(RouteRequest request, ApiState state, net::Reply reply);
 // PATCH /api/nodes/batch-positions: moves the listed nodes in one transaction; 204.
 void api_move_nodes_batch(RouteRequest request, ApiState state, net::Reply reply);
 // DELETE /api/nodes/{id}: 204 whether or not the node existed; its edges go with it.

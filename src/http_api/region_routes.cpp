@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/region_rows.hpp"
+#include "commands/regions.hpp"
 #include "http_api/changing_jobs.hpp"
 #include "http_api/handler_frame.hpp"
 #include "http_api/state_jobs.hpp"
@@ -60,6 +61,11 @@ void api_get_region(RouteRequest request, ApiState state, net::Reply reply) {
       },
       [reply = std::move(reply), not_found = std::move(not_found)](
           const Result<std::optional<TesRegion>>& outcome) mutable { reply(answer_record(outcome, 200, not_found)); });
+}
+
+void api_put_region(RouteRequest request, ApiState state, net::Reply reply) {
+  put_by_path_id<TesRegion, UpdateRegionInput>(request, state, std::move(reply), "regions", region_not_found,
+                                               update_region_row);
 }
 
 void api_patch_region(RouteRequest request, ApiState state, net::Reply reply) {

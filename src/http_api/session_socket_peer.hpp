@@ -61,8 +61,8 @@ class SessionSocketPeer : public std::enable_shared_from_this<SessionSocketPeer<
   // How long a closing connection waits for its last text to be taken.
   static constexpr std::chrono::seconds kCloseGrace{10};
   // What a peer may send: messages up to 64 MiB, made of frames of at most 16 MiB each.
-  static constexpr std::uint64_t kMessageMax = 64u * 1024 * 1024;
-  static constexpr std::uint64_t kFrameMax = 16u * 1024 * 1024;
+  static constexpr std::uint64_t kMessageMax = std::uint64_t{64} * 1024 * 1024;
+  static constexpr std::uint64_t kFrameMax = std::uint64_t{16} * 1024 * 1024;
 
   void welcome() {
     writing_ = presence_welcome(id_);

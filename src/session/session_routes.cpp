@@ -43,6 +43,8 @@ http_api::Router session_router(const http_api::ApiState& state, const std::stri
   r.route("POST", "/api/nodes/batch", with_state(state, api_create_nodes_batch));
   r.route("PATCH", "/api/nodes/batch-positions", with_state(state, api_move_nodes_batch));
   r.route("PATCH", "/api/nodes/{id}", with_state(state, api_patch_node));
+  r.route("PUT", "/api/nodes/{id}", with_state(state, api_put_node));
+  r.route("PUT", "/api/nodes/{id}/size", with_state(state, api_put_node_size));
   r.route("DELETE", "/api/nodes/{id}", with_state(state, api_delete_node));
   r.route("POST", "/api/nodes/{id}/links", with_state(state, api_add_node_link));
   r.route("PATCH", "/api/links/{id}", with_state(state, api_patch_link));
@@ -51,9 +53,11 @@ http_api::Router session_router(const http_api::ApiState& state, const std::stri
   r.route("PUT", "/api/edges", with_state(state, api_upsert_edges));
   r.route("POST", "/api/edges/batch", with_state(state, api_create_edges_batch));
   r.route("PATCH", "/api/edges/{id}", with_state(state, api_patch_edge));
+  r.route("PUT", "/api/edges/{id}", with_state(state, api_put_edge));
   r.route("DELETE", "/api/edges/{id}", with_state(state, api_delete_edge));
   r.route("POST", "/api/regions", with_state(state, api_create_region));
   r.route("PATCH", "/api/regions/{id}", with_state(state, api_patch_region));
+  r.route("PUT", "/api/regions/{id}", with_state(state, api_put_region));
   r.route("DELETE", "/api/regions/{id}", with_state(state, api_delete_region));
   r.route("POST", "/api/nodes/restore", with_state(state, api_restore_node));
   r.route("POST", "/api/edges/restore", with_state(state, api_restore_edge));

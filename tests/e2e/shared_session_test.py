@@ -168,6 +168,50 @@ def test_a_rename_in_the_guests_node_panel_reaches_the_host(pair):
     guest.js("document.querySelector('.detail-panel__header [aria-label=Close]')?.click();")
 
 
+def test_what_a_guest_clears_in_its_panels_is_cleared_on_the_host(pair):
+    host, guest = pair.host, pair.guest
+    beta = {n["title"]: n for n in host.api.graph()["nodes"]}["Beta"]
+    status, body = host.api.request("PATCH", "/api/nodes/" + beta["id"],
+                                    json.dumps({"description": "old text", "color": "#ff0000"}))
+    assert status == 200, body
+    status, body = host.api.request("POST", "/api/regions", json.dumps(
+        {"title": "Zone", "x": -40, "y": 300, "width": 420, "height": 200, "color": "#00ff00"}))
+    assert status == 201, body
+    region = json.loads(body)
+    assert guest.wait_js("return !!document.querySelector('.react-flow__node[data-id=\"%s\"]');" % region["id"],
+                         True, 30)
+
+    card(guest, "Beta").click()
+    desc = guest.driver.find_element(By.ID, "node-description")
+    assert support.wait_for(lambda: desc.get_attribute("value") == "old text", 30)
+    retype(desc, "")
+    guest.driver.find_element(By.CSS_SELECTOR, ".detail-panel .color-swatch--clear").click()
+    panel_button(guest, "Save Changes").click()
+    stored = lambda: {n["title"]: n for n in host.api.graph()["nodes"]}["Beta"]
+    assert support.wait_for(lambda: stored().get("description") is None and stored().get("color") is None, 30), \
+        stored()
+    guest.js("document.querySelector('.detail-panel__header [aria-label=Close]')?.click();")
+
+    # The guest's view fits the two cards, so the region may lie outside it: its title is clicked from the page.
+    guest.js("document.querySelector('.react-flow__node[data-id=\"%s\"] .region-card__title').click();" % region["id"])
+    assert guest.wait_js("return document.getElementById('region-title')?.value ?? null;", "Zone", 20) == "Zone"
+    guest.driver.find_element(By.CSS_SELECTOR, ".detail-panel .color-swatch--clear").click()
+    panel_button(guest, "Save Changes").click()
+    zone = lambda: {r["id"]: r for r in host.api.graph()["regions"]}[region["id"]]
+    assert support.wait_for(lambda: zone().get("color") is None, 30), zone()
+    guest.js("document.querySelector('.detail-panel__header [aria-label=Close]')?.click();")
+    pair.shoot("cleared")
+
+    # A script's PATCH with null still leaves the stored text alone.
+    alpha = {n["title"]: n for n in host.api.graph()["nodes"]}["Alpha renamed"]
+    assert host.api.request("PATCH", "/api/nodes/" + alpha["id"], json.dumps({"description": "kept"}))[0] == 200
+    status, body = host.api.request("PATCH", "/api/nodes/" + alpha["id"], json.dumps({"description": None}))
+    assert status == 200 and json.loads(body)["description"] == "kept"
+    assert {n["title"]: n for n in host.api.graph()["nodes"]}["Alpha renamed"]["description"] == "kept"
+    status, _ = host.api.request("DELETE", "/api/regions/" + region["id"])
+    assert status == 204
+
+
 def test_each_side_sees_the_others_pointer_rubber_band_and_selection(pair):
     host, guest = pair.host, pair.guest
     assert host.wait_js(BANNER, lambda v: v[2] == [GUEST_NAME], 30)[2] == [GUEST_NAME]

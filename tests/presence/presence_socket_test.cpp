@@ -155,7 +155,7 @@ bool server_ends(PresenceClient& client) {
 }
 
 TEST(PresenceSocket, FramesOfAtMost16MiBMakeMessagesOfUpTo64MiBAndALongerFrameEndsTheConnection) {
-  constexpr std::size_t kMiB = 1024 * 1024;
+  constexpr std::size_t kMiB = std::size_t{1024} * 1024;
   PresenceServer server;
   {
     Peer peer(server.port());

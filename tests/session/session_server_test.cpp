@@ -5,7 +5,9 @@
 
 #include <filesystem>
 
+#include "records/edge.hpp"
 #include "records/node.hpp"
+#include "records/region.hpp"
 #include "session/session_fixture.hpp"
 #include "support/event_stream_client.hpp"
 
@@ -109,6 +111,102 @@ TEST_F(SessionTest, TheRoleChoosesTheRoutes) {
   EXPECT_EQ(tokenless.answer.status, 401);
   EXPECT_EQ(curl("--http1.1", "POST", "/api/nowhere", {"--data", "{}"}).answer.status, 404);
   EXPECT_EQ(announced(), "");
+}
+
+// A guest's panels send whole records: PUT writes every field, so what is left out or null is
+// cleared, while a script's PATCH with null keeps the stored value.
+TEST_F(SessionTest, AWholeUpdateClearsWhatItLeavesOutAndAPatchWithNullKeepsIt) {
+  host_ok();
+  const char* p = "--http1.1";
+  std::string id = create_node("T");
+  ASSERT_EQ(curl_json(p, "PATCH", "/api/nodes/" + id, R"({"description":"old text","color":"#ff0000"})").answer.status,
+            200);
+  auto kept = curl_json(p, "PATCH", "/api/nodes/" + id, R"({"description":null,"color":null})");
+  auto node = records::decode_json<TesNode>(kept.answer.body);
+  ASSERT_TRUE(node) << kept.output;
+  EXPECT_EQ(node->description, "old text");
+  EXPECT_EQ(node->color, "#ff0000");
+  announced();
+
+  for (const char* protocol : kProtocols) {
+    auto put = curl_json(protocol, "PUT", "/api/nodes/" + id,
+                         R"({"id":")" + id + R"(","title":"T2","x":5,"y":6,"description":null,"eventDate":"2024"})");
+    EXPECT_EQ(put.answer.status, 200) << put.output;
+    node = records::decode_json<TesNode>(put.answer.body);
+    ASSERT_TRUE(node) << put.answer.body;
+    EXPECT_EQ(node->title, "T2");
+    EXPECT_EQ(node->description, std::nullopt);
+    EXPECT_EQ(node->color, std::nullopt) << "left out";
+    EXPECT_EQ(node->event_date, "2024");
+    EXPECT_EQ(node->x, 5);
+  }
+  EXPECT_EQ(announced(), "changed changed node/updated node/updated ");
+
+  // The body names the record; nothing is written for another id or an unknown one.
+  auto other = curl_json(p, "PUT", "/api/nodes/" + id, R"({"id":"else","title":"X","x":0,"y":0})");
+  EXPECT_EQ(other.answer.status, 422);
+  EXPECT_EQ(other.answer.body, R"({"error":"body id 'else' is not the path's id ')" + id + R"('"})");
+  auto unknown = curl_json(p, "PUT", "/api/nodes/nope", R"({"id":"nope","title":"X","x":0,"y":0})");
+  EXPECT_EQ(unknown.answer.status, 404);
+  EXPECT_EQ(unknown.answer.body, R"({"error":"Node 'nope' not found"})");
+  EXPECT_EQ(curl_json(p, "PUT", "/api/nodes/" + id, R"({"id":")" + id + R"("})").answer.status, 422);
+  EXPECT_EQ(announced(), "");
+
+  // The size goes the same way.
+  ASSERT_EQ(curl_json(p, "PATCH", "/api/nodes/" + id, R"({"width":300,"height":200})").answer.status, 200);
+  node = records::decode_json<TesNode>(curl_json(p, "PATCH", "/api/nodes/" + id, R"({"width":null})").answer.body);
+  ASSERT_TRUE(node);
+  EXPECT_EQ(node->width, 300);
+  auto sized = curl_json(p, "PUT", "/api/nodes/" + id + "/size", R"({"id":")" + id + R"(","width":null,"height":90})");
+  EXPECT_EQ(sized.answer.status, 200) << sized.output;
+  node = records::decode_json<TesNode>(sized.answer.body);
+  ASSERT_TRUE(node) << sized.answer.body;
+  EXPECT_EQ(node->width, std::nullopt);
+  EXPECT_EQ(node->height, 90);
+  EXPECT_EQ(curl_json(p, "PUT", "/api/nodes/" + id + "/size", R"({"id":"x"})").answer.status, 422);
+  EXPECT_EQ(curl_json(p, "PUT", "/api/nodes/nope/size", R"({"id":"nope"})").answer.status, 404);
+  announced();
+  EXPECT_EQ(announced(), "");
+
+  auto region =
+      curl_json(p, "POST", "/api/regions", R"({"title":"R","x":0,"y":0,"width":300,"height":200,"color":"#00ff00"})");
+  auto r = records::decode_json<TesRegion>(region.answer.body);
+  ASSERT_TRUE(r) << region.output;
+  auto region_kept =
+      records::decode_json<TesRegion>(curl_json(p, "PATCH", "/api/regions/" + r->id, R"({"color":null})").answer.body);
+  ASSERT_TRUE(region_kept);
+  EXPECT_EQ(region_kept->color, "#00ff00");
+  auto region_put =
+      curl_json(p, "PUT", "/api/regions/" + r->id,
+                R"({"id":")" + r->id + R"(","title":"R","x":1,"y":2,"width":300,"height":200,"color":null})");
+  EXPECT_EQ(region_put.answer.status, 200) << region_put.output;
+  auto cleared = records::decode_json<TesRegion>(region_put.answer.body);
+  ASSERT_TRUE(cleared);
+  EXPECT_EQ(cleared->color, std::nullopt);
+  EXPECT_EQ(curl_json(p, "PUT", "/api/regions/nope", R"({"id":"nope","title":"R","x":0,"y":0,"width":1,"height":1})")
+                .answer.body,
+            R"({"error":"Region 'nope' not found"})");
+
+  std::string target = create_node("U");
+  auto edge = curl_json(p, "POST", "/api/edges", R"({"sourceId":")" + id + R"(","targetId":")" + target + R"("})");
+  auto e = records::decode_json<TesEdge>(edge.answer.body);
+  ASSERT_TRUE(e) << edge.output;
+  ASSERT_EQ(curl_json(p, "PATCH", "/api/edges/" + e->id, R"({"label":"note","color":"#0000ff"})").answer.status, 200);
+  auto edge_put =
+      curl_json(p, "PUT", "/api/edges/" + e->id, R"({"id":")" + e->id + R"(","paramValues":[],"label":null})");
+  EXPECT_EQ(edge_put.answer.status, 200) << edge_put.output;
+  auto bare = records::decode_json<TesEdge>(edge_put.answer.body);
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(bare->label, std::nullopt);
+  EXPECT_EQ(bare->color, std::nullopt);
+  EXPECT_EQ(curl_json(p, "PUT", "/api/edges/nope", R"({"id":"nope"})").answer.body,
+            R"({"error":"Edge 'nope' not found"})");
+
+  // A read-only guest has none of them.
+  ASSERT_TRUE(session::stop_host_session(*slot));
+  host_ok("read-only");
+  for (std::string path : {"/api/nodes/" + id, "/api/regions/" + r->id, "/api/edges/" + e->id})
+    EXPECT_EQ(curl_json(p, "PUT", path, R"({"id":"x"})").answer.status, 404) << path;
 }
 
 TEST_F(SessionTest, BodiesUpTo64MiB) {

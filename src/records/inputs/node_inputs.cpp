@@ -28,6 +28,8 @@ TES_RECORD_TABLE(PatchNodeBody, opt("title", &R::title), opt("description", &R::
                  opt("showThumbnail", &R::show_thumbnail), opt("isPinned", &R::is_pinned),
                  opt("isExpandPinned", &R::is_expand_pinned), opt("zOrder", &R::z_order));
 
+TES_RECORD_TABLE(NodeSizeInput, req("id", &R::id), opt("width", &R::width), opt("height", &R::height));
+
 TES_RECORD_TABLE(PositionUpdate, req("id", &R::id), req("x", &R::x), req("y", &R::y));
 
 }  // namespace tes

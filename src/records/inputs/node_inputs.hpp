@@ -93,6 +93,15 @@ struct PatchNodeBody {
   friend bool operator==(const PatchNodeBody&, const PatchNodeBody&) = default;
 };
 
+// The body of PUT /api/nodes/{id}/size: set_node_size's arguments; an absent size is cleared.
+struct NodeSizeInput {
+  std::string id;
+  std::optional<double> width;
+  std::optional<double> height;
+  static const records::Table<NodeSizeInput>& table();
+  friend bool operator==(const NodeSizeInput&, const NodeSizeInput&) = default;
+};
+
 // One element of the PATCH /api/nodes/batch-positions list.
 struct PositionUpdate {
   std::string id;

@@ -61,7 +61,8 @@ describe("the guest client", () => {
       "/api/nodes",
       { title: "T", x: 1, y: 2, paramValues: [] },
     ],
-    ["updateNode", (a) => a.updateNode(update), "PATCH", "/api/nodes/n%2F1", update],
+    // Whole records go as PUT: the host clears what they leave out or set to null.
+    ["updateNode", (a) => a.updateNode(update), "PUT", "/api/nodes/n%2F1", update],
     ["restoreNode", (a) => a.restoreNode(node), "POST", "/api/nodes/restore", node],
     ["deleteNode", (a) => a.deleteNode("n 1"), "DELETE", "/api/nodes/n%201", undefined],
     [
@@ -117,7 +118,13 @@ describe("the guest client", () => {
       { isExpandPinned: false },
     ],
     ["setNodeZOrder", (a) => a.setNodeZOrder("n1", 7), "PATCH", "/api/nodes/n1", { zOrder: 7 }],
-    ["setNodeSize", (a) => a.setNodeSize("n1", 300), "PATCH", "/api/nodes/n1", { width: 300, height: null }],
+    [
+      "setNodeSize",
+      (a) => a.setNodeSize("n1", 300),
+      "PUT",
+      "/api/nodes/n1/size",
+      { id: "n1", width: 300, height: null },
+    ],
     [
       "setNodeRenderMarkdown",
       (a) => a.setNodeRenderMarkdown("n1", false),
@@ -142,7 +149,7 @@ describe("the guest client", () => {
     [
       "updateEdge",
       (a) => a.updateEdge({ id: "e1", paramValues: [] }),
-      "PATCH",
+      "PUT",
       "/api/edges/e1",
       { id: "e1", paramValues: [] },
     ],
@@ -162,7 +169,7 @@ describe("the guest client", () => {
       "/api/regions",
       { title: "R", x: 0, y: 0, width: 10, height: 10 },
     ],
-    ["updateRegion", (a) => a.updateRegion({ ...region }), "PATCH", "/api/regions/r1", region],
+    ["updateRegion", (a) => a.updateRegion({ ...region }), "PUT", "/api/regions/r1", region],
     ["restoreRegion", (a) => a.restoreRegion(region), "POST", "/api/regions/restore", region],
     ["deleteRegion", (a) => a.deleteRegion("r1"), "DELETE", "/api/regions/r1", undefined],
     ["setRegionZOrder", (a) => a.setRegionZOrder("r1", -2), "PATCH", "/api/regions/r1", { zOrder: -2 }],
@@ -185,7 +192,7 @@ describe("the guest client", () => {
     host.answer(204);
     expect(await api.deleteNode("n1")).toBeUndefined();
     host.answer(403, { error: "read-only" });
-    await expect(api.updateNode({ ...update, id: "a/b" })).rejects.toThrow(/^PATCH \/api\/nodes\/a%2Fb → HTTP 403$/);
+    await expect(api.updateNode({ ...update, id: "a/b" })).rejects.toThrow(/^PUT \/api\/nodes\/a%2Fb → HTTP 403$/);
   });
 
   it("refuses edge waypoints without a request", async () => {

@@ -89,11 +89,14 @@ export function createGuestApi(base: string, token: string, deps: GuestApiDeps =
   const patchNode = (nodeId: string, body: object) => request<TesNode>("PATCH", `/api/nodes/${id(nodeId)}`, body);
   const patchMedia = (mediaId: string, body: object) => request<NodeMedia>("PATCH", `/api/media/${id(mediaId)}`, body);
   const patchRegion = (regionId: string, body: object) => request<never>("PATCH", `/api/regions/${id(regionId)}`, body);
+  // A whole update record goes as PUT, where a field left out or null is cleared; PATCH keeps
+  // the stored value of a null field, so a guest's clearing would be lost on the host.
+  const put = <T>(path: string, input: { id: string }) => request<T>("PUT", `${path}/${id(input.id)}`, input);
 
   return {
     getAllNodes: async () => (await graph()).nodes,
     createNode: (input) => request("POST", "/api/nodes", input),
-    updateNode: (input) => patchNode(input.id, input),
+    updateNode: (input) => put("/api/nodes", input),
     restoreNode: async (node) => seeNode(await request<TesNode>("POST", "/api/nodes/restore", node)),
     deleteNode: (nodeId) => request("DELETE", `/api/nodes/${id(nodeId)}`),
     updateNodePositions: (positions) =>
@@ -137,12 +140,13 @@ export function createGuestApi(base: string, token: string, deps: GuestApiDeps =
     setNodePinned: (nodeId, isPinned) => patchNode(nodeId, { isPinned }) as Promise<never>,
     setNodeExpandPinned: (nodeId, isExpandPinned) => patchNode(nodeId, { isExpandPinned }) as Promise<never>,
     setNodeZOrder: (nodeId, zOrder) => patchNode(nodeId, { zOrder }),
-    setNodeSize: (nodeId, width, height) => patchNode(nodeId, { width: width ?? null, height: height ?? null }),
+    setNodeSize: (nodeId, width, height) =>
+      request("PUT", `/api/nodes/${id(nodeId)}/size`, { id: nodeId, width: width ?? null, height: height ?? null }),
     setNodeRenderMarkdown: (nodeId, renderMarkdown) => patchNode(nodeId, { renderMarkdown }) as Promise<never>,
     setNodeShowThumbnail: (nodeId, showThumbnail) => patchNode(nodeId, { showThumbnail }) as Promise<never>,
     getAllEdges: async () => (await graph()).edges,
     createEdge: (input) => request("POST", "/api/edges", input),
-    updateEdge: (input) => request("PATCH", `/api/edges/${id(input.id)}`, input),
+    updateEdge: (input) => put("/api/edges", input),
     updateEdgeWaypoints: () => Promise.reject(new Error("Edge waypoints" + NOT_IN_SESSION)),
     reconnectEdge: (edgeId, sourceId, targetId, sourceHandle, targetHandle) =>
       request("PATCH", `/api/edges/${id(edgeId)}`, {
@@ -155,7 +159,7 @@ export function createGuestApi(base: string, token: string, deps: GuestApiDeps =
     deleteEdge: (edgeId) => request("DELETE", `/api/edges/${id(edgeId)}`),
     getAllRegions: async () => (await graph()).regions,
     createRegion: (input) => request("POST", "/api/regions", input),
-    updateRegion: (input) => patchRegion(input.id, input),
+    updateRegion: (input) => put("/api/regions", input),
     restoreRegion: (region) => request("POST", "/api/regions/restore", region),
     deleteRegion: (regionId) => request("DELETE", `/api/regions/${id(regionId)}`),
     setRegionZOrder: (regionId, zOrder) => patchRegion(regionId, { zOrder }),
