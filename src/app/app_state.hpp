@@ -30,6 +30,14 @@ struct OpenTab {
   // The connection's content stamp when the content that the saved hash is taken of was
   // current; while the stamp is the same, that is still the content. Absent when not known.
   std::optional<db::ContentStamp> saved_stamp;
+  // The content hash the last dirty check took, by which function and at which content
+  // stamp: while the stamp is the same, the content hashes the same.
+  struct CheckedHash {
+    std::uint64_t hash = 0;
+    std::optional<std::uint64_t> (*by)(db::Connection&) = nullptr;
+    db::ContentStamp stamp;
+  };
+  std::optional<CheckedHash> checked_hash;
 };
 
 struct AppState {

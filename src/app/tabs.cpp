@@ -24,12 +24,22 @@ void compute_tab_dirty(AppState& state, GraphHashFn hash) {
   settle_saved_hash(tab);
   // Nothing written since the saved hash was taken: the content is the saved one, and
   // hashing it again (a whole read of the graph) would find the same hash.
-  if (tab.saved_hash && tab.saved_stamp && tab.saved_stamp == tab.connection.content_stamp()) {
+  const std::optional<db::ContentStamp> stamp = tab.connection.content_stamp();
+  if (tab.saved_hash && tab.saved_stamp && tab.saved_stamp == stamp) {
     tab.dirty = false;
     return;
   }
-  std::optional<std::uint64_t> current = hash(tab.connection);
-  if (!current) return;
+  // Nothing written since the last check: its hash is the content's (each get_tabs after an
+  // edit would otherwise read the whole graph again on the window's thread).
+  std::optional<std::uint64_t> current;
+  const auto& checked = tab.checked_hash;
+  if (checked && stamp && checked->by == hash && checked->stamp == *stamp) {
+    current = checked->hash;
+  } else {
+    current = hash(tab.connection);
+    if (!current) return;
+    if (stamp) tab.checked_hash = OpenTab::CheckedHash{*current, hash, *stamp};
+  }
   tab.dirty = !tab.saved_hash || *tab.saved_hash != *current;
 }
 

@@ -35,7 +35,8 @@ void settle_saved_hash(OpenTab& tab);
 
 // Recomputes the active tab's dirty flag from its graph's content hash: dirty unless the
 // saved hash is present and equal. When the graph cannot be hashed the flag stays. While the
-// tab's content stamp is the saved one, the graph is not hashed: it is the saved content.
+// tab's content stamp is the saved one, the graph is not hashed: it is the saved content;
+// while it is the stamp of the last check, that check's hash is taken again.
 void compute_tab_dirty(AppState& state, GraphHashFn hash);
 
 // The open tabs, stably sorted by order.

@@ -8,6 +8,7 @@
 #include "commands/edge_rows.hpp"
 #include "db/column_rows.hpp"
 #include "records/edge.hpp"
+#include "records/graph_settings.hpp"
 #include "records/node.hpp"
 #include "records/region.hpp"
 #include "util/random.hpp"
@@ -105,44 +106,49 @@ std::optional<std::string> matching_builtin(db::Connection& conn, const GraphExp
   return std::move(*id);
 }
 
-template <class Option>
-Status insert_options(db::Connection& conn, std::string_view table, std::string_view def_id,
-                      const std::vector<Option>& options) {
-  const std::string sql = "INSERT INTO " + std::string(table) +
-                          " (id, param_def_id, value_slug, label, color, sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
-  for (const Option& option : options)
-    TRY(conn.execute(sql, new_uuid_v4(), def_id, option.value_slug, option.label, option.color, option.sort_order));
+// The document's options of one definition under new ids.
+template <ParamOwner Owner>
+Status insert_options(db::Connection& conn, std::string_view table, const std::string& def_id,
+                      const std::vector<ParamOption<Owner>>& options) {
+  const std::string sql = db::insert(kParamOptionColumns<Owner>, "INSERT INTO " + std::string(table));
+  for (ParamOption<Owner> option : options) {
+    option.id = new_uuid_v4();
+    option.param_def_id = def_id;
+    TRY(db::write_row(conn, sql, kParamOptionColumns<Owner>, option));
+  }
+  return {};
+}
+
+// The document's definitions of one kind under new ids in the new preset, with their options.
+template <class Table>
+Status insert_defs(db::Connection& conn, const Table& columns, std::string_view defs, std::string_view options,
+                   const std::string& preset_id, const std::vector<typename Table::record_type>& document,
+                   DefMap& map) {
+  const std::string sql = db::insert(columns, "INSERT INTO " + std::string(defs));
+  for (auto def : document) {
+    const std::string document_id = def.id;
+    def.id = new_uuid_v4();
+    def.preset_id = preset_id;
+    map[document_id] = def.id;
+    TRY(db::write_row(conn, sql, columns, def));
+    TRY(insert_options(conn, options, def.id, def.options));
+  }
   return {};
 }
 
 // A new, not built-in preset holding copies of the document's definitions and options.
 Result<std::string> create_preset(db::Connection& conn, const GraphExportSettings& settings, const std::string& now,
                                   DefMap& node_defs, DefMap& edge_defs) {
-  std::string preset_id = new_uuid_v4();
-  TRY(conn.execute("INSERT INTO presets (id, name, is_builtin, created_at) VALUES (?1, ?2, 0, ?3)", preset_id,
-                   settings.preset_name, now));
-  for (const NodeParamDef& def : settings.param_defs) {
-    std::string id = new_uuid_v4();
-    node_defs[def.id] = id;
-    TRY(
-        conn.execute("INSERT INTO node_param_defs (id, preset_id, display_name, param_type, default_value, "
-                     "drives_color, show_on_card_default, sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                     id, preset_id, def.display_name, def.param_type, def.default_value, def.drives_color,
-                     def.show_on_card_default, def.sort_order));
-    TRY(insert_options(conn, "node_param_options", id, def.options));
-  }
-  for (const EdgeParamDef& def : settings.edge_param_defs) {
-    std::string id = new_uuid_v4();
-    edge_defs[def.id] = id;
-    TRY(
-        conn.execute("INSERT INTO edge_param_defs (id, preset_id, display_name, param_type, default_value, "
-                     "drives_arrow, drives_style, drives_color, drives_width, sort_order) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-                     id, preset_id, def.display_name, def.param_type, def.default_value, def.drives_arrow,
-                     def.drives_style, def.drives_color, def.drives_width, def.sort_order));
-    TRY(insert_options(conn, "edge_param_options", id, def.options));
-  }
-  return preset_id;
+  Preset preset;
+  preset.id = new_uuid_v4();
+  preset.name = settings.preset_name;
+  preset.created_at = now;
+  TRY(db::write_row(conn, db::insert(kPresetColumns, "INSERT INTO presets"), kPresetColumns, preset));
+  TRY(insert_defs(conn, kNodeParamDefColumns, "node_param_defs", "node_param_options", preset.id, settings.param_defs,
+                  node_defs));
+  TRY(insert_defs(conn, kEdgeParamDefColumns, "edge_param_defs", "edge_param_options", preset.id,
+                  settings.edge_param_defs, edge_defs));
+  return preset.id;
 }
 
 // The sub-rows are written under the node's own id; the values under the database ids of

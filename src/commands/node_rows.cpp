@@ -7,6 +7,7 @@
 #include "db/column_rows.hpp"
 #include "records/field_table.hpp"
 #include "util/random.hpp"
+#include "util/scope_exit.hpp"
 
 namespace tes {
 
@@ -124,8 +125,13 @@ Status upsert_node_param_values(db::Connection& conn, std::string_view node_id,
       table.mask(&NodeParamValue::value, &NodeParamValue::is_enabled, &NodeParamValue::show_on_card);
   static const std::string update_sql = db::update(table, "UPDATE node_param_values", set, key);
   static const std::string insert_sql = db::insert(table, "INSERT INTO node_param_values");
-  db::Statement update = TRY(conn.prepare(update_sql));
-  db::Statement insert = TRY(conn.prepare(insert_sql));
+  // From the connection's cache: a batch of nodes prepares them once, not once per node.
+  db::Statement& update = *TRY(conn.prepare_cached(update_sql));
+  db::Statement& insert = *TRY(conn.prepare_cached(insert_sql));
+  ScopeExit done([&] {
+    update.reset();
+    insert.reset();
+  });
   NodeParamValue row;
   row.node_id = node_id;
   for (const NodeParamValueInput& v : values) {

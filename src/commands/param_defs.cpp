@@ -2,8 +2,10 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "commands/settings_loader.hpp"
+#include "db/column_rows.hpp"
 #include "util/random.hpp"
 
 namespace tes {
@@ -37,36 +39,50 @@ std::optional<EdgeChannel> edge_channel(std::string_view name) {
   return std::nullopt;
 }
 
+// A new definition's row: its id, the input's fields shared by both kinds, its position.
+template <class Def, class Input>
+Def new_def(std::string id, const Input& input, std::int64_t position) {
+  Def def;
+  def.id = std::move(id);
+  def.preset_id = input.preset_id;
+  def.display_name = input.display_name;
+  def.param_type = input.param_type;
+  def.default_value = input.default_value;
+  def.drives_color = input.drives_color;
+  def.sort_order = position;
+  return def;
+}
+
 }  // namespace
 
 Result<GraphSettings> create_node_param_def(SharedAppState& state, const CreateNodeParamDefInput& input) {
   return change_graph_settings(state, [&](db::Connection& conn) -> Status {
-    const std::string id = new_uuid_v4();
+    std::string id = new_uuid_v4();
     const std::int64_t position = cached_integer_or_zero(
         conn, "SELECT COALESCE(MAX(sort_order)+1, 0) FROM node_param_defs WHERE preset_id=?1", input.preset_id);
     if (input.drives_color) TRY(conn.execute(kClearNodeColorSql, input.preset_id));
-    TRY(conn.execute(
-        "INSERT INTO node_param_defs (id, preset_id, display_name, param_type, default_value, drives_color, "
-        "show_on_card_default, sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-        id, input.preset_id, input.display_name, input.param_type, input.default_value, input.drives_color,
-        input.show_on_card_default, position));
+    static const std::string sql = db::insert(kNodeParamDefColumns, "INSERT INTO node_param_defs");
+    NodeParamDef def = new_def<NodeParamDef>(std::move(id), input, position);
+    def.show_on_card_default = input.show_on_card_default;
+    TRY(db::write_row(conn, sql, kNodeParamDefColumns, def));
     return {};
   });
 }
 
 Result<GraphSettings> create_edge_param_def(SharedAppState& state, const CreateEdgeParamDefInput& input) {
   return change_graph_settings(state, [&](db::Connection& conn) -> Status {
-    const std::string id = new_uuid_v4();
+    std::string id = new_uuid_v4();
     const std::int64_t position = cached_integer_or_zero(
         conn, "SELECT COALESCE(MAX(sort_order)+1, 0) FROM edge_param_defs WHERE preset_id=?1", input.preset_id);
     const std::array<bool, 4> drives = {input.drives_arrow, input.drives_style, input.drives_color, input.drives_width};
     for (std::size_t i = 0; i < kEdgeChannels.size(); ++i)
       if (drives[i]) TRY(conn.execute(kEdgeChannels[i].clear_sql, input.preset_id));
-    TRY(conn.execute(
-        "INSERT INTO edge_param_defs (id, preset_id, display_name, param_type, default_value, drives_arrow, "
-        "drives_style, drives_color, drives_width, sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-        id, input.preset_id, input.display_name, input.param_type, input.default_value, input.drives_arrow,
-        input.drives_style, input.drives_color, input.drives_width, position));
+    static const std::string sql = db::insert(kEdgeParamDefColumns, "INSERT INTO edge_param_defs");
+    EdgeParamDef def = new_def<EdgeParamDef>(std::move(id), input, position);
+    def.drives_arrow = input.drives_arrow;
+    def.drives_style = input.drives_style;
+    def.drives_width = input.drives_width;
+    TRY(db::write_row(conn, sql, kEdgeParamDefColumns, def));
     return {};
   });
 }

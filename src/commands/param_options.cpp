@@ -3,6 +3,7 @@
 #include <unicode/utf8.h>
 
 #include "commands/settings_loader.hpp"
+#include "db/column_rows.hpp"
 #include "util/random.hpp"
 #include "util/unicode.hpp"
 
@@ -14,7 +15,7 @@ namespace {
 struct OptionTable {
   std::string_view count_slug;
   std::string_view next_position;
-  std::string_view insert;
+  std::string_view insert_head;  // the option's columns follow from its column table
   std::string_view update;
   std::string_view remove;
 };
@@ -22,8 +23,7 @@ struct OptionTable {
 constexpr OptionTable kNodeOptions = {
     "SELECT COUNT(*) FROM node_param_options WHERE param_def_id=?1 AND value_slug=?2",
     "SELECT COALESCE(MAX(sort_order)+1, 0) FROM node_param_options WHERE param_def_id=?1",
-    "INSERT INTO node_param_options (id, param_def_id, value_slug, label, color, sort_order) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+    "INSERT INTO node_param_options",
     "UPDATE node_param_options SET label=?2, color=?3 WHERE id=?1",
     "DELETE FROM node_param_options WHERE id=?1",
 };
@@ -31,8 +31,7 @@ constexpr OptionTable kNodeOptions = {
 constexpr OptionTable kEdgeOptions = {
     "SELECT COUNT(*) FROM edge_param_options WHERE param_def_id=?1 AND value_slug=?2",
     "SELECT COALESCE(MAX(sort_order)+1, 0) FROM edge_param_options WHERE param_def_id=?1",
-    "INSERT INTO edge_param_options (id, param_def_id, value_slug, label, color, sort_order) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+    "INSERT INTO edge_param_options",
     "UPDATE edge_param_options SET label=?2, color=?3 WHERE id=?1",
     "DELETE FROM edge_param_options WHERE id=?1",
 };
@@ -47,13 +46,18 @@ std::string free_slug(db::Connection& conn, const OptionTable& table, const std:
   return candidate;
 }
 
-template <class Input>
+template <ParamOwner Owner, class Input>
 Result<GraphSettings> create_option(SharedAppState& state, const OptionTable& table, const Input& input) {
   return change_graph_settings(state, [&](db::Connection& conn) -> Status {
-    const std::string id = new_uuid_v4();
-    const std::string slug = free_slug(conn, table, input.param_def_id, option_value_slug(input.label));
-    const std::int64_t position = cached_integer_or_zero(conn, table.next_position, input.param_def_id);
-    TRY(conn.execute(table.insert, id, input.param_def_id, slug, input.label, input.color, position));
+    static const std::string sql = db::insert(kParamOptionColumns<Owner>, table.insert_head);
+    ParamOption<Owner> option;
+    option.id = new_uuid_v4();
+    option.param_def_id = input.param_def_id;
+    option.value_slug = free_slug(conn, table, input.param_def_id, option_value_slug(input.label));
+    option.label = input.label;
+    option.color = input.color;
+    option.sort_order = cached_integer_or_zero(conn, table.next_position, input.param_def_id);
+    TRY(db::write_row(conn, sql, kParamOptionColumns<Owner>, option));
     return {};
   });
 }
@@ -98,10 +102,10 @@ std::string option_value_slug(std::string_view label) {
 }
 
 Result<GraphSettings> create_param_option(SharedAppState& state, const CreateNodeParamOptionInput& input) {
-  return create_option(state, kNodeOptions, input);
+  return create_option<ParamOwner::Node>(state, kNodeOptions, input);
 }
 Result<GraphSettings> create_edge_param_option(SharedAppState& state, const CreateEdgeParamOptionInput& input) {
-  return create_option(state, kEdgeOptions, input);
+  return create_option<ParamOwner::Edge>(state, kEdgeOptions, input);
 }
 Result<GraphSettings> update_param_option(SharedAppState& state, const UpdateNodeParamOptionInput& input) {
   return update_option(state, kNodeOptions, input);

@@ -1,6 +1,7 @@
 #include "commands/presets.hpp"
 
 #include "commands/settings_loader.hpp"
+#include "db/column_rows.hpp"
 #include "util/random.hpp"
 #include "util/time.hpp"
 
@@ -8,8 +9,27 @@ namespace tes {
 
 namespace {
 
-constexpr std::string_view kInsertPresetSql =
-    "INSERT INTO presets (id, name, is_builtin, created_at) VALUES (?1, ?2, 0, ?3)";
+// A new preset of the user's.
+Status insert_preset(db::Connection& conn, const std::string& id, const std::string& name,
+                     const std::string& created_at) {
+  static const std::string sql = db::insert(kPresetColumns, "INSERT INTO presets");
+  Preset preset;
+  preset.id = id;
+  preset.name = name;
+  preset.created_at = created_at;
+  TRY(db::write_row(conn, sql, kPresetColumns, preset));
+  return {};
+}
+
+// "INSERT INTO {table} ({every column}) SELECT {leading}, {the other columns} FROM {table}
+// WHERE {where}": copies of rows with their first columns (an id and an owner) given anew.
+template <class Table>
+std::string copy_rows_sql(const Table& columns, std::string_view table, records::ColumnMask replaced,
+                          std::string_view leading, std::string_view where) {
+  const std::string from(table);
+  return "INSERT INTO " + from + " (" + db::column_names(columns) + ") SELECT " + std::string(leading) + ", " +
+         db::column_names(columns, Table::all & ~replaced) + " FROM " + from + " WHERE " + std::string(where);
+}
 
 Result<std::string> read_id(const db::Statement& r) { return r.get<std::string>(0); }
 
@@ -31,7 +51,7 @@ Status copy_definitions(db::Connection& conn, std::string_view list_sql, std::st
 Result<GraphSettings> create_preset(SharedAppState& state, const CreatePresetInput& input) {
   return change_graph_settings(state, [&](db::Connection& conn) -> Status {
     const std::string id = new_uuid_v4();
-    TRY(conn.execute(kInsertPresetSql, id, input.name, now_rfc3339()));
+    TRY(insert_preset(conn, id, input.name, now_rfc3339()));
     TRY(conn.execute(kSetActivePresetSql, id));
     return {};
   });
@@ -56,26 +76,29 @@ Result<GraphSettings> duplicate_preset(SharedAppState& state, const DuplicatePre
     const std::string copy_id = new_uuid_v4();
     const std::string created_at = now_rfc3339();
     return conn.transaction([&]() -> Status {
-      TRY(conn.execute(kInsertPresetSql, copy_id, input.new_name, created_at));
-      TRY(copy_definitions(
-          conn, "SELECT id FROM node_param_defs WHERE preset_id=?1 ORDER BY sort_order ASC",
-          "INSERT INTO node_param_defs (id, preset_id, display_name, param_type, default_value, drives_color, "
-          "show_on_card_default, sort_order) SELECT ?1, ?2, display_name, param_type, default_value, "
-          "drives_color, show_on_card_default, sort_order FROM node_param_defs WHERE id=?3",
-          "INSERT INTO node_param_options (id, param_def_id, value_slug, label, color, sort_order) SELECT "
-          "lower(hex(randomblob(16))), ?1, value_slug, label, color, sort_order FROM node_param_options "
-          "WHERE param_def_id=?2",
-          input.id, copy_id));
-      TRY(copy_definitions(
-          conn, "SELECT id FROM edge_param_defs WHERE preset_id=?1 ORDER BY sort_order ASC",
-          "INSERT INTO edge_param_defs (id, preset_id, display_name, param_type, default_value, drives_arrow, "
-          "drives_style, drives_color, drives_width, sort_order) SELECT ?1, ?2, display_name, param_type, "
-          "default_value, drives_arrow, drives_style, drives_color, drives_width, sort_order FROM "
-          "edge_param_defs WHERE id=?3",
-          "INSERT INTO edge_param_options (id, param_def_id, value_slug, label, color, sort_order) SELECT "
-          "lower(hex(randomblob(16))), ?1, value_slug, label, color, sort_order FROM edge_param_options "
-          "WHERE param_def_id=?2",
-          input.id, copy_id));
+      TRY(insert_preset(conn, copy_id, input.new_name, created_at));
+      static constexpr records::ColumnMask kNodeDefOwner =
+          kNodeParamDefColumns.mask(&NodeParamDef::id, &NodeParamDef::preset_id);
+      static constexpr records::ColumnMask kEdgeDefOwner =
+          kEdgeParamDefColumns.mask(&EdgeParamDef::id, &EdgeParamDef::preset_id);
+      static constexpr records::ColumnMask kNodeOptionOwner =
+          kParamOptionColumns<ParamOwner::Node>.mask(&NodeParamOption::id, &NodeParamOption::param_def_id);
+      static constexpr records::ColumnMask kEdgeOptionOwner =
+          kParamOptionColumns<ParamOwner::Edge>.mask(&EdgeParamOption::id, &EdgeParamOption::param_def_id);
+      static const std::string node_defs =
+          copy_rows_sql(kNodeParamDefColumns, "node_param_defs", kNodeDefOwner, "?1, ?2", "id=?3");
+      static const std::string node_options =
+          copy_rows_sql(kParamOptionColumns<ParamOwner::Node>, "node_param_options", kNodeOptionOwner,
+                        "lower(hex(randomblob(16))), ?1", "param_def_id=?2");
+      static const std::string edge_defs =
+          copy_rows_sql(kEdgeParamDefColumns, "edge_param_defs", kEdgeDefOwner, "?1, ?2", "id=?3");
+      static const std::string edge_options =
+          copy_rows_sql(kParamOptionColumns<ParamOwner::Edge>, "edge_param_options", kEdgeOptionOwner,
+                        "lower(hex(randomblob(16))), ?1", "param_def_id=?2");
+      TRY(copy_definitions(conn, "SELECT id FROM node_param_defs WHERE preset_id=?1 ORDER BY sort_order ASC", node_defs,
+                           node_options, input.id, copy_id));
+      TRY(copy_definitions(conn, "SELECT id FROM edge_param_defs WHERE preset_id=?1 ORDER BY sort_order ASC", edge_defs,
+                           edge_options, input.id, copy_id));
       TRY(conn.execute(kSetActivePresetSql, copy_id));
       return {};
     });

@@ -153,13 +153,14 @@ inline std::string parameters(int first, int count) {
   return out;
 }
 
-// The masked names joined by ", ".
+// The masked names joined by ", ", each after `qualifier` and a dot when there is one.
 template <class Table>
-std::string names_of(const Table& table, ColumnMask mask) {
+std::string names_of(const Table& table, ColumnMask mask, std::string_view qualifier) {
   std::string out;
   table.each([&](const auto& c, std::size_t k) {
     if (!in_mask(mask, k)) return;
     if (!out.empty()) out += ", ";
+    if (!qualifier.empty()) out.append(qualifier).append(".");
     out += c.name;
   });
   return out;
@@ -180,10 +181,11 @@ std::string assignments(const Table& table, ColumnMask mask, int& next, std::str
 
 }  // namespace detail
 
-// "a, b, c": the masked column names in table order.
+// "a, b, c": the masked column names in table order; "t.a, t.b, t.c" with the qualifier "t"
+// (a query that joins tables).
 template <class Table>
-std::string column_names(const Table& table, ColumnMask mask = Table::all) {
-  return detail::names_of(table, mask);
+std::string column_names(const Table& table, ColumnMask mask = Table::all, std::string_view qualifier = {}) {
+  return detail::names_of(table, mask, qualifier);
 }
 
 // "SELECT {columns} FROM {from}", then a blank and `tail` when there is one.

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "db/column_rows.hpp"
+#include "records/graph_settings.hpp"
+
 namespace tes::db {
 
 namespace {
@@ -316,9 +319,8 @@ class Builder {
   std::vector<SeedStatement> out;
 
   void preset(const Preset& p) {
-    out.push_back({"INSERT OR IGNORE INTO presets (id, name, is_builtin, created_at) VALUES (?1, " + quoted(p.name) +
-                       ", 1, " + quoted(kBuiltinCreatedAt) + ")",
-                   {std::string(p.id)}});
+    static const std::string head = "INSERT OR IGNORE INTO presets (" + column_names(kPresetColumns) + ") VALUES (?1, ";
+    out.push_back({head + quoted(p.name) + ", 1, " + quoted(kBuiltinCreatedAt) + ")", {std::string(p.id)}});
     if (p.fix_name)
       out.push_back({"UPDATE presets SET name = ?1 WHERE id = ?2", {std::string(p.name), std::string(p.id)}});
   }
@@ -339,19 +341,20 @@ class Builder {
     std::string def_value = d.default_value ? quoted(*d.default_value) : "NULL";
     auto flag = [&](unsigned bit) { return std::string((d.drives & bit) ? "1" : "0"); };
     std::string sql;
+    // The seeds leave show_on_card_default to its column's default.
+    static const std::string edge_head =
+        "INSERT OR IGNORE INTO edge_param_defs (" + column_names(kEdgeParamDefColumns) + ") VALUES (?1, ?2, ";
+    static const std::string node_head =
+        "INSERT OR IGNORE INTO node_param_defs (" +
+        column_names(kNodeParamDefColumns,
+                     kNodeParamDefColumns.all & ~kNodeParamDefColumns.mask(&NodeParamDef::show_on_card_default)) +
+        ") VALUES (?1, ?2, ";
     if (edge)
-      sql =
-          "INSERT OR IGNORE INTO edge_param_defs (id, preset_id, display_name, param_type, "
-          "default_value, drives_arrow, drives_style, drives_color, drives_width, sort_order) "
-          "VALUES (?1, ?2, " +
-          quoted(d.display_name) + ", " + quoted(d.param_type) + ", " + def_value + ", " + flag(kArrow) + ", " +
-          flag(kStyle) + ", " + flag(kColor) + ", " + flag(kWidth) + ", " + std::to_string(sort_order) + ")";
+      sql = edge_head + quoted(d.display_name) + ", " + quoted(d.param_type) + ", " + def_value + ", " + flag(kArrow) +
+            ", " + flag(kStyle) + ", " + flag(kColor) + ", " + flag(kWidth) + ", " + std::to_string(sort_order) + ")";
     else
-      sql =
-          "INSERT OR IGNORE INTO node_param_defs (id, preset_id, display_name, param_type, "
-          "default_value, drives_color, sort_order) VALUES (?1, ?2, " +
-          quoted(d.display_name) + ", " + quoted(d.param_type) + ", " + def_value + ", " + flag(kColor) + ", " +
-          std::to_string(sort_order) + ")";
+      sql = node_head + quoted(d.display_name) + ", " + quoted(d.param_type) + ", " + def_value + ", " + flag(kColor) +
+            ", " + std::to_string(sort_order) + ")";
     out.push_back({sql, {std::string(d.id), std::string(p.id)}});
     if (d.fix_display_name)
       out.push_back({"UPDATE " + table + " SET display_name = ?1 WHERE id = ?2",
@@ -361,8 +364,10 @@ class Builder {
     for (std::size_t i = 0; i < d.options.size(); ++i) {
       const Option& o = d.options[i];
       std::string id = option_id(edge, d.group, o.number);
-      std::string head =
-          "INSERT OR IGNORE INTO " + options + " (id, param_def_id, value_slug, label, color, sort_order) VALUES ";
+      std::string head = "INSERT OR IGNORE INTO " + options + " (" +
+                         (edge ? column_names(kParamOptionColumns<ParamOwner::Edge>)
+                               : column_names(kParamOptionColumns<ParamOwner::Node>)) +
+                         ") VALUES ";
       auto sort = static_cast<std::int64_t>(i);
       if (o.color)
         out.push_back(

@@ -14,7 +14,6 @@
 #include "http_api/media_routes.hpp"
 #include "http_api/session_file_items.hpp"
 #include "http_api/state_jobs.hpp"
-#include "http_api/web_view_events.hpp"
 #include "http_readers/body_frame.hpp"
 #include "http_readers/query_records.hpp"
 #include "records/inputs/node_inputs.hpp"
@@ -23,42 +22,18 @@ namespace tes::http_api {
 
 namespace {
 
-// A read job whose list is answered 200.
-template <class T>
-void answer_list(const ApiState& state, std::move_only_function<Result<std::vector<T>>(db::Connection&)> read,
-                 net::Reply reply) {
-  run_graph_job<std::vector<T>>(
-      state, [read = std::move(read)](db::Connection& conn, AppState&) mutable { return read(conn); },
-      [reply = std::move(reply)](const Result<std::vector<T>>& outcome) mutable { reply(answer_json(outcome, 200)); });
-}
-
 constexpr std::string_view kUpsertNeedsExternalId =
     "PUT /api/nodes upserts by externalId \xE2\x80\x94 include a non-empty externalId";
-
-// A changing job: `answer` builds the reply from its outcome, and a 2xx reply tells the web
-// view first.
-template <class T, class Answer>
-void change(const ApiState& state, std::move_only_function<Result<T>(db::Connection&)> job, net::Reply reply,
-            Answer answer) {
-  run_graph_job<T>(
-      state, [job = std::move(job)](db::Connection& conn, AppState&) mutable { return job(conn); },
-      [state, reply = std::move(reply), answer = std::move(answer)](const Result<T>& outcome) mutable {
-        net::HttpResponse response = answer(outcome);
-        if (response.status >= 200 && response.status <= 299) emit_graph_changed(state);
-        reply(std::move(response));
-      });
-}
 
 // Creates the inputs in one job and answers 201 with what `write` makes of the new nodes.
 template <class Write>
 void create_from(const ApiState& state, std::vector<CreateNodeInput> inputs, net::Reply reply, Write write) {
-  change<std::vector<TesNode>>(
-      state, [inputs = std::move(inputs)](db::Connection& conn) { return create_nodes(conn, inputs); },
-      std::move(reply),
-      [write](const Result<std::vector<TesNode>>& outcome) {
+  run_graph_job<std::vector<TesNode>>(
+      state, [inputs = std::move(inputs)](db::Connection& conn, AppState&) { return create_nodes(conn, inputs); },
+      announce<std::vector<TesNode>>(state, std::move(reply), [write](const Result<std::vector<TesNode>>& outcome) {
         if (!outcome) return error_answer(500, outcome.error());
         return json_answer(201, write(*outcome));
-      });
+      }));
 }
 
 }  // namespace
@@ -99,8 +74,9 @@ void api_get_node(RouteRequest request, ApiState state, net::Reply reply) {
 void api_node_edges(RouteRequest request, ApiState state, net::Reply reply) {
   auto id = take_path_id(request);
   if (!id) return reply(std::move(id.error()));
-  answer_list<TesEdge>(
-      state, [id = std::move(*id)](db::Connection& conn) { return load_node_edges(conn, id); }, std::move(reply));
+  run_graph_job<std::vector<TesEdge>>(
+      state, [id = std::move(*id)](db::Connection& conn, AppState&) { return load_node_edges(conn, id); },
+      answer_read<std::vector<TesEdge>>(std::move(reply)));
 }
 
 void api_node_neighbors(RouteRequest request, ApiState state, net::Reply reply) {
@@ -108,12 +84,12 @@ void api_node_neighbors(RouteRequest request, ApiState state, net::Reply reply) 
   if (!id) return reply(std::move(id.error()));
   auto query = http_readers::extract_query<NeighborsQuery>(request.http);
   if (!query) return reply(rejection_answer(query.error()));
-  answer_list<TesNode>(
+  run_graph_job<std::vector<TesNode>>(
       state,
-      [id = std::move(*id), direction = query->direction.value_or("both")](db::Connection& conn) {
+      [id = std::move(*id), direction = query->direction.value_or("both")](db::Connection& conn, AppState&) {
         return load_neighbor_nodes(conn, id, direction);
       },
-      std::move(reply));
+      answer_read<std::vector<TesNode>>(std::move(reply)));
 }
 
 void api_create_node(RouteRequest request, ApiState state, net::Reply reply) {
@@ -138,16 +114,15 @@ void api_upsert_nodes(RouteRequest request, ApiState state, net::Reply reply) {
   // Not trimmed: an id of blanks is an id.
   if (!body->external_id || body->external_id->empty()) return reply(error_answer(400, kUpsertNeedsExternalId));
   std::string external_id = *body->external_id;
-  change<UpsertedNode>(
+  run_graph_job<UpsertedNode>(
       state,
-      [body = std::move(*body), external_id = std::move(external_id)](db::Connection& conn) {
+      [body = std::move(*body), external_id = std::move(external_id)](db::Connection& conn, AppState&) {
         return upsert_node_by_external_id(conn, body, external_id);
       },
-      std::move(reply),
-      [](const Result<UpsertedNode>& outcome) {
+      announce<UpsertedNode>(state, std::move(reply), [](const Result<UpsertedNode>& outcome) {
         if (!outcome) return error_answer(500, outcome.error());
         return json_answer(outcome->inserted ? 201 : 200, records::to_text(outcome->node));
-      });
+      }));
 }
 
 void api_patch_node(RouteRequest request, ApiState state, net::Reply reply) {
@@ -155,12 +130,13 @@ void api_patch_node(RouteRequest request, ApiState state, net::Reply reply) {
   if (!id) return reply(std::move(id.error()));
   auto body = http_readers::extract_body<PatchNodeBody>(request.http, state.body_limit);
   if (!body) return reply(rejection_answer(body.error()));
-  change<std::optional<TesNode>>(
-      state, [id = *id, body = std::move(*body)](db::Connection& conn) { return patch_node(conn, id, body); },
-      std::move(reply),
-      [not_found = node_not_found_text(*id)](const Result<std::optional<TesNode>>& outcome) {
-        return answer_record(outcome, 200, not_found);
-      });
+  std::string not_found = node_not_found_text(*id);
+  run_graph_job<std::optional<TesNode>>(
+      state,
+      [id = std::move(*id), body = std::move(*body)](db::Connection& conn, AppState&) {
+        return patch_node(conn, id, body);
+      },
+      announce_record<TesNode>(state, std::move(reply), 200, std::move(not_found)));
 }
 
 void api_put_node(RouteRequest request, ApiState state, net::Reply reply) {
@@ -179,24 +155,24 @@ void api_move_nodes_batch(RouteRequest request, ApiState state, net::Reply reply
   std::vector<NodePosition> positions;
   positions.reserve(body->size());
   for (PositionUpdate& p : *body) positions.push_back({std::move(p.id), p.x, p.y});
-  change<void>(
+  run_graph_job<void>(
       state,
-      [positions = std::move(positions)](db::Connection& conn) {
+      [positions = std::move(positions)](db::Connection& conn, AppState&) {
         return conn.transaction([&]() { return move_nodes(conn, positions); });
       },
-      std::move(reply), [](const Status& outcome) { return answer_no_content(outcome); });
+      announce_no_content(state, std::move(reply)));
 }
 
 void api_delete_node(RouteRequest request, ApiState state, net::Reply reply) {
   auto id = take_path_id(request);
   if (!id) return reply(std::move(id.error()));
   // The session server notes the files of the node's file items, which its restore may name again.
-  change<void>(
+  run_graph_job<void>(
       state,
-      [id = std::move(*id), session = state.session](db::Connection& conn) {
+      [id = std::move(*id), session = state.session](db::Connection& conn, AppState&) {
         return session ? delete_node_noting_files(conn, id, *session) : delete_node_row(conn, id);
       },
-      std::move(reply), [](const Status& outcome) { return answer_no_content(outcome); });
+      announce_no_content(state, std::move(reply)));
 }
 
 void api_restore_node(RouteRequest request, ApiState state, net::Reply reply) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "records/columns.hpp"
 #include "records/field_table.hpp"
 #include "records/preset.hpp"
 
@@ -16,6 +17,11 @@ struct Preset {
   static const records::Table<Preset>& table();
   friend bool operator==(const Preset&, const Preset&) = default;
 };
+
+// The stored row: the table `presets`.
+inline constexpr records::Columns kPresetColumns{records::col("id", &Preset::id), records::col("name", &Preset::name),
+                                                 records::col("is_builtin", &Preset::is_builtin),
+                                                 records::col("created_at", &Preset::created_at)};
 
 struct GraphSettings {
   std::string active_preset_id;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "records/columns.hpp"
 #include "records/field_table.hpp"
 
 namespace tes {
@@ -61,5 +62,36 @@ struct EdgeParamDef {
   static const records::Table<EdgeParamDef>& table();
   friend bool operator==(const EdgeParamDef&, const EdgeParamDef&) = default;
 };
+
+// The stored rows: the tables `node_param_defs`, `edge_param_defs` and their options
+// (`node_param_options`, `edge_param_options`). A definition's row leaves out its options.
+inline constexpr records::Columns kNodeParamDefColumns{
+    records::col("id", &NodeParamDef::id),
+    records::col("preset_id", &NodeParamDef::preset_id),
+    records::col("display_name", &NodeParamDef::display_name),
+    records::col("param_type", &NodeParamDef::param_type),
+    records::col("default_value", &NodeParamDef::default_value),
+    records::col("drives_color", &NodeParamDef::drives_color),
+    records::col("show_on_card_default", &NodeParamDef::show_on_card_default),
+    records::col("sort_order", &NodeParamDef::sort_order)};
+
+inline constexpr records::Columns kEdgeParamDefColumns{records::col("id", &EdgeParamDef::id),
+                                                       records::col("preset_id", &EdgeParamDef::preset_id),
+                                                       records::col("display_name", &EdgeParamDef::display_name),
+                                                       records::col("param_type", &EdgeParamDef::param_type),
+                                                       records::col("default_value", &EdgeParamDef::default_value),
+                                                       records::col("drives_arrow", &EdgeParamDef::drives_arrow),
+                                                       records::col("drives_style", &EdgeParamDef::drives_style),
+                                                       records::col("drives_color", &EdgeParamDef::drives_color),
+                                                       records::col("drives_width", &EdgeParamDef::drives_width),
+                                                       records::col("sort_order", &EdgeParamDef::sort_order)};
+
+template <ParamOwner Owner>
+inline constexpr records::Columns kParamOptionColumns{records::col("id", &ParamOption<Owner>::id),
+                                                      records::col("param_def_id", &ParamOption<Owner>::param_def_id),
+                                                      records::col("value_slug", &ParamOption<Owner>::value_slug),
+                                                      records::col("label", &ParamOption<Owner>::label),
+                                                      records::col("color", &ParamOption<Owner>::color),
+                                                      records::col("sort_order", &ParamOption<Owner>::sort_order)};
 
 }  // namespace tes

@@ -1,7 +1,7 @@
 #pragma once
-// The hosted-session server's route table: the same handlers as the local API where both
-// serve a route, plus the role query, the restore routes and the media-file routes. An
-// editor session serves every row, any other role the read-only rows.
+// The hosted-session server's routes: the rows of the API's route list (http_api/api_routes)
+// open to the session's role, plus the role query. An editor session serves every session
+// row, any other role the rows open to both roles.
 #include <string>
 #include <string_view>
 
@@ -23,7 +23,7 @@ bool is_editor_role(std::string_view role);
 // GET /api/session: answers the role text it was made with.
 http_api::RouteHandler api_session_info(std::string role);
 
-// The rows for the role, in table order, each handler given `state`.
+// The rows for the role, in list order, each handler given `state`; then GET /api/session.
 http_api::Router session_router(const http_api::ApiState& state, const std::string& role);
 
 }  // namespace tes::session

@@ -11,6 +11,7 @@ using TabsTest = test::AppFixture;
 
 std::vector<std::string> ids(const std::vector<TabInfo>& infos) {
   std::vector<std::string> out;
+  out.reserve(infos.size());
   for (const auto& i : infos) out.push_back(i.id);
   return out;
 }
@@ -88,6 +89,43 @@ TEST_F(TabsTest, DirtyFlagFollowsTheActiveTabsHash) {
   // A database without tables has no graph export, so the real hash leaves the flag as it is.
   compute_tab_dirty(state, graph_hash_of);
   EXPECT_TRUE(active.dirty);
+}
+
+int counted_hashes = 0;
+std::optional<std::uint64_t> counted_node_count_hash(db::Connection& conn) {
+  ++counted_hashes;
+  return node_count_hash(conn);
+}
+
+// A check after another with nothing written between them takes the last check's hash
+// instead of reading the graph again; after a write it hashes afresh.
+TEST_F(TabsTest, DirtyCheckHashesOnlyAfterAWrite) {
+  OpenTab& tab = add_tab("a", 0);
+  state.active_tab_id = "a";
+  ASSERT_TRUE(tab.connection.exec("CREATE TABLE nodes (id TEXT)").has_value());
+  tab.saved_hash = 0;
+  counted_hashes = 0;
+  compute_tab_dirty(state, counted_node_count_hash);
+  EXPECT_FALSE(tab.dirty);
+  EXPECT_EQ(counted_hashes, 1);
+
+  ASSERT_TRUE(tab.connection.exec("INSERT INTO nodes VALUES ('n')").has_value());
+  for (int check = 0; check < 3; ++check) {
+    tab.dirty = false;  // the interface's own flag does not stand in for the hash
+    compute_tab_dirty(state, counted_node_count_hash);
+    EXPECT_TRUE(tab.dirty);
+  }
+  EXPECT_EQ(counted_hashes, 2);
+
+  tab.saved_hash = 1;  // saved since: the same content now matches
+  compute_tab_dirty(state, counted_node_count_hash);
+  EXPECT_FALSE(tab.dirty);
+  EXPECT_EQ(counted_hashes, 2);
+
+  ASSERT_TRUE(tab.connection.exec("DELETE FROM nodes").has_value());
+  compute_tab_dirty(state, counted_node_count_hash);
+  EXPECT_TRUE(tab.dirty);
+  EXPECT_EQ(counted_hashes, 3);
 }
 
 }  // namespace

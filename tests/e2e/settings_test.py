@@ -2,7 +2,6 @@
 them, the display name, the display switches, and presets and fields made through the dialog.
 The cases run in order on one app start."""
 import http.client
-import json
 import os
 import re
 import stat
