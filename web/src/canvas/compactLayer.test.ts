@@ -116,7 +116,7 @@ describe("the mount area and its steps", () => {
     [40, 60, 60],
     [80, 60, 30],
     [80, 30, 24],
-    [10, 300, 400],
+    [10, 200, 240],
   ])("after a %d ms frame a budget of %d becomes %d", (ms, budget, want) => {
     expect(nextBudget(budget, ms)).toBe(want);
   });

@@ -70,10 +70,11 @@ export function stepMounted(
  * fewer once a frame runs long.
  */
 export function nextBudget(budget: number, frameMs: number): number {
-  if (frameMs < 28) return Math.min(400, budget * 2);
+  if (frameMs < 28) return Math.min(MAX_BUDGET, budget * 2);
   // Each step costs the page a fixed amount besides its elements: too small a budget only adds steps.
   if (frameMs > 60) return Math.max(24, Math.floor(budget / 2));
   return budget;
 }
 
 export const FIRST_BUDGET = 60;
+const MAX_BUDGET = 240;

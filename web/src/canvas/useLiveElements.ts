@@ -246,6 +246,8 @@ export function useLiveElements(inputs: LiveInputs): Live {
     const view = currentView(viewportStore.getState());
     const c = centre(viewBox(view));
     const distance = (b: Box | undefined) => (b ? Math.hypot(centre(b).x - c.x, centre(b).y - c.y) : Infinity);
+    // A new run of steps starts small; within a run the budget follows its frames.
+    if (stepStarted.current === 0) budget.current = FIRST_BUDGET;
     const cards = stepMounted(current.cards, wantedCards, budget.current, (id) => distance(boxes.get(id)), stayCards);
     const edges = stepMounted(
       current.edges,
