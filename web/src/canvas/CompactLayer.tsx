@@ -6,8 +6,11 @@ import { useReactFlowStoreApi, ViewportPortal } from "@xyflow/react";
 import { useEffect, useRef } from "react";
 import { useLatest } from "../util/useLatest";
 import { layerContext, paintScene } from "./compactPainter";
-import { grow, LAYER_MARGIN, needsRepaint, viewBox, type Painted, type Scene, type View } from "./compactScene";
+import { grow, LAYER_MARGIN, repaintNeed, viewBox, type Painted, type Scene, type View } from "./compactScene";
 import { touches } from "./spatialIndex";
+
+/** How long the zoom stays still before the layer is painted at the new zoom. */
+const ZOOM_REST_MS = 120;
 
 /** The view as the canvas library holds it. */
 export function currentView(state: { transform: [number, number, number]; width: number; height: number }): View {
@@ -24,6 +27,8 @@ export function CompactLayer({ scene, shown }: { scene: Scene; shown: boolean })
 
   useEffect(() => {
     let frame = 0;
+    let rest = 0;
+    let rested = false;
     const paint = () => {
       frame = 0;
       const canvas = canvasRef.current;
@@ -32,7 +37,18 @@ export function CompactLayer({ scene, shown }: { scene: Scene; shown: boolean })
       const view = currentView(viewportStore.getState());
       if (view.width === 0 || view.height === 0) return;
       const ratio = window.devicePixelRatio || 1;
-      if (!needsRepaint(painted.current, wanted, view, ratio)) return;
+      const need = repaintNeed(painted.current, wanted, view, ratio);
+      if (need === "none") return;
+      // While the wheel turns, the scaled bitmap stands in; it is painted once the zoom rests.
+      clearTimeout(rest);
+      if (need === "rest" && !rested) {
+        rest = window.setTimeout(() => {
+          rested = true;
+          paint();
+        }, ZOOM_REST_MS);
+        return;
+      }
+      rested = false;
       const area = grow(viewBox(view), LAYER_MARGIN);
       const w = Math.ceil(area.width * view.zoom * ratio);
       const h = Math.ceil(area.height * view.zoom * ratio);
@@ -58,6 +74,7 @@ export function CompactLayer({ scene, shown }: { scene: Scene; shown: boolean })
     return () => {
       stop();
       cancelAnimationFrame(frame);
+      clearTimeout(rest);
     };
   }, [viewportStore, latest]);
 

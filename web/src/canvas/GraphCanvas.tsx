@@ -153,6 +153,17 @@ export function GraphCanvas(props: GraphCanvasProps) {
   );
 }
 
+/** The positions in `order` of the ids in any of the lists, ascending; ids not there are left out. */
+function inOrder(order: ReadonlyMap<string, number>, ...lists: Iterable<string>[]): number[] {
+  const at = new Set<number>();
+  for (const list of lists)
+    for (const id of list) {
+      const i = order.get(id);
+      if (i !== undefined) at.add(i);
+    }
+  return [...at].sort((a, b) => a - b);
+}
+
 /** Region frames first, then the cards. */
 type CanvasNode = RegionNode | CardNode;
 
@@ -688,29 +699,30 @@ function CanvasSurface(props: GraphCanvasProps) {
     ],
   );
   // The canvas library is given the cards and edges on the page, and as hidden
-  // elements the selected ones and the far ends of shown edges; the rest it never sees.
-  const shownEdges = useMemo(
-    () =>
-      markedEdges
-        .filter((e) => live.edgeShown(e.id) || e.selected)
-        .map((e) => edgeWithLiveness(e, live.edgeShown(e.id))),
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [markedEdges, live.edgeShown],
-  );
+  // elements the selected ones and the far ends of shown edges; the rest it never
+  // sees. Both lists are made from the live ids, in the elements' order.
+  const edgeOrder = useMemo(() => new Map(markedEdges.map((e, i) => [e.id, i])), [markedEdges]);
+  const nodeOrder = useMemo(() => new Map(placedNodes.map((n, i) => [n.id, i])), [placedNodes]);
+  const regionElements = useMemo(() => placedNodes.filter((n) => n.type !== NODE_TYPE), [placedNodes]);
+  const shownEdges = useMemo(() => {
+    const at = inOrder(edgeOrder, live.shownEdges, selectedEdges);
+    return at.map((i) => edgeWithLiveness(markedEdges[i], live.shownEdges.has(markedEdges[i].id)));
+  }, [markedEdges, edgeOrder, live.shownEdges, selectedEdges]);
   const shownNodes = useMemo(() => {
     const ends = new Set<string>();
     for (const e of shownEdges) {
       ends.add(e.source);
       ends.add(e.target);
     }
-    return placedNodes.flatMap((n): CanvasNode[] => {
-      if (n.type !== NODE_TYPE) return [n];
-      const shown = live.cardShown(n.id);
-      if (!shown && !n.selected && !ends.has(n.id)) return [];
-      return [nodeWithLiveness(n, shown, live.boxes.get(n.id))];
-    });
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [placedNodes, shownEdges, live.cardShown, live.boxes]);
+    const at = inOrder(nodeOrder, live.shownCards, selectedCards, ends);
+    return [
+      ...regionElements,
+      ...at
+        .map((i) => placedNodes[i])
+        .filter((n) => n.type === NODE_TYPE)
+        .map((n) => nodeWithLiveness(n, live.shownCards.has(n.id), live.boxes.get(n.id))),
+    ];
+  }, [placedNodes, nodeOrder, regionElements, shownEdges, live.shownCards, selectedCards, live.boxes]);
   useLayoutEffect(() => {
     fitBoxes.current = {
       all: () => unionBox([...live.boxes.values(), ...live.regionBoxes.values()]),

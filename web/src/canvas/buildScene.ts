@@ -11,7 +11,7 @@ import type { DrawnEdge } from "./canvasLogic";
 import type { CardRing, Scene, SceneCard, SceneEdge } from "./compactScene";
 import { displayLabel, kindInfo } from "./nodeHelpers";
 import type { NodeParamDef } from "../api/types";
-import type { Box } from "./spatialIndex";
+import { sameBox, type Box } from "./spatialIndex";
 
 const TITLE_CHAR = 6.6;
 const DETAIL_CHAR = 5.6;
@@ -67,9 +67,36 @@ function detailBars(node: TesNode, inputs: SceneInputs, width: number): number[]
   return bars;
 }
 
+/** Whether a thing is made from the same inputs again: boxes by their place and size, the rest by identity. */
+function unchanged<T extends object>(old: T | undefined, made: T): boolean {
+  if (!old) return false;
+  for (const key of Object.keys(made) as (keyof T)[]) {
+    const a = old[key];
+    const b = made[key];
+    if (a === b) continue;
+    if (!isBox(a) || !isBox(b) || !sameBox(a, b)) return false;
+  }
+  return true;
+}
+const isBox = (v: unknown): v is Box => typeof v === "object" && v !== null && "width" in v && "height" in v;
+
+/** What a scene card was made from beside its node, so an unchanged card is made once. */
+interface CardMade {
+  box: Box;
+  z: number;
+  selected: boolean;
+  dimmed: boolean;
+  rings: string;
+  values: SceneInputs["values"];
+  paramDefs: SceneInputs["paramDefs"];
+  edgeCount: number;
+  captured: boolean;
+  card: SceneCard;
+}
+const madeCards = new WeakMap<TesNode, CardMade>();
+
 function cardOf(node: TesNode, inputs: SceneInputs): SceneCard {
   const box = inputs.boxOf(node);
-  const layout = kindInfo(node.kind).layout;
   const tracing = inputs.traceNodeIds.size > 0;
   const rings: CardRing[] = [];
   if (tracing && inputs.traceSeedId === node.id) rings.push({ color: "#ffb000f2", width: 2 });
@@ -78,51 +105,92 @@ function cardOf(node: TesNode, inputs: SceneInputs): SceneCard {
   if (inputs.flashingNodeId === node.id) rings.push({ color: "#ffb000", width: 3 });
   const remote = inputs.remoteColors.get(node.id);
   if (remote) rings.push({ color: remote, width: 2 });
-  return {
-    id: node.id,
+  const made: Omit<CardMade, "card"> = {
     box,
     z: inputs.zOf(node),
-    look: layout === "text-first" ? "note" : layout === "standard" ? "standard" : "media",
-    stripe: layout === "standard" ? inputs.values.getNodeColor(node) : null,
-    titleWidth: Math.min(box.width - 24, displayLabel(node).length * TITLE_CHAR),
-    detailBars: detailBars(node, inputs, box.width),
     selected: inputs.selectedNodeIds.has(node.id),
     dimmed: tracing
       ? !inputs.traceNodeIds.has(node.id)
       : inputs.highlightedNodeIds.size > 0 && !inputs.highlightedNodeIds.has(node.id),
+    rings: rings.map((r) => `${r.color}/${r.width}`).join(","),
+    values: inputs.values,
+    paramDefs: inputs.paramDefs,
+    edgeCount: inputs.edgeCounts.get(node.id) ?? 0,
+    captured: inputs.capturedIds.has(node.id),
+  };
+  const old = madeCards.get(node);
+  if (old && unchanged<Omit<CardMade, "card">>(old, made)) return old.card;
+  const layout = kindInfo(node.kind).layout;
+  const card: SceneCard = {
+    id: node.id,
+    box,
+    z: made.z,
+    look: layout === "text-first" ? "note" : layout === "standard" ? "standard" : "media",
+    stripe: layout === "standard" ? inputs.values.getNodeColor(node) : null,
+    titleWidth: Math.min(box.width - 24, displayLabel(node).length * TITLE_CHAR),
+    detailBars: detailBars(node, inputs, box.width),
+    selected: made.selected,
+    dimmed: made.dimmed,
     rings,
   };
+  madeCards.set(node, { ...made, card });
+  return card;
 }
+
+/** What a scene edge was made from beside its record, so an unchanged edge is routed once. */
+interface EdgeMade {
+  sourceBox: Box;
+  targetBox: Box;
+  mode: RoutingMode;
+  values: SceneInputs["values"];
+  selected: boolean;
+  remote: string | undefined;
+  tracing: boolean;
+  traced: boolean;
+  edge: SceneEdge;
+}
+const madeEdges = new WeakMap<DrawnEdge, EdgeMade>();
 
 function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Box>): SceneEdge | null {
   const sourceBox = boxes.get(d.source) ?? inputs.regionBoxes.get(d.source);
   const targetBox = boxes.get(d.target) ?? inputs.regionBoxes.get(d.target);
   if (!sourceBox || !targetBox || d.source === d.target) return null;
   const edge: TesEdge = d.edge;
+  const made: Omit<EdgeMade, "edge"> = {
+    sourceBox,
+    targetBox,
+    mode: inputs.mode,
+    values: inputs.values,
+    selected: inputs.selectedEdgeIds.has(edge.id),
+    remote: inputs.remoteColors.get(edge.id),
+    tracing: inputs.traceEdgeIds.size > 0 || inputs.traceNodeIds.size > 0,
+    traced: inputs.traceEdgeIds.has(edge.id),
+  };
+  const old = madeEdges.get(d);
+  if (old && unchanged<Omit<EdgeMade, "edge">>(old, made)) return old.edge;
   const s = handlePoint(sourceBox, edge.sourceHandle);
   const t = handlePoint(targetBox, edge.targetHandle);
   const waypoints = edge.waypoints ?? [];
   const route = routeEdge(inputs.mode, { source: s, sourceSide: s.side, target: t, targetSide: t.side }, waypoints);
-  const selected = inputs.selectedEdgeIds.has(edge.id);
   const stroke = edgeStroke(
     inputs.values.getEdgeColor(edge),
     strokeWidthPx(inputs.values.getEdgeWidth(edge)),
-    selected,
-    inputs.remoteColors.get(edge.id),
+    made.selected,
+    made.remote,
   );
-  const tracing = inputs.traceEdgeIds.size > 0 || inputs.traceNodeIds.size > 0;
-  const traced = inputs.traceEdgeIds.has(edge.id);
-  return {
+  const scene: SceneEdge = {
     id: d.id,
     path: route.path,
-    color: traced ? "#ffcf66" : stroke.color,
+    color: made.traced ? "#ffcf66" : stroke.color,
     width: stroke.width,
     dash: dashPattern(inputs.values.getEdgeStyle(edge)),
     arrow: inputs.values.getEdgeArrow(edge) ? { x: t.x, y: t.y, angle: route.arrowAngle } : null,
-    opacity: tracing && !traced ? 0.1 : 1,
-    glow: traced,
+    opacity: made.tracing && !made.traced ? 0.1 : 1,
+    glow: made.traced,
     bounds: curveBounds(s, t, waypoints),
   };
+  madeEdges.set(d, { ...made, edge: scene });
+  return scene;
 }
 
 export function buildScene(inputs: SceneInputs): Scene {

@@ -1,7 +1,17 @@
 import { describe, expect, it } from "vitest";
-import { pathCommands } from "./compactPainter";
-import { grow, LAYER_MARGIN, needsRepaint, viewBox, type Painted, type Scene, type View } from "./compactScene";
-import { mountArea, stepMounted } from "./liveElements";
+import { cardBatches, pathCommands } from "./compactPainter";
+import {
+  grow,
+  LAYER_MARGIN,
+  needsRepaint,
+  repaintNeed,
+  viewBox,
+  type Painted,
+  type Scene,
+  type SceneCard,
+  type View,
+} from "./compactScene";
+import { keepArea, mountArea, nextBudget, stepMounted } from "./liveElements";
 
 const view: View = { x: -100, y: -50, zoom: 0.15, width: 1400, height: 900 };
 const scene: Scene = { cards: [], edges: [] };
@@ -25,6 +35,61 @@ describe("the drawn layer's repaint rule", () => {
   });
 });
 
+describe("when the drawn layer repaints", () => {
+  const painted = paintedFor(view);
+  it.each<[string, Scene, View, number, "now" | "rest" | "none"]>([
+    ["a pan inside the painted margin", scene, { ...view, x: view.x + 300 }, 1, "none"],
+    ["a wheel step in, the view inside the area", scene, { ...view, zoom: 0.17 }, 1, "rest"],
+    ["a wheel step out that the margin still holds", scene, { ...view, zoom: 0.14 }, 1, "rest"],
+    ["a zoom out past the painted area", scene, { ...view, zoom: 0.09 }, 1, "now"],
+    ["a zoom in far beyond the painted zoom", scene, { ...view, zoom: 0.35 }, 1, "now"],
+    ["a new scene during a zoom", { cards: [], edges: [] }, { ...view, zoom: 0.17 }, 1, "now"],
+    ["another pixel ratio", scene, view, 2, "now"],
+  ])("%s", (_, s, v, ratio, want) => {
+    expect(repaintNeed(painted, s, v, ratio)).toBe(want);
+  });
+});
+
+function card(id: string, x: number, y: number, extra: Partial<SceneCard> = {}): SceneCard {
+  return {
+    id,
+    box: { x, y, width: 200, height: 80 },
+    z: 1000,
+    look: "standard",
+    stripe: "#545454",
+    titleWidth: 60,
+    detailBars: [],
+    selected: false,
+    dimmed: false,
+    rings: [],
+    ...extra,
+  };
+}
+
+describe("cards painted in runs that do not overlap", () => {
+  const area = { x: -1000, y: -1000, width: 5000, height: 5000 };
+  const ids = (batches: SceneCard[][]) => batches.map((b) => b.map((c) => c.id));
+  it.each<[string, SceneCard[], string[][]]>([
+    ["cards apart share one run", [card("a", 0, 0), card("b", 260, 0), card("c", 0, 140)], [["a", "b", "c"]]],
+    [
+      "a card over an earlier one starts a new run, so it is painted above it",
+      [card("a", 0, 0), card("b", 260, 0), card("c", 100, 40), card("d", 520, 0)],
+      [
+        ["a", "b"],
+        ["c", "d"],
+      ],
+    ],
+    [
+      "a selected card's ring counts as part of it",
+      [card("a", 0, 0), card("b", 202, 0, { selected: true })],
+      [["a"], ["b"]],
+    ],
+    ["cards outside the area are left out", [card("a", 0, 0), card("far", 9000, 0)], [["a"]]],
+  ])("%s", (_, cards, want) => {
+    expect(ids(cardBatches(cards, area, 1))).toEqual(want);
+  });
+});
+
 describe("the mount area and its steps", () => {
   it("keeps the area while the view stays inside it and renews it when the view leaves or shrinks far", () => {
     const full = { ...view, zoom: 1 };
@@ -32,6 +97,28 @@ describe("the mount area and its steps", () => {
     expect(mountArea(area, { ...full, x: full.x - 20 })).toBe(area);
     expect(mountArea(area, { ...full, x: full.x - 400 })).not.toBe(area);
     expect(mountArea(area, { ...full, zoom: 2, x: full.x * 2 })).not.toBe(area);
+  });
+
+  it("keeps mounted elements that may stay and drops the rest", () => {
+    const mounted = new Set(["a", "near", "far"]);
+    const step = stepMounted(mounted, new Set(["a", "b"]), 10, () => 0, new Set(["near"]));
+    expect([...step.mounted].sort()).toEqual(["a", "b", "near"]);
+    expect(step.settled).toBe(true);
+    const full = { ...view, zoom: 1 };
+    const keep = keepArea(full);
+    const mount = mountArea(null, full);
+    expect(keep.width).toBeGreaterThan(mount.width);
+    expect(keep.x).toBeLessThan(mount.x);
+  });
+
+  it.each([
+    [16, 60, 120],
+    [40, 60, 60],
+    [80, 60, 30],
+    [80, 30, 24],
+    [10, 200, 240],
+  ])("after a %d ms frame a budget of %d becomes %d", (ms, budget, want) => {
+    expect(nextBudget(budget, ms)).toBe(want);
   });
 
   it("drops what is no longer wanted at once and adds the nearest wanted ones a budget at a time", () => {

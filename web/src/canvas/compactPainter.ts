@@ -164,42 +164,112 @@ function addArrow(ctx: CanvasRenderingContext2D, a: { x: number; y: number; angl
   ctx.closePath();
 }
 
+/** One card's rectangles in painting order: bevel, face, stripe, title bar, detail bars. */
+const ROLES = 5;
+
+const BATCH_CELL = 512;
+
+/**
+ * Cards are painted in batches of cards that do not overlap: within a batch every
+ * rectangle of one role and colour is one filled path, which gives the same picture
+ * as painting card after card, with a few fills instead of several per card.
+ */
 function paintCards(ctx: CanvasRenderingContext2D, cards: readonly SceneCard[], area: Box, pixel: number) {
-  let fill = "";
-  const fillRect = (color: string, x: number, y: number, w: number, h: number) => {
-    if (color !== fill) {
-      ctx.fillStyle = color;
-      fill = color;
+  // Below a device pixel the bevel cannot be seen: the face covers the card.
+  const bevel = pixel < 1;
+  for (const batch of cardBatches(cards, area, pixel)) paintBatch(ctx, batch, pixel, bevel);
+  ctx.globalAlpha = 1;
+}
+
+/**
+ * The cards inside the area in stacking order, cut into runs in which no card (with
+ * its rings, `pixel` canvas units to a device pixel) touches another: painting a run
+ * role by role gives the same picture as painting its cards one after another.
+ */
+export function cardBatches(cards: readonly SceneCard[], area: Box, pixel: number): SceneCard[][] {
+  const batches: SceneCard[][] = [];
+  let batch: SceneCard[] = [];
+  let cells = new Map<number, Box[]>();
+  for (const card of cards) {
+    if (!touches(card.box, area)) continue;
+    // A card with rings takes their room around it too.
+    const ringCount = card.rings.length + (card.selected ? 1 : 0);
+    const r = ringCount * Math.max(3, 1.5 * pixel);
+    const { x, y, width, height } = card.box;
+    const room = r > 0 ? { x: x - r, y: y - r, width: width + 2 * r, height: height + 2 * r } : card.box;
+    const x0 = Math.floor(room.x / BATCH_CELL);
+    const x1 = Math.floor((room.x + room.width) / BATCH_CELL);
+    const y0 = Math.floor(room.y / BATCH_CELL);
+    const y1 = Math.floor((room.y + room.height) / BATCH_CELL);
+    let clash = false;
+    for (let cx = x0; cx <= x1 && !clash; cx++)
+      for (let cy = y0; cy <= y1 && !clash; cy++)
+        for (const other of cells.get(cx * 1_000_003 + cy) ?? []) if (touches(other, room)) clash = true;
+    if (clash) {
+      batches.push(batch);
+      batch = [];
+      cells = new Map();
     }
-    ctx.fillRect(x, y, w, h);
+    batch.push(card);
+    for (let cx = x0; cx <= x1; cx++)
+      for (let cy = y0; cy <= y1; cy++) {
+        const k = cx * 1_000_003 + cy;
+        const list = cells.get(k);
+        if (list) list.push(room);
+        else cells.set(k, [room]);
+      }
+  }
+  if (batch.length > 0) batches.push(batch);
+  return batches;
+}
+
+function paintBatch(ctx: CanvasRenderingContext2D, cards: readonly SceneCard[], pixel: number, bevel: boolean) {
+  // Per role, the rectangles of each fill (colour and opacity).
+  const roles: Map<string, number[]>[] = Array.from({ length: ROLES }, () => new Map());
+  const add = (role: number, alpha: number, color: string, x: number, y: number, w: number, h: number) => {
+    if (w <= 0 || h <= 0) return;
+    const key = `${alpha}|${color}`;
+    const list = roles[role].get(key);
+    if (list) list.push(x, y, w, h);
+    else roles[role].set(key, [x, y, w, h]);
   };
-  let alpha = 1;
   for (const card of cards) {
     const { x, y, width: w, height: h } = card.box;
-    if (!touches(card.box, area)) continue;
     const a = card.dimmed ? 0.22 : 1;
-    if (a !== alpha) {
-      ctx.globalAlpha = a;
-      alpha = a;
-    }
     // The raised bevel: light top-left, dark bottom-right, then the face.
-    fillRect(BORDER_LO, x, y, w, h);
-    fillRect(BORDER_HI, x, y, w - 1, h - 1);
-    fillRect(BACKGROUND[card.look], x + 1, y + 1, w - 2, h - 2);
+    if (bevel) {
+      add(0, a, BORDER_LO, x, y, w, h);
+      add(0, a, BORDER_HI, x, y, w - 1, h - 1);
+      add(1, a, BACKGROUND[card.look], x + 1, y + 1, w - 2, h - 2);
+    } else add(1, a, BACKGROUND[card.look], x, y, w, h);
     let left = x + 10;
     if (card.stripe) {
-      fillRect(card.stripe, x + 1, y + 1, 4, h - 2);
+      add(2, a, card.stripe, x + 1, y + 1, 4, h - 2);
       left += 4;
     }
     const room = x + w - 9 - left;
-    fillRect(TITLE_BAR, left, y + 8, Math.min(card.titleWidth, room), 8);
+    add(3, a, TITLE_BAR, left, y + 8, Math.min(card.titleWidth, room), 8);
     let top = y + 27;
     for (const bar of card.detailBars) {
       if (top + 6 > y + h) break;
-      fillRect(DETAIL_BAR, left, top, Math.min(bar, room), 6);
+      add(4, a, DETAIL_BAR, left, top, Math.min(bar, room), 6);
       top += 15;
     }
+  }
+  for (const role of roles)
+    for (const [key, rects] of role) {
+      const bar = key.indexOf("|");
+      ctx.globalAlpha = Number(key.slice(0, bar));
+      ctx.fillStyle = key.slice(bar + 1);
+      ctx.beginPath();
+      for (let i = 0; i < rects.length; i += 4) ctx.rect(rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+      ctx.fill();
+    }
+  for (const card of cards) {
     const rings = card.selected ? [{ color: SELECTED, width: 2 }, ...card.rings] : card.rings;
+    if (rings.length === 0) continue;
+    const { x, y, width: w, height: h } = card.box;
+    ctx.globalAlpha = card.dimmed ? 0.22 : 1;
     let out = 0;
     for (const ring of rings) {
       const lw = Math.max(ring.width, 1.5 * pixel);
@@ -209,5 +279,4 @@ function paintCards(ctx: CanvasRenderingContext2D, cards: readonly SceneCard[], 
       out += lw;
     }
   }
-  ctx.globalAlpha = 1;
 }

@@ -80,7 +80,7 @@ export function insideBox(inner: Box, outer: Box): boolean {
 }
 
 /** The cached bitmap reaches this fraction of the view beyond each of its sides. */
-export const LAYER_MARGIN = 0.5;
+export const LAYER_MARGIN = 0.3;
 
 /** What the bitmap on screen was painted from. */
 export interface Painted {
@@ -90,14 +90,31 @@ export interface Painted {
   area: Box;
 }
 
+/** How far the zoom may move from the painted one while the bitmap, scaled by the view, stands in. */
+const STAND_IN_ZOOM = 2;
+
 /**
- * Whether the bitmap must be painted again for the wanted scene and view: when
- * anything it paints changed, the zoom or pixel ratio changed, or the view left the
- * painted area. Panning inside the area, and everything the scene does not hold
- * (which cards are page elements, the pointer's place), leave it as it is.
+ * When the bitmap must be painted again for the wanted scene and view: "now" when
+ * anything it paints changed, the pixel ratio changed, the view left the painted
+ * area or the zoom moved far; "rest" after a zoom step that keeps the view inside
+ * the area, once the zoom rests (the view's transform scales the bitmap until then);
+ * "none" for a pan inside the area and everything the scene does not hold (which
+ * cards are page elements, the pointer's place).
  */
+export function repaintNeed(
+  painted: Painted | null,
+  scene: Scene,
+  view: View,
+  pixelRatio: number,
+): "now" | "rest" | "none" {
+  if (!painted || painted.scene !== scene || painted.pixelRatio !== pixelRatio) return "now";
+  if (!insideBox(viewBox(view), painted.area)) return "now";
+  if (painted.zoom === view.zoom) return "none";
+  const ratio = view.zoom / painted.zoom;
+  return ratio > STAND_IN_ZOOM || ratio < 1 / STAND_IN_ZOOM ? "now" : "rest";
+}
+
+/** Whether the bitmap must be painted again, now or once the zoom rests. */
 export function needsRepaint(painted: Painted | null, scene: Scene, view: View, pixelRatio: number): boolean {
-  if (!painted) return true;
-  if (painted.scene !== scene || painted.zoom !== view.zoom || painted.pixelRatio !== pixelRatio) return true;
-  return !insideBox(viewBox(view), painted.area);
+  return repaintNeed(painted, scene, view, pixelRatio) !== "none";
 }

@@ -18,6 +18,17 @@ export function mountArea(current: Box | null, view: View): Box {
   return grow(shown, MOUNT_MARGIN);
 }
 
+/**
+ * Zoomed in, a mounted element stays while it touches the view grown by this
+ * fraction on each side, so a pan back and forth mounts nothing twice.
+ */
+export const KEEP_MARGIN = 0.35;
+
+/** The area whose mounted elements may stay, taken when the mount area is renewed. */
+export function keepArea(view: View): Box {
+  return grow(viewBox(view), KEEP_MARGIN);
+}
+
 export interface Step {
   mounted: ReadonlySet<string>;
   /** Whether everything wanted exists now. */
@@ -25,37 +36,45 @@ export interface Step {
 }
 
 /**
- * One step from the mounted set towards the wanted one: every id no longer wanted
- * goes, and at most `budget` wanted ids join, in the order of `priority` (lower
- * first). Keeps the set's identity when nothing changes.
+ * One step from the mounted set towards the wanted one: every id neither wanted nor
+ * allowed to stay goes, and at most `budget` wanted ids join, in the order of
+ * `priority` (lower first). Keeps the set's identity when nothing changes.
  */
 export function stepMounted(
   mounted: ReadonlySet<string>,
   wanted: ReadonlySet<string>,
   budget: number,
   priority: (id: string) => number,
+  stay: ReadonlySet<string> = wanted,
 ): Step {
   const missing: string[] = [];
   for (const id of wanted) if (!mounted.has(id)) missing.push(id);
+  const staying = (id: string) => wanted.has(id) || stay.has(id);
   let stale = false;
   for (const id of mounted)
-    if (!wanted.has(id)) {
+    if (!staying(id)) {
       stale = true;
       break;
     }
   if (missing.length === 0 && !stale) return { mounted, settled: true };
   const next = new Set<string>();
-  for (const id of mounted) if (wanted.has(id)) next.add(id);
+  for (const id of mounted) if (staying(id)) next.add(id);
   if (missing.length > budget) missing.sort((a, b) => priority(a) - priority(b));
   for (const id of missing.slice(0, budget)) next.add(id);
   return { mounted: next, settled: missing.length <= budget };
 }
 
-/** How many elements the next step mounts, from how long the last step's commit took. */
-export function nextBudget(budget: number, lastMs: number): number {
-  if (lastMs < 8) return Math.min(400, budget * 2);
-  if (lastMs > 24) return Math.max(8, Math.floor(budget / 2));
+/**
+ * How many elements the next step mounts, from how long the last step's whole frame
+ * took (its render, the page's layout and painting): more while frames stay short,
+ * fewer once a frame runs long.
+ */
+export function nextBudget(budget: number, frameMs: number): number {
+  if (frameMs < 28) return Math.min(MAX_BUDGET, budget * 2);
+  // Each step costs the page a fixed amount besides its elements: too small a budget only adds steps.
+  if (frameMs > 60) return Math.max(24, Math.floor(budget / 2));
   return budget;
 }
 
 export const FIRST_BUDGET = 60;
+const MAX_BUDGET = 240;

@@ -3,7 +3,7 @@
 // person works with at the compact level, and the steps that mount them.
 
 import { useReactFlowStoreApi } from "@xyflow/react";
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import type { TesNode, TesRegion } from "../api/types";
 import { REGION_HEADER } from "../regions/geometry";
 import { curveBounds, estimateCardSize, handlePoint } from "./cardBoxes";
@@ -12,14 +12,16 @@ import type { DrawnEdge, LodTier } from "./canvasLogic";
 import { lodTierOf } from "./canvasLogic";
 import { currentView } from "./CompactLayer";
 import type { NodeParamDef } from "../api/types";
-import { FIRST_BUDGET, mountArea, nextBudget, stepMounted } from "./liveElements";
-import { SpatialIndex, type Box } from "./spatialIndex";
+import { FIRST_BUDGET, keepArea, mountArea, nextBudget, stepMounted } from "./liveElements";
+import { sameBox, SpatialIndex, type Box } from "./spatialIndex";
 import { viewBox } from "./compactScene";
 
 export type Size = { width: number; height: number };
 
 /** Selected cards and edges beyond this many are marked in the drawn layer only. */
 export const SELECTED_LIVE_CAP = 150;
+/** A map of at most this many cards is mounted whole before the view is known. */
+const WHOLE_WITHOUT_VIEW = FIRST_BUDGET;
 
 export interface LiveInputs {
   nodes: readonly TesNode[];
@@ -46,8 +48,9 @@ export interface Live {
   cardIndex: SpatialIndex;
   edgeBounds: ReadonlyMap<string, Box>;
   edgeIndex: SpatialIndex;
-  cardShown: (id: string) => boolean;
-  edgeShown: (id: string) => boolean;
+  /** The cards and edges that are page elements now. */
+  shownCards: ReadonlySet<string>;
+  shownEdges: ReadonlySet<string>;
   /** Whether every wanted card and edge exists; until then the drawn layer stays. */
   settled: boolean;
 }
@@ -77,10 +80,69 @@ function useViewportSize(store: ReturnType<typeof useReactFlowStoreApi>["viewpor
   return useSyncExternalStore(store.subscribe, () => store.getState().width * store.getState().height);
 }
 
+/** Each card's estimated size, kept while its record and what the estimate reads stay the same. */
+const estimates = new WeakMap<TesNode, { open: boolean; defs: readonly NodeParamDef[]; count: number; size: Size }>();
+function estimateOf(node: TesNode, open: boolean, defs: readonly NodeParamDef[], count: number): Size {
+  const old = estimates.get(node);
+  if (old && old.open === open && old.defs === defs && old.count === count) return old.size;
+  const size = estimateCardSize(node, {
+    detailsOpen: open,
+    paramRows: paramRows(node, defs).length,
+    hasCounts: countItems(node, count, false).length > 0,
+  });
+  estimates.set(node, { open, defs, count, size });
+  return size;
+}
+
+/** Each edge's bounds, kept while its ends' boxes stay the same. */
+const bounds = new WeakMap<DrawnEdge, { a: Box; b: Box; bounds: Box }>();
+function boundsOf(d: DrawnEdge, a: Box, b: Box): Box {
+  const old = bounds.get(d);
+  if (old && sameBox(old.a, a) && sameBox(old.b, b)) return old.bounds;
+  const s = handlePoint(a, d.edge.sourceHandle);
+  const t = handlePoint(b, d.edge.targetHandle);
+  const made = curveBounds(s, t, d.edge.waypoints ?? []);
+  bounds.set(d, { a, b, bounds: made });
+  return made;
+}
+
+/** Zoomed in, the ids the mount area touches; before the view is known, all of a small map. */
+function nearIds(
+  lodTier: LodTier,
+  area: { mount: Box } | null,
+  index: SpatialIndex,
+  all: readonly { id: string }[],
+  whole: boolean,
+): string[] {
+  if (lodTier === "compact") return [];
+  if (area) return index.touching(area.mount).map((i) => i.id);
+  return whole ? all.map((e) => e.id) : [];
+}
+
+/** Mounted cards beyond the wanted ones stay only while the keep area holds at most this many. */
+const KEEP_CAP = 600;
+
+function stayingIds(
+  area: { keep: Box } | null,
+  index: SpatialIndex,
+  wanted: ReadonlySet<string>,
+  cap: number,
+): ReadonlySet<string> {
+  if (!area) return wanted;
+  const inKeep = index.touching(area.keep);
+  return inKeep.length > cap
+    ? wanted
+    : setOf(
+        inKeep.map((i) => i.id),
+        wanted,
+      );
+}
+
 export function useLiveElements(inputs: LiveInputs): Live {
   const { viewportStore } = useReactFlowStoreApi();
   const [lodTier, setLodTier] = useState<LodTier>("full");
-  const [area, setArea] = useState<Box | null>(null);
+  // Zoomed in: the area whose elements must exist, and the wider one where mounted elements stay.
+  const [area, setArea] = useState<{ mount: Box; keep: Box } | null>(null);
 
   // The level and the mount area follow the view; a pan inside the area changes neither.
   useEffect(() => {
@@ -88,7 +150,10 @@ export function useLiveElements(inputs: LiveInputs): Live {
       const view = currentView(viewportStore.getState());
       if (view.width === 0 || view.height === 0) return;
       setLodTier(lodTierOf(view.zoom));
-      setArea((a) => mountArea(a, view));
+      setArea((a) => {
+        const mount = mountArea(a?.mount ?? null, view);
+        return a && mount === a.mount ? a : { mount, keep: keepArea(view) };
+      });
     };
     follow();
     return viewportStore.subscribe(follow);
@@ -99,12 +164,7 @@ export function useLiveElements(inputs: LiveInputs): Live {
     const map = new Map<string, Box>();
     for (const node of nodes) {
       const size =
-        sizes.get(node.id) ??
-        estimateCardSize(node, {
-          detailsOpen: expandedAtRest(node),
-          paramRows: paramRows(node, paramDefs).length,
-          hasCounts: countItems(node, edgeCounts.get(node.id) ?? 0, false).length > 0,
-        });
+        sizes.get(node.id) ?? estimateOf(node, expandedAtRest(node), paramDefs, edgeCounts.get(node.id) ?? 0);
       map.set(node.id, { x: node.x, y: node.y, ...size });
     }
     return map;
@@ -131,9 +191,7 @@ export function useLiveElements(inputs: LiveInputs): Live {
       const a = boxes.get(d.source) ?? regionBoxes.get(d.source);
       const b = boxes.get(d.target) ?? regionBoxes.get(d.target);
       if (!a || !b) continue;
-      const s = handlePoint(a, d.edge.sourceHandle);
-      const t = handlePoint(b, d.edge.targetHandle);
-      map.set(d.id, curveBounds(s, t, d.edge.waypoints ?? []));
+      map.set(d.id, boundsOf(d, a, b));
     }
     return map;
   }, [drawn, boxes, regionBoxes]);
@@ -144,15 +202,27 @@ export function useLiveElements(inputs: LiveInputs): Live {
 
   // Wanted: zoomed in, what the area holds; always, the selection as far as there is room.
   const { selectedCards, selectedEdges } = inputs;
-  // Without a known view (a window not laid out yet) every card counts as near.
-  const wantedCards = useMemo(() => {
-    const near = lodTier === "compact" ? [] : area ? cardIndex.touching(area).map((i) => i.id) : nodes.map((n) => n.id);
-    return setOf(near, selectedCards.slice(0, SELECTED_LIVE_CAP));
-  }, [lodTier, area, cardIndex, selectedCards, nodes]);
-  const wantedEdges = useMemo(() => {
-    const near = lodTier === "compact" ? [] : area ? edgeIndex.touching(area).map((i) => i.id) : drawn.map((d) => d.id);
-    return setOf(near, selectedEdges.slice(0, SELECTED_LIVE_CAP));
-  }, [lodTier, area, edgeIndex, selectedEdges, drawn]);
+  // Without a known view (a window not laid out yet) a small map counts as near; a
+  // large one waits for the view, so its first render does not mount every card.
+  const whole = nodes.length <= WHOLE_WITHOUT_VIEW;
+  const wantedCards = useMemo(
+    () => setOf(nearIds(lodTier, area, cardIndex, nodes, whole), selectedCards.slice(0, SELECTED_LIVE_CAP)),
+    [lodTier, area, cardIndex, selectedCards, nodes, whole],
+  );
+  const wantedEdges = useMemo(
+    () => setOf(nearIds(lodTier, area, edgeIndex, drawn, whole), selectedEdges.slice(0, SELECTED_LIVE_CAP)),
+    [lodTier, area, edgeIndex, selectedEdges, drawn, whole],
+  );
+  // Mounted elements in the keep area stay (zoomed in only, and while the area holds
+  // few enough: far out, the page would keep more than it can move smoothly).
+  const stayCards = useMemo(
+    () => stayingIds(lodTier === "full" ? area : null, cardIndex, wantedCards, KEEP_CAP),
+    [lodTier, area, cardIndex, wantedCards],
+  );
+  const stayEdges = useMemo(
+    () => stayingIds(lodTier === "full" ? area : null, edgeIndex, wantedEdges, 2 * KEEP_CAP),
+    [lodTier, area, edgeIndex, wantedEdges],
+  );
 
   const [mounted, setMounted] = useState<Mounted>(NOTHING);
   // Before the view is laid out every wanted element exists; the first ones join at
@@ -161,39 +231,47 @@ export function useLiveElements(inputs: LiveInputs): Live {
   const current = useMemo<Mounted>(() => {
     if (noView) return { cards: wantedCards, edges: wantedEdges };
     // What is no longer wanted leaves in the same render, before it would be drawn again.
-    if (mounted !== NOTHING)
-      return { cards: kept(mounted.cards, wantedCards), edges: kept(mounted.edges, wantedEdges) };
+    if (mounted !== NOTHING) return { cards: kept(mounted.cards, stayCards), edges: kept(mounted.edges, stayEdges) };
     return {
       cards: stepMounted(mounted.cards, wantedCards, FIRST_BUDGET, () => 0).mounted,
       edges: stepMounted(mounted.edges, wantedEdges, 2 * FIRST_BUDGET, () => 0).mounted,
     };
-  }, [noView, mounted, wantedCards, wantedEdges]);
+  }, [noView, mounted, wantedCards, wantedEdges, stayCards, stayEdges]);
+  // The budget follows how long each step's frame took, from its start to the next step's.
   const budget = useRef(FIRST_BUDGET);
   const stepStarted = useRef(0);
-  useLayoutEffect(() => {
-    if (stepStarted.current > 0) {
-      budget.current = nextBudget(budget.current, performance.now() - stepStarted.current);
-      stepStarted.current = 0;
-    }
-  }, [mounted]);
 
   useEffect(() => {
     if (noView) return;
     const view = currentView(viewportStore.getState());
     const c = centre(viewBox(view));
     const distance = (b: Box | undefined) => (b ? Math.hypot(centre(b).x - c.x, centre(b).y - c.y) : Infinity);
-    const cards = stepMounted(current.cards, wantedCards, budget.current, (id) => distance(boxes.get(id)));
-    const edges = stepMounted(current.edges, wantedEdges, budget.current, (id) => distance(edgeBounds.get(id)));
+    // A new run of steps starts small; within a run the budget follows its frames.
+    if (stepStarted.current === 0) budget.current = FIRST_BUDGET;
+    const cards = stepMounted(current.cards, wantedCards, budget.current, (id) => distance(boxes.get(id)), stayCards);
+    const edges = stepMounted(
+      current.edges,
+      wantedEdges,
+      2 * budget.current,
+      (id) => distance(edgeBounds.get(id)),
+      stayEdges,
+    );
     const done = cards.mounted === current.cards && edges.mounted === current.edges;
+    if (done) stepStarted.current = 0;
     if (done && current.cards === mounted.cards && current.edges === mounted.edges) return;
-    const frame = requestAnimationFrame(() => {
-      stepStarted.current = performance.now();
+    const frame = requestAnimationFrame((now) => {
+      if (stepStarted.current > 0) {
+        budget.current = nextBudget(budget.current, now - stepStarted.current);
+      }
+      stepStarted.current = done ? 0 : now;
       setMounted(done ? current : { cards: cards.mounted, edges: edges.mounted });
     });
     return () => cancelAnimationFrame(frame);
-  }, [noView, current, mounted, wantedCards, wantedEdges, boxes, edgeBounds, viewportStore]);
+  }, [noView, current, mounted, wantedCards, wantedEdges, stayCards, stayEdges, boxes, edgeBounds, viewportStore]);
 
   const { urgentCards, urgentEdges } = inputs;
+  const shownCards = useMemo(() => setOf(urgentCards, current.cards), [urgentCards, current.cards]);
+  const shownEdges = useMemo(() => setOf(urgentEdges, current.edges), [urgentEdges, current.edges]);
   return {
     lodTier,
     boxes,
@@ -201,8 +279,8 @@ export function useLiveElements(inputs: LiveInputs): Live {
     cardIndex,
     edgeBounds,
     edgeIndex,
-    cardShown: (id) => urgentCards.has(id) || current.cards.has(id),
-    edgeShown: (id) => urgentEdges.has(id) || current.edges.has(id),
+    shownCards,
+    shownEdges,
     settled:
       [...wantedCards].every((id) => current.cards.has(id)) && [...wantedEdges].every((id) => current.edges.has(id)),
   };

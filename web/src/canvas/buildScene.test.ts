@@ -1,0 +1,124 @@
+import { describe, expect, it } from "vitest";
+import type { TesEdge, TesNode } from "../api/types";
+import { buildScene, type SceneInputs } from "./buildScene";
+import { drawnAsStored } from "./canvasLogic";
+import type { Box } from "./spatialIndex";
+
+function node(id: string, x: number): TesNode {
+  return {
+    id,
+    title: `Card ${id}`,
+    description: null,
+    eventDate: null,
+    dateAdded: "2024-01-01",
+    x,
+    y: 0,
+    color: null,
+    confidence: null,
+    impactMagnitude: null,
+    externalId: null,
+    tags: [],
+    dataSource: null,
+    links: [],
+    media: [],
+    paramValues: [],
+    isPinned: false,
+    isExpandPinned: false,
+    zOrder: 0,
+    kind: "standard",
+    width: null,
+    height: null,
+    renderMarkdown: true,
+    showThumbnail: true,
+  };
+}
+
+function edge(id: string, sourceId: string, targetId: string): TesEdge {
+  const ends = { sourceHandle: "right", targetHandle: "left" };
+  return {
+    id,
+    sourceId,
+    targetId,
+    ...ends,
+    paramValues: [],
+    waypoints: null,
+    externalId: null,
+    label: null,
+    color: null,
+  };
+}
+
+const values: SceneInputs["values"] = {
+  getNodeColor: () => "#545454",
+  getNodeBadge: () => null,
+  getEdgeColor: () => "#ffffff",
+  getEdgeWidth: () => 5,
+  getEdgeStyle: () => "default",
+  getEdgeArrow: () => true,
+};
+const none = new Set<string>();
+const paramDefs: SceneInputs["paramDefs"] = [];
+const counts = new Map<string, number>();
+const noColors = new Map<string, string>();
+const nodes = [node("a", 0), node("b", 300), node("c", 600)];
+const drawn = drawnAsStored([edge("ab", "a", "b"), edge("bc", "b", "c")]);
+
+function inputs(over: Partial<SceneInputs> = {}, boxes: Record<string, Box> = {}): SceneInputs {
+  return {
+    nodes,
+    boxOf: (n) => boxes[n.id] ?? { x: n.x, y: n.y, width: 200, height: 80 },
+    zOf: () => 1000,
+    regionBoxes: new Map(),
+    drawn,
+    mode: "bezier",
+    values,
+    paramDefs,
+    edgeCounts: counts,
+    capturedIds: none,
+    selectedNodeIds: none,
+    selectedEdgeIds: none,
+    highlightedNodeIds: none,
+    traceNodeIds: none,
+    traceEdgeIds: none,
+    traceSeedId: null,
+    endpointIds: none,
+    flashingNodeId: null,
+    remoteColors: noColors,
+    ...over,
+  };
+}
+
+describe("a scene made again", () => {
+  const first = buildScene(inputs());
+  const same = (a: readonly { id: string }[], b: readonly { id: string }[]) =>
+    a.filter((x, i) => x === b[i]).map((x) => x.id);
+
+  it("keeps every card and edge whose inputs did not change", () => {
+    const again = buildScene(inputs());
+    expect(same(first.cards, again.cards)).toEqual(["a", "b", "c"]);
+    expect(same(first.edges, again.edges)).toEqual(["ab", "bc"]);
+  });
+
+  it.each<[string, Partial<SceneInputs>, Record<string, Box>, string[], string[]]>([
+    [
+      "a card measured at another size remakes it and its edges",
+      {},
+      { b: { x: 300, y: 0, width: 240, height: 96 } },
+      ["a", "c"],
+      [],
+    ],
+    ["a selected edge remakes that edge only", { selectedEdgeIds: new Set(["bc"]) }, {}, ["a", "b", "c"], ["ab"]],
+    ["a hovered edge's ends remake those cards", { endpointIds: new Set(["a", "b"]) }, {}, ["c"], ["ab", "bc"]],
+    ["another routing mode remakes every edge", { mode: "orthogonal" }, {}, ["a", "b", "c"], []],
+    ["a trace remakes everything it dims", { traceNodeIds: new Set(["a"]), traceSeedId: "a" }, {}, [], []],
+  ])("%s", (_, over, boxes, cards, edges) => {
+    const base = buildScene(inputs());
+    const next = buildScene(inputs(over, boxes));
+    expect(same(base.cards, next.cards)).toEqual(cards);
+    expect(same(base.edges, next.edges)).toEqual(edges);
+    // And back to the first inputs, the same things as the first time are made.
+    const back = buildScene(inputs());
+    expect(back.edges.map((e) => e.path)).toEqual(first.edges.map((e) => e.path));
+    expect(back.cards.map((c) => c.box)).toEqual(first.cards.map((c) => c.box));
+  });
+});
