@@ -7,10 +7,8 @@ import shutil
 
 import pytest
 from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-import support
 from conftest import Driven
 
 BLANK = "00000000-0000-0000-0000-000000000005"
