@@ -45,35 +45,67 @@ std::size_t Router::size() const {
   return n;
 }
 
+namespace {
+
+// Whether the pattern fits the path's segments; the segment in "{id}"'s place goes to `id`.
+bool fits(const std::vector<std::string>& pattern, const std::vector<std::string_view>& segments,
+          std::string_view& id) {
+  if (pattern.size() != segments.size()) return false;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (pattern[i] != kParam) {
+      if (pattern[i] != segments[i]) return false;
+    } else {
+      if (segments[i].empty()) return false;
+      id = segments[i];
+    }
+  }
+  return true;
+}
+
+// True when, at the first segment where one is fixed and the other "{id}", `a` is the fixed one.
+bool more_fixed(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const bool mine = a[i] != kParam, theirs = b[i] != kParam;
+    if (mine != theirs) return mine;
+  }
+  return false;
+}
+
+using Methods = std::vector<std::pair<std::string, RouteHandler>>;
+
+// The method's handler; HEAD is answered as GET without the body.
+const RouteHandler* handler_of(const Methods& methods, std::string_view method) {
+  const RouteHandler* handler = nullptr;
+  for (const auto& [m, h] : methods)
+    if (m == method) handler = &h;
+  if (!handler && method == "HEAD")
+    for (const auto& [m, h] : methods)
+      if (m == "GET") handler = &h;
+  return handler;
+}
+
+// The Allow header of a 405: the path's methods in registration order, HEAD after GET.
+std::string allowed(const Methods& methods) {
+  std::string allow;
+  for (const auto& [m, h] : methods) {
+    if (!allow.empty()) allow += ",";
+    allow += m;
+    if (m == "GET") allow += ",HEAD";
+  }
+  return allow;
+}
+
+}  // namespace
+
 void Router::handle(net::HttpRequest request, net::Reply reply) const {
   auto segments = split_path(request.path());
   // The path that fits with fixed segments earliest wins.
   const Path* best = nullptr;
   std::string_view best_id;
-  for (auto& p : paths_) {
-    if (p.segments.size() != segments.size()) continue;
-    bool fits = true;
+  for (const auto& p : paths_) {
     std::string_view id;
-    for (std::size_t i = 0; i < segments.size() && fits; ++i) {
-      if (p.segments[i] == kParam) {
-        fits = !segments[i].empty();
-        id = segments[i];
-      } else {
-        fits = p.segments[i] == segments[i];
-      }
-    }
-    if (!fits) continue;
-    if (best) {
-      bool more_fixed = false;
-      for (std::size_t i = 0; i < segments.size(); ++i) {
-        bool mine = p.segments[i] != kParam, theirs = best->segments[i] != kParam;
-        if (mine != theirs) {
-          more_fixed = mine;
-          break;
-        }
-      }
-      if (!more_fixed) continue;
-    }
+    if (!fits(p.segments, segments, id)) continue;
+    if (best && !more_fixed(p.segments, best->segments)) continue;
     best = &p;
     best_id = id;
   }
@@ -82,22 +114,10 @@ void Router::handle(net::HttpRequest request, net::Reply reply) const {
     res.status = 404;
     return reply(std::move(res));
   }
-  const RouteHandler* handler = nullptr;
-  for (auto& [m, h] : best->methods)
-    if (m == request.method) handler = &h;
-  // HEAD is answered as GET without the body.
-  if (!handler && request.method == "HEAD")
-    for (auto& [m, h] : best->methods)
-      if (m == "GET") handler = &h;
+  const RouteHandler* handler = handler_of(best->methods, request.method);
   if (!handler) {
-    std::string allow;
-    for (auto& [m, h] : best->methods) {
-      if (!allow.empty()) allow += ",";
-      allow += m;
-      if (m == "GET") allow += ",HEAD";
-    }
     res.status = 405;
-    res.headers.push_back({"Allow", allow});
+    res.headers.push_back({"Allow", allowed(best->methods)});
     return reply(std::move(res));
   }
   RouteRequest routed{std::move(request), std::string(best_id)};

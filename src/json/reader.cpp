@@ -336,6 +336,9 @@ bool Reader::scan_hex4(std::uint32_t& out) {
   return true;
 }
 
+// The string grammar in one loop over the text, the reader's hot path: kept whole, beyond the
+// complexity limit.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool Reader::scan_string(std::string_view& out) {
   ++pos_;  // opening quote
   const std::size_t start = pos_;
@@ -455,6 +458,8 @@ bool Reader::scan_string(std::string_view& out) {
   }
 }
 
+// The number grammar in one pass, kept whole as scan_string is.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool Reader::scan_number(Value& out) {
   const std::size_t start = pos_;
   bool negative = false;
@@ -841,6 +846,8 @@ bool Reader::read_value_inner(Value& out, KeyOrder order) {
   return false;
 }
 
+// A value skipped without building it, in one loop over the nesting, kept whole as scan_string is.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool Reader::skip_value() {
   // One byte per open container: 'a' for an array, 'o' for an object.
   std::string open;
