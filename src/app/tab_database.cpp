@@ -6,6 +6,7 @@
 #include "app/tabs_file.hpp"
 #include "db/schema.hpp"
 #include "util/random.hpp"
+#include "util/scope_exit.hpp"
 
 namespace tes {
 
@@ -20,7 +21,11 @@ std::filesystem::path database_path(const AppState& state, std::string_view id) 
 Result<std::string> open_tab_database(AppState& state, std::string_view name, std::string_view preset_id,
                                       GraphHashFn hash) {
   std::string id = new_uuid_v4();
-  db::Connection conn = TRY(db::Connection::open(database_path(state, id)));
+  const std::filesystem::path db_path = database_path(state, id);
+  // Until the tab is registered, a failure takes away the files it made (on a full disk an
+  // empty {id}.db would stay behind otherwise).
+  ScopeExit remove_files([&] { remove_tab_database_files(db_path); });
+  db::Connection conn = TRY(db::Connection::open(db_path));
   TRY(db::init_schema(conn));
   (void)conn.execute("INSERT OR REPLACE INTO app_settings (key, value) VALUES ('active_preset_id', ?1)", preset_id);
   std::uint64_t order = 0;
@@ -32,8 +37,13 @@ Result<std::string> open_tab_database(AppState& state, std::string_view name, st
   state.tabs.insert_or_assign(id,
                               OpenTab{id, std::string(name), std::nullopt, order, std::move(conn), saved_hash, false});
   state.active_tab_id = id;
+  remove_files.release();
   TRY(save_tabs_file(state));
   return id;
+}
+
+void remove_tab_database_files(const std::filesystem::path& db_path) {
+  for (const char* suffix : {"", "-wal", "-shm"}) (void)::unlink((db_path.string() + suffix).c_str());
 }
 
 bool tab_id_names_plain_file(std::string_view id) {
@@ -53,7 +63,7 @@ Status close_tab_database(AppState& state, std::string_view id, bool delete_db) 
   // Only the files of the tab closed here: an id that is not open may name the one copy of
   // a project closed earlier.
   if (delete_db && was_open && tab_id_names_plain_file(key)) {
-    for (const char* suffix : {"", "-wal", "-shm"}) (void)::unlink((db_path.string() + suffix).c_str());
+    remove_tab_database_files(db_path);
   }
 
   if (state.active_tab_id == key) {

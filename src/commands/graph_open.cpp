@@ -3,12 +3,14 @@
 #include <filesystem>
 
 #include "app/recent_projects.hpp"
+#include "app/tab_database.hpp"
 #include "app/tabs_file.hpp"
 #include "app/workspace_file.hpp"
 #include "commands/graph_export.hpp"
 #include "commands/graph_import.hpp"
 #include "db/schema.hpp"
 #include "util/random.hpp"
+#include "util/scope_exit.hpp"
 
 namespace tes {
 
@@ -34,7 +36,10 @@ Result<TabList> open_path_as_tab(SharedAppState& state, EventSink& events, std::
   const std::string text = TRY(read_text_file(std::filesystem::path(path)));
   const GraphExport graph = TRY(decode_graph_export_json(text));
   std::string id = new_uuid_v4();
-  db::Connection conn = TRY(db::Connection::open(app.projects_dir / (id + ".db")));
+  const std::filesystem::path db_path = app.projects_dir / (id + ".db");
+  // Until the tab is registered, a failure takes away the files it made.
+  ScopeExit remove_files([&] { remove_tab_database_files(db_path); });
+  db::Connection conn = TRY(db::Connection::open(db_path));
   TRY(db::init_schema(conn));
   TRY(import_graph_export(conn, graph));
   push_recent_project(app.projects_dir, name, path);
@@ -42,6 +47,7 @@ Result<TabList> open_path_as_tab(SharedAppState& state, EventSink& events, std::
   const std::optional<std::uint64_t> saved_hash = graph_hash_of(conn);  // absent: reads dirty until saved
   app.tabs.insert_or_assign(id, OpenTab{id, name, path, order, std::move(conn), saved_hash, false});
   app.active_tab_id = id;
+  remove_files.release();
   return save_and_announce_tabs(app, events);
 }
 

@@ -155,10 +155,13 @@ void Forward::answer() {
   const auto& head = parser_.get();
   net::HttpResponse res;
   res.status = static_cast<int>(head.result_int());
-  for (auto field : {http::field::content_type, http::field::cache_control}) {
-    auto found = head.find(field);
+  for (std::string_view name :
+       {"content-type", "cache-control", "content-disposition", "content-security-policy", "x-content-type-options"}) {
+    auto found = head.find(name);
     if (found != head.end()) res.headers.push_back({std::string(found->name_string()), std::string(found->value())});
   }
+  // Whatever the host sent, nothing it serves runs as script at the bridge's origin.
+  net::make_file_answer_inert(res);
   if (parser_.is_done()) close();  // no body (HEAD, 204, 304, an empty one)
   else res.stream = std::make_shared<HostBody>(shared_from_this());
   reply_(std::move(res));

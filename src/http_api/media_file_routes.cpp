@@ -116,6 +116,8 @@ void api_get_media_file(RouteRequest request, ApiState state, net::Reply reply) 
         if (!fd) return reply(error_answer(500, fd.error()));
         net::HttpResponse res;
         res.headers = {{"Content-Type", std::string(mime_type_for_path(**outcome))}};
+        // A guest's web view may open the file itself (an SVG is a page): never as script.
+        net::make_file_answer_inert(res);
         res.stream = std::make_shared<FileStream>(*fd);
         reply(std::move(res));
       });

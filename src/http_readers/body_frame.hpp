@@ -57,10 +57,11 @@ template <class T>
 using BodyResult = std::expected<T, json::ReadError>;
 
 // The body entry: the whole text as a T (a record in either form, or a list of records);
-// only blanks may follow it.
+// only blanks may follow it. Every level counts against the nesting budget, also inside
+// values under undeclared keys, which are skipped.
 template <class T>
 BodyResult<T> parse_body(std::string_view bytes) {
-  return records::read_document<T>(bytes);
+  return records::read_document<T>(bytes, true);
 }
 
 // The whole frame: content type, limit, entry.

@@ -846,11 +846,18 @@ bool Reader::read_value_inner(Value& out, KeyOrder order) {
   return false;
 }
 
+bool Reader::skip_too_deep(const Path& inside) {
+  path_.insert(path_.end(), inside.begin(), inside.end());
+  return syntax_error("recursion limit exceeded");
+}
+
 // A value skipped without building it, in one loop over the nesting, kept whole as scan_string is.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool Reader::skip_value() {
   // One byte per open container: 'a' for an array, 'o' for an object.
   std::string open;
+  // When skipped levels count: where inside the value the reader stands.
+  Path inside;
   while (true) {
     // A value must begin here.
     std::string_view ignored;
@@ -877,25 +884,38 @@ bool Reader::skip_value() {
         if (!scan_string(ignored)) return false;
         break;
       case Next::Array:
+        if (count_skipped_) {
+          if (budget_ <= 1) return skip_too_deep(inside);
+          --budget_;
+        }
         ++pos_;
         skip_blanks();
         if (at_end()) return eof_error(kEofList);
         if (cur() == ']') {
           ++pos_;
+          if (count_skipped_) ++budget_;
           break;
         }
         open.push_back('a');
+        if (count_skipped_) inside.push_back({PathSegment::Kind::Index, 0, {}});
         continue;
       case Next::Object:
+        if (count_skipped_) {
+          if (budget_ <= 1) return skip_too_deep(inside);
+          --budget_;
+        }
         ++pos_;
         skip_blanks();
         if (at_end()) return eof_error(kEofObject);
         if (cur() == '}') {
           ++pos_;
+          if (count_skipped_) ++budget_;
           break;
         }
         if (cur() != '"') return syntax_error("key must be a string");
-        if (!scan_string(ignored) || !expect_colon()) return false;
+        if (!scan_string(ignored)) return false;
+        if (count_skipped_) inside.push_back({PathSegment::Kind::Key, 0, std::string(ignored)});
+        if (!expect_colon()) return false;
         open.push_back('o');
         continue;
     }
@@ -909,13 +929,21 @@ bool Reader::skip_value() {
       if (c == static_cast<unsigned char>(object ? '}' : ']')) {
         ++pos_;
         open.pop_back();
+        if (count_skipped_) {
+          inside.pop_back();
+          ++budget_;
+        }
         continue;
       }
       if (c != ',') return syntax_error(object ? "expected `,` or `}`" : "expected `,` or `]`");
       if (!after_comma(object ? '}' : ']')) return false;
       if (object) {
         if (cur() != '"') return syntax_error("key must be a string");
-        if (!scan_string(ignored) || !expect_colon()) return false;
+        if (!scan_string(ignored)) return false;
+        if (count_skipped_) inside.back().key = std::string(ignored);
+        if (!expect_colon()) return false;
+      } else if (count_skipped_) {
+        ++inside.back().index;
       }
       break;
     }

@@ -10,7 +10,8 @@
 // Nesting: every array or object entered by begin_record / begin_array / begin_object /
 // read_value takes one unit of a budget of 128 and gives it back when closed; entering one
 // with one unit left fails with "recursion limit exceeded", so 127 levels may be open.
-// skip_value() is not charged and does not recurse.
+// skip_value() does not recurse and is not charged, unless count_skipped_levels() was called:
+// then the levels it opens are charged too, and the error names the path inside the value.
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -117,8 +118,10 @@ class Reader {
 
   // A free JSON value, charged to the nesting budget.
   bool read_value(Value& out, KeyOrder order = KeyOrder::Sorted);
-  // Any well-formed value, dropped; neither recursive nor charged.
+  // Any well-formed value, dropped; not recursive, and charged only as set below.
   bool skip_value();
+  // From now on skipped values count against the nesting budget like read ones.
+  void count_skipped_levels() { count_skipped_ = true; }
 
   // ---- containers
   enum class Form { Object, Array };
@@ -167,6 +170,8 @@ class Reader {
   bool found_next(std::string& found);
   bool read_number(Value& out, std::string_view expected);
   bool read_value_inner(Value& out, KeyOrder order);
+  // The recursion error at a level opened inside a skipped value.
+  bool skip_too_deep(const Path& inside);
 
   std::string_view text_;
   std::size_t pos_ = 0;
@@ -175,6 +180,7 @@ class Reader {
   Path path_;
   std::vector<Frame> frames_;
   bool failed_ = false;
+  bool count_skipped_ = false;
   ReadError error_;
 };
 

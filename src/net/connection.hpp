@@ -2,6 +2,7 @@
 // Transport internals shared by the HTTP/1.1 and HTTP/2 connections.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,16 +27,21 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void close() {
     boost::asio::post(loop_, [self = shared_from_this()] { self->shut(); });
   }
-  // Closes the socket if, when the connection's own thread looks, its deadline has passed;
-  // may be called from any thread.
+  // Lets the connection's own thread look at its deadline: one that has passed there is
+  // handled by `deadline_passed`. May be called from any thread.
   void expire() {
     boost::asio::post(loop_, [self = shared_from_this()] {
-      if (self->past_deadline()) self->shut();
+      if (self->past_deadline()) self->deadline_passed();
     });
   }
 
-  // Waiting for a request with none under way: the first to go when the server is full.
-  bool idle() const { return idle_.load(std::memory_order_relaxed); }
+  // Which connection makes room when the server is full: never one whose request is being
+  // answered; first those that have not finished a request yet, then those that have.
+  enum class Standing : std::uint8_t { unproven, proven, serving };
+  Standing standing() const {
+    if (serving_.load(std::memory_order_relaxed)) return Standing::serving;
+    return finished_.load(std::memory_order_relaxed) ? Standing::proven : Standing::unproven;
+  }
   bool overdue(Clock::time_point now) const {
     auto d = deadline_.load(std::memory_order_relaxed);
     return d != 0 && d <= now.time_since_epoch().count();
@@ -44,26 +50,31 @@ class Connection : public std::enable_shared_from_this<Connection> {
  protected:
   // Closes the socket, on the connection's own thread.
   virtual void shut() = 0;
+  // The deadline has passed (on the connection's own thread): closes, unless the connection
+  // finds that it has a later one (a body still arriving) and sets that instead.
+  virtual void deadline_passed() { shut(); }
   // This connection as its own type.
   template <class Self>
   std::shared_ptr<Self> self_as() {
     return std::static_pointer_cast<Self>(shared_from_this());
   }
   // Set on the connection's own thread only.
-  void wait_until(Clock::time_point deadline, bool idle) {
+  void wait_until(Clock::time_point deadline) {
     deadline_.store(deadline.time_since_epoch().count(), std::memory_order_relaxed);
-    idle_.store(idle, std::memory_order_relaxed);
   }
-  void busy() {
-    deadline_.store(0, std::memory_order_relaxed);
-    idle_.store(false, std::memory_order_relaxed);
+  void no_deadline() { deadline_.store(0, std::memory_order_relaxed); }
+  // A whole request is being answered (true), or none (false).
+  void serving(bool on) {
+    if (on) finished_.store(true, std::memory_order_relaxed);
+    serving_.store(on, std::memory_order_relaxed);
   }
   bool past_deadline() const { return overdue(Clock::now()); }
 
  private:
   boost::asio::any_io_executor loop_;
   std::atomic<Clock::rep> deadline_{0};
-  std::atomic<bool> idle_{true};
+  std::atomic<bool> serving_{false};
+  std::atomic<bool> finished_{false};  // has received a whole request
 };
 
 // What every connection of one server shares.
@@ -77,7 +88,7 @@ struct ServerShared {
   bool stopped = false;
 
   // Registers a new connection; returns its id, or nothing when the server has stopped or is
-  // full with no idle connection to close in its place.
+  // full with every connection answering a request (none to close in its place).
   std::optional<std::size_t> track(const std::shared_ptr<Connection>& c);
   // Hands a registered id over to the connection that takes the socket on; false when the
   // id has been closed meanwhile.

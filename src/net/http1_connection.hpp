@@ -2,6 +2,7 @@
 // HTTP/1.1 connections: one request at a time, keep-alive, "Expect: 100-continue",
 // HEAD without a body, chunked event streams and the hand-over of upgraded connections.
 // A template over the stream, instantiated for plain sockets and (in a file of its own) TLS.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <deque>
@@ -70,7 +71,8 @@ class Http1Connection : public Connection {
   void shut() override {
     if (closed_) return;
     closed_ = true;
-    busy();
+    serving(false);
+    no_deadline();
     if (stream_) stream_->cancel();
     stream_.reset();
     timer_.cancel();
@@ -81,8 +83,9 @@ class Http1Connection : public Connection {
   // whole within the head time-out.
   void await_request() {
     if (closed_) return;
+    serving(false);
     if (buffer_.size() > 0) return read_head(Clock::now() + shared_->options.head_timeout);
-    wait_until(Clock::now() + shared_->options.idle_timeout, true);
+    wait_until(Clock::now() + shared_->options.idle_timeout);
     auto space = buffer_.prepare(4096);
     socket_.async_read_some(space, [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t n) {
       if (ec) return self->shut();
@@ -93,7 +96,7 @@ class Http1Connection : public Connection {
 
   void read_head(Clock::time_point deadline) {
     if (closed_) return;
-    wait_until(deadline, true);
+    wait_until(deadline);
     parser_.emplace();
     parser_->header_limit(64 * 1024);
     // The body's length is judged once the whole head is in (a Content-Length over the limit
@@ -105,7 +108,8 @@ class Http1Connection : public Connection {
   }
 
   void on_header(boost::system::error_code ec) {
-    busy();
+    // The head check is the server's own work: no deadline while it runs.
+    no_deadline();
     if (ec) return refuse_unreadable(ec);
     auto& msg = parser_->get();
     version_ = msg.version();
@@ -163,6 +167,7 @@ class Http1Connection : public Connection {
 
   void admitted() {
     if (parser_->is_done() || too_large_) return dispatch();
+    start_body_clock();
     auto expect = parser_->get()[http::field::expect];
     if (beast::iequals(expect, "100-continue")) {
       auto text = std::make_shared<std::string>("HTTP/1.1 100 Continue\r\n\r\n");
@@ -176,21 +181,40 @@ class Http1Connection : public Connection {
     read_body();
   }
 
+  // The body must be whole by its deadline, and may not pause longer than the idle time-out.
+  void start_body_clock() {
+    reading_body_ = true;
+    body_seen_ = Clock::now();
+    body_due_ = body_seen_ + shared_->options.body_timeout;
+    wait_until(body_deadline());
+  }
+  Clock::time_point body_deadline() const { return std::min(body_due_, body_seen_ + shared_->options.idle_timeout); }
+
+  void deadline_passed() override {
+    // Bytes that arrived since the deadline was set move its idle part on.
+    if (reading_body_ && body_deadline() > Clock::now()) return wait_until(body_deadline());
+    shut();
+  }
+
+  // Piece by piece, so that each arrival counts as progress.
   void read_body() {
-    http::async_read(socket_, buffer_, *parser_,
-                     [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
-                       if (ec == http::error::body_limit) {
-                         self->too_large_ = true;
-                         return self->dispatch();
-                       }
-                       if (ec) return self->refuse_unreadable(ec);
-                       self->dispatch();
-                     });
+    http::async_read_some(socket_, buffer_, *parser_,
+                          [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
+                            if (ec == http::error::body_limit) {
+                              self->too_large_ = true;
+                              return self->dispatch();
+                            }
+                            if (ec) return self->refuse_unreadable(ec);
+                            self->body_seen_ = Clock::now();
+                            if (self->parser_->is_done()) return self->dispatch();
+                            self->read_body();
+                          });
   }
 
   // A request that cannot be parsed gets 400 and the connection closes; a client that
   // simply went away gets nothing.
   void refuse_unreadable(boost::system::error_code ec) {
+    reading_body_ = false;  // an answer still being written goes by the deadline set
     boost::system::error_code http_error = http::error::end_of_stream;
     if (ec.category() != http_error.category() || ec == http::error::end_of_stream ||
         ec == http::error::partial_message) {
@@ -205,6 +229,9 @@ class Http1Connection : public Connection {
   }
 
   void dispatch() {
+    reading_body_ = false;
+    no_deadline();
+    serving(true);
     auto& msg = parser_->get();
     HttpRequest req = std::move(request_);
     req.body = std::move(msg.body());
@@ -288,7 +315,8 @@ class Http1Connection : public Connection {
     handed.bytes.append(static_cast<const char*>(rest.data()), rest.size());
     buffer_.consume(buffer_.size());
     closed_ = true;
-    busy();
+    serving(false);
+    no_deadline();
     timer_.cancel();
     if (id_) shared_->forget(*std::exchange(id_, std::nullopt));
     try {
@@ -312,7 +340,8 @@ class Http1Connection : public Connection {
     if constexpr (std::is_same_v<Stream, tcp::socket>) {
       stop_sending();
     } else {
-      wait_until(Clock::now() + std::chrono::seconds(3), true);
+      serving(false);
+      wait_until(Clock::now() + std::chrono::seconds(3));
       timer_.expires_after(std::chrono::milliseconds(250));
       timer_.async_wait([self = self_as<Http1Connection>()](boost::system::error_code ec) {
         boost::system::error_code ignored;
@@ -327,7 +356,8 @@ class Http1Connection : public Connection {
   // the answer.
   void stop_sending() {
     if (closed_) return;
-    wait_until(Clock::now() + std::chrono::seconds(2), true);
+    serving(false);
+    wait_until(Clock::now() + std::chrono::seconds(2));
     boost::system::error_code ignored;
     socket_.lowest_layer().shutdown(tcp::socket::shutdown_send, ignored);
     timer_.expires_after(std::chrono::seconds(2));
@@ -481,6 +511,9 @@ class Http1Connection : public Connection {
   HttpRequest request_;                         // the head of the request being read
   std::optional<HttpRequest> upgrade_request_;  // the request under way, when it asks for an upgrade
   bool too_large_ = false;
+  bool reading_body_ = false;
+  Clock::time_point body_due_;   // the whole body by then
+  Clock::time_point body_seen_;  // the body's last bytes arrived then
   unsigned version_ = 11;
   bool keep_alive_ = true;
   bool head_ = false;

@@ -2,6 +2,7 @@
 // HTTP/2 for clients that open with the connection preface or agreed "h2" by ALPN: one
 // nghttp2 session per connection, every stream answered by the same handler. A template
 // over the stream, instantiated for plain sockets and (in a file of its own) TLS.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -30,6 +31,10 @@ struct H2Stream {
   enum class Gate { head, checking, admitted, refused } gate = Gate::head;
   bool ended = false;    // the client has sent its last frame
   std::size_t owed = 0;  // bytes received that the stream's window has not been given back
+  // What the client still owes by when: the whole head, then the whole body (with no pause
+  // longer than the idle time-out), or for a refused stream its answer's way out. Zero: none.
+  Clock::time_point due{};
+  Clock::time_point seen{};  // the body's last bytes arrived then
   bool reset_after_answer = false;
   bool dispatched = false;
   // Response body being sent.
@@ -91,9 +96,14 @@ class Http2Connection : public Connection {
     nghttp2_session_server_new2(&session_, cbs, this, opt);
     nghttp2_option_del(opt);
     nghttp2_session_callbacks_del(cbs);
-    nghttp2_settings_entry settings[] = {{NGHTTP2_SETTINGS_MAX_CONCURRENT_STREAMS, 128}};
-    nghttp2_submit_settings(session_, NGHTTP2_FLAG_NONE, settings, 1);
-    note_idle();
+    // Each stream's first window is its share of what the connection may hold, so that a
+    // client which keeps to them never goes beyond it with the bodies of all its streams.
+    auto window = std::clamp<std::size_t>(held_limit() / kMaxStreams, 16uz * 1024, 65535);
+    nghttp2_settings_entry settings[] = {{NGHTTP2_SETTINGS_MAX_CONCURRENT_STREAMS, kMaxStreams},
+                                         {NGHTTP2_SETTINGS_INITIAL_WINDOW_SIZE, static_cast<uint32_t>(window)}};
+    nghttp2_submit_settings(session_, NGHTTP2_FLAG_NONE, settings, 2);
+    idle_since_ = Clock::now();
+    watch();
     feed(first_bytes.data(), first_bytes.size());
   }
 
@@ -101,7 +111,8 @@ class Http2Connection : public Connection {
   void shut() override {
     if (closed_) return;
     closed_ = true;
-    busy();
+    serving(false);
+    no_deadline();
     for (auto& [id, s] : streams_) {
       if (s->heartbeat_timer) s->heartbeat_timer->cancel();
       if (s->source) s->source->cancel();
@@ -163,10 +174,13 @@ class Http2Connection : public Connection {
 
   static int on_begin_headers(nghttp2_session*, const nghttp2_frame* frame, void* user) {
     if (frame->hd.type != NGHTTP2_HEADERS || frame->headers.cat != NGHTTP2_HCAT_REQUEST) return 0;
+    auto& self = self_of(user);
     auto s = std::make_unique<H2Stream>();
     s->id = frame->hd.stream_id;
     s->request.http_version = 20;
-    self_of(user).streams_[s->id] = std::move(s);
+    s->due = Clock::now() + self.shared_->options.head_timeout;
+    self.streams_[s->id] = std::move(s);
+    self.watch();
     return 0;
   }
 
@@ -193,11 +207,14 @@ class Http2Connection : public Connection {
     if (!s || s->gate == H2Stream::Gate::refused) return 0;
     s->owed += len;
     s->body_bytes += len;
+    s->seen = Clock::now();
     if (s->body_bytes > self.shared_->options.body_limit) {
       s->request.body_too_large = true;  // the rest is dropped
-    } else {
+    } else if (self.make_room(*s, len)) {
       s->request.body.append(reinterpret_cast<const char*>(data), len);
       self.held_ += len;
+    } else {
+      return 0;  // reset: what it sent is dropped
     }
     self.give_back(*s);
     return 0;
@@ -233,24 +250,102 @@ class Http2Connection : public Connection {
       if (it->second->source) it->second->source->cancel();
       if (!it->second->dispatched) self.held_ -= it->second->request.body.size();
       self.streams_.erase(it);
+      if (self.streams_.empty()) self.idle_since_ = Clock::now();
       self.give_back_all();
-      self.note_idle();
+      self.watch();
     }
     return 0;
   }
 
-  // Without a stream whose head is whole the connection is idle.
-  void note_idle() {
+  Clock::time_point stream_due(const H2Stream& s) const {
+    if (s.dispatched || s.due == Clock::time_point{}) return {};
+    if (s.gate == H2Stream::Gate::admitted && !s.ended) return std::min(s.due, s.seen + shared_->options.idle_timeout);
+    return s.due;
+  }
+
+  // The connection's deadline is its streams' earliest, or without a stream the idle time-out;
+  // it is answering while a stream's whole request is being answered.
+  void watch() {
+    if (closed_) return;
+    Clock::time_point next{};
+    bool answering = false;
+    for (auto& [id, s] : streams_) {
+      answering = answering || s->dispatched;
+      auto due = stream_due(*s);
+      if (due != Clock::time_point{} && (next == Clock::time_point{} || due < next)) next = due;
+    }
+    serving(answering);
+    if (streams_.empty()) next = idle_since_ + shared_->options.idle_timeout;
+    if (next == Clock::time_point{}) no_deadline();
+    else wait_until(next);
+  }
+
+  // Without a stream the idle time is up; otherwise the streams whose time is up are reset.
+  // A head still arriving holds the whole connection (nothing may come between the frames of
+  // a header block): its connection closes.
+  void deadline_passed() override {
+    if (streams_.empty()) return shut();
+    auto now = Clock::now();
+    for (auto& [id, s] : streams_) {
+      auto due = stream_due(*s);
+      if (due == Clock::time_point{} || due > now) continue;
+      if (s->gate == H2Stream::Gate::head) return shut();
+      reset(*s, NGHTTP2_CANCEL);
+    }
+    give_back_all();
+    watch();
+    flush();
+  }
+
+  // The stream ends here: the client is told, and what it sent is dropped.
+  void reset(H2Stream& s, uint32_t code) {
+    nghttp2_submit_rst_stream(session_, NGHTTP2_FLAG_NONE, s.id, code);
+    drop_body(s);
+    s.gate = H2Stream::Gate::refused;
+    s.due = {};
+  }
+
+  void drop_body(H2Stream& s) {
+    held_ -= s.request.body.size();
+    s.request.body = std::string();
+  }
+
+  std::size_t held_limit() const {
+    return std::max(shared_->options.connection_body_limit, shared_->options.body_limit);
+  }
+
+  // The oldest stream whose request is still arriving or being checked.
+  H2Stream* oldest_unfinished() {
     for (auto& [id, s] : streams_)
-      if (s->gate != H2Stream::Gate::head) return busy();
-    wait_until(Clock::now() + shared_->options.idle_timeout, true);
+      if ((s->gate == H2Stream::Gate::checking || s->gate == H2Stream::Gate::admitted) && !s->dispatched)
+        return s.get();
+    return nullptr;
+  }
+
+  // Keeps what the connection holds within its limit before `len` more bytes of `s` are kept,
+  // also against a client that sent under windows it was never given back (the first ones,
+  // before it had the server's settings): the oldest unfinished stream goes on, younger ones
+  // giving way youngest first; a younger one that would go beyond is reset itself. False when
+  // `s` was reset.
+  bool make_room(H2Stream& s, std::size_t len) {
+    if (held_ + len <= held_limit()) return true;
+    if (oldest_unfinished() != &s) {
+      reset(s, NGHTTP2_REFUSED_STREAM);
+      return false;
+    }
+    for (auto it = streams_.rbegin(); it != streams_.rend() && held_ + len > held_limit(); ++it) {
+      auto& other = *it->second;
+      if (&other != &s && holds(other)) reset(other, NGHTTP2_REFUSED_STREAM);
+    }
+    return true;  // alone it is within the body limit, which the connection's is not below
   }
 
   // The head is whole: framing first, then the server's check, before any body is kept.
   // Over HTTP/2 ":authority" names the host; a "host" field beside it must agree.
   void check_head(H2Stream& s) {
     s.gate = H2Stream::Gate::checking;
-    busy();
+    s.due = {};  // the check is the server's own work
+    watch();
     auto& headers = s.request.headers;
     std::size_t hosts = 0;
     bool differs = false;
@@ -276,7 +371,8 @@ class Http2Connection : public Connection {
                      auto exec = self->socket_.get_executor();
                      asio::post(exec, [self = std::move(self), id, refusal = std::move(refusal)]() mutable {
                        auto* s = self->find(id);
-                       if (self->closed_ || !s) return;
+                       // A stream reset meanwhile stays so.
+                       if (self->closed_ || !s || s->gate != H2Stream::Gate::checking) return;
                        if (refusal) self->refuse(*s, std::move(*refusal));
                        else self->admit(*s);
                        self->flush();
@@ -290,38 +386,55 @@ class Http2Connection : public Connection {
 
   void admit(H2Stream& s) {
     s.gate = H2Stream::Gate::admitted;
+    if (!s.ended) {
+      s.seen = Clock::now();
+      s.due = s.seen + shared_->options.body_timeout;
+    }
     give_back(s);
     if (s.ended) dispatch(s);
+    watch();
   }
 
   void refuse(H2Stream& s, HttpResponse answer) {
     s.gate = H2Stream::Gate::refused;
-    held_ -= s.request.body.size();
-    s.request.body = std::string();
+    drop_body(s);
     s.reset_after_answer = true;
+    // Its answer must be on its way out within the head time-out.
+    s.due = Clock::now() + shared_->options.head_timeout;
+    watch();
     // Answered from the loop, not from inside the session's callbacks.
     asio::post(socket_.get_executor(),
                [self = self_as<Http2Connection>(), id = s.id, head = s.request.method == "HEAD",
                 answer = std::move(answer)]() mutable { self->respond(id, head, std::move(answer)); });
   }
 
-  // Gives the stream's window back for what it has received, while the connection's
-  // unfinished bodies are within their limit; the oldest admitted stream always goes on, so
-  // bodies finish one after another instead of all waiting.
+  // Gives the stream's window back for what it has received while what the connection holds
+  // and what its streams may still send stay within its limit. Younger streams wait; the
+  // oldest unfinished one always goes on, younger ones that hold bytes giving way (youngest
+  // first), so bodies finish one after another instead of all waiting.
   void give_back(H2Stream& s) {
     if (s.gate != H2Stream::Gate::admitted || s.owed == 0 || s.dispatched) return;
-    bool room = held_ < shared_->options.connection_body_limit || s.request.body_too_large;
-    if (!room) {
-      for (auto& [id, other] : streams_) {
-        if (other->gate != H2Stream::Gate::admitted || other->dispatched) continue;
-        room = other.get() == &s;
-        break;
-      }
+    // Bytes beyond the body limit are dropped, not kept.
+    auto fits = [&] { return s.request.body_too_large || held_ + credit() + s.owed <= held_limit(); };
+    if (!fits()) {
+      if (oldest_unfinished() != &s) return;
+      for (auto it = streams_.rbegin(); it != streams_.rend() && !fits(); ++it)
+        if (it->second.get() != &s && holds(*it->second)) reset(*it->second, NGHTTP2_REFUSED_STREAM);
     }
-    if (!room) return;
     nghttp2_session_consume_stream(session_, s.id, s.owed);
     s.owed = 0;
   }
+
+  // Body bytes that the client may still send on its streams without another window.
+  std::size_t credit() const {
+    std::size_t total = 0;
+    for (auto& [id, s] : streams_)
+      if (s->gate != H2Stream::Gate::refused && !s->ended && !s->dispatched)
+        total += static_cast<std::size_t>(std::max(0, nghttp2_session_get_stream_local_window_size(session_, id)));
+    return total;
+  }
+
+  static bool holds(const H2Stream& s) { return !s.dispatched && !s.request.body.empty(); }
 
   void give_back_all() {
     for (auto& [id, s] : streams_) give_back(*s);
@@ -329,6 +442,8 @@ class Http2Connection : public Connection {
 
   void dispatch(H2Stream& s) {
     s.dispatched = true;
+    s.due = {};
+    watch();
     held_ -= s.request.body.size();
     auto& req = s.request;
     auto exec = socket_.get_executor();
@@ -494,7 +609,9 @@ class Http2Connection : public Connection {
   std::map<std::int32_t, std::unique_ptr<H2Stream>> streams_;
   std::array<char, 16384> in_;
   std::string pending_;
-  std::size_t held_ = 0;  // body bytes of streams not yet handed to the handler
+  static constexpr uint32_t kMaxStreams = 128;
+  std::size_t held_ = 0;          // body bytes of streams not yet handed to the handler
+  Clock::time_point idle_since_;  // the last stream closed then
   bool reading_ = false;
   bool writing_ = false;
   bool closed_ = false;

@@ -11,6 +11,21 @@ bool iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool runs_as_page(std::string_view content_type) {
+  std::string type;
+  for (char c : content_type.substr(0, content_type.find(';')))
+    if (c != ' ' && c != '\t') type += c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+  return type.empty() || type == "text/html" || type == "text/xml" || type == "application/xml" || type == "text/xsl" ||
+         type.ends_with("+xml");
+}
+
+void make_file_answer_inert(HttpResponse& response) {
+  if (!response.header("x-content-type-options")) response.headers.push_back({"X-Content-Type-Options", "nosniff"});
+  const std::string* type = response.header("content-type");
+  if (runs_as_page(type ? *type : "") && !response.header("content-security-policy"))
+    response.headers.push_back({"Content-Security-Policy", "sandbox"});
+}
+
 namespace {
 HttpResponse answer_500() {
   HttpResponse r;

@@ -97,4 +97,12 @@ using Handler = std::function<void(HttpRequest, Reply)>;
 
 bool iequals(std::string_view a, std::string_view b);
 
+// Content types that a web view opens as a document able to run script: HTML, XML and SVG
+// (any "+xml" type); also none at all, which it could sniff as one.
+bool runs_as_page(std::string_view content_type);
+// Keeps a file's answer from running in a web view that opens it: "X-Content-Type-Options:
+// nosniff", and for a type that runs as a page "Content-Security-Policy: sandbox" (no script,
+// an origin of its own). Headers of those names already there are kept.
+void make_file_answer_inert(HttpResponse& response);
+
 }  // namespace tes::net

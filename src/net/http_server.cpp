@@ -28,16 +28,21 @@ std::optional<std::size_t> ServerShared::track(const std::shared_ptr<Connection>
     std::lock_guard lock(mutex);
     if (stopped) return std::nullopt;
     if (open.size() >= options.max_connections) {
-      // Full: the connection idle the longest makes room, else the new one is refused.
+      // Full: the oldest connection that has not finished a request makes room, else the
+      // oldest that has but answers none now; with every one answering, the new one is refused.
+      auto chosen = open.end();
+      auto rank = Connection::Standing::serving;
       for (auto it = open.begin(); it != open.end(); ++it) {
         auto live = it->second.lock();
-        if (!live || live->idle()) {
-          evicted = std::move(live);
-          open.erase(it);
-          break;
-        }
+        auto standing = live ? live->standing() : Connection::Standing::unproven;
+        if (standing >= rank) continue;
+        chosen = it;
+        rank = standing;
+        evicted = std::move(live);
+        if (rank == Connection::Standing::unproven) break;
       }
-      if (open.size() >= options.max_connections) return std::nullopt;
+      if (chosen == open.end()) return std::nullopt;
+      open.erase(chosen);
     }
     id = next_id++;
     open.emplace(*id, c);
@@ -72,9 +77,9 @@ void ServerShared::expire_overdue() {
 
 namespace {
 
-// How often deadlines are looked at: a quarter of the shorter time-out, within 10 ms to 1 s.
+// How often deadlines are looked at: a quarter of the shortest time-out, within 10 ms to 1 s.
 std::chrono::milliseconds sweep_interval(const HttpServerOptions& options) {
-  auto shorter = std::min(options.head_timeout, options.idle_timeout) / 4;
+  auto shorter = std::min({options.head_timeout, options.body_timeout, options.idle_timeout}) / 4;
   return std::clamp(shorter, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
 }
 
@@ -117,7 +122,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     });
   }
 
-  // Closes the connections whose head or idle time is up; after the listener has closed, for
+  // Closes the connections whose head, body or idle time is up; after the listener has closed, for
   // as long as connections remain.
   void sweep_deadlines() {
     sweep.expires_after(detail::sweep_interval(shared->options));

@@ -18,15 +18,23 @@ namespace tes::net {
 struct HttpServerOptions {
   // Longest request body read whole; a longer one reaches the handler marked too large.
   std::size_t body_limit = 2uz * 1024 * 1024;
-  // Request body bytes that one connection holds at most for its unfinished requests (the
-  // concurrent streams of HTTP/2); beyond it the client is made to wait, the oldest stream first.
+  // Request body bytes that one HTTP/2 connection holds at most for its unfinished streams
+  // (never less than `body_limit`, so one whole body fits). Windows are given back within it,
+  // so a client that keeps to them waits, the oldest stream going on first; a younger stream
+  // whose bytes would go beyond it is reset (REFUSED_STREAM) and what it sent is dropped.
   std::size_t connection_body_limit = 2uz * 1024 * 1024;
-  // Open connections at most. A new one beyond makes room by closing the connection idle the
-  // longest, or is closed at once when none is idle.
+  // Open connections at most. A new one beyond makes room by closing the oldest connection
+  // that has not finished a request yet, else the oldest of those that have but are not
+  // answering one now; when every connection is answering a request, the new one is closed.
   std::size_t max_connections = 1024;
-  // A request head (and the HTTP/2 preface) must arrive whole within this time of its first byte
-  // or of the connection's opening.
+  // A request head (and the HTTP/2 preface, and over TLS the handshake) must arrive whole
+  // within this time of its first byte or of the connection's opening.
   std::chrono::milliseconds head_timeout{10'000};
+  // A request body must arrive whole within this time of its head's admission, and while it
+  // arrives no more than `idle_timeout` may pass without a byte of it. Over HTTP/2 each
+  // stream has its own; an overdue stream is reset (CANCEL), an overdue HTTP/1.1 request
+  // closes its connection without an answer.
+  std::chrono::milliseconds body_timeout{30'000};
   // A connection with no request under way (between HTTP/1.1 requests, HTTP/2 without a stream)
   // is closed after this time. A response being written, also an event stream, is not idle.
   std::chrono::milliseconds idle_timeout{60'000};

@@ -33,7 +33,7 @@ class Sniffer : public Connection {
       id_ = shared_->track(this->template self_as<Sniffer>());
       if (!id_) return shut();  // full: closed at once
     }
-    this->wait_until(head_deadline_, true);
+    this->wait_until(head_deadline_);
     read();
   }
 

@@ -33,7 +33,7 @@ class TlsHandshake : public Connection {
   void start() {
     id_ = shared_->track(self_as<TlsHandshake>());
     if (!id_) return shut();  // full: closed at once
-    wait_until(head_deadline_, true);
+    wait_until(head_deadline_);
     stream_.async_handshake(ssl::stream_base::server,
                             [self = self_as<TlsHandshake>()](boost::system::error_code ec) { self->on_handshake(ec); });
   }

@@ -450,10 +450,12 @@ bool read(json::Reader& r, T& out) {
   return Codec<T>::read(r, out);
 }
 
-// A whole text as a T; only blanks may follow the value.
+// A whole text as a T; only blanks may follow the value. With `count_skipped`, values under
+// keys the records do not declare count against the nesting budget too.
 template <class T>
-std::expected<T, json::ReadError> read_document(std::string_view text) {
+std::expected<T, json::ReadError> read_document(std::string_view text, bool count_skipped = false) {
   json::Reader reader(text);
+  if (count_skipped) reader.count_skipped_levels();
   T out{};
   if (!Codec<T>::read(reader, out) || !reader.finish()) return std::unexpected(reader.take_error());
   return out;

@@ -1,5 +1,6 @@
 #include "session/session_server.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -37,6 +38,9 @@ void log_line(const std::string& line) {
 net::HttpServerOptions session_server_options(TlsConfig tls) {
   net::HttpServerOptions options;
   options.body_limit = http_readers::kSessionBodyLimit;
+  options.connection_body_limit = http_readers::kSessionBodyLimit;
+  // Bodies of up to 64 MiB come over the LAN: five minutes for one (about 220 kB/s).
+  options.body_timeout = std::chrono::minutes(5);
   options.tls = std::move(tls);
   return options;
 }

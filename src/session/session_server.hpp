@@ -11,7 +11,8 @@
 
 namespace tes::session {
 
-// The server's transport settings: bodies of 64 MiB, the session's TLS configuration.
+// The server's transport settings: bodies of 64 MiB (also what one HTTP/2 connection holds),
+// five minutes for one to arrive, the session's TLS configuration.
 net::HttpServerOptions session_server_options(TlsConfig tls);
 
 struct SessionServerInputs {

@@ -1,9 +1,12 @@
 #include "shell/shell.hpp"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
 #include "shell/bridge.hpp"
+#include "shell/console_relay.hpp"
 #include "shell/drops.hpp"
 #include "shell/painting.hpp"
 #include "shell/schemes.hpp"
@@ -98,6 +101,10 @@ void create_main_window(Shell& shell) {
   const auto& ctx = shell.parts.context;
   const auto& cfg = ctx.main_window;
   choose_painting();
+  // Under automation (tests only) the engine writes the page's console to the error stream:
+  // it goes out through the relay, join tokens masked. The engine's processes start later and
+  // inherit it; this process's own lines take the same way.
+  if (shell.parts.automation) relay_masked(STDERR_FILENO);
   WebKitWebContext* web = webkit_web_context_get_default();
   register_schemes(web, *ctx.assets);
   if (shell.parts.automation) {
@@ -128,7 +135,7 @@ void create_main_window(Shell& shell) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  // Under automation (tests only) the page's console goes to the standard output stream.
+  // Under automation (tests only) the page's console is written out (to the error stream).
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, shell.parts.automation);
 
   shell.window = GTK_WINDOW(window);

@@ -128,6 +128,8 @@ Status setup_app(AppHandle app) {
   state.projects_dir = projects;
   auto start_hashes = std::make_shared<StartHashes>();
   for (auto& record : file.tabs) {
+    // A save of the tab's file that the last run did not finish left its temporary file.
+    if (record.save_path) remove_leftover_temp_files(*record.save_path);
     const auto db_path = projects / (record.id + ".db");
     auto conn = TRY(open_tab_connection(db_path));
     SavedHashLater later = TRY(start_hashes->pin(db_path));

@@ -181,6 +181,25 @@ TEST_F(SetupApp, ReopensTheListedTabs) {
   EXPECT_EQ(state().tabs.at("a").order, 7u);
 }
 
+// A save that the last run did not finish left its hidden temporary file beside the tab's
+// file: the start removes it, and nothing else there.
+TEST_F(SetupApp, StartRemovesLeftoverSavesOfTheOpenTabsFiles) {
+  const auto maps = dir_.path() / "maps";
+  std::filesystem::create_directories(maps);
+  write_file(maps / "a.tessarin", "graph");
+  write_file(maps / ".a.tessarin.0123456789ab.tmp", std::string(4096, 'x'));
+  write_file(maps / ".b.tessarin.0123456789ab.tmp", "not an open tab's");
+  write_file(maps / "notes.txt", "kept");
+  write_file(projects_ / "tabs.json", R"({"activeTabId":"a","tabs":[{"id":"a","name":"A","savePath":")" +
+                                          (maps / "a.tessarin").string() +
+                                          R"(","order":0},{"id":"b","name":"B","savePath":null,"order":1}]})");
+  ASSERT_TRUE(setup());
+  EXPECT_FALSE(std::filesystem::exists(maps / ".a.tessarin.0123456789ab.tmp"));
+  EXPECT_EQ(read_file(maps / ".b.tessarin.0123456789ab.tmp"), "not an open tab's");
+  EXPECT_EQ(read_file(maps / "a.tessarin"), "graph");
+  EXPECT_EQ(read_file(maps / "notes.txt"), "kept");
+}
+
 int hashes_taken = 0;
 std::optional<std::uint64_t> counted_graph_hash(db::Connection& conn) {
   ++hashes_taken;

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 #include "app/recent_projects.hpp"
 #include "app/tab_database.hpp"
 #include "app/tabs_file.hpp"
 #include "app_fixture.hpp"
 #include "commands/graph_export.hpp"
+#include "support/file_size_limit.hpp"
 
 namespace tes {
 namespace {
@@ -63,6 +65,29 @@ TEST_F(TabDatabaseTest, FailuresLeaveWhatTheySay) {
   EXPECT_EQ(close_tab_database(state, state.active_tab_id, false).error(), "Is a directory (os error 21)");
   EXPECT_TRUE(state.tabs.empty());
   EXPECT_EQ(state.active_tab_id, "");
+}
+
+// A disk too full for the new database: the failed creation leaves no {id}.db (nor its
+// companions) behind, and nothing changes in the state or tabs.json.
+TEST_F(TabDatabaseTest, AFailedCreationRemovesTheFilesItMade) {
+  std::string first = open_tab_database(state, "First", "p", graph_hash_of).value();
+  const std::string listed = file("tabs.json");
+  auto names = [&] {
+    std::set<std::string> out;
+    for (auto& entry : std::filesystem::directory_iterator(dir.path())) out.insert(entry.path().filename());
+    return out;
+  };
+  const auto before = names();
+  Result<std::string> opened;
+  {
+    test::FileSizeLimit full(0);
+    opened = open_tab_database(state, "Second", "p", graph_hash_of);
+  }
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(names(), before);
+  EXPECT_EQ(state.tabs.size(), 1u);
+  EXPECT_EQ(state.active_tab_id, first);
+  EXPECT_EQ(file("tabs.json"), listed);
 }
 
 TEST_F(TabDatabaseTest, ClosingTheLastTabWritesAnEmptyList) {

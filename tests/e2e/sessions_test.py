@@ -80,3 +80,18 @@ def test_a_join_address_without_a_fingerprint_ends_in_the_bridges_refusal(driven
     assert driven.js(TITLE) is None
     assert driven.js("return document.querySelector('.host-banner');") is None
     driven.driver.save_screenshot(os.path.join(driven.root, "sessions-join-refused.png"))
+
+
+def test_the_console_log_masks_join_tokens(driven):
+    """The page's console under automation reaches the captured output with the token masked: a
+    presence socket refused by its address, and a line the page itself writes."""
+    port = support.free_port()
+    driven.js("new WebSocket(arguments[0]); console.error('joining ' + arguments[0]);",
+              "ws://127.0.0.1:%d/ws?token=QRST-UVWX-YZ23" % port)
+
+    def logged():
+        with open(driven.output_path, errors="replace") as f:
+            return f.read()
+
+    assert support.wait_for(lambda: logged().count("/ws?token=***") >= 2, 10), logged()[-2000:]
+    assert "QRST-UVWX-YZ23" not in logged()

@@ -141,17 +141,16 @@ TEST_F(GraphFiles, UnreadableFilesAddNoTab) {
     const char* name;
     std::string content;
     std::string error;
-    bool leaves_database;
   };
   std::string v10 = test::read_file(fixture_path());
+  // Also a file refused only after its database was made leaves none behind.
   const std::vector<Case> cases = {
       {"v2", std::regex_replace(v10, std::regex("\"version\": 10"), "\"version\": 2"),
-       "Unsupported file version: 2. Expected version 3\u201310.", true},
+       "Unsupported file version: 2. Expected version 3\u201310."},
       {"v11", std::regex_replace(v10, std::regex("\"version\": 10"), "\"version\": 11"),
-       "Unsupported file version: 11. Expected version 3\u201310.", true},
-      {"text", "not a graph", "expected ident at line 1 column 2", false},
+       "Unsupported file version: 11. Expected version 3\u201310."},
+      {"text", "not a graph", "expected ident at line 1 column 2"},
   };
-  std::size_t orphans = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = (dir / (std::string(c.name) + ".tessarin")).string();
@@ -162,8 +161,7 @@ TEST_F(GraphFiles, UnreadableFilesAddNoTab) {
     EXPECT_EQ(opened.error(), c.error);
     EXPECT_EQ(state().tabs.size(), 1u);
     EXPECT_TRUE(events.sent.empty());
-    orphans += c.leaves_database;
-    EXPECT_EQ(db_files(), files_before + orphans);
+    EXPECT_EQ(db_files(), files_before);
   }
   EXPECT_EQ(open_path_as_tab(shared, events, (dir / "none.tessarin").string()).error(),
             "No such file or directory (os error 2)");

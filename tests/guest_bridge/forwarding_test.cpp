@@ -103,6 +103,38 @@ TEST_F(BridgeForwarding, TheHostsStatusComesBackWithOnlyItsTypeAndCaching) {
   }
 }
 
+// Whatever the host sends, nothing the bridge serves runs as a page at the bridge's origin:
+// the host's own policy, sniffing and attachment headers pass, and the bridge adds what is
+// missing.
+TEST_F(BridgeForwarding, WhatRunsAsAPageComesBackSandboxed) {
+  const std::uint16_t port = start_to_host();
+  struct Case {
+    std::string extra;  // header lines of the host's answer
+    const char* type;
+    const char* policy;
+    const char* disposition;
+  } cases[] = {
+      {"Content-Type: image/svg+xml\r\n", "image/svg+xml", "sandbox", nullptr},
+      {"Content-Type: text/html; charset=utf-8\r\n", "text/html; charset=utf-8", "sandbox", nullptr},
+      {"Content-Type: image/svg+xml\r\nContent-Security-Policy: sandbox; default-src 'none'\r\n"
+       "X-Content-Type-Options: nosniff\r\nContent-Disposition: attachment\r\n",
+       "image/svg+xml", "sandbox; default-src 'none'", "attachment"},
+      {"Content-Type: image/png\r\n", "image/png", "(none)", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    host_.answer_with([&](const HostRequest&, const SendBytes& send) {
+      send("HTTP/1.1 200 OK\r\n" + c.extra + "Content-Length: 4\r\nConnection: close\r\n\r\n<a/>");
+    });
+    auto got = http1(port, {.target = "/api/media/m/file"});
+    EXPECT_EQ(got.status, 200);
+    EXPECT_EQ(header_text(got, "content-type"), c.type);
+    EXPECT_EQ(header_text(got, "x-content-type-options"), "nosniff");
+    EXPECT_EQ(header_text(got, "content-security-policy"), c.policy);
+    EXPECT_EQ(header_text(got, "content-disposition"), c.disposition ? c.disposition : kNone);
+  }
+}
+
 TEST_F(BridgeForwarding, AHostBodyCutShortReachesTheClientCutShort) {
   const std::uint16_t port = start_to_host();
   const std::string part(40'000, 'p');

@@ -25,6 +25,7 @@
 #include "app/tab_database.hpp"
 #include "commands/graph_export.hpp"
 #include "http_api/local_api_server.hpp"
+#include "support/h2_holder.hpp"
 #include "support/http_client.hpp"
 #include "support/temp_dir.hpp"
 #include "util/open_file_limit.hpp"
@@ -175,6 +176,46 @@ TEST_F(HostileClients, UnendingHttp2BodiesAreNotHeld) {
     auto imported = send(port, {.method = "POST", .target = "/api/import", .headers = auth, .body = graph.body});
     EXPECT_EQ(imported.status, 204) << imported.body;
   }
+}
+
+// Tokenless clients that each send a head announcing a body and then nothing (HTTP/1.1), or
+// HEADERS without their end (HTTP/2), outnumber the connection places. While they hold, a
+// request with the token is answered within a second, over either protocol, and so is a new
+// tokenless ping; the oldest holders made room.
+TEST_F(HostileClients, UnfinishedTokenlessRequestsDoNotTakeEveryPlace) {
+  auto options = local_api_options();
+  options.max_connections = 16;
+  auto started = start_local_api(ApiState{nullptr, app, bus}, 0, options);
+  ASSERT_TRUE(started) << started.error();
+  const std::uint16_t small = (*started)->port();
+  const std::string holding_head =
+      "GET /api/ping HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(small) + "\r\nContent-Length: 10\r\n\r\n";
+  std::vector<std::unique_ptr<test::Socket>> h1;
+  std::vector<std::unique_ptr<test::H2Holder>> h2;
+  for (int i = 0; i < 24; ++i) {
+    h1.push_back(std::make_unique<test::Socket>(test::connect_loopback(small)));
+    ASSERT_TRUE(test::send_all(h1.back()->fd, holding_head));
+    if (i % 3 == 2) {
+      h2.push_back(std::make_unique<test::H2Holder>(small));
+      h2.back()->open({.method = "GET", .target = "/api/ping", .headers = {}, .body = {}}, 0, false);
+      h2.back()->pump(20ms);
+    }
+  }
+  std::this_thread::sleep_for(200ms);
+  std::size_t holding = 0;
+  for (auto& s : h1) holding += test::closed_within(s->fd, 1ms) ? 0 : 1;
+  for (auto& holder : h2) holding += holder->pump(1ms) ? 1 : 0;
+  EXPECT_GE(holding, options.max_connections - 1);  // every place is taken by a holder
+
+  std::vector<net::Header> auth = {{"Authorization", std::string("Bearer ") + kToken}};
+  for (auto send : {&test::http1, &test::http2}) {
+    auto began = std::chrono::steady_clock::now();
+    auto nodes = send(small, {.method = "GET", .target = "/api/nodes", .headers = auth, .body = {}});
+    EXPECT_EQ(nodes.status, 200) << nodes.body;
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
+  }
+  EXPECT_EQ(test::http1(small, {.method = "GET", .target = "/api/ping", .headers = {}, .body = {}}).status, 200);
+  EXPECT_TRUE(test::closed_within(h1.front()->fd, 1s));  // the oldest went first
 }
 
 // The child: serves the local API under the raised descriptor limit until its input ends,

@@ -94,6 +94,33 @@ TEST_P(MediaFileRoutes, UploadsAreStoredAndServed) {
   EXPECT_EQ(announced(), "");
 }
 
+// A file a web view would open as a page (an SVG can carry script) is served so that opening
+// it runs nothing at the origin that serves it; every file is served without type sniffing.
+TEST_P(MediaFileRoutes, FilesThatRunAsPagesAreServedSandboxed) {
+  struct Case {
+    const char* ext;
+    const char* type;
+    const char* policy;  // null: none
+  } cases[] = {
+      {"svg", "image/svg+xml", "sandbox"},
+      {"SVG", "image/svg+xml", "sandbox"},
+      {"", "application/octet-stream", nullptr},
+      {"png", "image/png", nullptr},
+      {"mp4", "video/mp4", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ext);
+    const NodeMedia item = upload(std::string("?ext=") + c.ext, "<svg xmlns='http://www.w3.org/2000/svg'/>");
+    auto served = session("GET", "/api/media/" + item.id + "/file", "", "");
+    ASSERT_EQ(served.status, 200);
+    EXPECT_EQ(*served.header("content-type"), c.type);
+    ASSERT_TRUE(served.header("x-content-type-options"));
+    EXPECT_EQ(*served.header("x-content-type-options"), "nosniff");
+    const std::string* policy = served.header("content-security-policy");
+    EXPECT_EQ(policy ? *policy : "(none)", c.policy ? c.policy : "(none)");
+  }
+}
+
 TEST_P(MediaFileRoutes, DownloadsOnlyOfFileItemsThatCanBeRead) {
   exec("INSERT INTO node_media (id, node_id, src, src_type) VALUES ('u', 'A', 'https://x/1.png', 'url')");
   exec("INSERT INTO node_media (id, node_id, src, src_type) VALUES ('gone', 'A', '" + folder + "/gone.png', 'file')");

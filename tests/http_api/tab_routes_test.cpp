@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 #include "app/tabs_file.hpp"
 #include "http_api/answers.hpp"
 #include "http_api/api_fixture.hpp"
 #include "records/field_table.hpp"
 #include "support/event_stream_client.hpp"
+#include "support/file_size_limit.hpp"
 
 namespace tes::http_api {
 namespace {
@@ -208,6 +210,27 @@ TEST_P(TabRoutes, AFailedTabsFileWriteAfterAChangeStillTellsTheWindow) {
     else EXPECT_TRUE(events.sent.empty()) << c.target;
   }
   EXPECT_EQ(app->lock()->tabs.size(), 1u);  // the new tab stays open and active
+}
+
+// On a disk too full for a new database the route is refused, and the failed creation leaves
+// nothing in the projects folder: no empty {id}.db stays for later starts to trip over.
+TEST_P(TabRoutes, ARefusedCreateLeavesNoDatabaseFileBehind) {
+  auto names = [&] {
+    std::set<std::string> out;
+    for (auto& entry : std::filesystem::directory_iterator(dir.path())) out.insert(entry.path().filename());
+    return out;
+  };
+  const auto before = names();
+  const std::string listed = list();
+  test::HttpAnswer a;
+  {
+    test::FileSizeLimit full(0);
+    a = send("POST", "/api/tabs", R"({"name":"Full"})", {{"Content-Type", "application/json"}});
+  }
+  EXPECT_EQ(a.status, 500) << a.body;
+  EXPECT_EQ(names(), before);
+  EXPECT_EQ(list(), listed);
+  EXPECT_TRUE(events.sent.empty());
 }
 
 TES_INSTANTIATE_OVER_PROTOCOLS(TabRoutes);

@@ -180,12 +180,58 @@ TEST(BodyFrame, ArrayFormReadsLikeTheObject) {
   EXPECT_EQ(list, (std::vector<PositionUpdate>{{"a", 10.5, 20.0}, {"b", 0, -1}}));
 }
 
-// Undeclared keys are skipped however deep they nest, but must be well-formed.
-TEST(BodyFrame, SkippedValuesAreNotCharged) {
+// Undeclared keys are skipped, but their levels count against the nesting budget like those
+// of read values (the body's own brace is one), with the same error; they must be well-formed.
+TEST(BodyFrame, SkippedValuesAreCharged) {
   auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-  EXPECT_EQ(outcome_of<CreateTabBody>(R"({"deep":)" + nested(1000) + R"(,"deep":)" + nested(3) + "}"), "read");
+  EXPECT_EQ(outcome_of<CreateTabBody>(R"({"deep":)" + nested(126) + R"(,"deep":)" + nested(3) + "}"), "read");
+  auto zeros = [](std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += "[0]";
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string outcome;
+  } cases[] = {
+      {"arrays one level too deep", R"({"deep":)" + nested(127) + "}",
+       malformed("deep" + zeros(126) + ": recursion limit exceeded at line 1 column 135")},
+      {"a million levels", R"({"deep":)" + nested(1'000'000) + "}",
+       malformed("deep" + zeros(126) + ": recursion limit exceeded at line 1 column 135")},
+      {"after a first element, under keys", R"({"name":"A","x":[1,{"k":{"j":)" + nested(124) + "}}]}",
+       malformed("x[1].k.j" + zeros(123) + ": recursion limit exceeded at line 1 column 153")},
+      {"objects",
+       R"({"deep":)" +
+           [] {
+             std::string out;
+             for (int i = 0; i < 127; ++i) out += R"({"a":)";
+             return out + "1" + std::string(127, '}');
+           }() +
+           "}",
+       malformed("deep" +
+                 [] {
+                   std::string out;
+                   for (int i = 0; i < 126; ++i) out += ".a";
+                   return out;
+                 }() +
+                 ": recursion limit exceeded at line 1 column 639")},
+      {"a list's element", R"([{"id":"a","x":1,"y":2,"deep":)" + nested(126) + "}]", ""},
+      {"unclosed, within the budget", R"({"deep":)" + std::string(100, '[') + "}",
+       malformed("deep: expected value at line 1 column 109")},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.outcome.empty()) {
+      // The list's own bracket is one more level: the element's key can open one less.
+      EXPECT_EQ(outcome_of<std::vector<PositionUpdate>>(c.body),
+                malformed("[0].deep" + zeros(125) + ": recursion limit exceeded at line 1 column 156"));
+    } else {
+      EXPECT_EQ(outcome_of<CreateTabBody>(c.body), c.outcome);
+    }
+  }
   EXPECT_EQ(outcome_of<CreateTabBody>(R"({"deep":)" + std::string(1000, '[') + "}"),
-            malformed("deep: expected value at line 1 column 1009"));
+            malformed("deep" + zeros(126) + ": recursion limit exceeded at line 1 column 135"));
 }
 
 }  // namespace

@@ -166,11 +166,16 @@ TEST(EdgeBodies, Patch) {
             unfit("invalid length 7, expected struct PatchEdgeBody with 8 elements at line 1 column 36"));
 }
 
-// Keys the record does not declare are skipped, repeated or nested past the budget.
+// Keys the record does not declare are skipped, repeated and nested within the budget.
 TEST(NodeBodies, UndeclaredKeysAreSkipped) {
-  std::string deep = std::string(1000, '[') + std::string(1000, ']');
+  std::string deep = std::string(126, '[') + std::string(126, ']');
   auto n = read_ok<CreateNodeInput>(R"({"X":)" + deep + R"(,"title":"T","X":{},"x":0,"y":0})");
   EXPECT_EQ(n.title, "T");
+  EXPECT_EQ(outcome_of<CreateNodeInput>(R"({"title":"T","x":0,"y":0,"X":[)" + deep + "]}"), malformed("X" + [] {
+              std::string out;
+              for (int i = 0; i < 126; ++i) out += "[0]";
+              return out;
+            }() + ": recursion limit exceeded at line 1 column 156"));
 }
 
 }  // namespace

@@ -126,10 +126,12 @@ TEST_F(ConnectionLimits, AFullServerClosesTheLongestIdleOrRefusesTheNewcomer) {
     idle.push_back(std::make_unique<Socket>(test::connect_loopback(port)));
     std::this_thread::sleep_for(30ms);  // accepted in this order
   }
-  test::Http1Connection newcomer(port);
-  EXPECT_EQ(newcomer.send({.method = "GET", .target = "/x", .headers = {}, .body = {}}).status, 200);
-  EXPECT_TRUE(test::closed_within(idle[0]->fd, 1s));
-  EXPECT_FALSE(test::closed_within(idle[1]->fd, 100ms));
+  {
+    test::Http1Connection newcomer(port);
+    EXPECT_EQ(newcomer.send({.method = "GET", .target = "/x", .headers = {}, .body = {}}).status, 200);
+    EXPECT_TRUE(test::closed_within(idle[0]->fd, 1s));
+    EXPECT_FALSE(test::closed_within(idle[1]->fd, 100ms));
+  }  // gone too: a connection that has finished a request is not closed for those that follow
   idle.clear();
   std::this_thread::sleep_for(100ms);
 

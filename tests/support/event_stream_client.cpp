@@ -153,14 +153,7 @@ class Http2Stream : public EventStreamClient {
   }
 
  private:
-  bool flush() {
-    const uint8_t* data;
-    ssize_t n;
-    while ((n = nghttp2_session_mem_send(session_, &data)) > 0)
-      if (!send_all(fd_, std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n))))
-        return false;
-    return n == 0;
-  }
+  bool flush() { return send_session_output(session_, fd_); }
 
   static Http2Stream& self(void* user) { return *static_cast<Http2Stream*>(user); }
 

@@ -337,6 +337,14 @@ HttpAnswer Http2Client::wait(std::int32_t id) {
   return answer(id);
 }
 
+bool send_session_output(nghttp2_session* session, int fd) {
+  const uint8_t* data;
+  ssize_t n;
+  while ((n = nghttp2_session_mem_send(session, &data)) > 0)
+    if (!send_all(fd, std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n)))) return false;
+  return n == 0;
+}
+
 std::vector<net::Header> http2_fields(std::uint16_t port, const ClientRequest& request) {
   std::vector<net::Header> fields = {{":method", request.method}, {":scheme", "http"}, {":path", request.target}};
   if (!has_header(request.headers, "host") && !has_header(request.headers, ":authority"))

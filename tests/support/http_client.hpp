@@ -123,6 +123,8 @@ bool closed_within(int fd, std::chrono::milliseconds wait, std::string* seen = n
 
 // Reads a status line and header lines (without the blank line after them) into `answer`.
 bool parse_answer_head(const std::string& head_text, HttpAnswer& answer);
+// Sends everything an HTTP/2 session has to send on the socket; false when sending fails.
+bool send_session_output(nghttp2_session* session, int fd);
 // The header fields of a request as http2 sends them, pseudo-headers first.
 std::vector<net::Header> http2_fields(std::uint16_t port, const ClientRequest& request);
 

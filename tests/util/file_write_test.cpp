@@ -109,6 +109,41 @@ TEST_F(FileWrite, FailuresKeepTheOldFileAndLeaveNoTemporary) {
   EXPECT_EQ(entries(), 2u);
 }
 
+// What a write killed midway leaves beside the file (".{name}.{12 hex}.tmp") goes with the
+// next write of that file; nothing else does, also not the temporary files of other files.
+TEST_F(FileWrite, ANextWriteRemovesLeftoversOfItsOwnFileOnly) {
+  const fs::path file = dir_ / "map.tessarin";
+  ASSERT_TRUE(tes::write_file_atomic(file, "first"));
+  const char* ours[] = {".map.tessarin.0123456789ab.tmp", ".map.tessarin.ffffffffffff.tmp"};
+  const char* kept[] = {
+      ".map.tessarin.0123456789AB.tmp",    // not our writer's digits
+      ".map.tessarin.0123456789a.tmp",     // one digit short
+      ".map.tessarin.0123456789abc.tmp",   // one too many
+      "map.tessarin.0123456789ab.tmp",     // not hidden
+      ".map.tessarin.tmp",                 // no tag
+      ".other.tessarin.0123456789ab.tmp",  // another file's
+      ".map.tessarin.0123456789ab.tmp.keep",
+  };
+  for (auto name : ours) std::ofstream(dir_ / name) << std::string(4096, 'x');
+  for (auto name : kept) std::ofstream(dir_ / name) << "keep";
+  fs::create_directory(dir_ / ".map.tessarin.aaaaaaaaaaaa.tmp");  // a folder is not one of ours
+  fs::create_symlink(dir_ / "elsewhere", dir_ / ".map.tessarin.bbbbbbbbbbbb.tmp");
+  ASSERT_TRUE(tes::write_file_atomic(file, "second"));
+  EXPECT_EQ(read(file), "second");
+  for (auto name : ours) EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+  for (auto name : kept) EXPECT_EQ(read(dir_ / name), "keep") << name;
+  EXPECT_TRUE(fs::is_directory(dir_ / ".map.tessarin.aaaaaaaaaaaa.tmp"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / ".map.tessarin.bbbbbbbbbbbb.tmp"));
+
+  // The same on its own, as at start-up, and through a link to the file.
+  for (auto name : ours) std::ofstream(dir_ / name) << "x";
+  fs::create_symlink(file, dir_ / "link.tessarin");
+  tes::remove_leftover_temp_files(dir_ / "link.tessarin");
+  for (auto name : ours) EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+  EXPECT_EQ(read(file), "second");
+  tes::remove_leftover_temp_files(dir_ / "missing-folder" / "x.tessarin");  // nothing to do, no failure
+}
+
 TEST(OsErrorText, SystemMessageAndNumber) {
   EXPECT_EQ(tes::os_error_text(ENOENT), "No such file or directory (os error 2)");
   EXPECT_EQ(tes::os_error_text(std::error_code(EACCES, std::system_category())), "Permission denied (os error 13)");
