@@ -11,7 +11,7 @@
 #include "http_api/media_routes.hpp"
 #include "http_api/node_routes.hpp"
 #include "http_api/region_routes.hpp"
-#include "http_api/session_socket_route.hpp"
+#include "session/session_socket_route.hpp"
 
 namespace tes::session {
 
