@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench_timing.hpp"
-#include "http_api/presence_messages.hpp"
+#include "session/presence_messages.hpp"
 #include "support/ws_client.hpp"
 
 namespace tes::bench {
@@ -84,7 +84,7 @@ inline const std::string kPeerText =
 // The same text as the presence socket delivers it, stamped with an id and its colour.
 inline std::string stamped_peer_text() {
   const std::string id = "123e4567-e89b-42d3-a456-426614174000";
-  return http_api::stamp_presence_message(kPeerText, id, http_api::presence_color(id)).value();
+  return session::stamp_presence_message(kPeerText, id, session::presence_color(id)).value();
 }
 
 // `count` connections, each opened by `open`; with `welcomed`, each has read its first message

@@ -44,9 +44,14 @@ Result<GraphExport> graph_export_frame(db::Connection& conn) {
 // A list of the document as an array, each record written as it is read.
 template <class R>
 Status write_rows(json::Writer& w, db::Connection& conn,
-                  Status (*each)(db::Connection&, const std::function<void(R&)>&)) {
+                  Status (*each)(db::Connection&, const std::function<void(R&)>&), std::string& out,
+                  const std::function<void(std::string&)>& written) {
+  if (written) written(out);
   w.begin_array();
-  Status listed = each(conn, [&w](R& record) { records::write(w, record); });
+  Status listed = each(conn, [&](R& record) {
+    records::write(w, record);
+    if (written) written(out);
+  });
   w.end_array();
   return listed;
 }
@@ -61,15 +66,15 @@ Result<GraphExport> build_graph_export(db::Connection& conn) {
   return graph;
 }
 
-Status append_graph_export(db::Connection& conn, std::string& out) {
+Status append_graph_export(db::Connection& conn, std::string& out, const std::function<void(std::string&)>& written) {
   const GraphExport frame = TRY(graph_export_frame(conn));
   json::Writer w(out, json::Style::Compact);
   w.begin_object();
   for (const records::FieldDef& field : GraphExport::table().fields) {
     w.key(field.key);
-    if (field.key == "nodes") TRY(write_rows(w, conn, each_node));
-    else if (field.key == "edges") TRY(write_rows(w, conn, each_edge));
-    else if (field.key == "regions") TRY(write_rows(w, conn, each_region));
+    if (field.key == "nodes") TRY(write_rows(w, conn, each_node, out, written));
+    else if (field.key == "edges") TRY(write_rows(w, conn, each_edge, out, written));
+    else if (field.key == "regions") TRY(write_rows(w, conn, each_region, out, written));
     else field.ops->write(w, field.at(&frame));
   }
   w.end_object();

@@ -2,6 +2,7 @@
 // The graph file document of a project database, its content hash, and the command that
 // saves the active tab's graph to a file.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +23,11 @@ Result<GraphExport> build_graph_export(db::Connection& conn);
 
 // Appends the compact text of that document, each node, edge and region written as its row
 // is read, without a list of records; the same bytes as the compact writer gives for it (but
-// for the export time). After a failure `out` holds part of a document.
-Status append_graph_export(db::Connection& conn, std::string& out);
+// for the export time). After a failure `out` holds part of a document. When given,
+// `written` is called with `out` before each list's rows are read and after each record, and
+// may take what it holds so far (the rest of the document is then appended to what it leaves).
+Status append_graph_export(db::Connection& conn, std::string& out,
+                           const std::function<void(std::string&)>& written = {});
 
 // One app setting's text; none when missing, not text, or on any error.
 std::optional<std::string> read_export_setting(db::Connection& conn, std::string_view key);

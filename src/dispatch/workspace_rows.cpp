@@ -1,7 +1,5 @@
 // The workspace rows of the command table: tabs and recent projects, presets, settings,
 // graph files and local files, shared sessions and the interface's own services.
-#include <boost/asio/post.hpp>
-
 #include "app/data_folder.hpp"
 #include "app/frontend_log.hpp"
 #include "commands/files.hpp"
@@ -19,8 +17,8 @@
 #include "dispatch/command_row.hpp"
 #include "dispatch/interface_bodies.hpp"
 #include "guest_bridge/guest_bridge.hpp"
-#include "net/asio_runtime.hpp"
 #include "net/lan_address.hpp"
+#include "net/runtime.hpp"
 #include "records/inputs/preset_inputs.hpp"
 #include "session/host_session.hpp"
 
@@ -43,8 +41,7 @@ Status stop_hosting(const std::shared_ptr<SessionSlot>& slot) { return session::
 
 // The bridge starts on a loop of the runtime and answers from there.
 void start_bridge(BridgeSlot& bridge, std::string host, std::string fingerprint, shell::CommandAnswer answer) {
-  boost::asio::post(
-      net::Runtime::get().next_io_context(),
+  net::run_on_loop(
       [&bridge, host = std::move(host), fingerprint = std::move(fingerprint), answer = std::move(answer)]() mutable {
         answer(answer_of(start_guest_bridge(bridge, host, fingerprint)));
       });

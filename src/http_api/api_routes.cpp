@@ -15,7 +15,6 @@
 #include "http_api/node_routes.hpp"
 #include "http_api/region_routes.hpp"
 #include "http_api/semantic_search_route.hpp"
-#include "http_api/session_socket_route.hpp"
 #include "http_api/settings_routes.hpp"
 #include "http_api/tab_routes.hpp"
 #include "http_api/trace_route.hpp"
@@ -84,7 +83,6 @@ constexpr auto kRoutes = std::to_array<ApiRoute>({
     {"PATCH", "/api/regions/{id}", kEditors, api_patch_region},
     {"DELETE", "/api/regions/{id}", kEditors, api_delete_region},
     // The hosted session's own rows.
-    {"GET", "/ws", kSessionBoth, nullptr, api_session_socket},
     {"GET", "/api/media/{id}/file", kSessionBoth, api_get_media_file},
     {"POST", "/api/media/{id}/file", kSessionEditor, api_replace_media_file},
     {"POST", "/api/nodes/restore", kSessionEditor, api_restore_node},

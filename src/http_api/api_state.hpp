@@ -8,9 +8,9 @@
 #include <string>
 
 #include "app/app_state.hpp"
+#include "app/broadcast_ring.hpp"
 #include "app/change_bus.hpp"
 #include "app/event_sink.hpp"
-#include "http_api/presence_channel.hpp"
 #include "http_readers/body_frame.hpp"
 
 namespace tes::http_api {
@@ -34,8 +34,9 @@ struct ApiState {
   std::size_t body_limit = http_readers::kLocalApiBodyLimit;
   // Set exactly when the handlers serve the hosted-session server.
   std::shared_ptr<SessionServerState> session{};
-  // The hosted session's presence channel (set with `session`); without it `/ws` is not served.
-  std::shared_ptr<PresenceChannel> presence{};
+  // The hosted session's presence channel of stamped texts (set with `session`,
+  // session/presence_channel.hpp); without it `/ws` is not served.
+  std::shared_ptr<BroadcastRing<std::string>> presence{};
 };
 
 }  // namespace tes::http_api

@@ -1,7 +1,8 @@
 #include "http_api/graph_routes.hpp"
 
-#include <mutex>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "commands/graph_export.hpp"
 #include "commands/graph_import.hpp"
@@ -11,6 +12,7 @@
 #include "http_api/state_jobs.hpp"
 #include "http_api/web_view_events.hpp"
 #include "http_readers/body_frame.hpp"
+#include "net/pushed_body.hpp"
 
 namespace tes::http_api {
 
@@ -22,56 +24,63 @@ void api_stats(RouteRequest, ApiState state, net::Reply reply) {
 
 namespace {
 
-// The room of graph documents answered before: a sent body comes back here and the next
-// document is written into it, so that a large answer does not fault in fresh memory on
-// every request. Each body is given room of the last one's size and an eighth more, so that
-// it is not copied as it grows; room beyond kKeptRoom is let go.
-constexpr std::size_t kKeptRoom = 64uz * 1024 * 1024;
-std::mutex graph_room_lock;
-std::string graph_room;
-std::size_t last_graph_body = 0;
+// Bytes of the graph document that go out together, at least (a record is not split).
+constexpr std::size_t kGraphPiece = 64uz * 1024;
 
-std::string take_graph_room() {
-  std::string body;
-  std::size_t last = 0;
-  {
-    std::lock_guard hold(graph_room_lock);
-    body = std::move(graph_room);
-    graph_room = std::string();
-    last = last_graph_body;
+// GET /api/graph's answer, written by its job as the rows are read: 200 and the document's
+// head (all but its lists) as soon as it is written, before the first list's rows are read,
+// then the rows piece by piece. A failure before the head answers 500; one after it cuts the
+// body short.
+class GraphAnswer {
+ public:
+  explicit GraphAnswer(net::Reply reply) : reply_(std::move(reply)) {}
+
+  Status write(db::Connection& conn) {
+    std::string out = room();
+    TRY(append_graph_export(conn, out, [this](std::string& text) {
+      if (body_ && text.size() < kGraphPiece) return;
+      hand_on(std::exchange(text, room()));
+    }));
+    if (!body_) hand_on({});  // a document without lists (never written so)
+    if (!out.empty()) body_->push(std::move(out));
+    body_->end();
+    return {};
   }
-  body.clear();
-  body.reserve(last + last / 8);
-  return body;
-}
 
-void give_back_graph_room(std::string&& body) {
-  if (body.capacity() > kKeptRoom) return;
-  std::lock_guard hold(graph_room_lock);
-  if (body.capacity() > graph_room.capacity()) graph_room = std::move(body);
-}
+  void finish(const Status& outcome) {
+    if (outcome) return;
+    if (body_) return body_->end(true);
+    reply_(error_answer(500, outcome.error()));
+  }
+
+ private:
+  static std::string room() {
+    std::string text;
+    text.reserve(kGraphPiece + kGraphPiece / 4);
+    return text;
+  }
+
+  void hand_on(std::string piece) {
+    if (!body_) {
+      body_ = std::make_shared<net::PushedBody>();
+      net::HttpResponse answer = json_answer(200, {});
+      answer.stream = body_;
+      reply_(std::move(answer));
+    }
+    body_->push(std::move(piece));
+  }
+
+  net::Reply reply_;
+  std::shared_ptr<net::PushedBody> body_;
+};
 
 }  // namespace
 
 void api_get_graph(RouteRequest, ApiState state, net::Reply reply) {
-  run_graph_job<std::string>(
-      state,
-      [](db::Connection& conn, AppState&) -> Result<std::string> {
-        std::string body = take_graph_room();
-        if (Status written = append_graph_export(conn, body); !written) {
-          give_back_graph_room(std::move(body));
-          return fail(std::move(written.error()));
-        }
-        std::lock_guard hold(graph_room_lock);
-        last_graph_body = body.size();
-        return body;
-      },
-      [reply = std::move(reply)](Result<std::string> outcome) mutable {
-        if (!outcome) return reply(error_answer(500, outcome.error()));
-        net::HttpResponse answer = json_answer(200, std::move(*outcome));
-        answer.recycle_body = give_back_graph_room;
-        reply(std::move(answer));
-      });
+  auto answer = std::make_shared<GraphAnswer>(std::move(reply));
+  run_graph_job<void>(
+      state, [answer](db::Connection& conn, AppState&) { return answer->write(conn); },
+      [answer](const Status& outcome) { answer->finish(outcome); });
 }
 
 void import_graph(RouteRequest request, ApiState state, net::Reply reply, std::size_t body_limit) {

@@ -1,6 +1,6 @@
 #pragma once
 // HTTP/1.1 connections: one request at a time, keep-alive, "Expect: 100-continue",
-// HEAD without a body, chunked event streams and the hand-over of upgraded connections.
+// HEAD without a body, chunked streamed bodies and the hand-over of upgraded connections.
 // A template over the stream, instantiated for plain sockets and (in a file of its own) TLS.
 #include <algorithm>
 #include <array>
@@ -381,9 +381,15 @@ class Http1Connection : public Connection {
     else return socket_.next_layer();
   }
 
-  // Event streams: the header with chunked transfer (none for HTTP/1.0, which then ends
-  // with the connection), then each piece as it comes, a heartbeat while it waits.
+  // Streamed bodies: the header with chunked transfer (none for HTTP/1.0, which then ends
+  // with the connection), then each piece as it comes. An event stream (one with a heartbeat,
+  // written while it waits) runs until the client goes: its end is watched for, and the
+  // connection ends with it. Any other streamed body ends by itself, and the connection then
+  // stays for the next request as after any answer.
   void start_stream(HttpResponse res) {
+    events_ = res.heartbeat_interval.count() > 0;
+    broken_ = false;
+    ended_in_order_ = false;
     chunked_ = version_ >= 11;
     if (!chunked_) keep_alive_ = false;
     std::string head = version_ >= 11 ? "HTTP/1.1 " : "HTTP/1.0 ";
@@ -395,8 +401,11 @@ class Http1Connection : public Connection {
     heartbeat_interval_ = res.heartbeat_interval;
     heartbeat_ = std::move(res.heartbeat);
     queue(std::move(head));
-    watch_for_close();
-    if (head_) return end_stream();
+    if (events_) watch_for_close();
+    if (head_) {
+      stream_->cancel();
+      return end_stream();
+    }
     if (!writing_) ask_stream();
   }
 
@@ -408,8 +417,11 @@ class Http1Connection : public Connection {
     arm_heartbeat();
     auto exec = socket_.get_executor();
     std::weak_ptr<Http1Connection> weak = self_as<Http1Connection>();
-    stream_->next([weak, exec](std::optional<std::string> piece) {
-      asio::post(exec, [weak, piece = std::move(piece)]() mutable {
+    // An event stream's connection is kept by its close watch; any other by its stream, which
+    // delivers its next piece or its end.
+    std::shared_ptr<Http1Connection> held = events_ ? nullptr : self_as<Http1Connection>();
+    stream_->next([weak, held = std::move(held), exec](std::optional<std::string> piece) mutable {
+      asio::post(exec, [weak, held = std::move(held), piece = std::move(piece)]() mutable {
         if (auto self = weak.lock()) self->on_piece(std::move(piece));
       });
     });
@@ -447,11 +459,12 @@ class Http1Connection : public Connection {
     if (!writing_) finish_stream();
   }
 
-  // A finished stream ends the connection in order, once the close watch has stopped reading;
-  // a broken one is dropped at once, without TLS's close_notify.
+  // A finished event stream ends the connection in order, once the close watch has stopped
+  // reading; a broken stream is dropped at once, without TLS's close_notify.
   void finish_stream() {
     ending_ = false;
     if (broken_) return shut();
+    if (!events_) return after_response({});
     if (!watching_) return linger();
     ended_in_order_ = true;
     boost::system::error_code ignored;
@@ -522,6 +535,7 @@ class Http1Connection : public Connection {
   std::shared_ptr<BodyStream> stream_;
   std::chrono::milliseconds heartbeat_interval_{0};
   std::string heartbeat_;
+  bool events_ = false;  // the stream is an event stream
   bool chunked_ = true;
   bool writing_ = false;
   bool asking_ = false;

@@ -73,4 +73,6 @@ void run_blocking(std::move_only_function<void()> job) {
   });
 }
 
+void run_on_loop(std::move_only_function<void()> job) { asio::post(Runtime::get().next_io_context(), std::move(job)); }
+
 }  // namespace tes::net

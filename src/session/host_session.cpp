@@ -7,6 +7,7 @@
 #include "http_readers/body_frame.hpp"
 #include "net/lan_address.hpp"
 #include "net/runtime.hpp"
+#include "session/presence_channel.hpp"
 #include "session/session_server.hpp"
 #include "tls/session_certificate.hpp"
 #include "util/unicode.hpp"
@@ -43,7 +44,7 @@ Result<std::string> host_session(const HostStates& states, std::string token, st
   SessionServerInputs inputs{
       .state = http_api::ApiState{states.events, states.app, states.bus, http_readers::kSessionBodyLimit,
                                   std::make_shared<http_api::SessionServerState>(),
-                                  std::make_shared<http_api::PresenceChannel>(http_api::kSessionBroadcastCapacity)},
+                                  std::make_shared<PresenceChannel>(kSessionBroadcastCapacity)},
       .token = std::move(token),
       .role = std::move(role),
       .server = std::move(*server),

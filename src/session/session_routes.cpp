@@ -2,6 +2,7 @@
 
 #include "http_api/answers.hpp"
 #include "http_api/api_routes.hpp"
+#include "session/session_socket_route.hpp"
 
 namespace tes::session {
 
@@ -19,6 +20,7 @@ http_api::Router session_router(const http_api::ApiState& state, const std::stri
   using namespace http_api;
   Router r = api_router(state, is_editor_role(role) ? kSessionEditor : kSessionViewer);
   r.route("GET", "/api/session", api_session_info(role));
+  r.route("GET", "/ws", api_session_socket(state));
   return r;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "http_readers/body_frame.hpp"
+#include "session/presence_channel.hpp"
 #include "session/session_layers.hpp"
 #include "session/session_routes.hpp"
 
@@ -14,7 +15,7 @@ namespace {
 
 class RunningSession final : public RunningTask {
  public:
-  RunningSession(std::unique_ptr<net::HttpServer> server, std::shared_ptr<http_api::PresenceChannel> presence)
+  RunningSession(std::unique_ptr<net::HttpServer> server, std::shared_ptr<PresenceChannel> presence)
       : server_(std::move(server)), presence_(std::move(presence)) {}
   // Closes the listener and every connection, the presence sockets too.
   void cancel() override {
@@ -24,7 +25,7 @@ class RunningSession final : public RunningTask {
 
  private:
   std::unique_ptr<net::HttpServer> server_;
-  std::shared_ptr<http_api::PresenceChannel> presence_;
+  std::shared_ptr<PresenceChannel> presence_;
 };
 
 void log_line(const std::string& line) {

@@ -142,6 +142,45 @@ TEST_P(GraphRoutes, LargeAnswersAreTheDocumentOfTheirMoment) {
   }
 }
 
+// The graph is sent as its rows are written: over HTTP/1.1 chunked, on a connection that then
+// takes the next request.
+TEST_P(GraphRoutes, LongGraphsAreSentAsTheyAreWrittenAndKeepTheConnection) {
+  GraphExport g;
+  g.version = 10;
+  g.exported_at = "2025-01-01T00:00:00Z";
+  for (int i = 0; i < 1000; ++i) {
+    TesNode n;
+    n.id = "node-" + std::to_string(i);
+    n.title = "Node " + std::to_string(i);
+    n.description = std::string(300, 'd');
+    n.date_added = "2025-01-01T00:00:00Z";
+    g.nodes.push_back(std::move(n));
+  }
+  test::Http1Connection conn(server->port());
+  const auto graph = [&] { return conn.send({.method = "GET", .target = "/api/graph", .headers = {}, .body = {}}); };
+  auto empty = graph();
+  ASSERT_EQ(empty.status, 200);
+  EXPECT_EQ(decode_graph_export_json(empty.body).value().nodes.size(), 0u);
+  ASSERT_EQ(import_graph_export(active(), g), Status{});
+  for (int round = 0; round < 2; ++round) {
+    auto a = graph();
+    ASSERT_EQ(a.status, 200) << round;
+    EXPECT_EQ(*a.header("transfer-encoding"), "chunked");
+    EXPECT_EQ(*a.header("content-type"), "application/json");
+    auto read = decode_graph_export_json(a.body);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->nodes.size(), 1000u);
+    EXPECT_EQ(read->nodes.back().description, std::string(300, 'd'));
+  }
+  auto counted = conn.send({.method = "GET", .target = "/api/stats", .headers = {}, .body = {}});
+  EXPECT_EQ(counted.status, 200);
+  EXPECT_EQ(counted.body, R"({"nodes":1000,"edges":0,"regions":0,"links":0,"media":0})");
+  // The parameterised client (HTTP/1.1 or HTTP/2) gets the same document.
+  auto again = get("/api/graph");
+  ASSERT_EQ(again.status, 200);
+  EXPECT_EQ(decode_graph_export_json(again.body).value().nodes.size(), 1000u);
+}
+
 TEST_P(GraphRoutes, OnlyVersionsThreeToTenReplaceTheGraph) {
   struct Case {
     int version;

@@ -52,6 +52,21 @@ class SlowStream : public net::BodyStream {
   int count_ = 0;
 };
 
+// A body that ends by itself, in three pieces made on another thread.
+class Pieces : public net::BodyStream {
+ public:
+  void next(Deliver deliver) override {
+    int i = count_++;
+    std::thread([i, deliver = std::move(deliver)]() mutable {
+      if (i < 3) deliver("piece " + std::to_string(i) + ";");
+      else deliver(std::nullopt);
+    }).detach();
+  }
+
+ private:
+  int count_ = 0;
+};
+
 // The rooms of answers handed back after sending, by where their bytes were.
 struct GivenBack {
   std::mutex lock;
@@ -76,6 +91,11 @@ class HttpServerTest : public ::testing::Test {
         res.stream = std::make_shared<SlowStream>();
         res.heartbeat_interval = std::chrono::milliseconds(100);
         res.heartbeat = ":\n\n";
+        return reply(std::move(res));
+      }
+      if (req.path() == "/pieces") {
+        net::HttpResponse res;
+        res.stream = std::make_shared<Pieces>();
         return reply(std::move(res));
       }
       if (req.path() == "/room") {
@@ -193,6 +213,33 @@ TEST_F(HttpServerTest, StreamsPiecesWithHeartbeatsWhileWaiting) {
     while (body.ends_with(":\n\n") && !body.ends_with("data: 2\n\n")) body.resize(body.size() - 3);
     EXPECT_TRUE(body.ends_with("data: 2\n\n")) << a.body;
   }
+}
+
+// A streamed body that ends by itself leaves an HTTP/1.1 connection open for the next request
+// (its HEAD too), unless the client asked to close it; over HTTP/2 it is one stream's answer.
+TEST_F(HttpServerTest, FinishedStreamsKeepTheConnectionForTheNextRequest) {
+  const std::string whole = "piece 0;piece 1;piece 2;";
+  test::Http1Connection conn(port);
+  for (const char* method : {"GET", "HEAD", "GET"}) {
+    const bool head = std::string_view(method) == "HEAD";
+    auto a = conn.send({.method = method, .target = "/pieces", .headers = {}, .body = {}});
+    ASSERT_EQ(a.status, 200) << method;
+    EXPECT_EQ(a.body, head ? "" : whole) << method;
+    EXPECT_EQ(*a.header("transfer-encoding"), "chunked") << method;
+    auto next = conn.send({.method = "GET", .target = "/after", .headers = {}, .body = {}});
+    ASSERT_EQ(next.status, 200) << method;
+    EXPECT_TRUE(next.body.starts_with("GET /after ")) << next.body;
+  }
+  auto closing = test::http1_raw(port, "GET /pieces HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(closing.body, whole);
+  test::Socket fd(test::connect_loopback(port));
+  ASSERT_TRUE(test::send_all(fd.fd, "GET /pieces HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n"));
+  std::string seen;
+  EXPECT_TRUE(test::closed_within(fd.fd, std::chrono::seconds(5), &seen));
+  EXPECT_TRUE(seen.ends_with("0\r\n\r\n")) << seen;
+  auto h2 = test::http2(port, {.method = "GET", .target = "/pieces", .headers = {}, .body = {}});
+  EXPECT_EQ(h2.status, 200);
+  EXPECT_EQ(h2.body, whole);
 }
 
 // A body whose owner asks for it back comes back once it is sent, as the same room; a

@@ -1,10 +1,10 @@
-#include "http_api/presence_messages.hpp"
+#include "session/presence_messages.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace tes::http_api {
+namespace tes::session {
 namespace {
 
 constexpr std::string_view kId = "00000000-0000-4000-8000-000000000000";
@@ -65,4 +65,4 @@ TEST(PresenceMessages, WhatIsNoObjectOrTooLongIsDropped) {
 }
 
 }  // namespace
-}  // namespace tes::http_api
+}  // namespace tes::session

@@ -10,19 +10,22 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
-#include "http_api/presence_messages.hpp"
 #include "http_api/router.hpp"
-#include "http_api/session_socket.hpp"
-#include "http_api/session_socket_route.hpp"
 #include "json/reader.hpp"
 #include "net/asio_runtime.hpp"
 #include "net/http_server.hpp"
+#include "net/upgrade.hpp"
 #include "presence/presence_client.hpp"
+#include "session/presence_messages.hpp"
+#include "session/session_socket.hpp"
+#include "session/session_socket_route.hpp"
 #include "support/http_client.hpp"
 
-namespace tes::http_api {
+namespace tes::session {
 namespace {
 
+using http_api::ApiState;
+using http_api::Router;
 using test::PresenceClient;
 
 // Accepts loopback connections and runs each as a presence connection of one channel.
@@ -43,7 +46,7 @@ class PresenceServer {
     acceptor_.async_accept(net::Runtime::get().next_io_context(),
                            [this, channel = channel](boost::system::error_code ec, boost::asio::ip::tcp::socket s) {
                              if (ec) return;
-                             session_socket_task(std::move(s), {}, channel);
+                             presence_upgrade(channel)->take_plain(std::move(s), {});
                              accept();
                            });
   }
@@ -229,4 +232,4 @@ TEST(PresenceSocket, APeerFarBehindIsClosedAndGetsTheNextMessageAfterReconnectin
 }
 
 }  // namespace
-}  // namespace tes::http_api
+}  // namespace tes::session

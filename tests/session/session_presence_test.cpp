@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "http_api/presence_messages.hpp"
+#include "session/presence_messages.hpp"
 #include "session/presence_tls_client.hpp"
 #include "session/session_fixture.hpp"
 
@@ -42,7 +42,7 @@ TEST_F(SessionTest, PeersSeeEachOthersStampedMessagesUntilTheSessionStops) {
   ASSERT_NE(ana_id, bo_id);
 
   bo.send(R"({"y":2,"x":1,"id":"fake","color":"#000","name":"N"})");
-  const std::string stamped = R"({"color":")" + std::string(http_api::presence_color(bo_id)) + R"(","id":")" + bo_id +
+  const std::string stamped = R"({"color":")" + std::string(session::presence_color(bo_id)) + R"(","id":")" + bo_id +
                               R"(","name":"N","x":1,"y":2})";
   EXPECT_EQ(ana.read(), stamped);
   EXPECT_EQ(bo.read(), stamped);

@@ -10,7 +10,7 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include "guest_bridge/pinned_dial.hpp"
+#include "net/tls_dial.hpp"
 #include "tls/tls_config.hpp"
 
 namespace tes::test {
@@ -95,19 +95,19 @@ bool WsClient::open_tls(const std::string& address, std::uint16_t port, const st
   bool done = false;
   bool opened = false;
   const std::string authority = address + ":" + std::to_string(port);
-  dial_pinned(impl_->loop.get_executor(), address, std::to_string(port), pinned_client_config(fingerprint),
-              [&](Result<std::unique_ptr<net::TlsSocket>> dialled) {
-                if (!dialled) {
-                  done = true;
-                  return;
-                }
-                auto& ws = impl_->ws.emplace<Impl::Tls>(std::move(**dialled));
-                count_controls(ws, pings_, pongs_);
-                ws.async_handshake(authority, target, [&](boost::system::error_code ec) {
-                  opened = !ec;
-                  done = true;
+  net::dial_tls(impl_->loop.get_executor(), address, std::to_string(port), pinned_client_config(fingerprint),
+                [&](Result<std::unique_ptr<net::TlsSocket>> dialled) {
+                  if (!dialled) {
+                    done = true;
+                    return;
+                  }
+                  auto& ws = impl_->ws.emplace<Impl::Tls>(std::move(**dialled));
+                  count_controls(ws, pings_, pongs_);
+                  ws.async_handshake(authority, target, [&](boost::system::error_code ec) {
+                    opened = !ec;
+                    done = true;
+                  });
                 });
-              });
   return impl_->wait(done) && opened;
 }
 

@@ -1,11 +1,11 @@
-#include "http_api/presence_messages.hpp"
+#include "session/presence_messages.hpp"
 
 #include <cstdint>
 
 #include "json/reader.hpp"
 #include "json/write.hpp"
 
-namespace tes::http_api {
+namespace tes::session {
 
 std::string_view presence_color(std::string_view peer_id) {
   std::uint32_t h = 0;
@@ -50,4 +50,4 @@ std::optional<std::string> stamp_presence_message(std::string_view text, std::st
   return json::to_compact(*value, json::MemberOrder::ByKey);
 }
 
-}  // namespace tes::http_api
+}  // namespace tes::session

@@ -8,11 +8,11 @@
 
 #include "app/broadcast_ring.hpp"
 
-namespace tes::http_api {
+namespace tes::session {
 
 inline constexpr std::size_t kSessionBroadcastCapacity = 256;
 
 using PresenceChannel = BroadcastRing<std::string>;
 using PresenceReceiver = RingReceiver<std::string>;
 
-}  // namespace tes::http_api
+}  // namespace tes::session

@@ -1,4 +1,4 @@
-#include "guest_bridge/pinned_dial.hpp"
+#include "net/tls_dial.hpp"
 
 #include <openssl/ssl.h>
 
@@ -8,7 +8,7 @@
 
 #include "net/eager_socket.hpp"
 
-namespace tes {
+namespace tes::net {
 namespace {
 
 namespace asio = boost::asio;
@@ -21,7 +21,7 @@ constexpr unsigned char kHttp1Alpn[] = {8, 'h', 't', 't', 'p', '/', '1', '.', '1
 template <class Stream>
 class Dial : public std::enable_shared_from_this<Dial<Stream>> {
  public:
-  Dial(asio::any_io_executor loop, std::string host, std::string port, TlsConfig tls, DialledAs<Stream> done)
+  Dial(asio::any_io_executor loop, std::string host, std::string port, TlsConfig tls, Dialled<Stream> done)
       : resolver_(loop),
         loop_(std::move(loop)),
         host_(std::move(host)),
@@ -40,10 +40,10 @@ class Dial : public std::enable_shared_from_this<Dial<Stream>> {
 
  private:
   void connect(const tcp::resolver::results_type& found) {
-    if constexpr (std::is_same_v<Stream, net::EagerTlsSocket>) {
-      stream_ = std::make_unique<Stream>(net::make_eager_tls_socket(tcp::socket(loop_), tls_));
+    if constexpr (std::is_same_v<Stream, EagerTlsSocket>) {
+      stream_ = std::make_unique<Stream>(make_eager_tls_socket(tcp::socket(loop_), tls_));
     } else {
-      stream_ = std::make_unique<Stream>(net::make_tls_socket(tcp::socket(loop_), tls_));
+      stream_ = std::make_unique<Stream>(make_tls_socket(tcp::socket(loop_), tls_));
     }
     asio::async_connect(stream_->lowest_layer(), found,
                         [self = this->shared_from_this()](boost::system::error_code ec, const tcp::endpoint&) {
@@ -71,22 +71,22 @@ class Dial : public std::enable_shared_from_this<Dial<Stream>> {
   std::string host_;
   std::string port_;
   TlsConfig tls_;
-  DialledAs<Stream> done_;
+  Dialled<Stream> done_;
   std::unique_ptr<Stream> stream_;
 };
 
 }  // namespace
 
-void dial_pinned(asio::any_io_executor loop, std::string host, std::string port, TlsConfig tls, Dialled done) {
-  std::make_shared<Dial<TlsStream>>(std::move(loop), std::move(host), std::move(port), std::move(tls), std::move(done))
+void dial_tls(asio::any_io_executor loop, std::string host, std::string port, TlsConfig tls, Dialled<TlsSocket> done) {
+  std::make_shared<Dial<TlsSocket>>(std::move(loop), std::move(host), std::move(port), std::move(tls), std::move(done))
       ->start();
 }
 
-void dial_pinned_eager(asio::any_io_executor loop, std::string host, std::string port, TlsConfig tls,
-                       DialledAs<net::EagerTlsSocket> done) {
-  std::make_shared<Dial<net::EagerTlsSocket>>(std::move(loop), std::move(host), std::move(port), std::move(tls),
-                                              std::move(done))
+void dial_tls_eager(asio::any_io_executor loop, std::string host, std::string port, TlsConfig tls,
+                    Dialled<EagerTlsSocket> done) {
+  std::make_shared<Dial<EagerTlsSocket>>(std::move(loop), std::move(host), std::move(port), std::move(tls),
+                                         std::move(done))
       ->start();
 }
 
-}  // namespace tes
+}  // namespace tes::net

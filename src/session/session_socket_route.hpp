@@ -3,10 +3,10 @@
 #include "http_api/api_state.hpp"
 #include "http_api/router.hpp"
 
-namespace tes::http_api {
+namespace tes::session {
 
 // Hands the connection of a WebSocket opening handshake to a presence connection of the
 // state's presence channel; without a channel answers 404 with an empty body.
-RouteHandler api_session_socket(const ApiState& state);
+http_api::RouteHandler api_session_socket(const http_api::ApiState& state);
 
-}  // namespace tes::http_api
+}  // namespace tes::session

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tes::http_api {
+namespace tes::session {
 
 inline constexpr std::array<std::string_view, 8> kPresencePalette = {
     "#e0566a", "#4ea1d3", "#5fb878", "#c98bdb", "#e0934e", "#56c2c2", "#b0b04e", "#d36aa1",
@@ -27,4 +27,4 @@ std::string presence_welcome(std::string_view peer_id);
 std::optional<std::string> stamp_presence_message(std::string_view text, std::string_view peer_id,
                                                   std::string_view color);
 
-}  // namespace tes::http_api
+}  // namespace tes::session

@@ -1,0 +1,26 @@
+// WebSocket connections dialled over TLS: the client's side. Writes are tried at once
+// (net/eager_socket.hpp).
+#include <boost/beast/ssl.hpp>
+
+#include "net/eager_socket.hpp"
+#include "net/tls_dial.hpp"
+#include "net/web_socket_core.hpp"
+
+namespace tes::net {
+
+void dial_web_socket(WebSocket& beside, WebSocketAddress address, TlsConfig tls, WebSocketOptions options,
+                     WebSocketOpened done) {
+  auto loop = static_cast<detail::WebSocketCore&>(beside).loop();
+  // Taken before the address moves into the callback.
+  std::string host = std::move(address.host);
+  std::string port = std::move(address.port);
+  dial_tls_eager(loop, std::move(host), std::move(port), std::move(tls),
+                 [address = std::move(address), options,
+                  done = std::move(done)](Result<std::unique_ptr<EagerTlsSocket>> dialled) mutable {
+                   if (!dialled) return done(nullptr);
+                   std::make_shared<detail::WebSocketOn<EagerTlsSocket>>(std::move(**dialled), options)
+                       ->handshake(std::move(address.authority), std::move(address.target), std::move(done));
+                 });
+}
+
+}  // namespace tes::net

@@ -1,0 +1,21 @@
+#include "session/session_socket_route.hpp"
+
+#include "session/session_socket.hpp"
+
+namespace tes::session {
+
+http_api::RouteHandler api_session_socket(const http_api::ApiState& state) {
+  return [channel = state.presence](http_api::RouteRequest, net::Reply reply) {
+    net::HttpResponse response;
+    if (!channel) {
+      response.status = 404;
+    } else {
+      // Sent only where no upgrade can be (HTTP/2); over HTTP/1.1 the socket answers the handshake.
+      response.status = 400;
+      response.upgrade = presence_upgrade(channel);
+    }
+    reply(std::move(response));
+  };
+}
+
+}  // namespace tes::session
