@@ -23,6 +23,7 @@ import type {
 } from "../api/types";
 import { mergeById, type HasId } from "./mergeById";
 import { stampMedia } from "./mediaRevision";
+import { deriveItemSets, keepUnchanged, type ItemSets } from "./itemSets";
 import { withNodeInput } from "./nodeInput";
 
 /** How long a guest's local change is protected against reloads that predate it. */
@@ -316,6 +317,42 @@ export class GraphStore {
   setNodeShowThumbnail = async (id: string, value: boolean): Promise<void> => {
     this.patchNode(id, (n) => ({ ...n, showThumbnail: value }));
     await this.optimistic([id], null, () => this.api.setNodeShowThumbnail(id, value));
+  };
+
+  // Pins and region flags: the record changes before the call in both modes; a refused call
+  // leaves it so until the next reload brings the stored flag back.
+
+  setNodePinned = async (id: string, value: boolean): Promise<void> => {
+    this.patchNode(id, (n) => ({ ...n, isPinned: value }));
+    await this.optimistic([id], null, () => this.api.setNodePinned(id, value));
+  };
+
+  setNodeExpandPinned = async (id: string, value: boolean): Promise<void> => {
+    this.patchNode(id, (n) => ({ ...n, isExpandPinned: value }));
+    await this.optimistic([id], null, () => this.api.setNodeExpandPinned(id, value));
+  };
+
+  setRegionLocked = async (id: string, value: boolean): Promise<void> => {
+    this.patchRegion(id, (r) => ({ ...r, isLocked: value }));
+    await this.optimistic([id], null, () => this.api.setRegionLocked(id, value));
+  };
+
+  setRegionMinimized = async (id: string, value: boolean): Promise<void> => {
+    this.patchRegion(id, (r) => ({ ...r, isMinimized: value }));
+    await this.optimistic([id], null, () => this.api.setRegionMinimized(id, value));
+  };
+
+  private sets: { nodes: TesNode[]; regions: TesRegion[]; value: ItemSets } | null = null;
+
+  /** The flags of the records as id sets; the same sets while their members stay. */
+  itemSets = (): ItemSets => {
+    const { nodes, regions } = this.snapshot;
+    const last = this.sets;
+    if (last && last.nodes === nodes && last.regions === regions) return last.value;
+    const next = deriveItemSets(nodes, regions);
+    const value = last ? keepUnchanged(last.value, next) : next;
+    this.sets = { nodes, regions, value };
+    return value;
   };
 
   // Links and media
