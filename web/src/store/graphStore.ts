@@ -308,39 +308,56 @@ export class GraphStore {
     return node;
   };
 
-  setNodeRenderMarkdown = async (id: string, value: boolean): Promise<void> => {
-    // The flag changes before the call in both modes, and stays when the call fails.
-    this.patchNode(id, (n) => ({ ...n, renderMarkdown: value }));
-    await this.optimistic([id], null, () => this.api.setNodeRenderMarkdown(id, value));
-  };
+  setNodeRenderMarkdown = (id: string, value: boolean): Promise<void> =>
+    this.changeFirst(
+      id,
+      () => this.patchNode(id, (n) => ({ ...n, renderMarkdown: value })),
+      () => this.api.setNodeRenderMarkdown(id, value),
+    );
 
-  setNodeShowThumbnail = async (id: string, value: boolean): Promise<void> => {
-    this.patchNode(id, (n) => ({ ...n, showThumbnail: value }));
-    await this.optimistic([id], null, () => this.api.setNodeShowThumbnail(id, value));
-  };
+  setNodeShowThumbnail = (id: string, value: boolean): Promise<void> =>
+    this.changeFirst(
+      id,
+      () => this.patchNode(id, (n) => ({ ...n, showThumbnail: value })),
+      () => this.api.setNodeShowThumbnail(id, value),
+    );
 
   // Pins and region flags: the record changes before the call in both modes; a refused call
   // leaves it so until the next reload brings the stored flag back.
 
-  setNodePinned = async (id: string, value: boolean): Promise<void> => {
-    this.patchNode(id, (n) => ({ ...n, isPinned: value }));
-    await this.optimistic([id], null, () => this.api.setNodePinned(id, value));
-  };
+  /** The change made before the call in both modes, kept when the call fails (a guest reloads first). */
+  private async changeFirst(id: string, change: () => void, run: () => Promise<unknown>): Promise<void> {
+    change();
+    await this.optimistic([id], null, run);
+  }
 
-  setNodeExpandPinned = async (id: string, value: boolean): Promise<void> => {
-    this.patchNode(id, (n) => ({ ...n, isExpandPinned: value }));
-    await this.optimistic([id], null, () => this.api.setNodeExpandPinned(id, value));
-  };
+  setNodePinned = (id: string, value: boolean): Promise<void> =>
+    this.changeFirst(
+      id,
+      () => this.patchNode(id, (n) => ({ ...n, isPinned: value })),
+      () => this.api.setNodePinned(id, value),
+    );
 
-  setRegionLocked = async (id: string, value: boolean): Promise<void> => {
-    this.patchRegion(id, (r) => ({ ...r, isLocked: value }));
-    await this.optimistic([id], null, () => this.api.setRegionLocked(id, value));
-  };
+  setNodeExpandPinned = (id: string, value: boolean): Promise<void> =>
+    this.changeFirst(
+      id,
+      () => this.patchNode(id, (n) => ({ ...n, isExpandPinned: value })),
+      () => this.api.setNodeExpandPinned(id, value),
+    );
 
-  setRegionMinimized = async (id: string, value: boolean): Promise<void> => {
-    this.patchRegion(id, (r) => ({ ...r, isMinimized: value }));
-    await this.optimistic([id], null, () => this.api.setRegionMinimized(id, value));
-  };
+  setRegionLocked = (id: string, value: boolean): Promise<void> =>
+    this.changeFirst(
+      id,
+      () => this.patchRegion(id, (r) => ({ ...r, isLocked: value })),
+      () => this.api.setRegionLocked(id, value),
+    );
+
+  setRegionMinimized = (id: string, value: boolean): Promise<void> =>
+    this.changeFirst(
+      id,
+      () => this.patchRegion(id, (r) => ({ ...r, isMinimized: value })),
+      () => this.api.setRegionMinimized(id, value),
+    );
 
   private sets: { nodes: TesNode[]; regions: TesRegion[]; value: ItemSets } | null = null;
 
