@@ -4,7 +4,7 @@
 // every session gets a fresh one.
 
 import type { Viewport } from "@xyflow/react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import type { ActionContext } from "../actions/actionContext";
 import { handleAutoWire } from "../actions/autoWire";
 import { handleAutoLayout } from "../actions/layoutActions";
@@ -76,22 +76,20 @@ import { AboutDialog } from "./workspace/AboutDialog";
 import { actionView } from "./workspace/actionView";
 import {
   anythingSelected,
-  deriveItemSets,
   keepsPickingOrder,
   nextRoutingMode,
   relatedNodeIds,
   statText,
   toggleExpand as expandToggle,
-  withMember,
   type CanvasSelection,
   type ExpandOverrides,
-  type ItemSets,
 } from "./workspace/itemSets";
 import { closeActiveTab as closeActive } from "./workspace/closeActiveTab";
 import { buildMenus } from "./workspace/menus";
 import { pickerPosition, regionCreatePosition, viewCentre, type Point } from "../util/positions";
 import { setRegionFlag, type RegionFlag } from "./workspace/regionFlags";
-import * as sel from "./workspace/selection";
+import * as sel from "../store/selection";
+import { WorkspaceStore } from "../store/workspaceStore";
 import { CanvasArea } from "./CanvasArea";
 import { NodePanel } from "../panels/node/NodePanel";
 import { ConnectionPanel } from "../panels/edge/ConnectionPanel";
@@ -119,13 +117,6 @@ export interface CreatePicker {
   regionId: string | null;
 }
 
-const NO_SETS: ItemSets = {
-  pinnedNodeIds: new Set(),
-  pinnedExpandIds: new Set(),
-  lockedRegionIds: new Set(),
-  minimizedRegionIds: new Set(),
-};
-
 export function App({ guest = null }: AppProps) {
   const api = guest ? guest.graphApi : localGraphApi;
   const isGuest = guest !== null;
@@ -141,20 +132,23 @@ export function App({ guest = null }: AppProps) {
   const { toast, showToast } = useToast();
   const { flashingNodeId, flash } = useFlash();
 
-  const [selection, setSelection] = useState(sel.EMPTY_SELECTION);
+  const [workspace] = useState(() => new WorkspaceStore());
+  const setSelection = workspace.select;
+  const storedSelection = useSyncExternalStore(workspace.subscribe, workspace.getSelection);
+  // An edge that is gone (a dropped end, an undo, a reload) closes its panel: on screen at once, in the store after.
+  const selection = store.loading ? storedSelection : sel.dropMissingEdge(storedSelection, store.edges);
+  useEffect(() => {
+    if (selection !== storedSelection) setSelection(selection);
+  }, [selection, storedSelection, setSelection]);
   const [canvasSelection, setCanvasSelection] = useState<CanvasSelection>({ nodeIds: [], edgeIds: [] });
   const [pickOrder, setPickOrder] = useState<string[]>([]);
   const dragVector = useRef({ dx: 0, dy: 0 });
-  const [sets, setSets] = useState<ItemSets>(NO_SETS);
+  // The pin and region flag sets are the records' flags, read through the graph store's selector.
+  const sets = useSyncExternalStore(store.store.subscribe, store.store.itemSets);
   const [expandOverrides, setExpandOverrides] = useState<ExpandOverrides>(new Map());
   const [highlightedNodeIds, setHighlighted] = useState<ReadonlySet<string>>(new Set());
   const zoom = useLiveZoom();
   const [scrollToPos, setScrollToPos] = useState<Point | null>(null);
-  const [searchFocus, setSearchFocus] = useState(0);
-  const [selectAllCount, setSelectAllCount] = useState(0);
-  const [zoomToSelectionCount, setZoomToSelection] = useState(0);
-  const [fitCount, setFitCount] = useState(0);
-  const [selectRegionCount, setSelectRegionCount] = useState(0);
   const [focusMode, setFocusMode] = useState(false);
   const [timelineShown, setTimelineShown] = useState(false);
   const [aboutOpen, setAboutOpen] = useState(false);
@@ -176,15 +170,11 @@ export function App({ guest = null }: AppProps) {
     () =>
       actionView(setSelection, {
         scrollTo: setScrollToPos,
-        fitView: () => setFitCount((n) => n + 1),
-        forgetRegion: (id) =>
-          setSets((s) => ({
-            ...s,
-            lockedRegionIds: withMember(s.lockedRegionIds, id, false),
-            minimizedRegionIds: withMember(s.minimizedRegionIds, id, false),
-          })),
+        fitView: workspace.fitView,
+        // A deleted region's flags went with its record.
+        forgetRegion: () => {},
       }),
-    [],
+    [setSelection, workspace],
   );
   const actions = useMemo<ActionContext>(
     () => ({
@@ -197,11 +187,9 @@ export function App({ guest = null }: AppProps) {
     [store.store, history.push, readOnly, settings.activeEdgeParamDefs, itemView],
   );
 
-  const refreshSets = useCallback(() => setSets(deriveItemSets(store.nodes, store.regions)), [store]);
   const sync = useWorkspaceSync(store, {
     guest: isGuest,
     subscribeGuestChanges: guest?.subscribeChanges,
-    onReloaded: refreshSets,
   });
   const { markDirty } = sync;
   const viewportRef = useRef<Viewport | null>(null);
@@ -209,14 +197,6 @@ export function App({ guest = null }: AppProps) {
   // A guest's map is the host's, which no local tab holds: its trace runs in the page.
   const trace = useTrace(nodes, edges, () => setHighlighted(new Set()), isGuest ? pageTrace : nativeTrace);
   const traceSeed = trace.trace ? nodes.find((n) => n.id === trace.trace?.seedId) : undefined;
-
-  // The sets come from the records once the first load has finished.
-  const loadedOnce = useRef(false);
-  useEffect(() => {
-    if (store.loading || loadedOnce.current) return;
-    loadedOnce.current = true;
-    setSets(deriveItemSets(store.nodes, store.regions));
-  }, [store.loading, store.nodes, store.regions]);
 
   // Build info is the local side's, also in a guest workspace.
   useEffect(() => {
@@ -267,8 +247,9 @@ export function App({ guest = null }: AppProps) {
 
   const togglePin = (nodeId: string, which: "pinnedNodeIds" | "pinnedExpandIds") => {
     const value = !sets[which].has(nodeId);
-    setSets((s) => ({ ...s, [which]: withMember(s[which], nodeId, value) }));
-    const call = which === "pinnedNodeIds" ? api.setNodePinned(nodeId, value) : api.setNodeExpandPinned(nodeId, value);
+    const graph = store.store;
+    const call =
+      which === "pinnedNodeIds" ? graph.setNodePinned(nodeId, value) : graph.setNodeExpandPinned(nodeId, value);
     call.catch(() => {});
     markDirty();
   };
@@ -277,9 +258,10 @@ export function App({ guest = null }: AppProps) {
     const key = flag === "locked" ? "lockedRegionIds" : "minimizedRegionIds";
     setRegionFlag(
       {
-        api,
-        current: () => sets[key],
-        apply: (id, v) => setSets((s) => ({ ...s, [key]: withMember(s[key], id, v) })),
+        // The store changes the record and tells the graph API.
+        api: store.store,
+        current: () => store.store.itemSets()[key],
+        apply: () => {},
         markDirty,
         push: history.push,
         suppressed: () => suppressHistory.current,
@@ -333,8 +315,6 @@ export function App({ guest = null }: AppProps) {
   };
 
   // An edge that is gone (a dropped end, an undo, a reload) closes its panel.
-  const keptSelection = store.loading ? selection : sel.dropMissingEdge(selection, edges);
-  if (keptSelection !== selection) setSelection(keptSelection);
   const panel = selection.panel;
   // The region panel counts members by the rectangle the store holds, after a drag or resize too.
   const liveRegion = (region: TesRegion) => regions.find((r) => r.id === region.id) ?? region;
@@ -372,12 +352,13 @@ export function App({ guest = null }: AppProps) {
     selection: selected,
     paste: {
       store: store.store,
-      api,
+      api: store.store,
       push: history.push,
-      addToPinSet: (which, id) => setSets((s) => ({ ...s, [which]: withMember(s[which], id, true) })),
+      // The store's pin calls set the records' flags.
+      addToPinSet: () => {},
       setRegionLocked: (id, value) => regionFlag("locked", id, value),
       setRegionMinimized: (id, value) => regionFlag("minimized", id, value),
-      forgetRegionFlags: (ids) => ids.forEach(itemView.forgetRegion),
+      forgetRegionFlags: () => {},
       suppressHistory,
     },
   });
@@ -415,11 +396,11 @@ export function App({ guest = null }: AppProps) {
       setSelection(sel.EMPTY_SELECTION);
       trace.clearTrace();
     },
-    focusSearch: () => setSearchFocus((n) => n + 1),
+    focusSearch: workspace.focusSearch,
     toggleFocusMode: () => setFocusMode((on) => !on),
-    selectAll: () => setSelectAllCount((n) => n + 1),
-    selectRegionNodes: () => setSelectRegionCount((n) => n + 1),
-    zoomToSelection: () => setZoomToSelection((n) => n + 1),
+    selectAll: workspace.selectAll,
+    selectRegionNodes: workspace.selectRegionNodes,
+    zoomToSelection: workspace.zoomToSelection,
     bookmarks: bookmarks.bookmarks,
     saveBookmarks: bookmarks.saveBookmarks,
     viewport: () => viewportRef.current ?? { x: 0, y: 0, zoom: 1 },
@@ -476,7 +457,7 @@ export function App({ guest = null }: AppProps) {
     canvasArea = (
       <CanvasArea
         actions={actions}
-        fitViewTrigger={fitCount}
+        viewCommands={workspace}
         onToast={showToast}
         nodes={nodes}
         edges={edges}
@@ -490,9 +471,6 @@ export function App({ guest = null }: AppProps) {
         selectedRegionId={selection.selectedRegionId}
         readOnly={readOnly}
         inSession={session !== null}
-        zoomToSelectionTrigger={zoomToSelectionCount}
-        selectRegionTrigger={selectRegionCount}
-        selectAllTrigger={selectAllCount}
         scrollToPos={scrollToPos}
         onScrolled={() => setScrollToPos(null)}
         onCanvasCentre={(convert) => (canvasCentre.current = convert)}
@@ -569,7 +547,7 @@ export function App({ guest = null }: AppProps) {
           onSelectRegion={navigateToRegion}
           onHighlight={(ids) => setHighlighted(new Set(ids))}
           onScrollToNode={navigateToNode}
-          searchFocusTrigger={searchFocus}
+          viewCommands={workspace}
           graphNotes={notes.text}
           onNotesChange={notes.change}
         />

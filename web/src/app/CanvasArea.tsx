@@ -39,8 +39,6 @@ import type { Point } from "../util/positions";
 export interface CanvasAreaProps extends CanvasInputs {
   /** The workspace's item actions' context, shared with its panels and menus. */
   actions: ActionContext;
-  /** Raised by the workspace to fit the whole graph into view. */
-  fitViewTrigger?: number;
   /** Shows the workspace's toast (failed drops). */
   onToast?: (msg: string, ok: boolean) => void;
 }

@@ -74,7 +74,8 @@ import {
 import { CanvasContext, DEFAULT_CANVAS_CONTEXT, EMPTY_MAP, EMPTY_SET, type CanvasContextValue } from "./CanvasContext";
 import { createEndpointHover } from "./endpointHover";
 import { NodeCard } from "./NodeCard";
-import { fitBox, useCounter, useViewRequests, type FitBoxes, type ViewRequests } from "./useViewRequests";
+import { fitBox, useViewRequests, type FitBoxes, type ViewRequests } from "./useViewRequests";
+import { useViewCommands } from "../store/useViewCommands";
 
 const NODE_TYPES = { [NODE_TYPE]: NodeCard, [REGION_TYPE]: RegionCard };
 const EDGE_TYPES = { [EDGE_TYPE]: GraphEdge };
@@ -100,7 +101,6 @@ export interface GraphCanvasProps extends ViewRequests, CanvasMenuProps {
   inSession?: boolean;
   lockedRegionIds?: ReadonlySet<string>;
   minimizedRegionIds?: ReadonlySet<string>;
-  selectRegionTrigger?: number;
   highlightedNodeIds?: ReadonlySet<string>;
   flashingNodeId?: string | null;
   traceNodeIds?: ReadonlySet<string>;
@@ -437,12 +437,14 @@ function CanvasSurface(props: GraphCanvasProps) {
   );
 
   // Selecting a region's contents: exactly the cards inside it become selected.
-  useCounter(props.selectRegionTrigger, () => {
-    const p = propsRef.current;
-    const region = p.regions.find((r) => r.id === p.selectedRegionId);
-    if (!region) return;
-    const inside = nodesInRegion(region, p.nodes);
-    setBuilt((b) => ({ ...b, nodes: b.nodes.map((n) => ({ ...n, selected: inside.has(n.id) })) }));
+  useViewCommands(props.viewCommands, {
+    selectRegionNodes: () => {
+      const p = propsRef.current;
+      const region = p.regions.find((r) => r.id === p.selectedRegionId);
+      if (!region) return;
+      const inside = nodesInRegion(region, p.nodes);
+      setBuilt((b) => ({ ...b, nodes: b.nodes.map((n) => ({ ...n, selected: inside.has(n.id) })) }));
+    },
   });
   // Items a session peer has selected carry that peer's colour.
   const { remoteSelections } = usePresenceActions();

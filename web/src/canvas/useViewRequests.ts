@@ -1,16 +1,18 @@
-// The workspace's requests to the view: counters that fit, select or zoom once per
-// change, and the target view and scroll point that move it for every new value.
+// The workspace's requests to the view: its commands that fit, select or zoom once
+// each time they are given, and the target view and scroll point that move it for
+// every new value.
 
 import type { Node, ReactFlowInstance, Viewport } from "@xyflow/react";
-import { useEffect, useRef } from "react";
+import { useEffect } from "react";
+import { useViewCommands } from "../store/useViewCommands";
+import type { ViewCommands } from "../store/workspaceStore";
 import { useLatest } from "../util/useLatest";
 import { viewMargin, type GraphEdgeElement } from "./canvasLogic";
 import type { Box } from "./spatialIndex";
 
 export interface ViewRequests {
-  fitViewTrigger?: number;
-  selectAllTrigger?: number;
-  zoomToSelectionTrigger?: number;
+  /** The workspace's view commands. */
+  viewCommands?: ViewCommands;
   targetViewport?: Viewport | null;
   onTargetViewportConsumed?: () => void;
   scrollToPos?: { x: number; y: number } | null;
@@ -21,17 +23,6 @@ const MOVE_MS = 400;
 const SCROLL_DELAY_MS = 80;
 const SCROLL_MS = 500;
 const SCROLL_ZOOM = 1.1;
-
-/** Runs the action once per change of the counter; its value at first show does not fire. */
-export function useCounter(value: number | undefined, action: () => void): void {
-  const last = useRef(value);
-  const act = useLatest(action);
-  useEffect(() => {
-    if (value === last.current) return;
-    last.current = value;
-    act.current();
-  }, [value, act]);
-}
 
 /** The boxes a fit is about: every element, or the cards selected in the canvas (none when nothing is). */
 export interface FitBoxes {
@@ -58,12 +49,14 @@ export function useViewRequests<N extends Node>(
   const latest = useLatest(requests);
   const fit = useLatest(boxes);
 
-  useCounter(requests.fitViewTrigger, () => fitBox(flow, fit.current.all(), 0.15, MOVE_MS));
-  useCounter(requests.selectAllTrigger, selectAll);
-  useCounter(requests.zoomToSelectionTrigger, () => {
-    const cards = fit.current.selectedCards();
-    if (cards) fitBox(flow, cards, 0.25, MOVE_MS);
-    else fitBox(flow, fit.current.all(), 0.15, MOVE_MS);
+  useViewCommands(requests.viewCommands, {
+    fitView: () => fitBox(flow, fit.current.all(), 0.15, MOVE_MS),
+    selectAll,
+    zoomToSelection: () => {
+      const cards = fit.current.selectedCards();
+      if (cards) fitBox(flow, cards, 0.25, MOVE_MS);
+      else fitBox(flow, fit.current.all(), 0.15, MOVE_MS);
+    },
   });
 
   const { targetViewport, scrollToPos } = requests;

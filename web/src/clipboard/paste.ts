@@ -2,7 +2,6 @@
 // the edges among them and the regions, all moved by the paste offset; the pins,
 // locks and minimised states carried over; one undo step for the whole paste.
 
-import type { GraphApi } from "../api/graphApi";
 import type { TesEdge, TesNode, TesRegion } from "../api/types";
 import type { GraphStore } from "../store/graphStore";
 import type { HistoryEntry } from "../store/history";
@@ -29,7 +28,11 @@ export interface PasteDeps {
     | "restoreEdge"
     | "restoreRegion"
   >;
-  api: Pick<GraphApi, "setNodePinned" | "setNodeExpandPinned">;
+  /** Writes the pins: the graph store (which changes the records too) or the graph API. */
+  api: {
+    setNodePinned: (id: string, value: boolean) => Promise<unknown>;
+    setNodeExpandPinned: (id: string, value: boolean) => Promise<unknown>;
+  };
   push: (entry: HistoryEntry) => void;
   /** Puts a node into one of the pin sets. */
   addToPinSet: (set: PinSet, id: string) => void;

@@ -21,7 +21,6 @@ function canvas(inSession: boolean) {
           selectedEdgeId={null}
           selectedRegionId={null}
           inSession={inSession}
-          zoomToSelectionTrigger={0}
           scrollToPos={null}
           onScrolled={noop}
         />

@@ -1,11 +1,14 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { button, buttonNames, buttons, hasButton } from "../test/buttons";
 import type { TesEdge, TesNode, TesRegion } from "../api/types";
 import { SettingsProvider } from "../settings/SettingsProvider";
 import { makeEdge, makeNode, makeRegion } from "../test/memoryGraphApi";
 import { edgeDef, edgeValue, nodeDef, nodeValue, option } from "../test/presetFixtures";
+import { WorkspaceStore } from "../store/workspaceStore";
 import { Sidebar, type SidebarProps } from "./Sidebar";
+
+const workspace = new WorkspaceStore();
 
 afterEach(cleanup);
 
@@ -47,7 +50,7 @@ function setup(over: Partial<SidebarProps> & { nodes?: TesNode[]; edges?: TesEdg
     onSelectRegion: vi.fn(),
     onHighlight: vi.fn(),
     onScrollToNode: vi.fn(),
-    searchFocusTrigger: 0,
+    viewCommands: workspace,
     graphNotes: "",
     onNotesChange: vi.fn(),
     ...over,
@@ -170,7 +173,7 @@ describe("Sidebar", () => {
   });
 
   it("reports choices, notes and focuses the search on the trigger", () => {
-    const { props, rerender } = setup({ selectedNodeId: "b", selectedRegionId: "r" });
+    const { props } = setup({ selectedNodeId: "b", selectedRegionId: "r" });
     expect(button("Banana").className).toContain("node-list-item--active");
     expect(screen.getByText("Harbour").closest(".hierarchy-row")!.className).toContain("hierarchy-row--active");
     press("Banana");
@@ -181,7 +184,7 @@ describe("Sidebar", () => {
     fireEvent.change(screen.getByPlaceholderText("Notes about this graph…"), { target: { value: "abc" } });
     expect(props.onNotesChange).toHaveBeenCalledWith("abc");
     expect(document.activeElement).not.toBe(screen.getByPlaceholderText("Search…"));
-    rerender({ searchFocusTrigger: 1 });
+    act(() => workspace.focusSearch());
     expect(document.activeElement).toBe(screen.getByPlaceholderText("Search…"));
   });
 

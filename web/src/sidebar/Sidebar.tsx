@@ -4,6 +4,8 @@
 
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { AppMark } from "../icons/AppMark";
+import { useViewCommands } from "../store/useViewCommands";
+import type { ViewCommands } from "../store/workspaceStore";
 import { useLatest } from "../util/useLatest";
 import type { NodeParamOption, TesEdge, TesNode, TesRegion } from "../api/types";
 import { displayLabel } from "../canvas/nodeHelpers";
@@ -25,7 +27,8 @@ export interface SidebarProps {
   onSelectRegion: (region: TesRegion) => void;
   onHighlight: (nodeIds: string[]) => void;
   onScrollToNode: (node: TesNode) => void;
-  searchFocusTrigger: number;
+  /** The workspace's view commands: focusing the search is one of them. */
+  viewCommands?: ViewCommands;
   graphNotes: string;
   onNotesChange: (text: string) => void;
 }
@@ -84,9 +87,7 @@ export function Sidebar(props: SidebarProps) {
   }, [latest, search, nodeFilters, edgeFilters, tag, nodes.length]);
 
   const searchRef = useRef<HTMLInputElement>(null);
-  useEffect(() => {
-    if (props.searchFocusTrigger !== 0) searchRef.current?.focus();
-  }, [props.searchFocusTrigger]);
+  useViewCommands(props.viewCommands, { focusSearch: () => searchRef.current?.focus() });
 
   const step = (delta: 1 | -1) => {
     const next = stepCursor(cursor, delta, sorted.length);

@@ -296,3 +296,33 @@ describe("guest mode", () => {
     expect(g.callsOf("getAllNodes")).toHaveLength(1);
   });
 });
+
+describe("pins and region flags", () => {
+  it("set the record before the call, keep it when the call is refused, and read as sets that stay while unchanged", async () => {
+    const g = seed();
+    const store = await loaded(g);
+    const before = store.itemSets();
+    expect(store.itemSets()).toBe(before);
+
+    await store.setNodePinned("a", true);
+    await store.setRegionLocked("r", true);
+    const after = store.itemSets();
+    expect([...after.pinnedNodeIds, ...after.lockedRegionIds]).toEqual(["a", "r"]);
+    expect(after.pinnedExpandIds).toBe(before.pinnedExpandIds);
+    expect(after.minimizedRegionIds).toBe(before.minimizedRegionIds);
+    expect(g.callsOf("setNodePinned")).toEqual([["a", true]]);
+
+    g.refuse.setRegionMinimized = "refused";
+    const minimise = store.setRegionMinimized("r", true);
+    expect(store.getSnapshot().regions[0].isMinimized).toBe(true);
+    await expect(minimise).rejects.toThrow("refused");
+    expect(store.itemSets().minimizedRegionIds).toEqual(new Set(["r"]));
+
+    // A reload brings the stored flags back; a moved node alone leaves the sets as they are.
+    await store.reload();
+    expect(store.itemSets().minimizedRegionIds).toEqual(new Set());
+    const sets = store.itemSets();
+    await store.updatePositions([{ id: "b", x: 5, y: 5 }]);
+    expect(store.itemSets()).toBe(sets);
+  });
+});

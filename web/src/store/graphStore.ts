@@ -23,6 +23,7 @@ import type {
 } from "../api/types";
 import { mergeById, type HasId } from "./mergeById";
 import { stampMedia } from "./mediaRevision";
+import { deriveItemSets, keepUnchanged, type ItemSets } from "./itemSets";
 import { withNodeInput } from "./nodeInput";
 
 /** How long a guest's local change is protected against reloads that predate it. */
@@ -307,15 +308,68 @@ export class GraphStore {
     return node;
   };
 
-  setNodeRenderMarkdown = async (id: string, value: boolean): Promise<void> => {
-    // The flag changes before the call in both modes, and stays when the call fails.
-    this.patchNode(id, (n) => ({ ...n, renderMarkdown: value }));
-    await this.optimistic([id], null, () => this.api.setNodeRenderMarkdown(id, value));
-  };
+  setNodeRenderMarkdown = (id: string, value: boolean): Promise<void> =>
+    this.changeFirst(
+      id,
+      () => this.patchNode(id, (n) => ({ ...n, renderMarkdown: value })),
+      () => this.api.setNodeRenderMarkdown(id, value),
+    );
 
-  setNodeShowThumbnail = async (id: string, value: boolean): Promise<void> => {
-    this.patchNode(id, (n) => ({ ...n, showThumbnail: value }));
-    await this.optimistic([id], null, () => this.api.setNodeShowThumbnail(id, value));
+  setNodeShowThumbnail = (id: string, value: boolean): Promise<void> =>
+    this.changeFirst(
+      id,
+      () => this.patchNode(id, (n) => ({ ...n, showThumbnail: value })),
+      () => this.api.setNodeShowThumbnail(id, value),
+    );
+
+  // Pins and region flags: the record changes before the call in both modes; a refused call
+  // leaves it so until the next reload brings the stored flag back.
+
+  /** The change made before the call in both modes, kept when the call fails (a guest reloads first). */
+  private async changeFirst(id: string, change: () => void, run: () => Promise<unknown>): Promise<void> {
+    change();
+    await this.optimistic([id], null, run);
+  }
+
+  setNodePinned = (id: string, value: boolean): Promise<void> =>
+    this.changeFirst(
+      id,
+      () => this.patchNode(id, (n) => ({ ...n, isPinned: value })),
+      () => this.api.setNodePinned(id, value),
+    );
+
+  setNodeExpandPinned = (id: string, value: boolean): Promise<void> =>
+    this.changeFirst(
+      id,
+      () => this.patchNode(id, (n) => ({ ...n, isExpandPinned: value })),
+      () => this.api.setNodeExpandPinned(id, value),
+    );
+
+  setRegionLocked = (id: string, value: boolean): Promise<void> =>
+    this.changeFirst(
+      id,
+      () => this.patchRegion(id, (r) => ({ ...r, isLocked: value })),
+      () => this.api.setRegionLocked(id, value),
+    );
+
+  setRegionMinimized = (id: string, value: boolean): Promise<void> =>
+    this.changeFirst(
+      id,
+      () => this.patchRegion(id, (r) => ({ ...r, isMinimized: value })),
+      () => this.api.setRegionMinimized(id, value),
+    );
+
+  private sets: { nodes: TesNode[]; regions: TesRegion[]; value: ItemSets } | null = null;
+
+  /** The flags of the records as id sets; the same sets while their members stay. */
+  itemSets = (): ItemSets => {
+    const { nodes, regions } = this.snapshot;
+    const last = this.sets;
+    if (last && last.nodes === nodes && last.regions === regions) return last.value;
+    const next = deriveItemSets(nodes, regions);
+    const value = last ? keepUnchanged(last.value, next) : next;
+    this.sets = { nodes, regions, value };
+    return value;
   };
 
   // Links and media

@@ -4,7 +4,7 @@
 import type { ActionView, ItemKind } from "../../actions/actionContext";
 import type { TesEdge, TesNode, TesRegion } from "../../api/types";
 import type { Point } from "../../util/positions";
-import * as sel from "./selection";
+import * as sel from "../../store/selection";
 
 type Update = (change: (s: sel.SelectionState) => sel.SelectionState) => void;
 

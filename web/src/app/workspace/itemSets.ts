@@ -1,28 +1,9 @@
 // The workspace's item sets and the rules that pick the items an action works on.
 
-import type { TesEdge, TesNode, TesRegion } from "../../api/types";
+import type { TesEdge } from "../../api/types";
 import type { EdgeRoutingMode } from "../../settings/switches";
 
-export interface ItemSets {
-  pinnedNodeIds: ReadonlySet<string>;
-  pinnedExpandIds: ReadonlySet<string>;
-  lockedRegionIds: ReadonlySet<string>;
-  minimizedRegionIds: ReadonlySet<string>;
-}
-
-function idsWhere<T extends { id: string }>(list: readonly T[], test: (item: T) => boolean): Set<string> {
-  return new Set(list.filter(test).map((item) => item.id));
-}
-
-/** The flags of the loaded records as id sets. */
-export function deriveItemSets(nodes: readonly TesNode[], regions: readonly TesRegion[]): ItemSets {
-  return {
-    pinnedNodeIds: idsWhere(nodes, (n) => n.isPinned),
-    pinnedExpandIds: idsWhere(nodes, (n) => n.isExpandPinned),
-    lockedRegionIds: idsWhere(regions, (r) => r.isLocked),
-    minimizedRegionIds: idsWhere(regions, (r) => r.isMinimized),
-  };
-}
+export { deriveItemSets, type ItemSets } from "../../store/itemSets";
 
 /** A copy of the set with the id in it or not. */
 export function withMember(set: ReadonlySet<string>, id: string, member: boolean): Set<string> {

@@ -1,13 +1,16 @@
 // Locking and minimising a region: the set changes at once, the graph API is told
 // without waiting, and a real change is one undo entry unless recording is suppressed.
 
-import type { GraphApi } from "../../api/graphApi";
 import type { HistoryEntry } from "../../store/history";
 
 export type RegionFlag = "locked" | "minimized";
 
 export interface RegionFlagDeps {
-  api: Pick<GraphApi, "setRegionLocked" | "setRegionMinimized">;
+  /** Writes the flag: the graph store (which changes the record too) or the graph API. */
+  api: {
+    setRegionLocked: (id: string, value: boolean) => Promise<unknown>;
+    setRegionMinimized: (id: string, value: boolean) => Promise<unknown>;
+  };
   /** The current set of regions with the flag. */
   current: () => ReadonlySet<string>;
   /** Puts the region in or out of the set. */

@@ -5,6 +5,7 @@ import type { Viewport } from "@xyflow/react";
 import type { ReactNode, RefObject } from "react";
 import type { TesEdge, TesNode, TesRegion } from "../../api/types";
 import type { ExpandOverrides, ItemSets } from "./itemSets";
+import type { ViewCommands } from "../../store/workspaceStore";
 import type { Point } from "../../util/positions";
 
 export interface CanvasInputs extends ItemSets {
@@ -19,9 +20,8 @@ export interface CanvasInputs extends ItemSets {
   selectedRegionId: string | null;
   readOnly: boolean;
   inSession: boolean;
-  zoomToSelectionTrigger: number;
-  selectRegionTrigger: number;
-  selectAllTrigger?: number;
+  /** The workspace's view commands (fit, zoom to the selection, select all, select a region's cards). */
+  viewCommands: ViewCommands;
   scrollToPos: Point | null;
   onScrolled: () => void;
   /** The canvas hands over how to find the canvas point under its own centre. */

@@ -9,7 +9,7 @@ import { nextRoutingMode, statText, toggleExpand } from "./itemSets";
 import { buildMenus, type MenuContext } from "./menus";
 import { pickerPosition, regionCreatePosition, viewCentre } from "../../util/positions";
 import { setRegionFlag } from "./regionFlags";
-import * as sel from "./selection";
+import * as sel from "../../store/selection";
 
 const twoNodes = [makeNode("a", { x: 0, y: 0 }), makeNode("b", { x: 100, y: 50 })];
 

@@ -1,8 +1,8 @@
 // The workspace's selected node, edge and region and its one open side panel,
 // as plain transitions over one value.
 
-import type { TesEdge, TesNode, TesRegion } from "../../api/types";
-import type { Point } from "../../util/positions";
+import type { TesEdge, TesNode, TesRegion } from "../api/types";
+import type { Point } from "../util/positions";
 
 export type Panel =
   | { kind: "none" }
