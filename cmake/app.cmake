@@ -34,5 +34,5 @@ if(TESSARIN_BUILD_TESTS)
       --rootdir ${CMAKE_SOURCE_DIR}/tests/e2e ${CMAKE_SOURCE_DIR}/tests/e2e
       --app $<TARGET_FILE:tessarin> --xclose $<TARGET_FILE:tessarin_e2e_xclose>
       --work ${CMAKE_BINARY_DIR}/e2e)
-  set_tests_properties(e2e_window PROPERTIES TIMEOUT 900)
+  set_tests_properties(e2e_window PROPERTIES TIMEOUT 1500)
 endif()

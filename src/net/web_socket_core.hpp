@@ -155,18 +155,20 @@ class WebSocketOn final : public WebSocketCore, public std::enable_shared_from_t
     // The layer checks a frame's announced length against what the message may still take when
     // it reads the frame's header, and a read ends at a frame's end: so the message's bytes so
     // far plus one frame is the room, and a longer frame fails the connection (close 1009).
-    ws_.read_message_max(std::min(options_.message_limit, message_bytes_ + std::min(options_.frame_limit,
-                                                                                    options_.message_limit)));
-    ws_.async_read_some(buffer_, std::min(options_.keep_limit, options_.message_limit) + 1,
-                        boost::asio::bind_executor(in_place_, [self = this->shared_from_this(), done = std::move(done)](
-                                                                  boost::system::error_code ec, std::size_t got) mutable {
-                          if (ec) return done(std::nullopt);
-                          self->message_bytes_ += got;
-                          if (self->buffer_.size() > self->options_.keep_limit) self->dropping_ = true;
-                          if (self->dropping_) self->buffer_.consume(self->buffer_.size());
-                          if (!self->ws_.is_message_done()) return self->read_piece(std::move(done));
-                          done(self->message(self->dropping_));
-                        }));
+    const std::size_t frame = std::min(options_.frame_limit, options_.message_limit);
+    ws_.read_message_max(std::min(options_.message_limit, message_bytes_ + frame));
+    const std::size_t keep = std::min(options_.keep_limit, options_.message_limit);
+    ws_.async_read_some(
+        buffer_, keep + 1,
+        boost::asio::bind_executor(in_place_, [self = this->shared_from_this(), done = std::move(done)](
+                                                  boost::system::error_code ec, std::size_t got) mutable {
+          if (ec) return done(std::nullopt);
+          self->message_bytes_ += got;
+          if (self->buffer_.size() > self->options_.keep_limit) self->dropping_ = true;
+          if (self->dropping_) self->buffer_.consume(self->buffer_.size());
+          if (!self->ws_.is_message_done()) return self->read_piece(std::move(done));
+          done(self->message(self->dropping_));
+        }));
   }
 
   WsMessage message(bool dropped) const {
@@ -191,12 +193,12 @@ class WebSocketOn final : public WebSocketCore, public std::enable_shared_from_t
   std::string authority_;
   std::string target_;
   boost::beast::flat_buffer buffer_;
-  bool dropping_ = false;     // the message being read is over the keep limit
+  bool dropping_ = false;          // the message being read is over the keep limit
   std::size_t message_bytes_ = 0;  // of the message being read, dropped bytes included
-  bool writing_ = false;      // a send is under way
-  bool closing_ = false;      // `close` was asked
-  bool close_waits_ = false;  // the close frame waits for the send under way
-  bool gone_ = false;         // the connection is closed
+  bool writing_ = false;           // a send is under way
+  bool closing_ = false;           // `close` was asked
+  bool close_waits_ = false;       // the close frame waits for the send under way
+  bool gone_ = false;              // the connection is closed
   CloseCode close_code_ = CloseCode::normal;
 };
 
