@@ -1,36 +1,12 @@
 import { describe, expect, it } from "vitest";
 import type { TesEdge, TesNode } from "../api/types";
+import { makeNode } from "../test/memoryGraphApi";
 import { buildScene, type SceneInputs } from "./buildScene";
 import { drawnAsStored } from "./canvasLogic";
 import type { Box } from "./spatialIndex";
 
 function node(id: string, x: number): TesNode {
-  return {
-    id,
-    title: `Card ${id}`,
-    description: null,
-    eventDate: null,
-    dateAdded: "2024-01-01",
-    x,
-    y: 0,
-    color: null,
-    confidence: null,
-    impactMagnitude: null,
-    externalId: null,
-    tags: [],
-    dataSource: null,
-    links: [],
-    media: [],
-    paramValues: [],
-    isPinned: false,
-    isExpandPinned: false,
-    zOrder: 0,
-    kind: "standard",
-    width: null,
-    height: null,
-    renderMarkdown: true,
-    showThumbnail: true,
-  };
+  return makeNode(id, { title: `Card ${id}`, dateAdded: "2024-01-01", x });
 }
 
 function edge(id: string, sourceId: string, targetId: string): TesEdge {
