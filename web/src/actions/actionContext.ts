@@ -25,8 +25,6 @@ export interface ActionView {
   scrollTo: (x: number, y: number) => void;
   /** The canvas fits the whole graph into view. */
   fitView: () => void;
-  /** A deleted region leaves the view's sets of minimised and locked regions. */
-  forgetRegion: (id: string) => void;
 }
 
 export interface ActionContext {

@@ -32,3 +32,23 @@ export function handleRegionResize(
 ): Promise<void> {
   return storeGeometry(ctx, id, { x, y, width, height });
 }
+
+export type RegionFlag = "locked" | "minimized";
+
+function writeFlag(ctx: ActionContext, flag: RegionFlag, id: string, value: boolean): void {
+  const call = flag === "locked" ? ctx.store.setRegionLocked(id, value) : ctx.store.setRegionMinimized(id, value);
+  // A refused call leaves the record as it is until the next reload brings the stored flag back.
+  call.catch(() => {});
+}
+
+/** Locks or minimises a region at once (the store tells the graph API); a real change is one undo step. */
+export function handleRegionFlag(ctx: ActionContext, flag: RegionFlag, id: string, value: boolean): void {
+  const region = ctx.store.getSnapshot().regions.find((r) => r.id === id);
+  const previous = flag === "locked" ? region?.isLocked === true : region?.isMinimized === true;
+  writeFlag(ctx, flag, id, value);
+  if (previous === value) return;
+  ctx.history.push({
+    undo: async () => writeFlag(ctx, flag, id, previous),
+    redo: async () => writeFlag(ctx, flag, id, value),
+  });
+}

@@ -73,6 +73,6 @@ describe("framing regions", () => {
     expect(graph.nodes).toHaveLength(3);
     await history.undo();
     expect(graph.regions.map((r) => r.id)).toEqual(["r"]);
-    expect(shown).toEqual(["forget:r", "clear:region", "region:r"]);
+    expect(shown).toEqual(["clear:region", "region:r"]);
   });
 });

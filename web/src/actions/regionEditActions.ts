@@ -80,13 +80,12 @@ export async function handleSaveRegion(
   if (region) ctx.history.push(formEntry(ctx, regionForm(region), payload));
 }
 
-/** Deletes a region (its nodes stay); it leaves the view's minimised and locked sets. */
+/** Deletes a region (its nodes stay). */
 export async function handleDeleteRegion(ctx: ActionContext, id: string): Promise<void> {
   if (ctx.readOnly) return;
   const { store, view } = ctx;
   const region = store.getSnapshot().regions.find((r) => r.id === id);
   await store.deleteRegion(id);
-  view.forgetRegion(id);
   view.clearSelection(["region"]);
   if (!region) return;
   const inverse = regionDeletionEntry(store, region);

@@ -24,7 +24,6 @@ import {
   useState,
   type MouseEvent,
   type PointerEvent,
-  type RefObject,
 } from "react";
 import { buildScene } from "./buildScene";
 import { CanvasMinimap, type MinimapItem } from "./CanvasMinimap";
@@ -33,9 +32,9 @@ import { unionBox, type Box } from "./spatialIndex";
 import { useCompactPointer, type CompactPointerInputs } from "./useCompactPointer";
 import { useLiveElements, useSelectedIds, type Size } from "./useLiveElements";
 import { edgeWithLiveness, nodeWithLiveness } from "./liveness";
-import type { NodePosition, TesEdge, TesNode, TesRegion, WaypointPoint } from "../api/types";
+import type { TesEdge, TesNode, WaypointPoint } from "../api/types";
 import { useLatest } from "../util/useLatest";
-import { useCanvasMenus, type CanvasMenuProps } from "../contextmenu/useCanvasMenus";
+import { useCanvasMenus } from "../contextmenu/useCanvasMenus";
 import { nodesInRegion } from "../regions/geometry";
 import { RegionCard } from "../regions/RegionCard";
 import { REGION_TYPE } from "../regions/regionDrag";
@@ -74,7 +73,8 @@ import {
 import { CanvasContext, DEFAULT_CANVAS_CONTEXT, EMPTY_MAP, EMPTY_SET, type CanvasContextValue } from "./CanvasContext";
 import { createEndpointHover } from "./endpointHover";
 import { NodeCard } from "./NodeCard";
-import { fitBox, useViewRequests, type FitBoxes, type ViewRequests } from "./useViewRequests";
+import { useCanvasInputs, type CanvasCalls, type CanvasInputs } from "./useCanvasInputs";
+import { fitBox, useViewRequests, type FitBoxes } from "./useViewRequests";
 import { useViewCommands } from "../store/useViewCommands";
 
 const NODE_TYPES = { [NODE_TYPE]: NodeCard, [REGION_TYPE]: RegionCard };
@@ -89,62 +89,14 @@ const SNAP: [number, number] = [GRID, GRID];
 const PAN_BUTTONS = [1, 2];
 const MULTI_KEYS = ["Control", "Meta", "Shift"];
 
-export interface GraphCanvasProps extends ViewRequests, CanvasMenuProps {
-  nodes: readonly TesNode[];
-  edges: readonly TesEdge[];
-  regions: readonly TesRegion[];
-  selectedNodeId: string | null;
-  selectedEdgeId: string | null;
-  selectedRegionId: string | null;
-  readOnly?: boolean;
-  /** In a shared session the peers' pointers are drawn over the canvas. */
-  inSession?: boolean;
-  lockedRegionIds?: ReadonlySet<string>;
-  minimizedRegionIds?: ReadonlySet<string>;
-  highlightedNodeIds?: ReadonlySet<string>;
-  flashingNodeId?: string | null;
-  traceNodeIds?: ReadonlySet<string>;
-  traceEdgeIds?: ReadonlySet<string>;
-  traceSeedId?: string | null;
-  pinnedNodeIds?: ReadonlySet<string>;
-  pinnedExpandIds?: ReadonlySet<string>;
-  expandOverrides?: ReadonlyMap<string, boolean>;
-  viewportRef?: RefObject<Viewport | null>;
-  screenToFlowRef?: RefObject<((p: { x: number; y: number }) => { x: number; y: number }) | null>;
-  onNodeSelect?: (node: TesNode) => void;
-  onRegionSelect?: (region: TesRegion) => void;
-  onRegionMove?: (id: string, x: number, y: number) => void;
-  onRegionResize?: (id: string, x: number, y: number, width: number, height: number) => void;
-  onRegionLock?: (id: string, locked: boolean) => void;
-  onRegionMinimize?: (id: string, minimized: boolean) => void;
-  onEdgeSelect?: (edge: TesEdge) => void;
-  onNodeDoubleClick?: (node: TesNode) => void;
-  onPaneClick?: () => void;
-  onPaneDoubleClick?: (point: { x: number; y: number }) => void;
-  onConnect?: (source: string, target: string, sourceHandle: string | null, targetHandle: string | null) => void;
-  onNodeMove?: (positions: NodePosition[], draggedIds: string[]) => void;
-  onEdgeReconnect?: (
-    id: string,
-    source: string,
-    target: string,
-    sourceHandle: string | null,
-    targetHandle: string | null,
-  ) => void;
-  onEdgeDelete?: (id: string) => void;
-  onEdgeWaypointsChange?: (id: string, waypoints: WaypointPoint[] | null) => void;
-  onEdgeLabelChange?: (id: string, label: string | null) => void;
-  onSelectionChange?: (nodeAndRegionIds: string[], edgeIds: string[]) => void;
-  onMultiSelectionOrderChange?: (ids: string[]) => void;
-  onSelectionDragVector?: (dx: number, dy: number) => void;
-  onViewportChange?: (zoom: number) => void;
-  onTogglePin?: (id: string) => void;
-  onTogglePinnedExpand?: (id: string) => void;
-  onNoteChange?: (id: string, text: string) => void;
-  onToggleRenderMarkdown?: (id: string) => void;
-  onToggleShowThumbnail?: (id: string) => void;
-  onNodeResize?: (id: string, x: number, y: number, width: number, height: number) => void;
+export interface GraphCanvasProps {
+  /** The item edits the canvas asks the workspace for. */
+  calls?: CanvasCalls;
+  /** Written by the canvas with its screen-to-canvas conversion once it is up. */
+  screenToFlowRef?: CanvasInputs["screenToFlowRef"];
 }
 
+/** The map of the workspace whose stores the workspace context hands down. */
 export function GraphCanvas(props: GraphCanvasProps) {
   return (
     <ReactFlowProvider>
@@ -174,7 +126,8 @@ interface Built {
   edges: GraphEdgeElement[];
 }
 
-function CanvasSurface(props: GraphCanvasProps) {
+function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
+  const props = useCanvasInputs(calls, screenToFlowRef);
   const {
     nodes,
     edges,
@@ -182,10 +135,11 @@ function CanvasSurface(props: GraphCanvasProps) {
     selectedNodeId,
     selectedEdgeId,
     selectedRegionId,
-    readOnly = false,
-    pinnedNodeIds = EMPTY_SET,
-    lockedRegionIds = EMPTY_SET,
-    minimizedRegionIds = EMPTY_SET,
+    multi,
+    readOnly,
+    pinnedNodeIds,
+    lockedRegionIds,
+    minimizedRegionIds,
   } = props;
   const flow = useReactFlow<CanvasNode, GraphEdgeElement>();
   const settings = useSettings();
@@ -199,7 +153,6 @@ function CanvasSurface(props: GraphCanvasProps) {
   });
   const pointer = useCompactPointer(flow.screenToFlowPosition, pointerInputs);
   const { hit } = pointer;
-  const [multi, setMulti] = useState<string[]>([]);
   const [activeId, setActiveId] = useState<string | null>(null);
   const [connectingFrom, setConnectingFrom] = useState<string | null>(null);
   const [hoveredEdgeId, setHoveredEdgeId] = useState<string | null>(null);
@@ -243,13 +196,6 @@ function CanvasSurface(props: GraphCanvasProps) {
       return data;
     };
   });
-
-  // The click multi-selection empties when a single selection is made.
-  const [lastSingle, setLastSingle] = useState([selectedNodeId, selectedEdgeId, selectedRegionId]);
-  if (lastSingle[0] !== selectedNodeId || lastSingle[1] !== selectedEdgeId || lastSingle[2] !== selectedRegionId) {
-    setLastSingle([selectedNodeId, selectedEdgeId, selectedRegionId]);
-    if ((selectedNodeId || selectedEdgeId || selectedRegionId) && multi.length > 0) setMulti([]);
-  }
 
   const nodeSelection: ClickSelection = { singleId: selectedNodeId ?? selectedRegionId, multi };
   const edgeSelection: ClickSelection = { singleId: selectedEdgeId, multi: [] };
@@ -344,7 +290,7 @@ function CanvasSurface(props: GraphCanvasProps) {
   );
   // Fits reach every card, also those that are not page elements.
   const fitBoxes = useRef<FitBoxes>({ all: () => null, selectedCards: () => null });
-  useViewRequests(flow, props, selectAll, {
+  useViewRequests(flow, props.viewCommands, selectAll, {
     all: () => fitBoxes.current.all(),
     selectedCards: () => fitBoxes.current.selectedCards(),
   });
@@ -378,13 +324,7 @@ function CanvasSurface(props: GraphCanvasProps) {
     [regionIds],
   );
 
-  const updateMulti = useCallback(
-    (next: string[]) => {
-      setMulti(next);
-      propsRef.current.onMultiSelectionOrderChange?.(next);
-    },
-    [propsRef],
-  );
+  const updateMulti = useCallback((next: string[]) => propsRef.current.onMultiSelectionChange(next), [propsRef]);
 
   const onNodeClick = useCallback(
     (e: MouseEvent, element: Node) => {
@@ -475,9 +415,7 @@ function CanvasSurface(props: GraphCanvasProps) {
 
   const onMove = useCallback(
     (_: unknown, viewport: Viewport) => {
-      const p = propsRef.current;
-      if (p.viewportRef) p.viewportRef.current = viewport;
-      p.onViewportChange?.(viewport.zoom);
+      propsRef.current.onViewChange(viewport);
     },
     [propsRef],
   );
@@ -487,7 +425,7 @@ function CanvasSurface(props: GraphCanvasProps) {
     if (p.screenToFlowRef) p.screenToFlowRef.current = flow.screenToFlowPosition;
     // The first show fits every element, also those not yet on the page.
     fitBox(flow, fitBoxes.current.all(), FIRST_FIT_MARGIN);
-    if (p.viewportRef) p.viewportRef.current = flow.getViewport();
+    p.onViewChange(flow.getViewport());
   }, [flow, propsRef]);
 
   // Stable handlers: the canvas re-subscribes when a handler changes.

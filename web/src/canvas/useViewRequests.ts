@@ -1,23 +1,13 @@
-// The workspace's requests to the view: its commands that fit, select or zoom once
-// each time they are given, and the target view and scroll point that move it for
-// every new value.
+// The workspace's view commands that the canvas carries out: fits, select all, zoom
+// to the selection, a move to a stored view and a scroll to a canvas point.
 
-import type { Node, ReactFlowInstance, Viewport } from "@xyflow/react";
-import { useEffect } from "react";
+import type { Node, ReactFlowInstance } from "@xyflow/react";
+import { useEffect, useRef } from "react";
 import { useViewCommands } from "../store/useViewCommands";
 import type { ViewCommands } from "../store/workspaceStore";
 import { useLatest } from "../util/useLatest";
 import { viewMargin, type GraphEdgeElement } from "./canvasLogic";
 import type { Box } from "./spatialIndex";
-
-export interface ViewRequests {
-  /** The workspace's view commands. */
-  viewCommands?: ViewCommands;
-  targetViewport?: Viewport | null;
-  onTargetViewportConsumed?: () => void;
-  scrollToPos?: { x: number; y: number } | null;
-  onScrolled?: () => void;
-}
 
 const MOVE_MS = 400;
 const SCROLL_DELAY_MS = 80;
@@ -42,14 +32,21 @@ export function fitBox<N extends Node>(
 
 export function useViewRequests<N extends Node>(
   flow: ReactFlowInstance<N, GraphEdgeElement>,
-  requests: ViewRequests,
+  commands: ViewCommands,
   selectAll: () => void,
   boxes: FitBoxes,
 ): void {
-  const latest = useLatest(requests);
   const fit = useLatest(boxes);
+  // A scroll waits a moment (a panel may be opening beside the canvas); a newer one replaces it.
+  const scrollTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  useEffect(
+    () => () => {
+      if (scrollTimer.current) clearTimeout(scrollTimer.current);
+    },
+    [],
+  );
 
-  useViewCommands(requests.viewCommands, {
+  useViewCommands(commands, {
     fitView: () => fitBox(flow, fit.current.all(), 0.15, MOVE_MS),
     selectAll,
     zoomToSelection: () => {
@@ -57,31 +54,13 @@ export function useViewRequests<N extends Node>(
       if (cards) fitBox(flow, cards, 0.25, MOVE_MS);
       else fitBox(flow, fit.current.all(), 0.15, MOVE_MS);
     },
+    moveTo: ({ view }) => void flow.setViewport(view, { duration: MOVE_MS }),
+    scrollTo: ({ at }) => {
+      if (scrollTimer.current) clearTimeout(scrollTimer.current);
+      scrollTimer.current = setTimeout(() => {
+        scrollTimer.current = null;
+        void flow.setCenter(at.x, at.y, { zoom: SCROLL_ZOOM, duration: SCROLL_MS });
+      }, SCROLL_DELAY_MS);
+    },
   });
-
-  const { targetViewport, scrollToPos } = requests;
-  useEffect(() => {
-    if (!targetViewport) return;
-    let live = true;
-    void flow.setViewport(targetViewport, { duration: MOVE_MS }).then(() => {
-      if (live) latest.current.onTargetViewportConsumed?.();
-    });
-    return () => {
-      live = false;
-    };
-  }, [targetViewport, flow, latest]);
-
-  useEffect(() => {
-    if (!scrollToPos) return;
-    let live = true;
-    const timer = setTimeout(() => {
-      void flow.setCenter(scrollToPos.x, scrollToPos.y, { zoom: SCROLL_ZOOM, duration: SCROLL_MS }).then(() => {
-        if (live) latest.current.onScrolled?.();
-      });
-    }, SCROLL_DELAY_MS);
-    return () => {
-      live = false;
-      clearTimeout(timer);
-    };
-  }, [scrollToPos, flow, latest]);
 }

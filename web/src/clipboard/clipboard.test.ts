@@ -1,6 +1,4 @@
 import { describe, expect, it } from "vitest";
-import { setRegionFlag, type RegionFlag } from "../app/workspace/regionFlags";
-import { withMember } from "../app/workspace/itemSets";
 import { actionFixture } from "../test/actionFixture";
 import { makeEdge, makeMedia, makeNode, makeRegion, MemoryGraph } from "../test/memoryGraphApi";
 import { handlePaste, type PasteDeps } from "./paste";
@@ -95,41 +93,20 @@ describe("building a payload", () => {
   });
 });
 
-/** A workspace over an in-memory graph: the real store and history, and the real region flag action. */
+/** A workspace over an in-memory graph: the real store and history, which hold the flags on the records. */
 async function workspace(graph: MemoryGraph) {
   const f = await actionFixture(graph);
-  const sets = { locked: new Set<string>(), minimized: new Set<string>(), pinned: new Set<string>() };
-  const suppressHistory = { current: false };
-  const flag = (which: RegionFlag) => (id: string, value: boolean) => {
-    const key = which === "locked" ? "locked" : "minimized";
-    setRegionFlag(
-      {
-        api: graph.api,
-        current: () => sets[key],
-        apply: (rid, v) => (sets[key] = withMember(sets[key], rid, v)),
-        markDirty: () => {},
-        push: f.ctx.history.push,
-        suppressed: () => suppressHistory.current,
-      },
-      which,
-      id,
-      value,
-    );
-  };
-  const deps: PasteDeps = {
-    store: f.store,
-    api: graph.api,
-    push: f.ctx.history.push,
-    addToPinSet: (_set, id) => sets.pinned.add(id),
-    setRegionLocked: flag("locked"),
-    setRegionMinimized: flag("minimized"),
-    forgetRegionFlags: (ids) => {
-      for (const id of ids) {
-        sets.locked.delete(id);
-        sets.minimized.delete(id);
-      }
+  const deps: PasteDeps = { store: f.store, push: f.ctx.history.push };
+  const sets = {
+    get pinned() {
+      return f.store.itemSets().pinnedNodeIds;
     },
-    suppressHistory,
+    get locked() {
+      return f.store.itemSets().lockedRegionIds;
+    },
+    get minimized() {
+      return f.store.itemSets().minimizedRegionIds;
+    },
   };
   return { ...f, sets, deps };
 }
@@ -183,7 +160,7 @@ describe("pasting", () => {
       [firstP, true],
       [made[2].id, true],
     ]);
-    expect(w.sets.pinned).toEqual(new Set([firstP, made[2].id]));
+    expect(w.sets.pinned).toEqual(new Set(["p", firstP, made[2].id]));
     // The edge keeps its handles; its note and colour stay behind.
     const edge = graph.callsOf("createEdge")[0][0];
     expect(edge).toEqual({
@@ -194,6 +171,11 @@ describe("pasting", () => {
       paramValues: [],
     });
     expect(w.entries).toHaveLength(2);
+    // Undone and redone, the pasted node is pinned again.
+    await w.history.undo();
+    expect(w.sets.pinned).toEqual(new Set(["p", firstP]));
+    await w.history.redo();
+    expect(w.sets.pinned).toEqual(new Set(["p", firstP, made[2].id]));
   });
 
   it("a locked, minimised region comes back so with no step of its own; one undo removes the paste, redo brings it back", async () => {

@@ -8,9 +8,8 @@ import type { HistoryEntry } from "../store/history";
 import { copyInput } from "../store/nodeInput";
 import { PASTE_OFFSET, type ClipboardPayload } from "./payload";
 
-export type PinSet = "pinnedNodeIds" | "pinnedExpandIds";
-
 export interface PasteDeps {
+  /** The graph store: new records, and the pins and region flags set on their records. */
   store: Pick<
     GraphStore,
     | "addNode"
@@ -18,6 +17,10 @@ export interface PasteDeps {
     | "addMedia"
     | "setNodeSize"
     | "setNodeRenderMarkdown"
+    | "setNodePinned"
+    | "setNodeExpandPinned"
+    | "setRegionLocked"
+    | "setRegionMinimized"
     | "addEdge"
     | "addRegion"
     | "getSnapshot"
@@ -28,21 +31,7 @@ export interface PasteDeps {
     | "restoreEdge"
     | "restoreRegion"
   >;
-  /** Writes the pins: the graph store (which changes the records too) or the graph API. */
-  api: {
-    setNodePinned: (id: string, value: boolean) => Promise<unknown>;
-    setNodeExpandPinned: (id: string, value: boolean) => Promise<unknown>;
-  };
   push: (entry: HistoryEntry) => void;
-  /** Puts a node into one of the pin sets. */
-  addToPinSet: (set: PinSet, id: string) => void;
-  /** The workspace's region lock and minimise actions. */
-  setRegionLocked: (id: string, value: boolean) => void;
-  setRegionMinimized: (id: string, value: boolean) => void;
-  /** Takes the new regions out of the locked and minimised sets. */
-  forgetRegionFlags: (ids: readonly string[]) => void;
-  /** While set, the lock and minimise actions record no undo step. */
-  suppressHistory: { current: boolean };
 }
 
 async function pasteNode(deps: PasteDeps, copy: TesNode): Promise<TesNode> {
@@ -70,14 +59,10 @@ async function fillNode(deps: PasteDeps, copy: TesNode, id: string): Promise<Tes
   return store.getSnapshot().nodes.find((n) => n.id === id);
 }
 
+/** The copied regions' flags on the new records; they are part of the paste's one step. */
 function applyRegionFlags(deps: PasteDeps, locked: readonly string[], minimized: readonly string[]) {
-  deps.suppressHistory.current = true;
-  try {
-    for (const id of locked) deps.setRegionLocked(id, true);
-    for (const id of minimized) deps.setRegionMinimized(id, true);
-  } finally {
-    deps.suppressHistory.current = false;
-  }
+  for (const id of locked) deps.store.setRegionLocked(id, true).catch(() => {});
+  for (const id of minimized) deps.store.setRegionMinimized(id, true).catch(() => {});
 }
 
 /** Pastes the payload; a failing step stops the paste with no undo step, keeping what was made. */
@@ -113,17 +98,19 @@ export async function handlePaste(deps: PasteDeps, payload: ClipboardPayload): P
     ),
   );
 
-  const pins: [PinSet, string[], typeof deps.api.setNodePinned][] = [
-    ["pinnedNodeIds", payload.pinnedNodeIds, deps.api.setNodePinned],
-    ["pinnedExpandIds", payload.pinnedExpandIds, deps.api.setNodeExpandPinned],
+  // The pins follow the copied nodes, also when a redo brings them back.
+  const pinned: [string[], (id: string, value: boolean) => Promise<void>][] = [
+    [payload.pinnedNodeIds, store.setNodePinned],
+    [payload.pinnedExpandIds, store.setNodeExpandPinned],
   ];
-  for (const [set, ids, call] of pins)
-    for (const old of ids) {
-      const id = newId.get(old);
-      if (!id) continue;
-      deps.addToPinSet(set, id);
-      call(id, true).catch(() => {});
-    }
+  const applyPins = () => {
+    for (const [ids, pin] of pinned)
+      for (const old of ids) {
+        const id = newId.get(old);
+        if (id) pin(id, true).catch(() => {});
+      }
+  };
+  applyPins();
 
   // The flags follow the copied region at the same place in the list.
   const flagged = (ids: string[]) => regions.filter((_, i) => ids.includes(payload.regions[i].id)).map((r) => r.id);
@@ -133,7 +120,6 @@ export async function handlePaste(deps: PasteDeps, payload: ClipboardPayload): P
 
   deps.push({
     undo: async () => {
-      deps.forgetRegionFlags(regions.map((r) => r.id));
       await Promise.all(regions.map((r) => store.deleteRegion(r.id)));
       await Promise.all(edges.map((e) => store.deleteEdge(e.id)));
       await Promise.all(nodes.map((n) => store.deleteNode(n.id)));
@@ -142,6 +128,7 @@ export async function handlePaste(deps: PasteDeps, payload: ClipboardPayload): P
       nodes = await Promise.all(nodes.map((n) => store.restoreNode(n)));
       edges = await Promise.all(edges.map((e) => store.restoreEdge(e)));
       regions = await Promise.all(regions.map((r) => store.restoreRegion(r)));
+      applyPins();
       applyRegionFlags(deps, locked(), minimized());
     },
   });

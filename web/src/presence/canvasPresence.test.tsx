@@ -2,28 +2,25 @@ import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { GraphCanvas } from "../canvas/GraphCanvas";
 import { SettingsProvider } from "../settings/SettingsProvider";
-import { makeEdge, makeNode, makeRegion } from "../test/memoryGraphApi";
+import { makeEdge, makeNode, makeRegion, MemoryGraph } from "../test/memoryGraphApi";
+import { InWorkspace, workspaceHandles } from "../test/workspaceFixture";
 import { FakeSocket } from "../test/fakeSocket";
 import { PresenceProvider } from "./PresenceProvider";
 
 const SEED = { activePresetId: "p", presets: [], paramDefs: [], edgeParamDefs: [] };
-const noop = () => {};
 
-function canvas(inSession: boolean) {
+async function canvas(inSession: boolean) {
+  const graph = new MemoryGraph();
+  graph.nodes = [makeNode("n1"), makeNode("n2", { x: 400 })];
+  graph.edges = [makeEdge("e1", "n1", "n2")];
+  graph.regions = [makeRegion("r1", { x: -600 })];
+  const handles = await workspaceHandles(graph, { inSession });
   return (
     <SettingsProvider seed={SEED}>
       <PresenceProvider enabled={inSession} wsUrl="ws://127.0.0.1:4100/ws?token=T" name="Me" selection={[]}>
-        <GraphCanvas
-          nodes={[makeNode("n1"), makeNode("n2", { x: 400 })]}
-          edges={[makeEdge("e1", "n1", "n2")]}
-          regions={[makeRegion("r1", { x: -600 })]}
-          selectedNodeId={null}
-          selectedEdgeId={null}
-          selectedRegionId={null}
-          inSession={inSession}
-          scrollToPos={null}
-          onScrolled={noop}
-        />
+        <InWorkspace handles={handles}>
+          <GraphCanvas />
+        </InWorkspace>
       </PresenceProvider>
     </SettingsProvider>
   );
@@ -40,8 +37,8 @@ afterEach(() => {
 });
 
 describe("presence on the canvas", () => {
-  it("rings what a peer selected in its colour and draws its pointer", () => {
-    const { container } = render(canvas(true));
+  it("rings what a peer selected in its colour and draws its pointer", async () => {
+    const { container } = render(await canvas(true));
     act(() => FakeSocket.last().receive({ id: "ana", name: "Ana", color: "#56c2c2", x: 10, y: 20, sel: ["n1", "r1"] }));
     const item = (id: string) => container.querySelector<HTMLElement>(`.react-flow__node[data-id="${id}"]`)!;
     expect(item("n1").classList.contains("node--remote-selected")).toBe(true);
@@ -51,9 +48,9 @@ describe("presence on the canvas", () => {
     expect(container.querySelector(".presence-cursor")?.textContent).toBe("Ana");
   });
 
-  it("reports pointer moves over the canvas only", () => {
+  it("reports pointer moves over the canvas only", async () => {
     vi.useFakeTimers({ toFake: ["Date"] });
-    const { container } = render(canvas(true));
+    const { container } = render(await canvas(true));
     const socket = FakeSocket.last();
     act(() => socket.open());
     vi.setSystemTime(Date.now() + 100);
@@ -62,8 +59,8 @@ describe("presence on the canvas", () => {
     expect(socket.sent.slice(1)).toEqual([{ name: "Me", x: 30, y: 40, sel: [], marquee: null }]);
   });
 
-  it("draws no peers outside a session", () => {
-    const { container } = render(canvas(false));
+  it("draws no peers outside a session", async () => {
+    const { container } = render(await canvas(false));
     expect(FakeSocket.made).toEqual([]);
     expect(container.querySelector(".react-flow__node")).not.toBeNull();
     expect(container.querySelector(".presence-cursor")).toBeNull();

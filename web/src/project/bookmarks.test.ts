@@ -13,13 +13,14 @@ describe("canvas bookmarks", () => {
   function mount(stored: string | null) {
     bridge = installBridge((cmd) => (cmd === "get_app_setting" ? stored : null));
     const markDirty = vi.fn();
-    const hook = renderHook(() => useBookmarks(markDirty, () => ({ x: -40, y: 12.5, zoom: 1.5 })));
-    return { hook, markDirty };
+    const moveTo = vi.fn();
+    const hook = renderHook(() => useBookmarks(markDirty, { getView: () => ({ x: -40, y: 12.5, zoom: 1.5 }), moveTo }));
+    return { hook, markDirty, moveTo };
   }
 
   it("stores the whole list as compact JSON in the key order id, name, x, y, zoom", async () => {
     const stored = '[{"zoom":1,"y":2,"x":1,"name":"Start","id":"b1"}]';
-    const { hook, markDirty } = mount(stored);
+    const { hook, markDirty, moveTo } = mount(stored);
     await waitFor(() => expect(hook.result.current.bookmarks).toHaveLength(1));
     expect(bridge.calls).toEqual([{ cmd: "get_app_setting", args: { key: "canvas_bookmarks" } }]);
     vi.spyOn(crypto, "randomUUID").mockReturnValue("00000000-0000-4000-8000-000000000002");
@@ -38,9 +39,7 @@ describe("canvas bookmarks", () => {
     expect(markDirty).toHaveBeenCalledTimes(2);
 
     act(() => hook.result.current.handleRestoreBookmark(hook.result.current.bookmarks[0]));
-    expect(hook.result.current.targetViewport).toEqual({ x: -40, y: 12.5, zoom: 1.5 });
-    act(() => hook.result.current.clearTargetViewport());
-    expect(hook.result.current.targetViewport).toBeNull();
+    expect(moveTo.mock.calls).toEqual([[{ x: -40, y: 12.5, zoom: 1.5 }]]);
   });
 
   it.each([["not json"], ['{"id":"x"}'], ['[{"id":"x","name":"n"}]']])(

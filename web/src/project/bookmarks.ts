@@ -1,10 +1,16 @@
 // The canvas bookmarks of the active project, kept in its app setting
 // "canvas_bookmarks" as compact JSON, so that they travel with the graph file.
 
-import type { Viewport } from "@xyflow/react";
 import { useCallback, useEffect, useState } from "react";
 import { nativeApi } from "../api/nativeApi";
 import type { CanvasBookmark } from "../bars/BookmarkBar";
+import type { View } from "../store/workspaceStore";
+
+/** The canvas's view as the workspace knows it, and the move to a stored one. */
+export interface BookmarkView {
+  getView: () => View;
+  moveTo: (view: View) => void;
+}
 
 export const BOOKMARKS_KEY = "canvas_bookmarks";
 
@@ -31,9 +37,8 @@ export function parseBookmarks(text: string): CanvasBookmark[] {
   return [];
 }
 
-export function useBookmarks(markDirty: () => void, currentViewport: () => Viewport) {
+export function useBookmarks(markDirty: () => void, view: BookmarkView) {
   const [bookmarks, setBookmarks] = useState<CanvasBookmark[]>([]);
-  const [targetViewport, setTargetViewport] = useState<Viewport | null>(null);
 
   useEffect(() => {
     let live = true;
@@ -59,10 +64,8 @@ export function useBookmarks(markDirty: () => void, currentViewport: () => Viewp
     bookmarks,
     saveBookmarks,
     handleSaveBookmark: (name: string) =>
-      saveBookmarks([...bookmarks, { id: crypto.randomUUID(), name, ...currentViewport() }]),
+      saveBookmarks([...bookmarks, { id: crypto.randomUUID(), name, ...view.getView() }]),
     handleDeleteBookmark: (id: string) => saveBookmarks(bookmarks.filter((b) => b.id !== id)),
-    handleRestoreBookmark: (b: CanvasBookmark) => setTargetViewport({ x: b.x, y: b.y, zoom: b.zoom }),
-    targetViewport,
-    clearTargetViewport: () => setTargetViewport(null),
+    handleRestoreBookmark: (b: CanvasBookmark) => view.moveTo({ x: b.x, y: b.y, zoom: b.zoom }),
   };
 }

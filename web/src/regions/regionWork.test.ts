@@ -1,7 +1,7 @@
-import { describe, expect, it, vi } from "vitest";
-import { setRegionFlag, type RegionFlag } from "../app/workspace/regionFlags";
-import { History } from "../store/history";
-import { makeEdge, makeNode, makeRegion } from "../test/memoryGraphApi";
+import { describe, expect, it } from "vitest";
+import { handleRegionFlag, type RegionFlag } from "../actions/regionActions";
+import { actionFixture } from "../test/actionFixture";
+import { makeEdge, makeNode, makeRegion, MemoryGraph } from "../test/memoryGraphApi";
 import {
   capturedEdgeIds,
   dropIntoMembers,
@@ -18,34 +18,24 @@ const region = makeRegion("r", { x: 0, y: 0, width: 400, height: 300 });
 const inside = makeNode("in", { x: 50, y: 50 });
 const outside = makeNode("out", { x: 900, y: 50 });
 
-/** The workspace's two flag sets behind its own flag step and a real history. */
-function frame(locked: string[], minimized: string[]) {
-  const history = new History();
-  const sets: Record<RegionFlag, Set<string>> = { locked: new Set(locked), minimized: new Set(minimized) };
+/** The workspace's region flag action over a real store and history, with the order of its steps. */
+async function frame(locked: string[], minimized: string[]) {
+  const graph = new MemoryGraph();
+  graph.nodes = [inside, outside];
+  graph.regions = [{ ...region, isLocked: locked.includes("r"), isMinimized: minimized.includes("r") }];
+  const f = await actionFixture(graph);
   const order: string[] = [];
-  const api = {
-    setRegionLocked: vi.fn(() => Promise.resolve(region)),
-    setRegionMinimized: vi.fn(() => Promise.resolve(region)),
-  };
   const step = (flag: RegionFlag) => (id: string, value: boolean) => {
     order.push(`${flag} ${value}`);
-    setRegionFlag(
-      {
-        api,
-        current: () => sets[flag],
-        apply: (rid, v) => {
-          sets[flag] = new Set(sets[flag]);
-          if (v) sets[flag].add(rid);
-          else sets[flag].delete(rid);
-        },
-        markDirty: () => {},
-        push: history.push,
-        suppressed: () => false,
-      },
-      flag,
-      id,
-      value,
-    );
+    handleRegionFlag(f.ctx, flag, id, value);
+  };
+  const sets = {
+    get locked() {
+      return f.store.itemSets().lockedRegionIds;
+    },
+    get minimized() {
+      return f.store.itemSets().minimizedRegionIds;
+    },
   };
   const state = (): FlagState => ({
     nodes: [inside, outside],
@@ -53,12 +43,18 @@ function frame(locked: string[], minimized: string[]) {
     locked: sets.locked,
     minimized: sets.minimized,
   });
-  return { history, sets, order, state, calls: { onRegionLock: step("locked"), onRegionMinimize: step("minimized") } };
+  return {
+    history: f.history,
+    sets,
+    order,
+    state,
+    calls: { onRegionLock: step("locked"), onRegionMinimize: step("minimized") },
+  };
 }
 
 describe("locking and minimising", () => {
   it("locking a minimised region expands it first: two undo entries", async () => {
-    const f = frame([], ["r"]);
+    const f = await frame([], ["r"]);
     let work = followFlags(
       NO_WORK,
       { prevLocked: new Set(), locked: new Set(), prevMinimized: new Set(), minimized: f.sets.minimized },
@@ -76,8 +72,8 @@ describe("locking and minimising", () => {
     expect(f.sets.minimized.has("r")).toBe(true);
   });
 
-  it("minimising a locked region unlocks it first: two undo entries", () => {
-    const f = frame(["r"], []);
+  it("minimising a locked region unlocks it first: two undo entries", async () => {
+    const f = await frame(["r"], []);
     let work = followFlags(
       NO_WORK,
       { prevLocked: new Set(), locked: f.sets.locked, prevMinimized: new Set(), minimized: new Set() },
@@ -90,8 +86,8 @@ describe("locking and minimising", () => {
     expect(f.history.getSnapshot().undoCount).toBe(2);
   });
 
-  it("plain lock off and expand are one step each", () => {
-    const f = frame(["r"], []);
+  it("plain lock off and expand are one step each", async () => {
+    const f = await frame(["r"], []);
     lockRegion(NO_WORK, f.state(), "r", false, f.calls);
     minimizeRegion(NO_WORK, f.state(), "r", false, f.calls);
     expect(f.order).toEqual(["locked false", "minimized false"]);

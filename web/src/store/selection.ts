@@ -99,3 +99,13 @@ export function dropMissingEdge(s: SelectionState, edges: readonly { id: string 
   if (!panelGone && !idGone) return s;
   return { ...s, selectedEdgeId: idGone ? null : s.selectedEdgeId, panel: panelGone ? NO_PANEL : s.panel };
 }
+
+/** The node and every node joined to it by an edge, either way. */
+export function relatedNodeIds(nodeId: string, edges: readonly { sourceId: string; targetId: string }[]): Set<string> {
+  const out = new Set([nodeId]);
+  for (const e of edges) {
+    if (e.sourceId === nodeId) out.add(e.targetId);
+    if (e.targetId === nodeId) out.add(e.sourceId);
+  }
+  return out;
+}

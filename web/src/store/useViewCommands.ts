@@ -2,13 +2,21 @@
 
 import { useEffect } from "react";
 import { useLatest } from "../util/useLatest";
-import type { ViewCommand, ViewCommands } from "./workspaceStore";
+import type { ViewCommand, ViewCommandKind, ViewCommands } from "./workspaceStore";
+
+export type ViewCommandHandlers = {
+  [K in ViewCommandKind]?: (command: Extract<ViewCommand, { kind: K }>) => void;
+};
 
 /** Carries out the workspace's view commands the handlers know while the component is on screen. */
-export function useViewCommands(
-  commands: ViewCommands | undefined,
-  handlers: Partial<Record<ViewCommand, () => void>>,
-): void {
+export function useViewCommands(commands: ViewCommands | undefined, handlers: ViewCommandHandlers): void {
   const latest = useLatest(handlers);
-  useEffect(() => commands?.onViewCommand((command) => latest.current[command]?.()), [commands, latest]);
+  useEffect(
+    () =>
+      commands?.onViewCommand((command) => {
+        const run = latest.current[command.kind] as ((c: ViewCommand) => void) | undefined;
+        run?.(command);
+      }),
+    [commands, latest],
+  );
 }

@@ -13,7 +13,7 @@ export async function actionFixture(graph: MemoryGraph, edgeParamDefs: readonly 
   const history = new History();
   const entries: HistoryEntry[] = [];
   const cleared: string[] = [];
-  /** The view changes in order, as "kind:id" (or "clear:kinds", "scroll:x,y", "fit", "forget:id"). */
+  /** The view changes in order, as "kind:id" (or "clear:kinds", "scroll:x,y", "fit"). */
   const shown: string[] = [];
   const ctx: ActionContext = {
     store,
@@ -34,7 +34,6 @@ export async function actionFixture(graph: MemoryGraph, edgeParamDefs: readonly 
       clearSelection: (kinds) => shown.push(`clear:${kinds.join(",")}`),
       scrollTo: (x, y) => shown.push(`scroll:${x},${y}`),
       fitView: () => shown.push("fit"),
-      forgetRegion: (id) => shown.push(`forget:${id}`),
     },
   };
   return { graph, store, history, entries, cleared, shown, ctx };

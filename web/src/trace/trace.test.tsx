@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, cleanup, render, renderHook, screen, waitFor } from "@testing-library/react";
 import type { TesEdge, TesNode, TraceResult } from "../api/types";
 import { installBridge, type FakeBridge } from "../test/fakeBridge";
+import { WorkspaceStore } from "../store/workspaceStore";
 import { makeEdge, makeNode } from "../test/memoryGraphApi";
 import { TraceBanner } from "./TraceBanner";
 import { traceGraph } from "./traceWalk";
@@ -85,8 +86,8 @@ describe("useTrace", () => {
     return pending;
   }
 
-  function mount(nodes: TesNode[], edges: TesEdge[], onStart = () => {}) {
-    return renderHook((p: { nodes: TesNode[]; edges: TesEdge[] }) => useTrace(p.nodes, p.edges, onStart), {
+  function mount(nodes: TesNode[], edges: TesEdge[], workspace = new WorkspaceStore()) {
+    return renderHook((p: { nodes: TesNode[]; edges: TesEdge[] }) => useTrace(workspace, p.nodes, p.edges), {
       initialProps: { nodes, edges },
     });
   }
@@ -94,10 +95,12 @@ describe("useTrace", () => {
   it("keeps the old result until the newest answer, and drops a stale one", async () => {
     const pending = slowTrace();
     const nodes = [makeNode("s"), makeNode("a"), makeNode("b")];
-    const onStart = vi.fn();
-    const hook = mount(nodes, [makeEdge("e-a", "s", "a")], onStart);
+    // Starting a trace ends the highlight.
+    const workspace = new WorkspaceStore();
+    workspace.highlight(["a"]);
+    const hook = mount(nodes, [makeEdge("e-a", "s", "a")], workspace);
     act(() => hook.result.current.handleTrace("s", "downstream"));
-    expect(onStart).toHaveBeenCalledTimes(1);
+    expect(workspace.getState().highlightedNodeIds.size).toBe(0);
     await waitFor(() => expect(pending).toHaveLength(1));
     await act(async () => pending[0].answer(result("s", "downstream", ["a"])));
     expect([...hook.result.current.traceNodeIds]).toEqual(["s", "a"]);
@@ -183,7 +186,9 @@ describe("the page's own trace walk", () => {
   it("a guest's trace runs in the page over the edges on screen", async () => {
     bridge = installBridge();
     const list = example;
-    const hook = renderHook(() => useTrace([makeNode("A")], list, () => {}, pageTrace));
+    const workspace = new WorkspaceStore();
+    const nodes = [makeNode("A")];
+    const hook = renderHook(() => useTrace(workspace, nodes, list, pageTrace));
     act(() => hook.result.current.handleTrace("A", "downstream"));
     await waitFor(() => expect(hook.result.current.trace?.reachedCount).toBe(2));
     expect(bridge.calls).toEqual([]);

@@ -2,8 +2,9 @@
 // not any local tab: the same walk and answer as the native trace command.
 
 import type { TesEdge, TraceResult, TracedNode } from "../api/types";
+import type { TraceDirection } from "../store/workspaceStore";
 
-export type TraceDirection = "downstream" | "upstream";
+export type { TraceDirection };
 
 /** Orders texts by code point, which is the native side's byte order of their UTF-8 form. */
 export function compareCodePoints(a: string, b: string): number {

@@ -1,11 +1,12 @@
-// The impact trace of the workspace: its seed and direction, the newest answer
-// of the trace (the native command, or the page's own walk for a guest), and the
-// sets the canvas marks. It follows edits of the edges and ends when its seed goes.
+// The impact trace of the workspace: its seed, direction and newest answer live in
+// the workspace store (the canvas marks what it holds); this hook asks the trace
+// (the native command, or the page's own walk for a guest) for every new seed,
+// direction or edge list, and ends the trace when its seed goes.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useSyncExternalStore } from "react";
 import { nativeApi } from "../api/nativeApi";
 import type { TesEdge, TesNode, TraceResult } from "../api/types";
-import { useLatest } from "../util/useLatest";
+import type { WorkspaceStore } from "../store/workspaceStore";
 import { traceGraph, type TraceDirection } from "./traceWalk";
 
 export type { TraceDirection };
@@ -21,8 +22,6 @@ export interface TraceValue {
   setTraceDirection: (direction: TraceDirection) => void;
 }
 
-const NONE: ReadonlySet<string> = new Set();
-
 /** Answers a trace over the given edges. */
 export type TraceRunner = (
   seedId: string,
@@ -37,25 +36,24 @@ export const nativeTrace: TraceRunner = (seedId, direction) => nativeApi.trace(s
 export const pageTrace: TraceRunner = async (seedId, direction, edges) => traceGraph(seedId, edges, direction);
 
 export function useTrace(
+  workspace: WorkspaceStore,
   nodes: readonly TesNode[],
   edges: readonly TesEdge[],
-  onStart: () => void,
   runTrace: TraceRunner = nativeTrace,
 ): TraceValue {
-  const [traceSeedId, setSeed] = useState<string | null>(null);
-  const [traceDirection, setTraceDirection] = useState<TraceDirection>("downstream");
-  const [trace, setTrace] = useState<TraceResult | null>(null);
+  const state = useSyncExternalStore(workspace.subscribe, () => workspace.getState().trace);
+  const { seedId, direction } = state;
   const run = useRef(0);
 
   // Every new seed, direction or edge list asks again; only the newest answer counts.
   useEffect(() => {
     const mine = ++run.current;
-    if (traceSeedId === null) return;
-    runTrace(traceSeedId, traceDirection, edges).then(
-      (result) => mine === run.current && setTrace(result),
-      () => mine === run.current && setTrace(null),
+    if (seedId === null) return;
+    runTrace(seedId, direction, edges).then(
+      (result) => mine === run.current && workspace.traceAnswered(result),
+      () => mine === run.current && workspace.traceAnswered(null),
     );
-  }, [traceSeedId, traceDirection, edges, runTrace]);
+  }, [workspace, seedId, direction, edges, runTrace]);
 
   useEffect(
     () => () => {
@@ -64,37 +62,22 @@ export function useTrace(
     [],
   );
 
-  // A trace whose seed was deleted ends (adjusted while rendering, before anything shows).
-  if (traceSeedId !== null && !nodes.some((n) => n.id === traceSeedId)) {
-    setSeed(null);
-    setTrace(null);
-  }
+  // A trace whose seed was deleted ends before anything shows.
+  useLayoutEffect(() => {
+    if (seedId !== null && !nodes.some((n) => n.id === seedId)) workspace.clearTrace();
+  }, [workspace, seedId, nodes]);
 
-  const onStartRef = useLatest(onStart);
-  const handleTrace = useCallback(
-    (nodeId: string, direction: TraceDirection) => {
-      setTraceDirection(direction);
-      setSeed(nodeId);
-      onStartRef.current();
-    },
-    [onStartRef],
+  return useMemo(
+    () => ({
+      traceSeedId: seedId,
+      traceDirection: direction,
+      trace: state.result,
+      traceNodeIds: state.nodeIds,
+      traceEdgeIds: state.edgeIds,
+      handleTrace: workspace.startTrace,
+      clearTrace: workspace.clearTrace,
+      setTraceDirection: workspace.setTraceDirection,
+    }),
+    [workspace, state, seedId, direction],
   );
-  const clearTrace = useCallback(() => {
-    setSeed(null);
-    setTrace(null);
-  }, []);
-
-  const traceNodeIds = useMemo(() => (trace ? new Set(trace.nodes.map((n) => n.id)) : NONE), [trace]);
-  const traceEdgeIds = useMemo(() => (trace ? new Set(trace.edgeIds) : NONE), [trace]);
-
-  return {
-    traceSeedId,
-    traceDirection,
-    trace,
-    traceNodeIds,
-    traceEdgeIds,
-    handleTrace,
-    clearTrace,
-    setTraceDirection,
-  };
 }

@@ -35,7 +35,6 @@ export function clearSelection(s: sel.SelectionState, kinds: readonly ItemKind[]
 export interface ViewHands {
   scrollTo: (p: Point) => void;
   fitView: () => void;
-  forgetRegion: (id: string) => void;
 }
 
 export function actionView(update: Update, hands: ViewHands): ActionView {
@@ -48,6 +47,5 @@ export function actionView(update: Update, hands: ViewHands): ActionView {
     clearSelection: (kinds) => update((s) => clearSelection(s, kinds)),
     scrollTo: (x, y) => hands.scrollTo({ x, y }),
     fitView: hands.fitView,
-    forgetRegion: hands.forgetRegion,
   };
 }

@@ -1,19 +1,7 @@
-// The workspace's item sets and the rules that pick the items an action works on.
+// The rules that pick the items an action works on, and the menu bar's statistic.
 
-import type { TesEdge } from "../../api/types";
 import type { EdgeRoutingMode } from "../../settings/switches";
-
-export { deriveItemSets, type ItemSets } from "../../store/itemSets";
-
-/** A copy of the set with the id in it or not. */
-export function withMember(set: ReadonlySet<string>, id: string, member: boolean): Set<string> {
-  const out = new Set(set);
-  if (member) out.add(id);
-  else out.delete(id);
-  return out;
-}
-
-export type ExpandOverrides = ReadonlyMap<string, boolean>;
+import type { CanvasSelection, ExpandOverrides } from "../../store/workspaceStore";
 
 export type ExpandToggle = { flipDefault: true } | { flipDefault: false; overrides: Map<string, boolean> };
 
@@ -35,21 +23,6 @@ export function toggleExpand(
   return { flipDefault: false, overrides: out };
 }
 
-/** The node and every node joined to it by an edge, either way. */
-export function relatedNodeIds(nodeId: string, edges: readonly TesEdge[]): Set<string> {
-  const out = new Set([nodeId]);
-  for (const e of edges) {
-    if (e.sourceId === nodeId) out.add(e.targetId);
-    if (e.targetId === nodeId) out.add(e.sourceId);
-  }
-  return out;
-}
-
-export interface CanvasSelection {
-  nodeIds: string[];
-  edgeIds: string[];
-}
-
 export interface Selected {
   canvas: CanvasSelection;
   selectedNodeId: string | null;
@@ -65,15 +38,6 @@ export function anythingSelected(s: Selected): boolean {
     s.selectedEdgeId !== null ||
     s.selectedRegionId !== null
   );
-}
-
-/** A drag longer than this on either axis drops the order in which the nodes were picked. */
-export const DRAG_THRESHOLD = 10;
-
-export function keepsPickingOrder(selectedCount: number, drag: { dx: number; dy: number }): boolean {
-  if (selectedCount === 0) return false;
-  if (selectedCount === 1) return true;
-  return Math.abs(drag.dx) <= DRAG_THRESHOLD && Math.abs(drag.dy) <= DRAG_THRESHOLD;
 }
 
 /** The menu bar's one-line statistic. */

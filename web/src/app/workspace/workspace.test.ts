@@ -2,13 +2,11 @@ import { describe, expect, it, vi } from "vitest";
 import type { TabInfo } from "../../api/types";
 import type { MenuEntry } from "../../bars/MenuBar";
 import { deleteSelectedTargets } from "../../clipboard/payload";
-import { History } from "../../store/history";
 import { makeEdge, makeNode, makeRegion } from "../../test/memoryGraphApi";
 import { closeActiveTab } from "./closeActiveTab";
 import { nextRoutingMode, statText, toggleExpand } from "./itemSets";
 import { buildMenus, type MenuContext } from "./menus";
 import { pickerPosition, regionCreatePosition, viewCentre } from "../../util/positions";
-import { setRegionFlag } from "./regionFlags";
 import * as sel from "../../store/selection";
 
 const twoNodes = [makeNode("a", { x: 0, y: 0 }), makeNode("b", { x: 100, y: 50 })];
@@ -108,55 +106,6 @@ describe("toggle expand", () => {
       flipDefault: false,
       overrides: new Map([["a", false]]),
     });
-  });
-});
-
-describe("region flags", () => {
-  function setup(suppressed = false) {
-    const history = new History();
-    let set = new Set<string>();
-    const api = {
-      setRegionLocked: vi.fn(() => Promise.reject(new Error("refused"))),
-      setRegionMinimized: vi.fn(() => Promise.resolve(makeRegion("r"))),
-    };
-    const deps = {
-      api,
-      current: () => set,
-      apply: (id: string, v: boolean) => {
-        set = new Set(set);
-        if (v) set.add(id);
-        else set.delete(id);
-      },
-      markDirty: vi.fn(),
-      push: history.push,
-      suppressed: () => suppressed,
-    };
-    return { history, deps, api, has: () => set.has("r") };
-  }
-
-  it("minimising and undoing is one entry", async () => {
-    const { history, deps, api, has } = setup();
-    setRegionFlag(deps, "minimized", "r", true);
-    expect(has()).toBe(true);
-    expect(history.getSnapshot().undoCount).toBe(1);
-    await history.undo();
-    expect(has()).toBe(false);
-    expect(api.setRegionMinimized.mock.calls).toEqual([
-      ["r", true],
-      ["r", false],
-    ]);
-    expect(history.getSnapshot()).toMatchObject({ undoCount: 0, canRedo: true });
-  });
-
-  it("pushes nothing for the current value or while suppressed; a refusal keeps the new value", () => {
-    const same = setup();
-    setRegionFlag(same.deps, "minimized", "r", false);
-    expect(same.history.getSnapshot().undoCount).toBe(0);
-    expect(same.deps.markDirty).toHaveBeenCalledTimes(1);
-    const quiet = setup(true);
-    setRegionFlag(quiet.deps, "locked", "r", true);
-    expect(quiet.history.getSnapshot().undoCount).toBe(0);
-    expect(quiet.has()).toBe(true);
   });
 });
 

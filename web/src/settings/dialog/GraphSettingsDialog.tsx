@@ -12,8 +12,9 @@ import { errorText } from "./fieldTypes";
 import { NodeFieldsTab } from "./NodeFieldsTab";
 import { PresetsTab } from "./PresetsTab";
 import { ShortcutsTab } from "./ShortcutsTab";
+import type { SettingsTab } from "../../store/workspaceStore";
 
-export type SettingsTab = "presets" | "fields" | "edge_fields" | "display" | "api" | "shortcuts";
+export type { SettingsTab };
 
 const TABS: { id: SettingsTab; label: string; local: boolean }[] = [
   { id: "presets", label: "Presets", local: true },
