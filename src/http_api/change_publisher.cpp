@@ -57,7 +57,7 @@ std::optional<ChangeEvent> classify_api_change(std::string_view method, std::str
 
 net::Handler publish_api_change(ApiState state, net::Handler next) {
   auto shared_next = std::make_shared<net::Handler>(std::move(next));
-  return [bus = std::move(state.change_bus), shared_next](net::HttpRequest request, net::Reply reply) {
+  return [bus = std::move(state.change_bus), shared_next](net::HttpRequest&& request, net::Reply&& reply) {
     // A request that no answer announces (a read) goes straight on.
     if (!bus || !action_of(request.method)) return (*shared_next)(std::move(request), std::move(reply));
     // Kept before the request is handed on, since the rest of the chain consumes it.

@@ -1,5 +1,6 @@
 #include "http_api/router.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tes::http_api {
@@ -27,12 +28,26 @@ Router& Router::route(std::string_view method, std::string_view pattern, RouteHa
   std::vector<std::string> segments;
   for (auto s : split_path(pattern)) segments.emplace_back(s);
   if (segments.empty()) throw std::invalid_argument("route pattern must begin with /");
+  if (segments.size() > kMostSegments) throw std::invalid_argument("route pattern has too many segments");
   for (auto& p : paths_) {
     if (p.segments != segments) continue;
     for (auto& [m, h] : p.methods)
       if (m == method) throw std::invalid_argument("route registered twice");
     p.methods.emplace_back(std::string(method), std::move(handler));
     return *this;
+  }
+  std::string text;
+  bool with_id = false;
+  for (auto& s : segments) {
+    text += "/" + s;
+    with_id = with_id || s == kParam;
+  }
+  if (with_id) {
+    if (by_count_.size() <= segments.size()) by_count_.resize(segments.size() + 1);
+    by_count_[segments.size()].push_back(paths_.size());
+  } else {
+    auto at = std::lower_bound(fixed_.begin(), fixed_.end(), text, [](auto& e, auto& t) { return e.first < t; });
+    fixed_.insert(at, {std::move(text), paths_.size()});
   }
   paths_.push_back({std::move(segments), {}});
   paths_.back().methods.emplace_back(std::string(method), std::move(handler));
@@ -47,11 +62,11 @@ std::size_t Router::size() const {
 
 namespace {
 
-// Whether the pattern fits the path's segments; the segment in "{id}"'s place goes to `id`.
-bool fits(const std::vector<std::string>& pattern, const std::vector<std::string_view>& segments,
-          std::string_view& id) {
-  if (pattern.size() != segments.size()) return false;
-  for (std::size_t i = 0; i < segments.size(); ++i) {
+// Whether the pattern fits the path's segments (as many as the pattern has); the segment in
+// "{id}"'s place goes to `id`.
+template <class Segments>
+bool fits(const std::vector<std::string>& pattern, const Segments& segments, std::string_view& id) {
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] != kParam) {
       if (pattern[i] != segments[i]) return false;
     } else {
@@ -97,36 +112,73 @@ std::string allowed(const Methods& methods) {
 
 }  // namespace
 
-void Router::handle(net::HttpRequest request, net::Reply reply) const {
-  auto segments = split_path(request.path());
+const Router::Path* Router::best_fit(const Segments& segments, std::size_t count, std::string_view& id) const {
   // The path that fits with fixed segments earliest wins.
   const Path* best = nullptr;
-  std::string_view best_id;
-  for (const auto& p : paths_) {
-    std::string_view id;
-    if (!fits(p.segments, segments, id)) continue;
+  for (std::size_t index : by_count_[count]) {
+    const Path& p = paths_[index];
+    std::string_view fitted;
+    if (!fits(p.segments, segments, fitted)) continue;
     if (best && !more_fixed(p.segments, best->segments)) continue;
     best = &p;
-    best_id = id;
+    id = fitted;
   }
-  net::HttpResponse res;
+  return best;
+}
+
+const Router::Path* Router::fixed_path(std::string_view path) const {
+  auto at = std::lower_bound(fixed_.begin(), fixed_.end(), path,
+                             [](auto& e, std::string_view p) { return std::string_view(e.first) < p; });
+  return at != fixed_.end() && at->first == path ? &paths_[at->second] : nullptr;
+}
+
+void Router::handle(net::HttpRequest&& request, net::Reply&& reply) const {
+  std::string_view path = request.path();
+  // A path without "{id}" that fits is fixed in every segment: none fits better.
+  if (const Path* fixed = fixed_path(path)) return answer(*fixed, {}, std::move(request), std::move(reply));
+  // Split in place; a path with more segments than any pattern fits none.
+  Segments segments;
+  std::size_t count = 0;
+  if (path.starts_with('/')) {
+    path.remove_prefix(1);
+    for (;;) {
+      auto slash = path.find('/');
+      if (count == by_count_.size() || count == kMostSegments) {
+        count = 0;
+        break;
+      }
+      segments[count++] = path.substr(0, slash);
+      if (slash == std::string_view::npos) break;
+      path.remove_prefix(slash + 1);
+    }
+  }
+  std::string_view best_id;
+  const Path* best = count > 0 && count < by_count_.size() ? best_fit(segments, count, best_id) : nullptr;
   if (!best) {
+    net::HttpResponse res;
     res.status = 404;
     return reply(std::move(res));
   }
-  const RouteHandler* handler = handler_of(best->methods, request.method);
+  answer(*best, best_id, std::move(request), std::move(reply));
+}
+
+void Router::answer(const Path& path, std::string_view id, net::HttpRequest&& request, net::Reply&& reply) {
+  const RouteHandler* handler = handler_of(path.methods, request.method);
   if (!handler) {
+    net::HttpResponse res;
     res.status = 405;
-    res.headers.push_back({"Allow", allowed(best->methods)});
+    res.headers.push_back({"Allow", allowed(path.methods)});
     return reply(std::move(res));
   }
-  RouteRequest routed{std::move(request), std::string(best_id)};
+  RouteRequest routed{std::move(request), std::string(id)};
   (*handler)(std::move(routed), std::move(reply));
 }
 
 net::Handler to_handler(Router router) {
   auto shared = std::make_shared<const Router>(std::move(router));
-  return [shared](net::HttpRequest request, net::Reply reply) { shared->handle(std::move(request), std::move(reply)); };
+  return [shared](net::HttpRequest&& request, net::Reply&& reply) {
+    shared->handle(std::move(request), std::move(reply));
+  };
 }
 
 }  // namespace tes::http_api

@@ -2,6 +2,7 @@
 // Exact method-and-path routing: "{id}" stands for one non-empty path segment, and a
 // fixed segment wins over "{id}" wherever both fit. An unknown path is answered 404 with
 // an empty body; a known path with another method 405.
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,21 +20,33 @@ struct RouteRequest {
   std::string raw_id;
 };
 
-using RouteHandler = std::function<void(RouteRequest, net::Reply)>;
+using RouteHandler = std::function<void(RouteRequest&&, net::Reply&&)>;
 
 class Router {
  public:
   Router& route(std::string_view method, std::string_view pattern, RouteHandler handler);
-  void handle(net::HttpRequest request, net::Reply reply) const;
+  void handle(net::HttpRequest&& request, net::Reply&& reply) const;
   // The number of (method, path) routes registered.
   std::size_t size() const;
 
  private:
+  // Segments a pattern may have at most.
+  static constexpr std::size_t kMostSegments = 8;
+  using Segments = std::array<std::string_view, kMostSegments>;
+
   struct Path {
     std::vector<std::string> segments;  // "{id}" marks the one variable segment kind
     std::vector<std::pair<std::string, RouteHandler>> methods;
   };
+  const Path* best_fit(const Segments& segments, std::size_t count, std::string_view& id) const;
+  const Path* fixed_path(std::string_view path) const;
+  static void answer(const Path& path, std::string_view id, net::HttpRequest&& request, net::Reply&& reply);
+
   std::vector<Path> paths_;
+  // The paths without "{id}" by their text, sorted, with their index into `paths_`.
+  std::vector<std::pair<std::string, std::size_t>> fixed_;
+  // The indexes of the paths with "{id}" by their number of segments, in registration order.
+  std::vector<std::vector<std::size_t>> by_count_;
 };
 
 // Turns a router into the server's handler; the router is shared by every request.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 
@@ -69,9 +70,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     serving_.store(on, std::memory_order_relaxed);
   }
   bool past_deadline() const { return overdue(Clock::now()); }
+  // True on the thread that runs the connection's loop.
+  bool on_own_thread() const { return own_loop_ && own_loop_->running_in_this_thread(); }
 
  private:
   boost::asio::any_io_executor loop_;
+  const boost::asio::io_context::executor_type* own_loop_ = loop_.target<boost::asio::io_context::executor_type>();
   std::atomic<Clock::rep> deadline_{0};
   std::atomic<bool> serving_{false};
   std::atomic<bool> finished_{false};  // has received a whole request

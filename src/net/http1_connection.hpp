@@ -12,9 +12,11 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/read_size.hpp>
 #include <boost/beast/http.hpp>
 
 #include "net/connection.hpp"
+#include "net/http1_head.hpp"
 #include "net/upgrade.hpp"
 
 namespace tes::net::detail {
@@ -62,6 +64,11 @@ class Http1Connection : public Connection {
   void start(std::string first_bytes, std::size_t id, Clock::time_point head_deadline) {
     if (!shared_->adopt(id, self_as<Http1Connection>())) return shut();
     id_ = id;
+    if constexpr (kPlain) {
+      // Answers are written at once where the kernel takes them (`write_plain`).
+      boost::system::error_code ignored;
+      socket_.non_blocking(true, ignored);
+    }
     auto n = asio::buffer_copy(buffer_.prepare(first_bytes.size()), asio::buffer(first_bytes));
     buffer_.commit(n);
     read_head(head_deadline);
@@ -84,7 +91,13 @@ class Http1Connection : public Connection {
   void await_request() {
     if (closed_) return;
     serving(false);
-    if (buffer_.size() > 0) return read_head(Clock::now() + shared_->options.head_timeout);
+    if (buffer_.size() > 0) {
+      // A request sent before the last answer was written starts afresh from the loop.
+      asio::post(socket_.get_executor(), [self = self_as<Http1Connection>()] {
+        self->read_head(Clock::now() + self->shared_->options.head_timeout);
+      });
+      return;
+    }
     wait_until(Clock::now() + shared_->options.idle_timeout);
     auto space = buffer_.prepare(4096);
     socket_.async_read_some(space, [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t n) {
@@ -102,9 +115,30 @@ class Http1Connection : public Connection {
     // The body's length is judged once the whole head is in (a Content-Length over the limit
     // must not cut the head short before the guard has seen it).
     parser_->body_limit(boost::none);
-    http::async_read_header(
-        socket_, buffer_, *parser_,
-        [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) { self->on_header(ec); });
+    parse_head();
+  }
+
+  // Parses what has been read, and reads on while the head is not whole.
+  void parse_head() {
+    if (buffer_.size() > 0) {
+      boost::system::error_code ec;
+      buffer_.consume(parser_->put(buffer_.data(), ec));
+      if (ec != http::error::need_more && (ec || parser_->is_header_done())) return on_header(ec);
+    }
+    auto space = buffer_.prepare(beast::read_size(buffer_, 64uz * 1024));
+    socket_.async_read_some(space, [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t n) {
+      self->buffer_.commit(n);
+      if (ec == asio::error::eof) {
+        // A client that sent nothing has simply gone; one that stopped within a head sent a
+        // partial message.
+        if (!self->parser_->got_some()) return self->on_header(http::error::end_of_stream);
+        boost::system::error_code end;
+        self->parser_->put_eof(end);
+        return self->on_header(end);
+      }
+      if (ec) return self->on_header(ec);
+      self->parse_head();
+    });
   }
 
   void on_header(boost::system::error_code ec) {
@@ -114,39 +148,55 @@ class Http1Connection : public Connection {
     auto& msg = parser_->get();
     version_ = msg.version();
     head_ = msg.method() == http::verb::head;
-    if (!framing_is_sound(msg)) return refuse_framing();
-    too_large_ = false;
-    if (auto length = parser_->content_length(); length && *length > shared_->options.body_limit) too_large_ = true;
-    else parser_->body_limit(shared_->options.body_limit);
     request_ = HttpRequest{};
     request_.method = std::string(msg.method_string());
     request_.target = std::string(msg.target());
     request_.http_version = msg.version() == 10 ? 10 : 11;
+    request_.headers.reserve(static_cast<std::size_t>(std::distance(msg.begin(), msg.end())));
     for (auto& f : msg) request_.headers.push_back({std::string(f.name_string()), std::string(f.value())});
+    if (!framing_is_sound(request_.headers, version_)) return refuse_framing();
+    too_large_ = false;
+    if (auto length = parser_->content_length(); length && *length > shared_->options.body_limit) too_large_ = true;
+    else parser_->body_limit(shared_->options.body_limit);
     if (!shared_->check) return admitted();
+    calling_ = true;
     shared_->check(request_, [self = self_as<Http1Connection>()](std::optional<HttpResponse> refusal) mutable {
+      if (self->on_own_thread()) {
+        // Given during the check: taken up once the check has returned.
+        if (self->calling_) return void(self->verdict_.emplace(std::move(refusal)));
+        return self->on_verdict(std::move(refusal));
+      }
       auto exec = self->socket_.get_executor();
       asio::post(exec, [self = std::move(self), refusal = std::move(refusal)]() mutable {
         self->on_verdict(std::move(refusal));
       });
     });
+    calling_ = false;
+    if (verdict_) on_verdict(*std::exchange(verdict_, std::nullopt));
   }
 
   // One Host field; a Transfer-Encoding only as a lone "chunked" on HTTP/1.1 without a
   // Content-Length beside it. Anything else could be framed differently by a proxy in front
   // (a smuggled request), so it is refused and the connection closed.
-  static bool framing_is_sound(const http::request<http::string_body>& msg) {
-    auto hosts = msg.equal_range(http::field::host);
-    if (std::distance(hosts.first, hosts.second) > 1) return false;
-    auto codings = msg.equal_range(http::field::transfer_encoding);
-    if (codings.first == codings.second) return true;
-    if (std::next(codings.first) != codings.second) return false;
-    if (msg.version() < 11 || msg.count(http::field::content_length) > 0) return false;
-    std::string_view value = codings.first->value();
+  static bool framing_is_sound(const std::vector<Header>& fields, unsigned version) {
+    int hosts = 0, lengths = 0, codings = 0;
+    const std::string* coding = nullptr;
+    for (const Header& f : fields) {
+      if (iequals(f.name, "host")) ++hosts;
+      else if (iequals(f.name, "content-length")) ++lengths;
+      else if (iequals(f.name, "transfer-encoding")) {
+        ++codings;
+        coding = &f.value;
+      }
+    }
+    if (hosts > 1) return false;
+    if (codings == 0) return true;
+    if (codings > 1 || version < 11 || lengths > 0) return false;
+    std::string_view value = *coding;
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!value.empty() && blank(value.front())) value.remove_prefix(1);
     while (!value.empty() && blank(value.back())) value.remove_suffix(1);
-    return beast::iequals(value, "chunked");
+    return iequals(value, "chunked");
   }
 
   void refuse_framing() {
@@ -242,17 +292,26 @@ class Http1Connection : public Connection {
     // A request that asks for an upgrade is kept, for its answer may take the connection over.
     upgrade_request_.reset();
     if (req.header("upgrade")) upgrade_request_ = req;
-    auto exec = socket_.get_executor();
-    // The reply keeps the connection alive until the answer is written.
-    Reply reply([self = self_as<Http1Connection>(), exec](HttpResponse res) mutable {
+    // The reply keeps the connection alive until the answer is written. An answer given on the
+    // connection's own thread is written there; one given while the handler runs, once it has
+    // returned.
+    Reply reply([self = self_as<Http1Connection>()](HttpResponse res) mutable {
+      if (self->on_own_thread()) {
+        if (self->calling_) return void(self->answer_.emplace(std::move(res)));
+        return self->write_response(std::move(res));
+      }
+      auto exec = self->socket_.get_executor();
       asio::post(exec,
                  [self = std::move(self), res = std::move(res)]() mutable { self->write_response(std::move(res)); });
     });
+    calling_ = true;
     try {
       shared_->handler(std::move(req), std::move(reply));
     } catch (...) {
       // The reply was dropped unsent and answers 500.
     }
+    calling_ = false;
+    if (answer_) write_response(*std::exchange(answer_, std::nullopt));
   }
 
   void write_response(HttpResponse res) {
@@ -260,6 +319,53 @@ class Http1Connection : public Connection {
     if (res.upgrade && upgrade_request_) return hand_over(*res.upgrade);
     upgrade_request_.reset();
     if (res.stream) return start_stream(std::move(res));
+    answer_head_.clear();
+    if (!append_answer_head(answer_head_, version_, keep_alive_, res.status, res.headers, res.body.size()))
+      return write_framed(std::move(res));
+    sent_body_ = std::move(res.body);
+    sent_recycle_ = std::move(res.recycle_body);
+    if constexpr (kPlain) {
+      write_plain();
+    } else {
+      // A TLS stream writes one record per buffer: a small body goes with the head.
+      std::array<asio::const_buffer, 2> parts = {asio::const_buffer(), asio::const_buffer()};
+      if (!head_ && sent_body_.size() <= 16uz * 1024) answer_head_ += sent_body_;
+      else if (!head_) parts[1] = asio::buffer(sent_body_);
+      parts[0] = asio::buffer(answer_head_);
+      asio::async_write(socket_, parts, [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
+        self->written(ec);
+      });
+    }
+  }
+
+  // Writes what the socket takes now; the rest, if any, as it drains.
+  void write_plain() {
+    std::array<asio::const_buffer, 2> parts = {asio::buffer(answer_head_),
+                                               head_ ? asio::const_buffer() : asio::buffer(sent_body_)};
+    boost::system::error_code ec;
+    std::size_t n = socket_.write_some(parts, ec);
+    const bool wait = ec == asio::error::would_block || ec == asio::error::try_again;
+    if (ec && !wait) return written(ec);
+    if (wait) n = 0;
+    const std::size_t in_head = std::min(n, parts[0].size());
+    parts[0] += in_head;
+    parts[1] += n - in_head;
+    if (parts[0].size() + parts[1].size() == 0) return written({});
+    asio::async_write(socket_, parts, [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
+      self->written(ec);
+    });
+  }
+
+  // The answer is out (or failed): its body goes back to its owner, or is freed.
+  void written(boost::system::error_code ec) {
+    if (sent_recycle_) std::exchange(sent_recycle_, nullptr)(std::move(sent_body_));
+    sent_body_ = std::string();
+    if (answer_head_.capacity() > 4096) answer_head_ = std::string();
+    after_response(ec);
+  }
+
+  // The general message writer, for the answers whose framing it sets itself.
+  void write_framed(HttpResponse res) {
     auto sent = std::make_shared<SentResponse>();
     sent->recycle = std::move(res.recycle_body);
     std::shared_ptr<http::response<http::string_body>> msg(sent, &sent->msg);
@@ -308,6 +414,11 @@ class Http1Connection : public Connection {
   // Gives the stream and everything read for the request and after it to the taker; the
   // connection is no longer this server's.
   void hand_over(Upgrade& taker) {
+    if constexpr (kPlain) {
+      // The taker gets the socket as it was accepted.
+      boost::system::error_code ignored;
+      socket_.non_blocking(false, ignored);
+    }
     HandOver handed{std::move(*upgrade_request_), {}};
     upgrade_request_.reset();
     handed.bytes = request_head_text(handed.request) + handed.request.body;
@@ -515,14 +626,22 @@ class Http1Connection : public Connection {
                             });
   }
 
+  static constexpr bool kPlain = std::is_same_v<Stream, tcp::socket>;
+
   Stream socket_;
   asio::steady_timer timer_;
   std::shared_ptr<ServerShared> shared_;
   std::optional<std::size_t> id_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
-  HttpRequest request_;                         // the head of the request being read
-  std::optional<HttpRequest> upgrade_request_;  // the request under way, when it asks for an upgrade
+  HttpRequest request_;                                 // the head of the request being read
+  bool calling_ = false;                                // the check or the handler is being called
+  std::optional<std::optional<HttpResponse>> verdict_;  // the check's verdict, given while it ran
+  std::optional<HttpResponse> answer_;                  // the handler's answer, given while it ran
+  std::string answer_head_;                             // the head being written (over TLS, a small body too)
+  std::string sent_body_;                               // the body being written
+  std::function<void(std::string&&)> sent_recycle_;     // takes the body back once it is written
+  std::optional<HttpRequest> upgrade_request_;          // the request under way, when it asks for an upgrade
   bool too_large_ = false;
   bool reading_body_ = false;
   Clock::time_point body_due_;   // the whole body by then

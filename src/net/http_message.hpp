@@ -92,8 +92,9 @@ class Reply {
   Sink sink_;
 };
 
-// Takes a request and answers it through its Reply, now or later, from any thread.
-using Handler = std::function<void(HttpRequest, Reply)>;
+// Takes a request and answers it through its Reply, now or later, from any thread. Both are
+// handed on by reference to what they are moved from, so that a chain of handlers moves each once.
+using Handler = std::function<void(HttpRequest&&, Reply&&)>;
 
 bool iequals(std::string_view a, std::string_view b);
 

@@ -78,6 +78,14 @@ struct GivenBack {
   }
 };
 
+// A body larger than a socket takes at once, every byte telling its place.
+net::HttpResponse big_answer() {
+  net::HttpResponse res;
+  res.body.resize(6u << 20);
+  for (std::size_t i = 0; i < res.body.size(); ++i) res.body[i] = static_cast<char>('a' + i % 23);
+  return res;
+}
+
 class HttpServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,6 +106,7 @@ class HttpServerTest : public ::testing::Test {
         res.stream = std::make_shared<Pieces>();
         return reply(std::move(res));
       }
+      if (req.path() == "/big") return reply(big_answer());
       if (req.path() == "/room") {
         // Larger than one DATA frame and the first flow-control window.
         net::HttpResponse res;
@@ -265,6 +274,26 @@ TEST_F(HttpServerTest, SentBodiesGoBackToTheirOwner) {
     ASSERT_EQ(rooms->returned.size(), i + 1) << c.name;
     EXPECT_EQ(rooms->returned[i], rooms->sent[i]) << c.name;
   }
+}
+
+// An answer the socket cannot take at once goes on as the client reads, whole and in order,
+// and the connection then carries the next request.
+TEST_F(HttpServerTest, LargeAnswersToSlowReadersArriveWholeAndKeepTheConnection) {
+  test::Socket fd(test::connect_loopback(port, 4096));
+  ASSERT_GE(fd.fd, 0);
+  auto channel = test::fd_channel(fd.fd);
+  std::string buffer;
+  bool keep = false;
+  ASSERT_TRUE(channel.send("GET /big HTTP/1.1\r\nHost: h\r\n\r\n"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the server meets a full socket
+  auto big = test::read_http1_answer(channel.read_more, buffer, false, keep);
+  EXPECT_EQ(big.status, 200);
+  EXPECT_TRUE(big.body == big_answer().body) << big.body.size();
+  ASSERT_TRUE(keep);
+  ASSERT_TRUE(channel.send("GET /next HTTP/1.1\r\nHost: h\r\n\r\n"));
+  auto next = test::read_http1_answer(channel.read_more, buffer, false, keep);
+  EXPECT_EQ(next.status, 200);
+  EXPECT_TRUE(next.body.starts_with("GET /next ")) << next.body;
 }
 
 TEST_F(HttpServerTest, MalformedRequestGets400) {
