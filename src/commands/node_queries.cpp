@@ -40,7 +40,7 @@ Result<std::optional<std::string>> find_node_id_by_external_id(db::Connection& c
 
 Status append_found_nodes(db::Connection& conn, const std::optional<std::string>& external_id,
                           const std::optional<std::string>& tag, const std::optional<std::string>& search,
-                          std::string& out) {
+                          std::string& out, const std::function<void(std::string&)>& written) {
   json::Writer w(out, json::Style::Compact);
   w.begin_array();
   if (external_id) {
@@ -53,6 +53,7 @@ Status append_found_nodes(db::Connection& conn, const std::optional<std::string>
       if (tag && std::ranges::find(node.tags, *tag) == node.tags.end()) return;
       if (lowered && !node_matches_search(*lowered, node)) return;
       records::write(w, node);
+      if (written) written(out);
     }));
   }
   w.end_array();

@@ -1,6 +1,7 @@
 #pragma once
 // Reads of the node list that scripts filter, of the edges that touch one node and of the
 // nodes next to one node along the edges. Callers hold the connection for the call.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,10 +24,11 @@ Result<std::optional<std::string>> find_node_id_by_external_id(db::Connection& c
 // included), answers the one node that carries it, or none; the tag and search filters are
 // then not applied. Otherwise the tag keeps the nodes that carry it exactly, then the search
 // keeps those whose lower-cased title or description contains the lower-cased search text.
+// `written`, when set, is called with `out` after each node (it may take the text away).
 // After a failure `out` holds part of a list.
 Status append_found_nodes(db::Connection& conn, const std::optional<std::string>& external_id,
                           const std::optional<std::string>& tag, const std::optional<std::string>& search,
-                          std::string& out);
+                          std::string& out, const std::function<void(std::string&)>& written = {});
 
 // Whether the node's lower-cased title, or else its lower-cased description, contains the
 // already lower-cased search text.

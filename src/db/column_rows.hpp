@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "db/sqlite.hpp"
+#include "json/reader.hpp"
 #include "records/columns.hpp"
 #include "records/field_table.hpp"
 #include "util/result.hpp"
@@ -94,8 +95,12 @@ Status read_column(const Statement& row, int index, const C& column, typename C:
   using T = typename C::member_type;
   T& out = record.*column.member;
   if constexpr (C::kind == records::ColumnKind::Json) {
-    std::optional<std::string> text = TRY(opt_text_at(row, index));
+    std::optional<std::string_view> text;
+    if (row.column_type(index) != SQLITE_NULL) text = TRY(text_view_at(row, index));
     if constexpr (std::is_void_v<typename optional_of<T>::type>) {
+      // A plain list of strings (the usual tags) is read over the record's own room.
+      if constexpr (std::is_same_v<T, std::vector<std::string>>)
+        if (text && json::read_plain_string_array(*text, out)) return {};
       out = T{};
       if (text)
         if (auto value = records::decode_json<T>(*text)) out = std::move(*value);

@@ -1,5 +1,6 @@
 #include "http_api/node_routes.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "http_api/media_routes.hpp"
 #include "http_api/session_file_items.hpp"
 #include "http_api/state_jobs.hpp"
+#include "http_api/streamed_answer.hpp"
 #include "http_readers/body_frame.hpp"
 #include "http_readers/query_records.hpp"
 #include "records/inputs/node_inputs.hpp"
@@ -41,18 +43,19 @@ void create_from(const ApiState& state, std::vector<CreateNodeInput> inputs, net
 void api_list_nodes(RouteRequest request, ApiState state, net::Reply reply) {
   auto query = http_readers::extract_query<NodeListQuery>(request.http);
   if (!query) return reply(rejection_answer(query.error()));
-  // The list is written as its rows are read: no list of nodes is built.
-  run_graph_job<std::string>(
+  // The list is written as its rows are read and sent piece by piece: no list of nodes is
+  // built, nor the whole text.
+  auto answer = std::make_shared<StreamedAnswer>(std::move(reply), StreamedAnswer::Start::WhenAPieceIsFull);
+  run_graph_job<void>(
       state,
-      [q = std::move(*query)](db::Connection& conn, AppState&) -> Result<std::string> {
-        std::string body;
-        TRY(append_found_nodes(conn, q.external_id, q.tag, q.search, body));
-        return body;
+      [answer, q = std::move(*query)](db::Connection& conn, AppState&) -> Status {
+        std::string out = StreamedAnswer::room();
+        TRY(append_found_nodes(conn, q.external_id, q.tag, q.search, out,
+                               [&answer](std::string& text) { answer->written(text); }));
+        answer->end(std::move(out));
+        return {};
       },
-      [reply = std::move(reply)](Result<std::string> outcome) mutable {
-        if (!outcome) return reply(error_answer(500, outcome.error()));
-        reply(json_answer(200, std::move(*outcome)));
-      });
+      [answer](const Status& outcome) { answer->finish(outcome); });
 }
 
 void api_get_node(RouteRequest request, ApiState state, net::Reply reply) {

@@ -1,6 +1,7 @@
 #include "http_api/semantic_candidates.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "db/column_rows.hpp"
 
@@ -8,19 +9,75 @@ namespace tes::http_api {
 
 namespace {
 
-constexpr std::string_view kCandidateQuery =
-    "SELECT n.id, n.title, COALESCE(n.description,''), e.src_hash, e.vec\n"
-    "             FROM nodes n LEFT JOIN node_embeddings e ON e.node_id = n.id AND e.model = ?1";
+// Two plain scans instead of a join, which would look each node's row up in the stored
+// vectors' index and table: the stored rows of the model in their table's order, then the
+// nodes, matched by id.
+constexpr std::string_view kStoredQuery = "SELECT node_id, src_hash, vec FROM node_embeddings WHERE model = ?1";
+constexpr std::string_view kNodeQuery = "SELECT id, title, COALESCE(description,'') FROM nodes";
 
-// One candidate row; its stored vector goes into `vectors`, once every column has been read.
-Result<EmbeddingCandidate> map_embedding_candidate_row(const db::Statement& row, SearchVectors& vectors) {
+// A stored row of the model, its vector decoded; an unreadable one leaves its node out.
+struct StoredRow {
+  std::string node_id;
+  std::optional<std::string> src_hash;
+  std::optional<VectorSlot> vec;
+  bool readable = false;
+};
+
+// The model's stored rows in their table's order, found by node id: the next row when the
+// nodes come in the same order (as they usually do), else through an index made once.
+class StoredRows {
+ public:
+  // Reads the rows, their vectors into `vectors`; false when a step fails. A row whose node
+  // id is not text (NULL, a BLOB) matches no node and is passed over.
+  bool read(db::Statement& stmt, SearchVectors& vectors);
+  // The row of the node, or null.
+  StoredRow* find(std::string_view node_id);
+
+ private:
+  std::vector<StoredRow> rows_;
+  std::size_t next_ = 0;
+  std::unordered_map<std::string_view, std::size_t> by_id_;
+};
+
+// The readable columns of a stored row, the vector decoded once the hash has been read.
+Status read_stored_row(const db::Statement& row, SearchVectors& vectors, StoredRow& stored) {
+  stored.node_id = TRY(row.get<std::string_view>(0));
+  stored.src_hash = TRY(db::opt_text_at(row, 1));
+  auto blob = TRY(row.get<std::optional<std::span<const std::uint8_t>>>(2));
+  if (blob) stored.vec = vectors.add_blob(*blob);
+  return {};
+}
+
+bool StoredRows::read(db::Statement& stmt, SearchVectors& vectors) {
+  while (true) {
+    auto more = stmt.step();
+    if (!more) return false;
+    if (!*more) return true;
+    if (stmt.column_type(0) != SQLITE_TEXT) continue;
+    StoredRow& stored = rows_.emplace_back();
+    stored.readable = static_cast<bool>(read_stored_row(stmt, vectors, stored));
+  }
+}
+
+StoredRow* StoredRows::find(std::string_view node_id) {
+  if (next_ < rows_.size() && rows_[next_].node_id == node_id) return &rows_[next_++];
+  if (by_id_.empty())
+    for (std::size_t i = 0; i < rows_.size(); ++i) by_id_.emplace(rows_[i].node_id, i);
+  auto found = by_id_.find(node_id);
+  return found == by_id_.end() ? nullptr : &rows_[found->second];
+}
+
+// One node's row with its stored row when there is one; none when either cannot be read.
+Result<EmbeddingCandidate> map_candidate_row(const db::Statement& row, StoredRows& stored) {
   EmbeddingCandidate c;
   c.id = TRY(db::text_at(row, 0));
   c.title = TRY(db::text_at(row, 1));
   c.description = TRY(db::text_at(row, 2));
-  c.src_hash = TRY(db::opt_text_at(row, 3));
-  auto blob = TRY(row.get<std::optional<std::span<const std::uint8_t>>>(4));
-  if (blob) c.vec = vectors.add_blob(*blob);
+  if (StoredRow* found = stored.find(c.id)) {
+    if (!found->readable) return fail("unreadable stored row");
+    c.src_hash = std::move(found->src_hash);
+    c.vec = found->vec;
+  }
   return c;
 }
 
@@ -49,12 +106,16 @@ VectorSlot SearchVectors::add(std::span<const float> values) {
 }
 
 Result<EmbeddingCandidates> load_embedding_candidates(db::Connection& conn, std::string_view model) {
-  db::Statement stmt = TRY(conn.prepare(kCandidateQuery));
-  TRY(stmt.bind(1, model).bind_status());
+  db::Statement stored_stmt = TRY(conn.prepare(kStoredQuery));
+  TRY(stored_stmt.bind(1, model).bind_status());
+  db::Statement node_stmt = TRY(conn.prepare(kNodeQuery));
   const std::size_t expected = db::row_count(conn, "nodes");
   EmbeddingCandidates out{.rows = {}, .vectors = SearchVectors(expected)};
+  // A failing step ends the list there: before the first node.
+  StoredRows stored;
+  if (!stored.read(stored_stmt, out.vectors)) return out;
   out.rows = db::readable_rows(
-      stmt, [&out](const db::Statement& row) { return map_embedding_candidate_row(row, out.vectors); }, expected);
+      node_stmt, [&stored](const db::Statement& row) { return map_candidate_row(row, stored); }, expected);
   return out;
 }
 

@@ -66,9 +66,10 @@ struct EmbeddingCandidates {
   SearchVectors vectors;
 };
 
-// Every node of the database in the order the query yields them, joined to its stored embedding
-// for `model`, decoded as it is read. A row that cannot be read is left out and a failing step
-// ends the list, both silently; only a failure to prepare or bind fails.
+// Every node of the database in the order a plain scan of the nodes yields them, with its
+// stored embedding for `model`, decoded once. A node whose row or stored row cannot be read
+// is left out and a failing step ends the list, both silently; only a failure to prepare or
+// bind fails.
 Result<EmbeddingCandidates> load_embedding_candidates(db::Connection& conn, std::string_view model);
 
 // A candidate being scored: its content hash for this search and the vector it is scored by.

@@ -957,4 +957,27 @@ std::expected<Value, ReadError> parse_value(std::string_view text, KeyOrder orde
   return value;
 }
 
+bool read_plain_string_array(std::string_view text, std::vector<std::string>& out) {
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return false;
+  const std::size_t end = text.size() - 1;  // the closing bracket
+  std::size_t count = 0;
+  for (std::size_t i = 1; i < end;) {
+    if (count > 0 && text[i++] != ',') return false;
+    if (i >= end || text[i] != '"') return false;
+    const std::size_t start = ++i;
+    for (; i < end && text[i] != '"'; ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c < 0x20 || c >= 0x80 || c == '\\') return false;
+    }
+    if (i >= end) return false;
+    const std::string_view item = text.substr(start, i - start);
+    if (count < out.size()) out[count].assign(item);
+    else out.emplace_back(item);
+    ++count;
+    ++i;  // the closing quote
+  }
+  out.resize(count);
+  return true;
+}
+
 }  // namespace tes::json

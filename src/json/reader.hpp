@@ -187,4 +187,9 @@ class Reader {
 // A whole text as one free value (document rules: blanks only after it).
 std::expected<Value, ReadError> parse_value(std::string_view text, KeyOrder order = KeyOrder::Sorted);
 
+// The strings of a text that is exactly an array of strings in printable ASCII with no
+// escapes and no blanks, such as [] or ["a","b c"], written over the room of `out`'s strings.
+// Any other text answers false and leaves `out` unspecified: it needs the whole reader.
+bool read_plain_string_array(std::string_view text, std::vector<std::string>& out);
+
 }  // namespace tes::json

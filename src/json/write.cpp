@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "json/float_text.hpp"
 #include "json/key_order.hpp"
@@ -38,15 +39,36 @@ void append_u64(std::string& out, std::uint64_t value) {
   out.append(buf, end);
 }
 
+namespace {
+
+// Whether any of the eight bytes of `word` must be escaped: a control byte, '"' or '\\'.
+bool any_to_escape(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  const auto any_zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+  const std::uint64_t below_blank = (word - kOnes * 0x20) & ~word & kHigh;
+  return (below_blank | any_zero(word ^ (kOnes * '"')) | any_zero(word ^ (kOnes * '\\'))) != 0;
+}
+
+}  // namespace
+
 void append_string(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   out += '"';
   std::size_t run = 0;  // start of the bytes not yet copied
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
+  for (std::size_t i = 0; i < text.size();) {
+    // Eight plain bytes at a time, then byte by byte where a word holds one to escape.
+    if (std::uint64_t word; i + sizeof word <= text.size()) {
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if (!any_to_escape(word)) {
+        i += sizeof word;
+        continue;
+      }
+    }
+    const auto c = static_cast<unsigned char>(text[i++]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text, run, i - run);
-    run = i + 1;
+    out.append(text, run, i - 1 - run);
+    run = i;
     switch (c) {
       case '"':
         out += "\\\"";
@@ -103,9 +125,23 @@ void Writer::begin_object() {
 }
 
 void Writer::key(std::string_view key) {
+  before_key();
+  append_string(out_, key);
+  after_key();
+}
+
+void Writer::quoted_key(std::string_view quoted) {
+  before_key();
+  out_ += quoted;
+  after_key();
+}
+
+void Writer::before_key() {
   if (counts_.back()++ > 0) out_ += ',';
   if (style_ == Style::Pretty) newline_indent(counts_.size());
-  append_string(out_, key);
+}
+
+void Writer::after_key() {
   out_ += style_ == Style::Pretty ? ": " : ":";
   after_key_ = true;
 }

@@ -28,6 +28,8 @@ class Writer {
 
   void begin_object();
   void key(std::string_view key);
+  // A key already quoted and escaped (as append_string writes it).
+  void quoted_key(std::string_view quoted);
   void end_object();
   void begin_array();
   void end_array();
@@ -50,6 +52,8 @@ class Writer {
 
  private:
   void before_value();
+  void before_key();
+  void after_key();
   void newline_indent(std::size_t depth);
   void close(char bracket);
   std::string& out_;

@@ -40,6 +40,7 @@ TableInfo make_table_info(std::string_view name, std::vector<FieldDef> fields) {
   t.expecting = "struct " + t.name;
   t.length = t.expecting + " with " + std::to_string(fields.size()) + (fields.size() == 1 ? " element" : " elements");
   t.fields = std::move(fields);
+  for (const FieldDef& f : t.fields) json::append_string(t.quoted_keys.emplace_back(), f.key);
   t.hash_order.resize(t.fields.size());
   std::iota(t.hash_order.begin(), t.hash_order.end(), std::uint8_t{0});
   std::stable_sort(t.hash_order.begin(), t.hash_order.end(),
@@ -194,8 +195,9 @@ bool bool_from_value(const json::Value& v, bool& out, std::string& error) {
 
 void write_record(json::Writer& w, const TableInfo& t, const void* record) {
   w.begin_object();
-  for (const FieldDef& f : t.fields) {
-    w.key(f.key);
+  for (std::size_t i = 0; i < t.fields.size(); ++i) {
+    const FieldDef& f = t.fields[i];
+    w.quoted_key(t.quoted_keys[i]);
     f.ops->write(w, f.at(record));
   }
   w.end_object();
@@ -207,7 +209,7 @@ void write_record_hash(json::Writer& w, const TableInfo& t, const void* record,
   for (std::uint8_t i : t.hash_order) {
     const FieldDef& f = t.fields[i];
     if (std::find(skip.begin(), skip.end(), f.key) != skip.end()) continue;
-    w.key(f.key);
+    w.quoted_key(t.quoted_keys[i]);
     f.ops->write_hash(w, f.at(record));
   }
   w.end_object();

@@ -134,6 +134,8 @@ struct TableInfo {
   std::string expecting;  // struct TesNode
   std::string length;     // struct TesNode with 24 elements
   std::vector<FieldDef> fields;
+  // Each field's key as written: quoted and escaped, in field order.
+  std::vector<std::string> quoted_keys;
   // Field numbers ordered by key (bytes, a prefix first): the order of the hash form.
   std::vector<std::uint8_t> hash_order;
 

@@ -1,6 +1,8 @@
 #include "util/utf8.hpp"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace tes {
 
@@ -39,16 +41,29 @@ std::size_t scan(std::string_view in, std::size_t i, bool& valid) {
   return j - i;
 }
 
+// The length of the leading run of ASCII bytes, eight at a time where it can.
+std::size_t ascii_prefix(std::string_view in) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= in.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, in.data() + i, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (i < in.size() && static_cast<unsigned char>(in[i]) < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 bool is_utf8(std::string_view bytes) {
   bool valid = true;
-  for (std::size_t i = 0; i < bytes.size() && valid;) i += scan(bytes, i, valid);
+  for (std::size_t i = ascii_prefix(bytes); i < bytes.size() && valid;) i += scan(bytes, i, valid);
   return valid;
 }
 
 std::optional<std::string> utf8_error(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
+  for (std::size_t i = ascii_prefix(bytes); i < bytes.size();) {
     bool valid = true;
     std::size_t n = scan(bytes, i, valid);
     if (!valid) {

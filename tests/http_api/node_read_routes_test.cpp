@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "commands/node_rows.hpp"
 #include "http_api/node_routes_fixture.hpp"
 
 namespace tes::http_api {
@@ -118,6 +119,51 @@ TEST_P(NodeReadRoutes, EdgesAndNeighboursOfANode) {
   }
   EXPECT_TRUE(events.sent.empty());
   EXPECT_TRUE(changes().empty());
+}
+
+// A list longer than a piece goes out as its rows are written (over HTTP/1.1 chunked, on a
+// connection that then takes the next request); a short one as one body. Either way the text
+// is the written list of the nodes, byte for byte.
+TEST_P(NodeReadRoutes, LongListsAreSentAsTheyAreWrittenByteForByte) {
+  for (int i = 0; i < 400; ++i)
+    add_node("n" + std::to_string(i), "Node " + std::to_string(i),
+             "2025-01-01T00:00:" + std::to_string(10 + i % 50) + "Z", ", description, x, tags",
+             ", '" + std::string(200, 'd') + "', " + std::to_string(i * 2.5) +
+                 (i % 100 == 0 ? R"(, '["rare"]')" : R"(, '["common"]')"));
+  std::string whole;
+  records::append_text(whole, load_all_nodes(active()).value());
+  ASSERT_GT(whole.size(), 2u * 64 * 1024);
+  std::string rare;
+  std::vector<TesNode> rare_nodes = load_all_nodes(active()).value();
+  std::erase_if(rare_nodes, [](const TesNode& n) { return n.tags != std::vector<std::string>{"rare"}; });
+  records::append_text(rare, rare_nodes);
+
+  auto a = get("/api/nodes");
+  ASSERT_EQ(a.status, 200);
+  ASSERT_NE(a.header("content-type"), nullptr);
+  EXPECT_EQ(*a.header("content-type"), "application/json");
+  EXPECT_TRUE(a.body == whole) << a.body.size() << " beside " << whole.size();
+  auto short_list = get("/api/nodes?tag=rare");
+  ASSERT_EQ(short_list.status, 200);
+  EXPECT_EQ(short_list.body, rare);
+
+  test::Http1Connection conn(server->port());
+  const auto list = [&](const char* target) {
+    return conn.send({.method = "GET", .target = target, .headers = {}, .body = {}});
+  };
+  for (int round = 0; round < 2; ++round) {
+    auto streamed = list("/api/nodes");
+    ASSERT_EQ(streamed.status, 200) << round;
+    ASSERT_NE(streamed.header("transfer-encoding"), nullptr);
+    EXPECT_EQ(*streamed.header("transfer-encoding"), "chunked");
+    EXPECT_TRUE(streamed.body == whole) << round;
+    auto one_body = list("/api/nodes?tag=rare");
+    ASSERT_EQ(one_body.status, 200) << round;
+    EXPECT_EQ(one_body.header("transfer-encoding"), nullptr);
+    ASSERT_NE(one_body.header("content-length"), nullptr);
+    EXPECT_EQ(*one_body.header("content-length"), std::to_string(rare.size()));
+    EXPECT_EQ(one_body.body, rare);
+  }
 }
 
 TES_INSTANTIATE_OVER_PROTOCOLS(NodeReadRoutes);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "json/write.hpp"
 
@@ -36,6 +37,8 @@ const NumberCase kNumbers[] = {
     {1e-6, "1e-6"},
     {1e-7, "1e-7"},
     {123456789.125, "123456789.125"},
+    {999999999999999.0, "999999999999999.0"},
+    {-123456.0, "-123456.0"},
     {1e15, "1000000000000000.0"},
     {9007199254740992.0, "9007199254740992.0"},
     {1e16, "1e+16"},
@@ -75,6 +78,24 @@ TEST(JsonWrite, NumberTextsInEveryForm) {
     w.f64(c.value);
     w.end_array();
     EXPECT_EQ(streamed, "[" + text + "]");
+  }
+}
+
+TEST(JsonWrite, Float32TextsHaveTheirOwnShortestDigits) {
+  const std::pair<float, const char*> cases[] = {
+      {0.1f, "0.1"},
+      {3.0f, "3.0"},
+      {-4096.0f, "-4096.0"},
+      {9999999.0f, "9999999.0"},
+      {16777216.0f, "16777216.0"},
+      {123456792.0f, "123456790.0"},
+      {1e20f, "1e+20"},
+      {std::numeric_limits<float>::infinity(), "null"},
+  };
+  for (const auto& [value, text] : cases) {
+    std::string out;
+    tes::json::append_f32(out, value);
+    EXPECT_EQ(out, text);
   }
 }
 
@@ -123,6 +144,22 @@ TEST(JsonWrite, StringEscaping) {
     tes::json::append_string(out, c.in);
     EXPECT_EQ(out, c.out);
   }
+  // Any byte at any place of a longer text, beside plain bytes, is escaped as on its own.
+  const auto escaped = [](unsigned char c) {
+    std::string one;
+    tes::json::append_string(one, std::string(1, static_cast<char>(c)));
+    return one.substr(1, one.size() - 2);
+  };
+  for (int c = 0; c < 256; ++c)
+    for (std::size_t at = 0; at < 20; ++at) {
+      std::string in(20, 'x');
+      in[at] = static_cast<char>(c);
+      std::string out;
+      tes::json::append_string(out, in);
+      EXPECT_EQ(out,
+                "\"" + std::string(at, 'x') + escaped(static_cast<unsigned char>(c)) + std::string(19 - at, 'x') + "\"")
+          << c << " at " << at;
+    }
   // Keys are escaped the same way.
   EXPECT_EQ(tes::json::to_compact(Value(Object{{"k\"\n", Value("v")}})), R"({"k\"\n":"v"})");
 }

@@ -92,6 +92,37 @@ TEST_F(NodeRowsTest, UnparsableJsonColumnsReadAsEmpty) {
   EXPECT_EQ(node.data_source, std::nullopt);
 }
 
+// The list reads every row into one record: each node gets its own tags, whatever the
+// node before it held, as the whole reader makes of its column text.
+TEST_F(NodeRowsTest, TagsOfEachListedNodeAreTheirColumnText) {
+  const std::vector<std::pair<const char*, Strings>> cases{
+      {R"(["one","two","three"])", {"one", "two", "three"}},
+      {R"(["x"])", {"x"}},
+      {"[]", {}},
+      {R"(["a b","c"])", {"a b", "c"}},
+      {R"([ "spaced" ])", {"spaced"}},
+      {R"(["esc\"aped","\u0041"])", {"esc\"aped", "A"}},
+      {R"(["café"])", {"café"}},
+      {R"(["a",])", {}},
+      {R"(["a""b"])", {}},
+      {R"(["a",1])", {}},
+      {R"(["open)", {}},
+      {R"(["p","q"])", {"p", "q"}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    // Newest first: the dates fall as the cases go on.
+    exec("INSERT INTO nodes (id, title, date_added, tags) VALUES ('n" + std::to_string(i) + "', 't', '" +
+         std::to_string(2100 - i) + "-01-01', '" + cases[i].first + "')");
+  }
+  auto all = load_all_nodes(conn()).value();
+  ASSERT_EQ(all.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(all[i].id, "n" + std::to_string(i));
+    EXPECT_EQ(all[i].tags, cases[i].second) << cases[i].first;
+    EXPECT_EQ(all[i].tags, tags_from_json_text(cases[i].first)) << cases[i].first;
+  }
+}
+
 TEST_F(NodeRowsTest, UnreadableNodeRowFailsLoadNodeAndIsLeftOutOfTheList) {
   struct Case {
     const char* set;

@@ -29,6 +29,11 @@ TEST(Utf8, ValidityAndLossyDecoding) {
       {"h\xC3", false, "h" + r, "incomplete utf-8 byte sequence from index 1"},                      // cut at the end
       {"\xE2\x80", false, r, "incomplete utf-8 byte sequence from index 0"},  // one maximal start
       {"ok\xFF", false, "ok" + r, "invalid utf-8 sequence of 1 bytes from index 2"},
+      // Past a long run of plain bytes the index still counts from the start.
+      {"sixteen plain by\xFF", false, "sixteen plain by" + r, "invalid utf-8 sequence of 1 bytes from index 16"},
+      {"nine byte\xC3", false, "nine byte" + r, "incomplete utf-8 byte sequence from index 9"},
+      {"eight by\xC3\xA9 then \xE0\x80", false, "eight by\xC3\xA9 then " + r + r,
+       "invalid utf-8 sequence of 1 bytes from index 16"},
       // The standard example of maximal subparts.
       {"a\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", false, "a" + r + r + r + "b" + r + "c" + r + r + "d",
        "invalid utf-8 sequence of 3 bytes from index 1"},
