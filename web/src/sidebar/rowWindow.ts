@@ -3,6 +3,7 @@
 // in for the others, so the list scrolls as if every row were there.
 
 import { useLayoutEffect, useState, type RefObject } from "react";
+import { flushSync } from "react-dom";
 
 /** Lists of at most this many rows put every row on the page. */
 export const WINDOW_FROM = 300;
@@ -96,8 +97,9 @@ export function useListView(list: RefObject<HTMLElement | null>, rows: number): 
         return next.top === v.top && next.height === v.height && next.rowHeight === v.rowHeight ? v : next;
       });
     };
+    // The rows for a new scroll position are rendered before that frame is painted.
     const later = () => {
-      if (!frame) frame = requestAnimationFrame(read);
+      if (!frame) frame = requestAnimationFrame(() => flushSync(read));
     };
     read();
     el.addEventListener("scroll", later, { passive: true });
