@@ -222,5 +222,16 @@ describe("Sidebar", () => {
     expect(titles()).toContain("Node 2099");
     expect(titles()).not.toContain("Node 0");
     expect(spacers() + titles().length * 25).toBe(2100 * 25);
+    // Shown again, the list is a new element, followed as the first one was.
+    press("Nodes");
+    press("Nodes");
+    const again = document.querySelector<HTMLElement>(".sidebar__list")!;
+    expect(again).not.toBe(list);
+    Object.defineProperty(again, "scrollTop", { value: 1000 * 25, configurable: true });
+    fireEvent.scroll(again);
+    await act(() => new Promise((done) => requestAnimationFrame(() => done(null))));
+    expect(Array.from(again.querySelectorAll(".node-list-item__title")).map((t) => t.textContent)).toContain(
+      "Node 1000",
+    );
   });
 });

@@ -88,8 +88,7 @@ export function Sidebar(props: SidebarProps) {
   }, [latest, search, nodeFilters, edgeFilters, tag, nodes.length]);
 
   const searchRef = useRef<HTMLInputElement>(null);
-  const listRef = useRef<HTMLDivElement>(null);
-  const view = useListView(listRef, sorted.length);
+  const [view, listRef] = useListView(sorted.length);
   useViewCommands(props.viewCommands, { focusSearch: () => searchRef.current?.focus() });
 
   const step = (delta: 1 | -1) => {

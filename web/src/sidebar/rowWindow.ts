@@ -2,7 +2,7 @@
 // scrolled part of the list are page elements; spacers of the same height stand
 // in for the others, so the list scrolls as if every row were there.
 
-import { useLayoutEffect, useState, type RefObject } from "react";
+import { useLayoutEffect, useState } from "react";
 import { flushSync } from "react-dom";
 
 /** Lists of at most this many rows put every row on the page. */
@@ -70,17 +70,18 @@ export function steppedTop(scrollTop: number): number {
 
 /**
  * The view of the scrolling list while it holds more than `WINDOW_FROM` rows, else
- * null (every row exists). It follows the list's scrolling and its size.
+ * null (every row exists), and the ref for the list's element: the view follows that
+ * element's scrolling and size, also when the list is shown again as a new element.
  */
-export function useListView(list: RefObject<HTMLElement | null>, rows: number): ListView | null {
+export function useListView(rows: number): [ListView | null, (element: HTMLElement | null) => void] {
   const windowed = rows > WINDOW_FROM;
+  const [el, setEl] = useState<HTMLElement | null>(null);
   const [view, setView] = useState<ListView>(() => ({
     top: 0,
     height: typeof window === "undefined" ? 0 : window.innerHeight,
     rowHeight: ROW_HEIGHT,
   }));
   useLayoutEffect(() => {
-    const el = list.current;
     if (!windowed || !el) return;
     let frame = 0;
     const read = () => {
@@ -110,6 +111,6 @@ export function useListView(list: RefObject<HTMLElement | null>, rows: number): 
       resize?.disconnect();
       cancelAnimationFrame(frame);
     };
-  }, [list, windowed]);
-  return windowed ? view : null;
+  }, [el, windowed]);
+  return [windowed ? view : null, setEl];
 }
