@@ -41,11 +41,12 @@ constexpr const char* kForeignCaller = "commands are accepted from Tessarin's ow
 
 // In the relay's world of the top frame: takes the page's calls (CustomEvent "tessarin:call" with
 // JSON {id, cmd, args}) to the handler and hands each envelope back as "tessarin:reply" {id, reply},
-// or, for an answer that came as JSON text, {id, json} with the text untouched.
+// or, for an answer that came as JSON text, as the id, a space and the text untouched (a large
+// answer is neither quoted into another JSON text here nor read out of one in the page).
 constexpr const char* kRelayScript = R"js((() => {
   const handler = window.webkit.messageHandlers.tessarinTop;
   const answer = (id, reply) => {
-    const detail = JSON.stringify(typeof reply.json === "string" ? { id, json: reply.json } : { id, reply });
+    const detail = typeof reply.json === "string" ? id + " " + reply.json : JSON.stringify({ id, reply });
     window.dispatchEvent(new CustomEvent("tessarin:reply", { detail }));
   };
   window.addEventListener("tessarin:call", (event) => {
@@ -66,11 +67,19 @@ constexpr const char* kPostScript = R"js((() => {
   let last = 0;
   const pending = new Map();
   window.addEventListener("tessarin:reply", (event) => {
+    const detail = event.detail;
+    if (typeof detail !== "string") return;
     let answer;
-    try {
-      answer = JSON.parse(event.detail);
-    } catch {
-      return;
+    if (detail.startsWith("{")) {
+      try {
+        answer = JSON.parse(detail);
+      } catch {
+        return;
+      }
+    } else {
+      const cut = detail.indexOf(" ");
+      if (cut < 0) return;
+      answer = { id: Number(detail.slice(0, cut)), json: detail.slice(cut + 1) };
     }
     const resolve = pending.get(answer.id);
     if (!resolve) return;

@@ -164,6 +164,8 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   const scheduleSizes = useRef(() => {});
   const [draggingIds, setDraggingIds] = useState<ReadonlySet<string>>(EMPTY_SET);
   const [focusedCard, setFocusedCard] = useState<string | null>(null);
+  // Until the first fit, the view is the library's default, which shows none of a large map.
+  const [fitted, setFitted] = useState(false);
   // The latest props, for the stable callbacks below.
   const propsRef = useLatest(props);
   const regionCanvas = useRegionCanvas({ ...props, lockedRegionIds, minimizedRegionIds });
@@ -426,6 +428,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     // The first show fits every element, also those not yet on the page.
     fitBox(flow, fitBoxes.current.all(), FIRST_FIT_MARGIN);
     p.onViewChange(flow.getViewport());
+    setFitted(true);
   }, [flow, propsRef]);
 
   // Stable handlers: the canvas re-subscribes when a handler changes.
@@ -533,6 +536,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     urgentEdges,
     selectedCards,
     selectedEdges,
+    viewReady: fitted,
   });
   const { lodTier } = live;
   // Coming out of the compact level, the layer stays until the full cards are there.

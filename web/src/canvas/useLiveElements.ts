@@ -39,6 +39,8 @@ export interface LiveInputs {
   /** Cards and edges that exist when there is room: the canvas's selection. */
   selectedCards: readonly string[];
   selectedEdges: readonly string[];
+  /** False until the first view is in place: the view before it would mount cards for nothing. */
+  viewReady?: boolean;
 }
 
 export interface Live {
@@ -140,12 +142,14 @@ function stayingIds(
 
 export function useLiveElements(inputs: LiveInputs): Live {
   const { viewportStore } = useReactFlowStoreApi();
+  const { viewReady = true } = inputs;
   const [lodTier, setLodTier] = useState<LodTier>("full");
   // Zoomed in: the area whose elements must exist, and the wider one where mounted elements stay.
   const [area, setArea] = useState<{ mount: Box; keep: Box } | null>(null);
 
   // The level and the mount area follow the view; a pan inside the area changes neither.
   useEffect(() => {
+    if (!viewReady) return;
     const follow = () => {
       const view = currentView(viewportStore.getState());
       if (view.width === 0 || view.height === 0) return;
@@ -157,7 +161,7 @@ export function useLiveElements(inputs: LiveInputs): Live {
     };
     follow();
     return viewportStore.subscribe(follow);
-  }, [viewportStore]);
+  }, [viewportStore, viewReady]);
 
   const { nodes, sizes, expandedAtRest, paramDefs, edgeCounts } = inputs;
   const boxes = useMemo(() => {

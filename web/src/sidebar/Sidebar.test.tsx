@@ -196,4 +196,42 @@ describe("Sidebar", () => {
     const sections = Array.from(document.querySelectorAll(".stats-section-label")).map((s) => s.textContent);
     expect(sections).toEqual(["Status", "Kind", "Polarity edges"]);
   });
+
+  it("puts a long list's rows on the page near the scrolled part only, as tall as the whole list", async () => {
+    // Region R holds the first 100; 2,000 lie outside it.
+    const many = Array.from({ length: 2100 }, (_, i) =>
+      makeNode(`n${i}`, { title: `Node ${i}`, x: i < 100 ? 0 : 5000, y: i * 10 }),
+    );
+    const r = makeRegion("r", { title: "Harbour", x: -100, y: -100, width: 400, height: 1200 });
+    setup({ nodes: many, edges: [], regions: [r] });
+    const list = document.querySelector<HTMLElement>(".sidebar__list")!;
+    const titles = () => Array.from(list.querySelectorAll(".node-list-item__title")).map((t) => t.textContent);
+    const spacers = () =>
+      Array.from(list.querySelectorAll<HTMLElement>("div[aria-hidden]")).reduce(
+        (h, d) => h + parseFloat(d.style.height),
+        0,
+      );
+    expect(titles().length).toBeLessThan(200);
+    expect(titles().slice(0, 2)).toEqual(["Node 0", "Node 1"]);
+    // Two header lines (the region and Other Nodes) and every node's row or spacer: 2,102 lines of 25 px.
+    expect(spacers() + titles().length * 25).toBe(2100 * 25);
+    // Scrolled to the end, the last rows are there.
+    Object.defineProperty(list, "scrollTop", { value: 2102 * 25 - 600, configurable: true });
+    fireEvent.scroll(list);
+    await act(() => new Promise((done) => requestAnimationFrame(() => done(null))));
+    expect(titles()).toContain("Node 2099");
+    expect(titles()).not.toContain("Node 0");
+    expect(spacers() + titles().length * 25).toBe(2100 * 25);
+    // Shown again, the list is a new element, followed as the first one was.
+    press("Nodes");
+    press("Nodes");
+    const again = document.querySelector<HTMLElement>(".sidebar__list")!;
+    expect(again).not.toBe(list);
+    Object.defineProperty(again, "scrollTop", { value: 1000 * 25, configurable: true });
+    fireEvent.scroll(again);
+    await act(() => new Promise((done) => requestAnimationFrame(() => done(null))));
+    expect(Array.from(again.querySelectorAll(".node-list-item__title")).map((t) => t.textContent)).toContain(
+      "Node 1000",
+    );
+  });
 });

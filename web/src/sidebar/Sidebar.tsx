@@ -15,6 +15,7 @@ import { chipStyle, visibleChips } from "./chips";
 import { indexEdges } from "./edgeIndex";
 import { filterableDefs, filterNodes, hasChosenFilter, tagList, type FilterState } from "./filtering";
 import { countLine, groupByRegion, SORT_KEYS, sortNodes, stepCursor, type SortKey } from "./listing";
+import { listSlices, useListView, type RunSlice } from "./rowWindow";
 import { averageDegreeText, mostConnected, mostConnectedText, optionCounts } from "./stats";
 
 export interface SidebarProps {
@@ -87,6 +88,7 @@ export function Sidebar(props: SidebarProps) {
   }, [latest, search, nodeFilters, edgeFilters, tag, nodes.length]);
 
   const searchRef = useRef<HTMLInputElement>(null);
+  const [view, listRef] = useListView(sorted.length);
   useViewCommands(props.viewCommands, { focusSearch: () => searchRef.current?.focus() });
 
   const step = (delta: 1 | -1) => {
@@ -140,6 +142,27 @@ export function Sidebar(props: SidebarProps) {
       <span className="node-list-item__title">{displayLabel(node)}</span>
       {node.eventDate && <span className="node-list-item__date">{node.eventDate}</span>}
     </button>
+  );
+
+  // The rows of each run that exist: the regions' members, then the other nodes.
+  const slices = listSlices(
+    [
+      ...groups.map(({ region, nodes: members }) => ({
+        header: true,
+        count: members.length,
+        shown: !collapsed.has(region.id) || filtering,
+      })),
+      { header: groups.length > 0, count: other.length, shown: groups.length === 0 || !otherCollapsed },
+    ],
+    view,
+  );
+  const otherSlice = slices[groups.length];
+  const rows = (list: readonly TesNode[], slice: RunSlice, child: boolean) => (
+    <>
+      {slice.before > 0 && <div aria-hidden style={{ height: slice.before }} />}
+      {list.slice(slice.from, slice.to).map((node) => nodeRow(node, child))}
+      {slice.after > 0 && <div aria-hidden style={{ height: slice.after }} />}
+    </>
   );
 
   const hasFilters = nodeDefs.length > 0 || edgeDefs.length > 0 || tags.length > 0;
@@ -263,15 +286,16 @@ export function Sidebar(props: SidebarProps) {
               ))}
             </div>
           )}
-          <div className="sidebar__list">
+          <div className="sidebar__list" ref={listRef}>
             {nodes.length === 0 && regions.length === 0 ? (
               <div className="sidebar__empty">No nodes yet — add one to get started</div>
             ) : (
               sorted.length === 0 &&
               groups.length === 0 && <div className="sidebar__empty">No nodes match this filter</div>
             )}
-            {groups.map(({ region, nodes: members }) => {
+            {groups.map(({ region, nodes: members }, i) => {
               const isCollapsed = collapsed.has(region.id);
+              const slice = slices[i];
               const hasMembers = members.length > 0;
               return (
                 <div key={region.id} className="hierarchy-group">
@@ -297,9 +321,7 @@ export function Sidebar(props: SidebarProps) {
                       {isCollapsed && <span className="hierarchy-count">{members.length}</span>}
                     </button>
                   </div>
-                  {hasMembers && (!isCollapsed || filtering) && (
-                    <div className="hierarchy-children">{members.map((node) => nodeRow(node, true))}</div>
-                  )}
+                  {slice && <div className="hierarchy-children">{rows(members, slice, true)}</div>}
                 </div>
               );
             })}
@@ -318,12 +340,10 @@ export function Sidebar(props: SidebarProps) {
                     <span className="hierarchy-label-plain">Other Nodes</span>
                     {otherCollapsed && <span className="hierarchy-count">{other.length}</span>}
                   </button>
-                  {!otherCollapsed && (
-                    <div className="hierarchy-children">{other.map((node) => nodeRow(node, true))}</div>
-                  )}
+                  {otherSlice && <div className="hierarchy-children">{rows(other, otherSlice, true)}</div>}
                 </div>
               ) : (
-                other.map((node) => nodeRow(node, false))
+                otherSlice && rows(other, otherSlice, false)
               ))}
           </div>
         </>

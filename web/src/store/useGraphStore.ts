@@ -11,8 +11,13 @@ export type GraphStoreValue = GraphSnapshot & { store: GraphStore };
 export function useGraphStore(api: GraphApi, guest: boolean): GraphStoreValue {
   const [store] = useState(() => new GraphStore(api, guest));
   const snapshot = useSyncExternalStore(store.subscribe, store.getSnapshot);
+  // The first load waits for the calls made in the same commit by the components
+  // above (the workspace's settings, whose effects run after this one): the native
+  // side answers in order and the graph is the long answer, so the map is built
+  // once, with its settings, instead of once before them and again after.
   useEffect(() => {
-    void store.start();
+    const timer = setTimeout(() => void store.start(), 0);
+    return () => clearTimeout(timer);
   }, [store]);
   return useMemo(() => ({ ...snapshot, store }), [snapshot, store]);
 }
