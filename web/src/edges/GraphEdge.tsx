@@ -4,6 +4,7 @@
 import { EdgeLabelRenderer, useReactFlow, type EdgeProps } from "@xyflow/react";
 import {
   memo,
+  useMemo,
   useState,
   type KeyboardEvent,
   type MouseEvent as ReactMouseEvent,
@@ -15,6 +16,7 @@ import type { WaypointPoint } from "../api/types";
 import { useCanvasContext } from "../canvas/CanvasContext";
 import { realId, type GraphEdgeElement } from "../canvas/canvasLogic";
 import { useSettings } from "../settings/SettingsProvider";
+import { useFollowingState } from "../util/useFollowingState";
 import { dashPattern, edgeStroke, strokeWidthPx } from "./edgeLook";
 import {
   bendDragPoint,
@@ -36,12 +38,27 @@ const HANDLE_SIZE = 24;
 
 const stop = (e: SyntheticEvent) => e.stopPropagation();
 
+interface Working {
+  /** The stored list the working one was last brought to. */
+  key: string;
+  list: readonly Point[];
+}
+
+interface StoredList {
+  key: string;
+  stored: readonly WaypointPoint[] | null | undefined;
+  dragging: boolean;
+}
+
+const followRecord = (w: Working, r: StoredList): Working =>
+  w.key !== r.key && !r.dragging ? { key: r.key, list: r.stored ?? [] } : w;
+
 /** The working waypoint list: follows the record unless a handle is being dragged. */
 function useWorkingList(stored: readonly WaypointPoint[] | null | undefined, dragging: boolean) {
   const key = waypointsKey(stored);
-  const [state, setState] = useState({ key, list: stored ?? [] });
-  if (state.key !== key && !dragging) setState({ key, list: stored ?? [] });
-  return [state.list, (list: readonly Point[]) => setState((s) => ({ ...s, list }))] as const;
+  const record = useMemo(() => ({ key, stored, dragging }), [key, stored, dragging]);
+  const [working, update] = useFollowingState(() => ({ key, list: stored ?? [] }), record, followRecord);
+  return [working.list, (list: readonly Point[]) => update((w) => ({ ...w, list }))] as const;
 }
 
 function GraphEdgeView(props: EdgeProps<GraphEdgeElement>) {

@@ -16,9 +16,10 @@ export function NoteEditor({
   commit: (id: string, text: string) => void;
   onLeave: () => void;
 }) {
-  const [draft, setDraft] = useState(text);
-  const [seen, setSeen] = useState({ nodeId, text });
-  const [focused, setFocused] = useState(false);
+  // The person's text from the moment the area takes the focus; the stored text until then.
+  // The card keys the editor by node id and closes it when it loses the focus.
+  const [draft, setDraft] = useState<string | null>(null);
+  const value = draft ?? text;
   const area = useRef<HTMLTextAreaElement>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   // The text a running timer will commit; committed at once if the editor goes away first.
@@ -27,12 +28,6 @@ export function NoteEditor({
   useEffect(() => {
     commitRef.current = commit;
   });
-
-  // The working copy follows a new node, and a stored change while the area is not focused.
-  if (seen.nodeId !== nodeId || seen.text !== text) {
-    setSeen({ nodeId, text });
-    if (seen.nodeId !== nodeId || !focused) setDraft(text);
-  }
 
   const cancel = () => {
     if (timer.current !== null) clearTimeout(timer.current);
@@ -50,17 +45,15 @@ export function NoteEditor({
       if (timer.current !== null) clearTimeout(timer.current);
       if (pending.current !== null) commitRef.current(nodeId, pending.current);
     };
-    // Mounted once per node: the card keys the editor by node id.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  }, [nodeId]);
 
   return (
     <textarea
       ref={area}
       className="node-card__note-edit nodrag nopan"
       placeholder="Write a note…"
-      value={draft}
-      onFocus={() => setFocused(true)}
+      value={value}
+      onFocus={() => setDraft((d) => d ?? text)}
       onChange={(e) => {
         const value = e.target.value;
         setDraft(value);
@@ -73,9 +66,8 @@ export function NoteEditor({
         }, COMMIT_DELAY_MS);
       }}
       onBlur={() => {
-        setFocused(false);
         cancel();
-        commit(nodeId, draft);
+        commit(nodeId, value);
         onLeave();
       }}
       onDoubleClick={(e) => e.stopPropagation()}

@@ -77,6 +77,38 @@ describe("note body", () => {
   });
 });
 
+describe("note editor", () => {
+  it("keeps the typed text over stored changes while editing, and starts from the stored text of another node", () => {
+    const commit = vi.fn();
+    const editor = (nodeId: string, text: string) => (
+      <NoteBody
+        nodeId={nodeId}
+        text={text}
+        markdown={false}
+        editing
+        setEditing={() => {}}
+        commit={commit}
+        readOnly={false}
+      />
+    );
+    const { container, rerender } = render(editor("n1", "first"));
+    const area = () => container.querySelector("textarea")!;
+    expect(document.activeElement).toBe(area());
+    rerender(editor("n1", "from a peer"));
+    expect(area().value).toBe("first");
+    fireEvent.change(area(), { target: { value: "first, typed" } });
+    rerender(editor("n1", "first, typed"));
+    rerender(editor("n1", "from a peer again"));
+    expect(area().value).toBe("first, typed");
+    expect(commit).not.toHaveBeenCalled();
+
+    // Another node's editor: the typed text is stored for its own node at once.
+    rerender(editor("n2", "second"));
+    expect(area().value).toBe("second");
+    expect(commit.mock.calls).toEqual([["n1", "first, typed"]]);
+  });
+});
+
 const media = (src: string, label = ""): NodeMedia => ({
   id: "m1",
   nodeId: "n1",

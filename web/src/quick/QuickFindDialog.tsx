@@ -4,6 +4,7 @@
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { createPortal } from "react-dom";
 import type { TesNode } from "../api/types";
+import { useFollowingState } from "../util/useFollowingState";
 import { useLatest } from "../util/useLatest";
 import { displayLabel } from "../canvas/nodeHelpers";
 import { SearchIcon } from "../icons/icons";
@@ -16,15 +17,22 @@ export interface QuickFindDialogProps {
   onClose: () => void;
 }
 
+interface Active {
+  /** The ids of the result list the index is for. */
+  key: string;
+  index: number;
+}
+
+const firstOfNewList = (active: Active, key: string): Active => (active.key === key ? active : { key, index: 0 });
+
 export function QuickFindDialog({ nodes, onSelect, onClose }: QuickFindDialogProps) {
   const { getNodeColor } = useSettings();
   const [query, setQuery] = useState("");
   const results = useMemo(() => quickFindResults(nodes, query), [nodes, query]);
   // The first result becomes active whenever the list holds other nodes.
   const resultKey = results.map((n) => n.id).join("\n");
-  const [active, setActive] = useState({ key: resultKey, index: 0 });
-  if (active.key !== resultKey) setActive({ key: resultKey, index: 0 });
-  const index = active.key === resultKey ? active.index : 0;
+  const [active, update] = useFollowingState(() => ({ key: resultKey, index: 0 }), resultKey, firstOfNewList);
+  const { index } = active;
   const listRef = useRef<HTMLUListElement>(null);
   const close = useLatest(onClose);
 
@@ -41,7 +49,7 @@ export function QuickFindDialog({ nodes, onSelect, onClose }: QuickFindDialogPro
     item?.scrollIntoView?.({ block: "nearest" });
   }, [index, resultKey]);
 
-  const move = (to: number) => setActive({ key: resultKey, index: to });
+  const move = (to: number) => update(() => ({ key: resultKey, index: to }));
   const choose = (node: TesNode | undefined) => {
     if (!node) return;
     onSelect(node);

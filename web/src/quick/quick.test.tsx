@@ -74,6 +74,20 @@ describe("QuickFindDialog", () => {
     expect(q.onClose).toHaveBeenCalledOnce();
   });
 
+  it("keeps the active result while the matches stay, and starts from the first when a list comes back", () => {
+    const q = quickFind(nodes.slice(0, 6));
+    const type = (value: string) => fireEvent.change(q.input, { target: { value } });
+    type("harbour");
+    fireEvent.keyDown(q.input, { key: "ArrowDown" });
+    expect(q.active()).toBe("Harbour 2");
+    type("harbou");
+    expect(q.active()).toBe("Harbour 2");
+    type("harbour 4");
+    expect(q.titles()).toEqual(["Harbour 4"]);
+    type("harbour");
+    expect(q.active()).toBe("Harbour 0");
+  });
+
   it("closes on Escape and on a click beside the dialog, not inside it", () => {
     const q = quickFind(nodes);
     fireEvent.click(document.querySelector(".quick-find-dialog")!);

@@ -3,6 +3,7 @@
 // what locking, minimising, resizing and dropping do to them.
 
 import type { TesEdge } from "../api/types";
+import { sameMembers } from "../store/itemSets";
 import type { NodeBox, Point, RegionRect } from "./containment";
 import { regionContains } from "./containment";
 import { hiddenNodeIds, regionMembers, type RegionNesting } from "./geometry";
@@ -74,6 +75,32 @@ export function followFlags(work: RegionWork, change: FlagChange, items: Items):
     if (region && !out.hidden.has(id)) out = takeHidden(out, region, items);
   }
   return out;
+}
+
+/** The work as the canvas drew it, with the locked and minimised ids it was drawn for. */
+export interface FollowedWork {
+  work: RegionWork;
+  locked: ReadonlySet<string>;
+  minimized: ReadonlySet<string>;
+}
+
+export const NO_FOLLOWED: FollowedWork = { work: NO_WORK, locked: new Set(), minimized: new Set() };
+
+/**
+ * The work for the records as they are now, from the work drawn last: the sets follow
+ * the flags that changed since and lose deleted ids. The same value when nothing changes.
+ */
+export function followWork(drawn: FollowedWork, state: FlagState): FollowedWork {
+  const change = {
+    prevLocked: drawn.locked,
+    locked: state.locked,
+    prevMinimized: drawn.minimized,
+    minimized: state.minimized,
+  };
+  const work = pruneWork(followFlags(drawn.work, change, state), state);
+  if (work === drawn.work && sameMembers(drawn.locked, state.locked) && sameMembers(drawn.minimized, state.minimized))
+    return drawn;
+  return { work, locked: state.locked, minimized: state.minimized };
 }
 
 /** Ids no longer among the nodes and regions leave every set; a deleted region's sets go. */

@@ -3,8 +3,9 @@
 // actions of the region buttons and resize frame, and carrying during a drag.
 
 import type { Node } from "@xyflow/react";
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { NodePosition, TesEdge, TesNode, TesRegion, WaypointPoint } from "../api/types";
+import { useFollowingState } from "../util/useFollowingState";
 import { useLatest } from "../util/useLatest";
 import { regionNesting } from "./geometry";
 import {
@@ -20,11 +21,10 @@ import type { RegionActions } from "./regionElements";
 import {
   capturedEdgeIds,
   capturedIds,
-  followFlags,
+  followWork,
   lockRegion,
   minimizeRegion,
-  NO_WORK,
-  pruneWork,
+  NO_FOLLOWED,
   takeMembers,
   type FlagState,
   type RegionWork,
@@ -54,13 +54,6 @@ export interface RegionDrop {
   places: Map<string, { x: number; y: number }>;
 }
 
-interface Seen {
-  locked: ReadonlySet<string>;
-  minimized: ReadonlySet<string>;
-  nodes: readonly TesNode[];
-  regions: readonly TesRegion[];
-}
-
 function flagState(i: RegionCanvasInputs): FlagState {
   return { nodes: i.nodes, regions: i.regions, locked: i.lockedRegionIds, minimized: i.minimizedRegionIds };
 }
@@ -82,19 +75,14 @@ function toDragged(elements: readonly Node[]): DraggedItem[] {
 
 export function useRegionCanvas(inputs: RegionCanvasInputs) {
   const { nodes, edges, regions, lockedRegionIds: locked, minimizedRegionIds: minimized } = inputs;
-  const items = { nodes, regions };
 
   // Member and hidden sets follow the workspace's sets and lose deleted ids.
-  const [work, setWork] = useState<RegionWork>(() =>
-    followFlags(NO_WORK, { prevLocked: NONE, locked, prevMinimized: NONE, minimized }, items),
+  const records = useMemo<FlagState>(
+    () => ({ nodes, regions, locked, minimized }),
+    [nodes, regions, locked, minimized],
   );
-  const [seen, setSeen] = useState<Seen>({ locked, minimized, nodes, regions });
-  if (seen.locked !== locked || seen.minimized !== minimized || seen.nodes !== nodes || seen.regions !== regions) {
-    setSeen({ locked, minimized, nodes, regions });
-    const flags = { prevLocked: seen.locked, locked, prevMinimized: seen.minimized, minimized };
-    const next = pruneWork(followFlags(work, flags, items), items);
-    if (next !== work) setWork(next);
-  }
+  const [followed, update, kept] = useFollowingState(() => NO_FOLLOWED, records, followWork);
+  const { work } = followed;
 
   const nesting = useMemo(() => regionNesting(nodes, regions), [nodes, regions]);
   const captured = useMemo(() => capturedIds(nesting, locked, minimized), [nesting, locked, minimized]);
@@ -106,29 +94,21 @@ export function useRegionCanvas(inputs: RegionCanvasInputs) {
   }, [work.hidden]);
 
   const latest = useLatest(inputs);
-  const workRef = useRef(work);
-  useLayoutEffect(() => {
-    workRef.current = work;
-  });
-  const commit = useCallback((next: RegionWork) => {
-    workRef.current = next;
-    setWork(next);
-  }, []);
+  const current = useCallback(() => kept().work, [kept]);
+  const commit = useCallback((next: RegionWork) => update((s) => ({ ...s, work: next })), [update]);
 
   const actions = useMemo<RegionActions>(
     () => ({
-      onLock: (id, value) => commit(lockRegion(workRef.current, flagState(latest.current), id, value, calls(latest))),
-      onMinimize: (id, value) =>
-        commit(minimizeRegion(workRef.current, flagState(latest.current), id, value, calls(latest))),
+      onLock: (id, value) => commit(lockRegion(current(), flagState(latest.current), id, value, calls(latest))),
+      onMinimize: (id, value) => commit(minimizeRegion(current(), flagState(latest.current), id, value, calls(latest))),
       onResize: (id, x, y, width, height) => {
         const state = flagState(latest.current);
         const region = state.regions.find((r) => r.id === id);
-        if (region && state.locked.has(id))
-          commit(takeMembers(workRef.current, { ...region, x, y, width, height }, state));
+        if (region && state.locked.has(id)) commit(takeMembers(current(), { ...region, x, y, width, height }, state));
         latest.current.onRegionResize?.(id, x, y, width, height);
       },
     }),
-    [latest, commit],
+    [latest, current, commit],
   );
 
   // Carrying: the carried sets are taken on a locked region's first drag move and live until the drop.
@@ -164,7 +144,7 @@ export function useRegionCanvas(inputs: RegionCanvasInputs) {
   const onDrop = useCallback(
     (dragged: readonly Node[]): RegionDrop => {
       const i = latest.current;
-      const w = workRef.current;
+      const w = current();
       const plan = planDrop({
         dragged: toDragged(dragged),
         carried: carried.current,
@@ -188,7 +168,7 @@ export function useRegionCanvas(inputs: RegionCanvasInputs) {
       for (const m of plan.regionMoves) places.set(m.id, { x: m.x, y: m.y });
       return { positions: plan.positions, draggedCardIds: plan.draggedCardIds, places };
     },
-    [latest, commit],
+    [latest, current, commit],
   );
 
   return {

@@ -24,7 +24,9 @@ export function deriveItemSets(nodes: readonly TesNode[], regions: readonly TesR
   };
 }
 
-function sameMembers(a: ReadonlySet<string>, b: ReadonlySet<string>): boolean {
+/** Whether the two sets hold the same ids. */
+export function sameMembers(a: ReadonlySet<string>, b: ReadonlySet<string>): boolean {
+  if (a === b) return true;
   if (a.size !== b.size) return false;
   for (const id of a) if (!b.has(id)) return false;
   return true;
