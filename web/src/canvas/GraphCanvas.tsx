@@ -596,7 +596,7 @@ function CanvasSurface(props: GraphCanvasProps) {
     selectedCards,
     selectedEdges,
   });
-  const { lodTier } = live;
+  const { lodTier, pageTier } = live;
   // Coming out of the compact level, the layer stays until the full cards are there.
   const [crossing, setCrossing] = useState(false);
   const [lastTier, setLastTier] = useState(lodTier);
@@ -772,7 +772,7 @@ function CanvasSurface(props: GraphCanvasProps) {
       expandOverrides: expandOverrides ?? EMPTY_MAP,
       connectingFromNodeId: connectingFrom,
       flashingNodeId,
-      lodTier,
+      lodTier: pageTier,
       readOnly,
     }),
     [
@@ -784,7 +784,6 @@ function CanvasSurface(props: GraphCanvasProps) {
       endpointHover,
       pinnedNodeIds,
       connectingFrom,
-      lodTier,
       readOnly,
       highlightedNodeIds,
       traceNodeIds,
@@ -793,6 +792,7 @@ function CanvasSurface(props: GraphCanvasProps) {
       pinnedExpandIds,
       expandOverrides,
       flashingNodeId,
+      pageTier,
     ],
   );
 
