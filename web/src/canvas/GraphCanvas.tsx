@@ -605,7 +605,8 @@ function CanvasSurface(props: GraphCanvasProps) {
     setCrossing(lodTier === "full");
   }
   if (crossing && live.settled) setCrossing(false);
-  const layerShown = visibleNodes.length > 0 && (lodTier === "compact" || crossing);
+  // The render that meets the new level counts as crossing too, so the scene is not dropped and made again.
+  const layerShown = visibleNodes.length > 0 && (lodTier === "compact" || crossing || lastTier !== lodTier);
   useEffect(() => {
     let timer = 0;
     const flush = () => {

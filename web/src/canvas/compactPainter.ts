@@ -63,8 +63,14 @@ function* slices<T>(items: readonly T[], size: number): Generator<readonly T[]> 
   for (let i = 0; i < items.length; i += size) yield items.slice(i, i + size);
 }
 
+const strokeKeys = new WeakMap<SceneEdge, string>();
 function strokeKey(e: SceneEdge): string {
-  return `${e.color}|${e.width}|${e.dash ?? ""}|${e.opacity}|${e.glow ? 1 : 0}`;
+  let key = strokeKeys.get(e);
+  if (key === undefined) {
+    key = `${e.color}|${e.width}|${e.dash ?? ""}|${e.opacity}|${e.glow ? 1 : 0}`;
+    strokeKeys.set(e, key);
+  }
+  return key;
 }
 
 /** Path commands as numbers: an opcode (0 move, 1 line, 2 cubic, 3 quadratic, 4 close) and its points. */
@@ -141,7 +147,9 @@ function tracePath(ctx: CanvasRenderingContext2D, c: readonly number[]) {
 
 function* paintEdges(ctx: CanvasRenderingContext2D, edges: readonly SceneEdge[], area: Box, pixel: number) {
   const groups = new Map<string, SceneEdge[]>();
-  for (const edge of edges) {
+  for (let i = 0; i < edges.length; i++) {
+    if (i % (4 * SLICE) === 4 * SLICE - 1) yield;
+    const edge = edges[i];
     if (!touches(edge.bounds, area)) continue;
     const key = strokeKey(edge);
     const g = groups.get(key);
