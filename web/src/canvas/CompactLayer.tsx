@@ -89,7 +89,8 @@ export function CompactLayer({ scene, shown }: { scene: Scene; shown: boolean })
         const target = { scene: wanted, zoom: view.zoom, pixelRatio: ratio, area };
         job = { target, slices: paintSlices(ctx, wanted, target) };
       }
-      const until = performance.now() + SLICE_MS;
+      // With no bitmap to stand in yet, the first one is painted at once.
+      const until = painted.current ? performance.now() + SLICE_MS : Infinity;
       while (!job.slices.next().done)
         if (performance.now() > until) {
           schedule.current();
