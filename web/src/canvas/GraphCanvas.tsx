@@ -538,7 +538,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     selectedEdges,
     viewReady: fitted,
   });
-  const { lodTier } = live;
+  const { lodTier, pageTier } = live;
   // Coming out of the compact level, the layer stays until the full cards are there.
   const [crossing, setCrossing] = useState(false);
   const [lastTier, setLastTier] = useState(lodTier);
@@ -547,7 +547,8 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     setCrossing(lodTier === "full");
   }
   if (crossing && live.settled) setCrossing(false);
-  const layerShown = visibleNodes.length > 0 && (lodTier === "compact" || crossing);
+  // The render that meets the new level counts as crossing too, so the scene is not dropped and made again.
+  const layerShown = visibleNodes.length > 0 && (lodTier === "compact" || crossing || lastTier !== lodTier);
   useEffect(() => {
     let timer = 0;
     const flush = () => {
@@ -714,7 +715,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       expandOverrides: expandOverrides ?? EMPTY_MAP,
       connectingFromNodeId: connectingFrom,
       flashingNodeId,
-      lodTier,
+      lodTier: pageTier,
       readOnly,
     }),
     [
@@ -726,7 +727,6 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       endpointHover,
       pinnedNodeIds,
       connectingFrom,
-      lodTier,
       readOnly,
       highlightedNodeIds,
       traceNodeIds,
@@ -735,6 +735,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       pinnedExpandIds,
       expandOverrides,
       flashingNodeId,
+      pageTier,
     ],
   );
 

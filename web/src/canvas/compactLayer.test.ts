@@ -132,6 +132,18 @@ describe("the mount area and its steps", () => {
     expect(done.settled).toBe(true);
     expect(stepMounted(done.mounted, wanted, 2, () => 0).mounted).toBe(done.mounted);
   });
+
+  it("with a leave budget drops the farthest stale ids first, a budget at a time, while wanted ones still join", () => {
+    const where: Record<string, number> = { a: 1, b: 4, c: 9, d: 2, keep: 7, new: 3 };
+    const at = (id: string) => where[id];
+    const wanted = new Set(["keep", "new"]);
+    const first = stepMounted(new Set(["a", "b", "c", "d", "keep"]), wanted, 5, at, wanted, 2);
+    expect([...first.mounted].sort()).toEqual(["a", "d", "keep", "new"]);
+    expect(first.settled).toBe(false);
+    const second = stepMounted(first.mounted, wanted, 5, at, wanted, 2);
+    expect([...second.mounted].sort()).toEqual(["keep", "new"]);
+    expect(second.settled).toBe(true);
+  });
 });
 
 describe("path commands", () => {

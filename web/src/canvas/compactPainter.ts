@@ -38,8 +38,15 @@ export interface PaintTarget {
   pixelRatio: number;
 }
 
-/** Paints the scene's part inside the area; the canvas's size is the area at the zoom and ratio. */
-export function paintScene(ctx: CanvasRenderingContext2D, scene: Scene, target: PaintTarget) {
+/** How many edges or cards are painted between two points where a repaint may pause. */
+const SLICE = 400;
+
+/**
+ * Paints the scene's part inside the area (the canvas's size is the area at the zoom
+ * and ratio) a slice at a time: it may pause at each yield and go on in a later
+ * frame, as long as nothing else draws on the context meanwhile.
+ */
+export function* paintSlices(ctx: CanvasRenderingContext2D, scene: Scene, target: PaintTarget): Generator<void> {
   const { area, zoom, pixelRatio } = target;
   const k = zoom * pixelRatio;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -47,13 +54,23 @@ export function paintScene(ctx: CanvasRenderingContext2D, scene: Scene, target: 
   ctx.setTransform(k, 0, 0, k, -area.x * k, -area.y * k);
   // A hairline at least one device pixel wide, in canvas units.
   const pixel = 1 / k;
-  paintEdges(ctx, scene.edges, area, pixel);
-  paintCards(ctx, scene.cards, area, pixel);
+  yield* paintEdges(ctx, scene.edges, area, pixel);
+  yield* paintCards(ctx, scene.cards, area, pixel);
   ctx.globalAlpha = 1;
 }
 
+function* slices<T>(items: readonly T[], size: number): Generator<readonly T[]> {
+  for (let i = 0; i < items.length; i += size) yield items.slice(i, i + size);
+}
+
+const strokeKeys = new WeakMap<SceneEdge, string>();
 function strokeKey(e: SceneEdge): string {
-  return `${e.color}|${e.width}|${e.dash ?? ""}|${e.opacity}|${e.glow ? 1 : 0}`;
+  let key = strokeKeys.get(e);
+  if (key === undefined) {
+    key = `${e.color}|${e.width}|${e.dash ?? ""}|${e.opacity}|${e.glow ? 1 : 0}`;
+    strokeKeys.set(e, key);
+  }
+  return key;
 }
 
 /** Path commands as numbers: an opcode (0 move, 1 line, 2 cubic, 3 quadratic, 4 close) and its points. */
@@ -128,9 +145,11 @@ function tracePath(ctx: CanvasRenderingContext2D, c: readonly number[]) {
   }
 }
 
-function paintEdges(ctx: CanvasRenderingContext2D, edges: readonly SceneEdge[], area: Box, pixel: number) {
+function* paintEdges(ctx: CanvasRenderingContext2D, edges: readonly SceneEdge[], area: Box, pixel: number) {
   const groups = new Map<string, SceneEdge[]>();
-  for (const edge of edges) {
+  for (let i = 0; i < edges.length; i++) {
+    if (i % (4 * SLICE) === 4 * SLICE - 1) yield;
+    const edge = edges[i];
     if (!touches(edge.bounds, area)) continue;
     const key = strokeKey(edge);
     const g = groups.get(key);
@@ -144,14 +163,19 @@ function paintEdges(ctx: CanvasRenderingContext2D, edges: readonly SceneEdge[], 
     ctx.strokeStyle = sample.color;
     ctx.fillStyle = sample.color;
     ctx.lineWidth = Math.max(sample.width * (sample.glow ? 1.5 : 1), pixel * 0.5);
-    ctx.setLineDash(sample.dash ? sample.dash.split(" ").map(Number) : []);
-    ctx.beginPath();
-    for (const edge of group) tracePath(ctx, commandsOf(edge));
-    ctx.stroke();
-    ctx.setLineDash([]);
-    ctx.beginPath();
-    for (const edge of group) if (edge.arrow) addArrow(ctx, edge.arrow);
-    ctx.fill();
+    const dash = sample.dash ? sample.dash.split(" ").map(Number) : [];
+    // Translucent lines are stroked as one path, so where they cross they are not darker.
+    for (const part of slices(group, sample.opacity < 1 ? group.length : SLICE)) {
+      ctx.setLineDash(dash);
+      ctx.beginPath();
+      for (const edge of part) tracePath(ctx, commandsOf(edge));
+      ctx.stroke();
+      ctx.setLineDash([]);
+      ctx.beginPath();
+      for (const edge of part) if (edge.arrow) addArrow(ctx, edge.arrow);
+      ctx.fill();
+      yield;
+    }
   }
   ctx.globalAlpha = 1;
 }
@@ -174,10 +198,15 @@ const BATCH_CELL = 512;
  * rectangle of one role and colour is one filled path, which gives the same picture
  * as painting card after card, with a few fills instead of several per card.
  */
-function paintCards(ctx: CanvasRenderingContext2D, cards: readonly SceneCard[], area: Box, pixel: number) {
+function* paintCards(ctx: CanvasRenderingContext2D, cards: readonly SceneCard[], area: Box, pixel: number) {
   // Below a device pixel the bevel cannot be seen: the face covers the card.
   const bevel = pixel < 1;
-  for (const batch of cardBatches(cards, area, pixel)) paintBatch(ctx, batch, pixel, bevel);
+  // Part of a run is a run too.
+  for (const batch of cardBatches(cards, area, pixel))
+    for (const part of slices(batch, SLICE)) {
+      paintBatch(ctx, part, pixel, bevel);
+      yield;
+    }
   ctx.globalAlpha = 1;
 }
 

@@ -36,9 +36,10 @@ export interface Step {
 }
 
 /**
- * One step from the mounted set towards the wanted one: every id neither wanted nor
- * allowed to stay goes, and at most `budget` wanted ids join, in the order of
- * `priority` (lower first). Keeps the set's identity when nothing changes.
+ * One step from the mounted set towards the wanted one: ids neither wanted nor
+ * allowed to stay go, at most `leaving` of them (the farthest by `priority` first),
+ * and at most `budget` wanted ids join, in the order of `priority` (lower first).
+ * Keeps the set's identity when nothing changes.
  */
 export function stepMounted(
   mounted: ReadonlySet<string>,
@@ -46,22 +47,19 @@ export function stepMounted(
   budget: number,
   priority: (id: string) => number,
   stay: ReadonlySet<string> = wanted,
+  leaving = Infinity,
 ): Step {
   const missing: string[] = [];
   for (const id of wanted) if (!mounted.has(id)) missing.push(id);
-  const staying = (id: string) => wanted.has(id) || stay.has(id);
-  let stale = false;
-  for (const id of mounted)
-    if (!staying(id)) {
-      stale = true;
-      break;
-    }
-  if (missing.length === 0 && !stale) return { mounted, settled: true };
-  const next = new Set<string>();
-  for (const id of mounted) if (staying(id)) next.add(id);
+  const stale: string[] = [];
+  for (const id of mounted) if (!wanted.has(id) && !stay.has(id)) stale.push(id);
+  if (missing.length === 0 && stale.length === 0) return { mounted, settled: true };
+  const next = new Set(mounted);
+  if (stale.length > leaving) stale.sort((a, b) => priority(b) - priority(a));
+  for (const id of stale.slice(0, leaving)) next.delete(id);
   if (missing.length > budget) missing.sort((a, b) => priority(a) - priority(b));
   for (const id of missing.slice(0, budget)) next.add(id);
-  return { mounted: next, settled: missing.length <= budget };
+  return { mounted: next, settled: missing.length <= budget && stale.length <= leaving };
 }
 
 /**

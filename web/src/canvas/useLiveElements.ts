@@ -45,6 +45,8 @@ export interface LiveInputs {
 
 export interface Live {
   lodTier: LodTier;
+  /** The level the cards on the page are drawn at: full until the ones leaving for the compact level are gone. */
+  pageTier: LodTier;
   boxes: ReadonlyMap<string, Box>;
   regionBoxes: ReadonlyMap<string, Box>;
   cardIndex: SpatialIndex;
@@ -234,13 +236,15 @@ export function useLiveElements(inputs: LiveInputs): Live {
   const noView = useViewportSize(viewportStore) === 0;
   const current = useMemo<Mounted>(() => {
     if (noView) return { cards: wantedCards, edges: wantedEdges };
-    // What is no longer wanted leaves in the same render, before it would be drawn again.
+    // Zoomed in, what is no longer wanted leaves in the same render, before it would be drawn
+    // again; at the compact level the layer paints it, so it leaves over several steps.
+    if (mounted !== NOTHING && lodTier === "compact") return mounted;
     if (mounted !== NOTHING) return { cards: kept(mounted.cards, stayCards), edges: kept(mounted.edges, stayEdges) };
     return {
       cards: stepMounted(mounted.cards, wantedCards, FIRST_BUDGET, () => 0).mounted,
       edges: stepMounted(mounted.edges, wantedEdges, 2 * FIRST_BUDGET, () => 0).mounted,
     };
-  }, [noView, mounted, wantedCards, wantedEdges, stayCards, stayEdges]);
+  }, [noView, lodTier, mounted, wantedCards, wantedEdges, stayCards, stayEdges]);
   // The budget follows how long each step's frame took, from its start to the next step's.
   const budget = useRef(FIRST_BUDGET);
   const stepStarted = useRef(0);
@@ -252,13 +256,23 @@ export function useLiveElements(inputs: LiveInputs): Live {
     const distance = (b: Box | undefined) => (b ? Math.hypot(centre(b).x - c.x, centre(b).y - c.y) : Infinity);
     // A new run of steps starts small; within a run the budget follows its frames.
     if (stepStarted.current === 0) budget.current = FIRST_BUDGET;
-    const cards = stepMounted(current.cards, wantedCards, budget.current, (id) => distance(boxes.get(id)), stayCards);
+    // Leaving costs the page less than joining: more go per step.
+    const leaving = lodTier === "compact" ? 2 * budget.current : Infinity;
+    const cards = stepMounted(
+      current.cards,
+      wantedCards,
+      budget.current,
+      (id) => distance(boxes.get(id)),
+      stayCards,
+      leaving,
+    );
     const edges = stepMounted(
       current.edges,
       wantedEdges,
       2 * budget.current,
       (id) => distance(edgeBounds.get(id)),
       stayEdges,
+      2 * leaving,
     );
     const done = cards.mounted === current.cards && edges.mounted === current.edges;
     if (done) stepStarted.current = 0;
@@ -271,13 +285,30 @@ export function useLiveElements(inputs: LiveInputs): Live {
       setMounted(done ? current : { cards: cards.mounted, edges: edges.mounted });
     });
     return () => cancelAnimationFrame(frame);
-  }, [noView, current, mounted, wantedCards, wantedEdges, stayCards, stayEdges, boxes, edgeBounds, viewportStore]);
+  }, [
+    noView,
+    lodTier,
+    current,
+    mounted,
+    wantedCards,
+    wantedEdges,
+    stayCards,
+    stayEdges,
+    boxes,
+    edgeBounds,
+    viewportStore,
+  ]);
 
   const { urgentCards, urgentEdges } = inputs;
   const shownCards = useMemo(() => setOf(urgentCards, current.cards), [urgentCards, current.cards]);
   const shownEdges = useMemo(() => setOf(urgentEdges, current.edges), [urgentEdges, current.edges]);
+  const leaving = useMemo(
+    () => [...current.cards].some((id) => !stayCards.has(id)) || [...current.edges].some((id) => !stayEdges.has(id)),
+    [current, stayCards, stayEdges],
+  );
   return {
     lodTier,
+    pageTier: lodTier === "compact" && leaving ? "full" : lodTier,
     boxes,
     regionBoxes,
     cardIndex,
@@ -286,7 +317,9 @@ export function useLiveElements(inputs: LiveInputs): Live {
     shownCards,
     shownEdges,
     settled:
-      [...wantedCards].every((id) => current.cards.has(id)) && [...wantedEdges].every((id) => current.edges.has(id)),
+      !leaving &&
+      [...wantedCards].every((id) => current.cards.has(id)) &&
+      [...wantedEdges].every((id) => current.edges.has(id)),
   };
 }
 
