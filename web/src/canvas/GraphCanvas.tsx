@@ -34,6 +34,7 @@ import { useLiveElements, useSelectedIds, type Size } from "./useLiveElements";
 import { edgeWithLiveness, nodeWithLiveness } from "./liveness";
 import type { TesEdge, TesNode, WaypointPoint } from "../api/types";
 import { useLatest } from "../util/useLatest";
+import { useFollowingState } from "../util/useFollowingState";
 import { useCanvasMenus } from "../contextmenu/useCanvasMenus";
 import { nodesInRegion } from "../regions/geometry";
 import { RegionCard } from "../regions/RegionCard";
@@ -69,6 +70,7 @@ import {
   type ClickSelection,
   type EdgeData,
   type GraphEdgeElement,
+  type LodTier,
 } from "./canvasLogic";
 import { CanvasContext, DEFAULT_CANVAS_CONTEXT, EMPTY_MAP, EMPTY_SET, type CanvasContextValue } from "./CanvasContext";
 import { createEndpointHover } from "./endpointHover";
@@ -118,6 +120,18 @@ function inOrder(order: ReadonlyMap<string, number>, ...lists: Iterable<string>[
 
 /** Region frames first, then the cards. */
 type CanvasNode = RegionNode | CardNode;
+
+interface Crossing {
+  tier: LodTier;
+  crossing: boolean;
+}
+
+/** Whether the canvas is coming out of the compact level: from the move to full cards until they are all there. */
+function followCrossing(state: Crossing, { lodTier, settled }: { lodTier: LodTier; settled: boolean }): Crossing {
+  let next = state.tier === lodTier ? state : { tier: lodTier, crossing: lodTier === "full" };
+  if (next.crossing && settled) next = { ...next, crossing: false };
+  return next;
+}
 
 interface Built {
   inputs: unknown[];
@@ -539,16 +553,11 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     viewReady: fitted,
   });
   const { lodTier, pageTier } = live;
-  // Coming out of the compact level, the layer stays until the full cards are there.
-  const [crossing, setCrossing] = useState(false);
-  const [lastTier, setLastTier] = useState(lodTier);
-  if (lastTier !== lodTier) {
-    setLastTier(lodTier);
-    setCrossing(lodTier === "full");
-  }
-  if (crossing && live.settled) setCrossing(false);
-  // The render that meets the new level counts as crossing too, so the scene is not dropped and made again.
-  const layerShown = visibleNodes.length > 0 && (lodTier === "compact" || crossing || lastTier !== lodTier);
+  // Coming out of the compact level, the layer stays until the full cards are there; the render
+  // that meets the new level counts as crossing already, so the scene is not dropped and made again.
+  const tierInputs = useMemo(() => ({ lodTier, settled: live.settled }), [lodTier, live.settled]);
+  const [{ crossing }] = useFollowingState(() => ({ tier: lodTier, crossing: false }), tierInputs, followCrossing);
+  const layerShown = visibleNodes.length > 0 && (lodTier === "compact" || crossing);
   useEffect(() => {
     let timer = 0;
     const flush = () => {
