@@ -121,6 +121,43 @@ function inOrder(order: ReadonlyMap<string, number>, ...lists: Iterable<string>[
 /** Region frames first, then the cards. */
 type CanvasNode = RegionNode | CardNode;
 
+interface BuildInputs {
+  /** What the lists are built from; they are rebuilt when one of these changes. */
+  key: readonly unknown[];
+  selectionKey: string;
+  regionInputs: Parameters<typeof buildRegionElements>[0];
+  nodeInputs: Parameters<typeof buildNodeElements>[0];
+  drawnEdges: Parameters<typeof buildEdgeElements>[0];
+  edgeSelection: ClickSelection;
+  dataOf: (edge: TesEdge) => EdgeData;
+  anyHidden: boolean;
+}
+
+const unbuilt = (): Built => ({ inputs: null, selectionKey: "", nodes: [], edges: [] });
+
+/** The element lists for the inputs, from the lists the canvas holds now. */
+function followBuilt(built: Built, i: BuildInputs): Built {
+  if (built.inputs && built.inputs.every((v, k) => v === i.key[k])) return built;
+  const rewrite = built.selectionKey !== i.selectionKey;
+  const previous = new Map(built.nodes.map((n) => [n.id, n]));
+  return {
+    inputs: i.key,
+    selectionKey: i.selectionKey,
+    nodes: [
+      ...buildRegionElements(i.regionInputs, previous, rewrite),
+      ...buildNodeElements(i.nodeInputs, previous as Map<string, CardNode>, rewrite),
+    ],
+    edges: buildEdgeElements(
+      i.drawnEdges,
+      i.edgeSelection,
+      new Map(built.edges.map((e) => [e.id, e])),
+      rewrite,
+      i.dataOf,
+      i.anyHidden,
+    ),
+  };
+}
+
 interface Crossing {
   tier: LodTier;
   crossing: boolean;
@@ -134,7 +171,7 @@ function followCrossing(state: Crossing, { lodTier, settled }: { lodTier: LodTie
 }
 
 interface Built {
-  inputs: unknown[];
+  inputs: readonly unknown[] | null;
   selectionKey: string;
   nodes: CanvasNode[];
   edges: GraphEdgeElement[];
@@ -239,52 +276,29 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
 
   // The element lists are rebuilt when their inputs change; the canvas's own
   // flags and drag positions carry over unless the click selection changed.
-  const [built, setBuilt] = useState<Built>(() => ({
-    inputs,
+  const buildInputs: BuildInputs = {
+    key: inputs,
     selectionKey,
-    nodes: [
-      ...buildRegionElements(regionInputs, new Map(), true),
-      ...buildNodeElements(
-        { nodes: visibleNodes, pinnedNodeIds, readOnly, activeId, selection: nodeSelection },
-        new Map(),
-        true,
-      ),
-    ],
-    edges: buildEdgeElements(drawnEdges, edgeSelection, new Map(), true, dataOf, anyHidden),
-  }));
-  if (built.inputs.some((v, i) => v !== inputs[i])) {
-    const rewrite = built.selectionKey !== selectionKey;
-    const previous = new Map(built.nodes.map((n) => [n.id, n]));
-    setBuilt({
-      inputs,
-      selectionKey,
-      nodes: [
-        ...buildRegionElements(regionInputs, previous, rewrite),
-        ...buildNodeElements(
-          { nodes: visibleNodes, pinnedNodeIds, readOnly, activeId, selection: nodeSelection },
-          previous as Map<string, CardNode>,
-          rewrite,
-        ),
-      ],
-      edges: buildEdgeElements(
-        drawnEdges,
-        edgeSelection,
-        new Map(built.edges.map((e) => [e.id, e])),
-        rewrite,
-        dataOf,
-        anyHidden,
-      ),
-    });
-  }
+    regionInputs,
+    nodeInputs: { nodes: visibleNodes, pinnedNodeIds, readOnly, activeId, selection: nodeSelection },
+    drawnEdges,
+    edgeSelection,
+    dataOf,
+    anyHidden,
+  };
+  const [built, setBuilt] = useFollowingState(unbuilt, buildInputs, followBuilt);
 
-  const onNodesChange = useCallback((changes: NodeChangeset<CanvasNode>) => {
-    // Removal only ever comes from the workspace's own delete actions.
-    for (const c of changes.getByType("remove")) changes.remove(c);
-    const measured = changes.getByType("dimensions");
-    for (const c of measured) if (c.dimensions) pendingSizes.current.set(c.id, c.dimensions);
-    if (measured.length > 0) scheduleSizes.current();
-    setBuilt((b) => ({ ...b, nodes: changes.applyTo(b.nodes) }));
-  }, []);
+  const onNodesChange = useCallback(
+    (changes: NodeChangeset<CanvasNode>) => {
+      // Removal only ever comes from the workspace's own delete actions.
+      for (const c of changes.getByType("remove")) changes.remove(c);
+      const measured = changes.getByType("dimensions");
+      for (const c of measured) if (c.dimensions) pendingSizes.current.set(c.id, c.dimensions);
+      if (measured.length > 0) scheduleSizes.current();
+      setBuilt((b) => ({ ...b, nodes: changes.applyTo(b.nodes) }));
+    },
+    [setBuilt],
+  );
   const onEdgesChange = useCallback(
     (changes: EdgeChangeset<GraphEdgeElement>) => {
       for (const c of changes.getByType("remove")) changes.remove(c);
@@ -292,7 +306,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       if (anyHidden) for (const c of changes.getByType("select")) if (c.selected) changes.remove(c);
       setBuilt((b) => ({ ...b, edges: changes.applyTo(b.edges) }));
     },
-    [anyHidden],
+    [anyHidden, setBuilt],
   );
 
   const selectAll = useCallback(
@@ -302,7 +316,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
         nodes: b.nodes.map((n) => (n.selected ? n : { ...n, selected: true })),
         edges: b.edges.map((e) => (e.selected ? e : { ...e, selected: true })),
       })),
-    [],
+    [setBuilt],
   );
   // Fits reach every card, also those that are not page elements.
   const fitBoxes = useRef<FitBoxes>({ all: () => null, selectedCards: () => null });
@@ -389,7 +403,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       if (drop.places.size > 0) setBuilt((b) => ({ ...b, nodes: placeElements(b.nodes, drop.places) }));
       if (drop.positions.length > 0) propsRef.current.onNodeMove?.(drop.positions, drop.draggedCardIds);
     },
-    [onRegionDrop, propsRef],
+    [onRegionDrop, propsRef, setBuilt],
   );
 
   // Selecting a region's contents: exactly the cards inside it become selected.
@@ -795,7 +809,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
         }));
       },
     }),
-    [flow],
+    [flow, setBuilt],
   );
   const empty = nodes.length === 0 && regions.length === 0;
   return (
