@@ -1,6 +1,9 @@
 #include "util/utf8.hpp"
 
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace tes {
 
