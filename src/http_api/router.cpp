@@ -1,6 +1,14 @@
 #include "http_api/router.hpp"
 
+#include <cstddef>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "net/http_message.hpp"
 
 namespace tes::http_api {
 

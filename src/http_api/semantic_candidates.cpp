@@ -1,8 +1,18 @@
 #include "http_api/semantic_candidates.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
+#include "embeddings/embeddings.hpp"
+#include "util/result.hpp"
 
 namespace tes::http_api {
 
