@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "json/value.hpp"
 #include "json/write.hpp"
 
 namespace {
