@@ -6,17 +6,21 @@
 // while it answers GET /api/graph, beside its idle size and the document's.
 //
 //   graph_routes_bench [nodes=10000] [edges=20000] [runs=7]
+#include <stdio.h>
+
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/config_files.hpp"
+#include "app/app_state.hpp"
 #include "app/tab_database.hpp"
 #include "app/tabs.hpp"
 #include "bench_timing.hpp"
@@ -25,13 +29,23 @@
 #include "commands/graph_import.hpp"
 #include "commands/node_rows.hpp"
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
 #include "generated_graph.hpp"
+#include "http_api/answers.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/graph_routes.hpp"
 #include "http_api/handler_frame.hpp"
 #include "http_api/local_api_guard.hpp"
+#include "http_api/router.hpp"
 #include "http_readers/body_frame.hpp"
+#include "net/http_message.hpp"
 #include "net/http_server.hpp"
+#include "records/edge.hpp"
+#include "records/field_table.hpp"
+#include "records/graph_export.hpp"
+#include "records/node.hpp"
 #include "support/http_client.hpp"
+#include "util/result.hpp"
 
 using namespace tes;
 using namespace tes::http_api;

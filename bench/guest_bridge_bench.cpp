@@ -8,9 +8,12 @@
 // runs.
 //
 //   guest_bridge_bench [connections=8] [messages=100000] [repeats=3] [nodes=10000] [edges=20000] [runs=7]
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/tabs.hpp"
@@ -19,11 +22,13 @@
 #include "commands/graph_import.hpp"
 #include "generated_graph.hpp"
 #include "guest_bridge/bridge_slot.hpp"
+#include "records/graph_export.hpp"
 #include "support/http_client.hpp"
 #include "support/tls_client.hpp"
 #include "support/ws_client.hpp"
 #include "support/ws_test_host.hpp"
 #include "tcp_byte_proxy.hpp"
+#include "tls/tls_config.hpp"
 #include "ws_rounds.hpp"
 
 using namespace tes;

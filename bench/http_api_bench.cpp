@@ -3,26 +3,31 @@
 // application lock, a JSON answer) with the guard's configuration read and without.
 //
 //   http_api_bench [connections=64] [threads=8] [requests per connection=2000]
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "app/app_state.hpp"
 #include "bench_local_api.hpp"
-#include "http_api/answers.hpp"
+#include "http_api/api_state.hpp"
+#include "http_api/handler_frame.hpp"
 #include "http_api/local_api_guard.hpp"
-#include "http_api/local_api_routes.hpp"
+#include "http_api/router.hpp"
 #include "http_api/state_jobs.hpp"
+#include "net/http_message.hpp"
+#include "net/http_server.hpp"
+#include "records/graph_stats.hpp"
 #include "support/http_client.hpp"
+#include "util/result.hpp"
 
 using namespace tes;
 using namespace tes::http_api;

@@ -5,16 +5,17 @@
 // milliseconds, and the median's ratio to the floor's.
 //
 //   node_routes_bench [nodes=10000] [runs=7]
-#include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/config_files.hpp"
+#include "app/app_state.hpp"
 #include "app/tab_database.hpp"
 #include "app/tabs.hpp"
 #include "bench_timing.hpp"
@@ -22,14 +23,21 @@
 #include "commands/node_rows.hpp"
 #include "commands/nodes.hpp"
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/handler_frame.hpp"
 #include "http_api/local_api_guard.hpp"
 #include "http_api/node_routes.hpp"
+#include "http_api/router.hpp"
 #include "http_readers/body_frame.hpp"
 #include "net/http_server.hpp"
+#include "records/columns.hpp"
+#include "records/field_table.hpp"
 #include "records/inputs/node_inputs.hpp"
+#include "records/node.hpp"
 #include "support/http_client.hpp"
 #include "util/random.hpp"
+#include "util/result.hpp"
 #include "util/time.hpp"
 
 using namespace tes;

@@ -5,19 +5,24 @@
 //
 //   ping_nginx_bench [seconds per round=5] [rounds=3] [connections=64]
 //   ping_nginx_bench --ours SECONDS   only the local API, for a profiler (no nginx)
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>

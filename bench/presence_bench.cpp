@@ -5,6 +5,7 @@
 // sends 128 and reads them back. Medians of `repeats` runs, taken in turn.
 //
 //   presence_bench [messages=200000] [repeats=3]
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>

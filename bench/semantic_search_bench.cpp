@@ -12,21 +12,26 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/config_files.hpp"
+#include "app/app_state.hpp"
 #include "app/tab_database.hpp"
 #include "app/tabs.hpp"
 #include "bench_timing.hpp"
 #include "commands/graph_export.hpp"
+#include "db/sqlite.hpp"
 #include "embeddings/embed_config.hpp"
 #include "embeddings/embeddings.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/local_api_server.hpp"
 #include "http_api/semantic_candidates.hpp"
 #include "http_api/semantic_scoring.hpp"
 #include "support/fake_embeddings.hpp"
+#include "util/result.hpp"
 
 using namespace tes;
 using namespace tes::http_api;

@@ -8,13 +8,16 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/app_state.hpp"
 #include "app/data_folder.hpp"
 #include "app/tab_database.hpp"
 #include "app/tabs.hpp"
 #include "commands/graph_export.hpp"
 #include "commands/graph_import.hpp"
 #include "db/seed.hpp"
+#include "db/sqlite.hpp"
 #include "generated_graph.hpp"
+#include "util/result.hpp"
 
 using namespace tes;
 

@@ -4,21 +4,27 @@
 //
 //   tls_server_bench [connections=32] [threads=4] [requests per connection=2000] [streams=8]
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench_local_api.hpp"
 #include "http_api/local_api_routes.hpp"
+#include "http_api/router.hpp"
+#include "net/http_server.hpp"
 #include "support/http_client.hpp"
 #include "support/tls_client.hpp"
 #include "tls/session_certificate.hpp"
+#include "tls/tls_config.hpp"
 
 using namespace tes;
 using namespace tes::http_api;

@@ -1,4 +1,5 @@
 // Tessarin's entry: hands the main thread to `run`.
+#include "assets/embedded_assets.hpp"
 #include "shell/shell.hpp"
 #include "startup/run.hpp"
 

@@ -1,5 +1,9 @@
 #include "app/change_bus.hpp"
 
+#include <string>
+
+#include "records/field_table.hpp"
+
 namespace tes {
 
 TES_RECORD_TABLE(ChangeEvent, req("kind", &R::kind), req("action", &R::action));

@@ -2,8 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/app_state.hpp"
 #include "app/workspace_file.hpp"
+#include "db/sqlite.hpp"
+#include "records/field_table.hpp"
 #include "util/file_write.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 

@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "util/build_info.hpp"
 #include "util/file_write.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 

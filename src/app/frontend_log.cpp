@@ -2,11 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "util/file_write.hpp"
+#include "util/result.hpp"
 #include "util/time.hpp"
 
 namespace tes {

@@ -1,6 +1,13 @@
 #include "app/recent_projects.hpp"
 
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/workspace_file.hpp"
+#include "records/field_table.hpp"
 #include "util/file_write.hpp"
 
 namespace tes {

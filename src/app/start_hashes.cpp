@@ -1,5 +1,15 @@
 #include "app/start_hashes.hpp"
 
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <utility>
+
+#include "app/tabs.hpp"
+#include "db/sqlite.hpp"
+#include "util/result.hpp"
+
 namespace tes {
 
 namespace {

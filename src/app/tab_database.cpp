@@ -2,10 +2,22 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/app_state.hpp"
 #include "app/recent_projects.hpp"
+#include "app/tabs.hpp"
 #include "app/tabs_file.hpp"
 #include "db/schema.hpp"
+#include "db/sqlite.hpp"
 #include "util/random.hpp"
+#include "util/result.hpp"
 #include "util/scope_exit.hpp"
 
 namespace tes {

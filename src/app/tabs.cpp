@@ -1,5 +1,14 @@
 #include "app/tabs.hpp"
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "app/app_state.hpp"
+#include "db/sqlite.hpp"
+#include "records/field_table.hpp"
+#include "util/result.hpp"
+
 namespace tes {
 
 TES_RECORD_TABLE(TabInfo, req("id", &R::id), req("name", &R::name), opt("savePath", &R::save_path),

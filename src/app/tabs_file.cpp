@@ -1,7 +1,13 @@
 #include "app/tabs_file.hpp"
 
+#include <filesystem>
+#include <string>
+
+#include "app/app_state.hpp"
 #include "app/tabs.hpp"
+#include "records/field_table.hpp"
 #include "util/file_write.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 

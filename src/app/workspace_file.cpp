@@ -1,7 +1,12 @@
 #include "app/workspace_file.hpp"
 
+#include <filesystem>
+#include <string>
+#include <utility>
+
 #include "util/file_read.hpp"
 #include "util/file_write.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 

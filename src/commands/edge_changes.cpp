@@ -1,9 +1,16 @@
 #include "commands/edge_changes.hpp"
 
-#include <utility>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "commands/edge_rows.hpp"
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
+#include "records/columns.hpp"
+#include "records/edge.hpp"
+#include "records/inputs/edge_inputs.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 

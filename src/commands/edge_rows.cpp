@@ -2,10 +2,20 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "commands/owned_rows.hpp"
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
+#include "records/edge.hpp"
+#include "records/inputs/edge_inputs.hpp"
 #include "util/random.hpp"
+#include "util/result.hpp"
 #include "util/time.hpp"
 
 namespace tes {

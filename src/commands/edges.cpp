@@ -1,8 +1,18 @@
 #include "commands/edges.hpp"
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_state.hpp"
 #include "commands/command_frame.hpp"
 #include "commands/edge_changes.hpp"
 #include "commands/edge_rows.hpp"
+#include "db/sqlite.hpp"
+#include "records/edge.hpp"
+#include "records/inputs/edge_inputs.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 

@@ -1,16 +1,26 @@
 #include "commands/files.hpp"
 
 #include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "util/file_read.hpp"
 #include "util/file_write.hpp"
+#include "util/result.hpp"
 #include "util/scope_exit.hpp"
 #include "util/utf8.hpp"
 

@@ -1,7 +1,13 @@
 #include "commands/graph_export.hpp"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
+#include "app/app_state.hpp"
 #include "app/tabs.hpp"
 #include "commands/edge_rows.hpp"
 #include "commands/graph_file.hpp"
@@ -9,7 +15,12 @@
 #include "commands/node_rows.hpp"
 #include "commands/region_rows.hpp"
 #include "commands/settings_loader.hpp"
+#include "db/sqlite.hpp"
 #include "json/write.hpp"
+#include "records/field_table.hpp"
+#include "records/graph_export.hpp"
+#include "records/graph_settings.hpp"
+#include "util/result.hpp"
 #include "util/time.hpp"
 
 namespace tes {

@@ -1,8 +1,13 @@
 #include "commands/graph_file.hpp"
 
+#include <cerrno>
+#include <filesystem>
+#include <string_view>
 #include <system_error>
 
+#include "records/graph_export.hpp"
 #include "util/file_write.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 

@@ -1,12 +1,19 @@
 #include "commands/graph_hash.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "json/value.hpp"
 #include "json/write.hpp"
+#include "records/edge.hpp"
+#include "records/field_table.hpp"
+#include "records/graph_export.hpp"
+#include "records/node.hpp"
+#include "records/region.hpp"
 #include "util/siphash.hpp"
 
 namespace tes {

@@ -1,17 +1,25 @@
 #include "commands/graph_import.hpp"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "app/app_state.hpp"
 #include "app/tabs.hpp"
 #include "commands/edge_rows.hpp"
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
 #include "records/edge.hpp"
+#include "records/graph_export.hpp"
 #include "records/graph_settings.hpp"
 #include "records/node.hpp"
+#include "records/preset.hpp"
 #include "records/region.hpp"
 #include "util/random.hpp"
+#include "util/result.hpp"
 #include "util/time.hpp"
 
 namespace tes {

@@ -1,15 +1,25 @@
 #include "commands/graph_open.hpp"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
+#include "app/app_state.hpp"
+#include "app/event_sink.hpp"
 #include "app/recent_projects.hpp"
 #include "app/tab_database.hpp"
-#include "app/tabs_file.hpp"
 #include "app/workspace_file.hpp"
 #include "commands/graph_export.hpp"
 #include "commands/graph_import.hpp"
+#include "commands/tabs.hpp"
 #include "db/schema.hpp"
+#include "db/sqlite.hpp"
+#include "records/graph_export.hpp"
 #include "util/random.hpp"
+#include "util/result.hpp"
 #include "util/scope_exit.hpp"
 
 namespace tes {

@@ -1,7 +1,12 @@
 #include "commands/graph_stats.hpp"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "db/sqlite.hpp"
+#include "records/graph_stats.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 

@@ -1,7 +1,16 @@
 #include "commands/link_media_rows.hpp"
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "commands/settings_loader.hpp"
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
+#include "records/node.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 

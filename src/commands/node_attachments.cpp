@@ -1,12 +1,19 @@
 #include "commands/node_attachments.hpp"
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "app/app_state.hpp"
 #include "commands/command_frame.hpp"
 #include "commands/link_media_rows.hpp"
-#include "commands/node_rows.hpp"
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
+#include "records/inputs/link_media_inputs.hpp"
+#include "records/node.hpp"
 #include "util/random.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 

@@ -1,10 +1,21 @@
 #include "commands/node_display.hpp"
 
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/app_state.hpp"
 #include "commands/command_frame.hpp"
 #include "commands/node_rows.hpp"
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
+#include "records/columns.hpp"
+#include "records/inputs/node_inputs.hpp"
+#include "records/node.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 

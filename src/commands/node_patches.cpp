@@ -2,12 +2,18 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "commands/node_queries.hpp"
 #include "commands/node_rows.hpp"
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
+#include "records/columns.hpp"
+#include "records/inputs/node_inputs.hpp"
+#include "records/node.hpp"
 #include "util/random.hpp"
+#include "util/result.hpp"
 #include "util/time.hpp"
 
 namespace tes {

@@ -1,12 +1,20 @@
 #include "commands/node_queries.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "commands/edge_rows.hpp"
 #include "commands/node_rows.hpp"
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
 #include "json/write.hpp"
+#include "records/edge.hpp"
 #include "records/field_table.hpp"
+#include "records/node.hpp"
+#include "util/result.hpp"
 #include "util/unicode.hpp"
 
 namespace tes {

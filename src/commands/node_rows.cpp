@@ -1,12 +1,23 @@
 #include "commands/node_rows.hpp"
 
-#include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "commands/owned_rows.hpp"
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
+#include "json/value.hpp"
+#include "records/columns.hpp"
 #include "records/field_table.hpp"
+#include "records/inputs/node_inputs.hpp"
+#include "records/node.hpp"
 #include "util/random.hpp"
+#include "util/result.hpp"
 #include "util/scope_exit.hpp"
 
 namespace tes {

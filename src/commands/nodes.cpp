@@ -1,9 +1,22 @@
 #include "commands/nodes.hpp"
 
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/app_state.hpp"
 #include "commands/command_frame.hpp"
 #include "commands/node_rows.hpp"
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
+#include "records/columns.hpp"
+#include "records/inputs/node_inputs.hpp"
+#include "records/node.hpp"
 #include "util/random.hpp"
+#include "util/result.hpp"
 #include "util/time.hpp"
 
 namespace tes {

@@ -1,12 +1,22 @@
 #include "commands/param_defs.hpp"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
+#include "app/app_state.hpp"
 #include "commands/settings_loader.hpp"
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
+#include "records/graph_settings.hpp"
+#include "records/inputs/preset_inputs.hpp"
+#include "records/preset.hpp"
 #include "util/random.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 

@@ -2,9 +2,20 @@
 
 #include <unicode/utf8.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/app_state.hpp"
 #include "commands/settings_loader.hpp"
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
+#include "records/graph_settings.hpp"
+#include "records/inputs/preset_inputs.hpp"
+#include "records/preset.hpp"
 #include "util/random.hpp"
+#include "util/result.hpp"
 #include "util/unicode.hpp"
 
 namespace tes {

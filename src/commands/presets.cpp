@@ -1,8 +1,19 @@
 #include "commands/presets.hpp"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/app_state.hpp"
 #include "commands/settings_loader.hpp"
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
+#include "records/columns.hpp"
+#include "records/graph_settings.hpp"
+#include "records/inputs/preset_inputs.hpp"
+#include "records/preset.hpp"
 #include "util/random.hpp"
+#include "util/result.hpp"
 #include "util/time.hpp"
 
 namespace tes {

@@ -2,7 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_state.hpp"
 #include "app/recent_projects.hpp"
+#include "records/field_table.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 

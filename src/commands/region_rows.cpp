@@ -2,8 +2,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
+#include "records/region.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 

@@ -1,8 +1,18 @@
 #include "commands/regions.hpp"
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_state.hpp"
 #include "commands/command_frame.hpp"
 #include "commands/region_rows.hpp"
+#include "db/sqlite.hpp"
+#include "records/inputs/region_inputs.hpp"
+#include "records/region.hpp"
 #include "util/random.hpp"
+#include "util/result.hpp"
 #include "util/time.hpp"
 
 namespace tes {

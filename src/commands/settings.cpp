@@ -1,7 +1,15 @@
 #include "commands/settings.hpp"
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/app_state.hpp"
 #include "app/config_files.hpp"
 #include "app/tabs.hpp"
+#include "db/sqlite.hpp"
+#include "util/result.hpp"
 #include "util/unicode.hpp"
 
 namespace tes {

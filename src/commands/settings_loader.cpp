@@ -1,6 +1,16 @@
 #include "commands/settings_loader.hpp"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_state.hpp"
+#include "commands/command_frame.hpp"
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
+#include "records/graph_settings.hpp"
+#include "records/preset.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 

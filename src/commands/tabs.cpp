@@ -1,9 +1,22 @@
 #include "commands/tabs.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "app/app_state.hpp"
+#include "app/event_sink.hpp"
 #include "app/tab_database.hpp"
+#include "app/tabs.hpp"
 #include "app/tabs_file.hpp"
 #include "commands/graph_export.hpp"
 #include "records/field_table.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 

@@ -1,11 +1,20 @@
 #include "commands/trace.hpp"
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "app/app_state.hpp"
 #include "app/tabs.hpp"
 #include "commands/edge_rows.hpp"
 #include "commands/nodes.hpp"
 #include "commands/trace_walk.hpp"
+#include "db/sqlite.hpp"
+#include "records/edge.hpp"
+#include "records/trace_result.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 

@@ -1,13 +1,22 @@
 #include "commands/trace_walk.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
+#include "records/edge.hpp"
+#include "records/trace_result.hpp"
 #include "util/utf8.hpp"
 
 namespace tes {

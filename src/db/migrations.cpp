@@ -1,9 +1,12 @@
 #include "db/migrations.hpp"
 
 #include <string>
+#include <string_view>
 
 #include "db/schema.hpp"
 #include "db/seed.hpp"
+#include "db/sqlite.hpp"
+#include "util/result.hpp"
 
 namespace tes::db {
 

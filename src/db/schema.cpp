@@ -1,9 +1,15 @@
 #include "db/schema.hpp"
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "db/migrations.hpp"
 #include "db/seed.hpp"
+#include "db/sqlite.hpp"
+#include "util/result.hpp"
 
 namespace tes::db {
 

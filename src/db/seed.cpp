@@ -1,10 +1,19 @@
 #include "db/seed.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
 #include "records/graph_settings.hpp"
+#include "records/preset.hpp"
+#include "util/result.hpp"
 
 namespace tes::db {
 

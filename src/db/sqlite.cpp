@@ -1,5 +1,19 @@
 #include "db/sqlite.hpp"
 
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "util/result.hpp"
+
 namespace tes::db {
 
 namespace {

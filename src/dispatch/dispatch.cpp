@@ -1,11 +1,20 @@
 #include "dispatch/dispatch.hpp"
 
 #include <exception>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/crash_log.hpp"
 #include "app/data_folder.hpp"
+#include "app/event_sink.hpp"
+#include "dispatch/command_handler.hpp"
+#include "dispatch/command_row.hpp"
+#include "json/reader.hpp"
 #include "util/panic.hpp"
+#include "util/result.hpp"
 
 namespace tes::dispatch {
 

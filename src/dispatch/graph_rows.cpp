@@ -1,4 +1,6 @@
 // The graph rows of the command table: nodes, node links and media, edges, regions.
+#include <vector>
+
 #include "commands/edges.hpp"
 #include "commands/node_attachments.hpp"
 #include "commands/node_display.hpp"

@@ -1,5 +1,9 @@
 #include "dispatch/interface_bodies.hpp"
 
+#include <string>
+
+#include "app/change_bus.hpp"
+#include "records/field_table.hpp"
 #include "util/build_info.hpp"
 
 namespace tes::dispatch {

@@ -1,7 +1,16 @@
 // The workspace rows of the command table: tabs and recent projects, presets, settings,
 // graph files and local files, shared sessions and the interface's own services.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_state.hpp"
+#include "app/change_bus.hpp"
 #include "app/data_folder.hpp"
+#include "app/event_sink.hpp"
 #include "app/frontend_log.hpp"
+#include "app/session_slot.hpp"
 #include "commands/files.hpp"
 #include "commands/graph_export.hpp"
 #include "commands/graph_import.hpp"
@@ -14,13 +23,16 @@
 #include "commands/settings_loader.hpp"
 #include "commands/tabs.hpp"
 #include "commands/trace.hpp"
+#include "dispatch/command_handler.hpp"
 #include "dispatch/command_row.hpp"
 #include "dispatch/interface_bodies.hpp"
+#include "guest_bridge/bridge_slot.hpp"
 #include "guest_bridge/guest_bridge.hpp"
 #include "net/lan_address.hpp"
 #include "net/runtime.hpp"
 #include "records/inputs/preset_inputs.hpp"
 #include "session/host_session.hpp"
+#include "util/result.hpp"
 
 namespace tes::dispatch {
 namespace {

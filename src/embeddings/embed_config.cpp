@@ -1,6 +1,9 @@
 #include "embeddings/embed_config.hpp"
 
 #include <cerrno>
+#include <filesystem>
+#include <string>
+#include <utility>
 
 #include "records/field_table.hpp"
 #include "util/file_read.hpp"

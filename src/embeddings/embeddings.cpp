@@ -2,10 +2,18 @@
 
 #include <bit>
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "embeddings/embed_config.hpp"
 #include "embeddings/http_post.hpp"
 #include "json/write.hpp"
 #include "records/field_table.hpp"
+#include "util/result.hpp"
 #include "util/siphash.hpp"
 
 namespace tes {

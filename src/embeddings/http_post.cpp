@@ -2,8 +2,14 @@
 
 #include <curl/curl.h>
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "util/result.hpp"
 
 namespace tes {
 namespace {

@@ -2,8 +2,15 @@
 // passed on as it arrives.
 #include "guest_bridge/bridge_proxy.hpp"
 
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "guest_bridge/bridge_state.hpp"
 #include "guest_bridge/host_url.hpp"
+#include "net/http_message.hpp"
 #include "net/https_client.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 namespace {

@@ -1,7 +1,12 @@
 #include "guest_bridge/bridge_router.hpp"
 
+#include <memory>
+#include <utility>
+
 #include "guest_bridge/bridge_proxy.hpp"
 #include "guest_bridge/bridge_socket.hpp"
+#include "guest_bridge/bridge_state.hpp"
+#include "net/http_message.hpp"
 
 namespace tes {
 namespace {

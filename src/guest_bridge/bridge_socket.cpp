@@ -2,8 +2,13 @@
 #include "guest_bridge/bridge_socket.hpp"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
+#include "guest_bridge/bridge_state.hpp"
 #include "guest_bridge/host_url.hpp"
+#include "net/http_message.hpp"
 #include "net/web_socket.hpp"
 
 namespace tes {

@@ -1,8 +1,18 @@
 #include "guest_bridge/guest_bridge.hpp"
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
 #include "guest_bridge/bridge_proxy.hpp"
 #include "guest_bridge/bridge_router.hpp"
+#include "guest_bridge/bridge_slot.hpp"
+#include "guest_bridge/bridge_state.hpp"
+#include "net/http_server.hpp"
 #include "net/lan_address.hpp"
+#include "tls/tls_config.hpp"
+#include "util/result.hpp"
 #include "util/unicode.hpp"
 
 namespace tes {

@@ -1,6 +1,10 @@
 #include "guest_bridge/host_url.hpp"
 
+#include <string_view>
+
 #include <boost/url/parse.hpp>
+
+#include "util/result.hpp"
 
 namespace tes {
 

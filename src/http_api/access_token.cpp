@@ -1,5 +1,10 @@
 #include "http_api/access_token.hpp"
 
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace tes::http_api {
 
 bool is_visible_text(std::string_view value) {

@@ -1,5 +1,11 @@
 #include "http_api/answers.hpp"
 
+#include <string>
+#include <utility>
+
+#include "net/http_message.hpp"
+#include "records/field_table.hpp"
+
 namespace tes::http_api {
 
 TES_RECORD_TABLE(ErrorBody, req("error", &R::error));

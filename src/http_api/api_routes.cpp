@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "http_api/api_state.hpp"
 #include "http_api/change_events.hpp"
 #include "http_api/edge_routes.hpp"
 #include "http_api/graph_routes.hpp"
@@ -14,6 +15,7 @@
 #include "http_api/media_routes.hpp"
 #include "http_api/node_routes.hpp"
 #include "http_api/region_routes.hpp"
+#include "http_api/router.hpp"
 #include "http_api/semantic_search_route.hpp"
 #include "http_api/settings_routes.hpp"
 #include "http_api/tab_routes.hpp"

@@ -1,10 +1,18 @@
 #include "http_api/change_events.hpp"
 
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 
+#include "app/change_bus.hpp"
+#include "http_api/api_state.hpp"
+#include "http_api/router.hpp"
+#include "net/http_message.hpp"
 #include "records/field_table.hpp"
+#include "util/result.hpp"
 #include "util/utf8.hpp"
 
 namespace tes::http_api {

@@ -1,9 +1,16 @@
 #include "http_api/change_publisher.hpp"
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "app/change_bus.hpp"
+#include "http_api/api_state.hpp"
+#include "net/http_message.hpp"
 
 namespace tes::http_api {
 

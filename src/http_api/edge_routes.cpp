@@ -1,18 +1,31 @@
 #include "http_api/edge_routes.hpp"
 
+#include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/app_state.hpp"
 #include "commands/edge_changes.hpp"
 #include "commands/edge_rows.hpp"
 #include "commands/edges.hpp"
+#include "db/sqlite.hpp"
+#include "http_api/answers.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/changing_jobs.hpp"
 #include "http_api/handler_frame.hpp"
+#include "http_api/router.hpp"
 #include "http_api/state_jobs.hpp"
 #include "http_readers/body_frame.hpp"
+#include "http_readers/query_reader.hpp"
 #include "http_readers/query_records.hpp"
+#include "net/http_message.hpp"
+#include "records/edge.hpp"
+#include "records/field_table.hpp"
+#include "records/inputs/edge_inputs.hpp"
+#include "util/result.hpp"
 
 namespace tes::http_api {
 

@@ -1,18 +1,28 @@
 #include "http_api/graph_routes.hpp"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "app/app_state.hpp"
 #include "commands/graph_export.hpp"
 #include "commands/graph_import.hpp"
 #include "commands/graph_stats.hpp"
+#include "db/sqlite.hpp"
 #include "http_api/answers.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/handler_frame.hpp"
+#include "http_api/router.hpp"
 #include "http_api/state_jobs.hpp"
 #include "http_api/streamed_answer.hpp"
 #include "http_api/web_view_events.hpp"
 #include "http_readers/body_frame.hpp"
+#include "net/http_message.hpp"
+#include "net/pushed_body.hpp"
+#include "records/graph_export.hpp"
+#include "records/graph_stats.hpp"
+#include "util/result.hpp"
 
 namespace tes::http_api {
 

@@ -1,7 +1,21 @@
 #include "http_api/handler_frame.hpp"
 
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "http_api/answers.hpp"
+#include "http_api/api_state.hpp"
+#include "http_api/router.hpp"
+#include "http_readers/body_frame.hpp"
+#include "net/http_message.hpp"
 #include "util/panic.hpp"
 #include "util/percent.hpp"
+#include "util/result.hpp"
 #include "util/utf8.hpp"
 
 namespace tes::http_api {

@@ -2,14 +2,23 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/app_state.hpp"
 #include "commands/link_media_rows.hpp"
+#include "db/sqlite.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/changing_jobs.hpp"
 #include "http_api/handler_frame.hpp"
+#include "http_api/router.hpp"
 #include "http_api/state_jobs.hpp"
-#include "http_readers/body_entries.hpp"
+#include "http_readers/body_frame.hpp"
+#include "http_readers/link_media_bodies.hpp"
+#include "net/http_message.hpp"
+#include "records/node.hpp"
 #include "util/random.hpp"
+#include "util/result.hpp"
 
 namespace tes::http_api {
 

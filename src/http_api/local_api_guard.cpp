@@ -1,14 +1,27 @@
 #include "http_api/local_api_guard.hpp"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "app/config_files.hpp"
 #include "http_api/access_token.hpp"
 #include "http_api/answers.hpp"
+#include "http_api/api_state.hpp"
+#include "net/http_message.hpp"
+#include "net/http_server.hpp"
 
 namespace tes::http_api {
 

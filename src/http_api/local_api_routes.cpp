@@ -1,7 +1,13 @@
 #include "http_api/local_api_routes.hpp"
 
+#include <string>
+
 #include "http_api/answers.hpp"
 #include "http_api/api_routes.hpp"
+#include "http_api/api_state.hpp"
+#include "http_api/router.hpp"
+#include "net/http_message.hpp"
+#include "records/field_table.hpp"
 
 namespace tes::http_api {
 

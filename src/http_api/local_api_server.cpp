@@ -1,16 +1,27 @@
 #include "http_api/local_api_server.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/app_state.hpp"
+#include "app/change_bus.hpp"
+#include "app/event_sink.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/change_publisher.hpp"
 #include "http_api/local_api_guard.hpp"
 #include "http_api/local_api_routes.hpp"
+#include "http_api/router.hpp"
 #include "http_readers/body_frame.hpp"
+#include "net/http_message.hpp"
+#include "net/http_server.hpp"
 #include "util/open_file_limit.hpp"
+#include "util/result.hpp"
 
 namespace tes::http_api {
 namespace {

@@ -2,23 +2,39 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "app/app_state.hpp"
 #include "commands/link_media_rows.hpp"
+#include "db/sqlite.hpp"
+#include "http_api/answers.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/changing_jobs.hpp"
 #include "http_api/handler_frame.hpp"
 #include "http_api/media_routes.hpp"
+#include "http_api/router.hpp"
 #include "http_api/session_media_store.hpp"
 #include "http_api/state_jobs.hpp"
+#include "http_readers/body_frame.hpp"
+#include "http_readers/query_reader.hpp"
 #include "http_readers/query_records.hpp"
+#include "net/http_message.hpp"
 #include "net/runtime.hpp"
+#include "records/node.hpp"
 #include "util/file_write.hpp"
 #include "util/random.hpp"
+#include "util/result.hpp"
 
 namespace tes::http_api {
 

@@ -3,22 +3,35 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "app/app_state.hpp"
 #include "commands/node_display.hpp"
 #include "commands/node_patches.hpp"
 #include "commands/node_queries.hpp"
 #include "commands/node_rows.hpp"
 #include "commands/nodes.hpp"
+#include "db/sqlite.hpp"
+#include "http_api/answers.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/changing_jobs.hpp"
 #include "http_api/handler_frame.hpp"
 #include "http_api/media_routes.hpp"
+#include "http_api/router.hpp"
 #include "http_api/session_file_items.hpp"
 #include "http_api/state_jobs.hpp"
 #include "http_api/streamed_answer.hpp"
 #include "http_readers/body_frame.hpp"
+#include "http_readers/query_reader.hpp"
 #include "http_readers/query_records.hpp"
+#include "net/http_message.hpp"
+#include "records/edge.hpp"
+#include "records/field_table.hpp"
 #include "records/inputs/node_inputs.hpp"
+#include "records/node.hpp"
+#include "util/result.hpp"
 
 namespace tes::http_api {
 

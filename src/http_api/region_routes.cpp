@@ -2,15 +2,26 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "app/app_state.hpp"
 #include "commands/region_rows.hpp"
 #include "commands/regions.hpp"
+#include "db/sqlite.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/changing_jobs.hpp"
 #include "http_api/handler_frame.hpp"
+#include "http_api/router.hpp"
 #include "http_api/state_jobs.hpp"
-#include "http_readers/body_entries.hpp"
+#include "http_readers/body_frame.hpp"
+#include "http_readers/region_tab_bodies.hpp"
+#include "net/http_message.hpp"
+#include "records/inputs/region_inputs.hpp"
+#include "records/region.hpp"
 #include "util/random.hpp"
+#include "util/result.hpp"
 #include "util/time.hpp"
 
 namespace tes::http_api {

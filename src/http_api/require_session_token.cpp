@@ -1,7 +1,11 @@
 #include "http_api/require_session_token.hpp"
 
+#include <string>
+#include <utility>
+
 #include "http_api/access_token.hpp"
 #include "http_api/answers.hpp"
+#include "net/http_message.hpp"
 #include "util/percent.hpp"
 
 namespace tes::http_api {

@@ -1,7 +1,15 @@
 #include "http_api/router.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "net/http_message.hpp"
 
 namespace tes::http_api {
 

@@ -2,8 +2,18 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "db/column_rows.hpp"
+#include "db/sqlite.hpp"
+#include "embeddings/embeddings.hpp"
+#include "util/result.hpp"
 
 namespace tes::http_api {
 

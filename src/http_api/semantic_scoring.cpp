@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "http_api/answers.hpp"
+#include "http_api/semantic_candidates.hpp"
 
 namespace tes::http_api {
 

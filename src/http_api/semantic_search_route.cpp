@@ -1,18 +1,30 @@
 #include "http_api/semantic_search_route.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/app_state.hpp"
+#include "db/sqlite.hpp"
 #include "embeddings/embed_config.hpp"
 #include "embeddings/embeddings.hpp"
+#include "http_api/answers.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/handler_frame.hpp"
+#include "http_api/router.hpp"
 #include "http_api/semantic_candidates.hpp"
 #include "http_api/semantic_scoring.hpp"
 #include "http_api/state_jobs.hpp"
 #include "http_readers/body_frame.hpp"
 #include "http_readers/region_tab_bodies.hpp"
+#include "net/http_message.hpp"
+#include "records/field_table.hpp"
+#include "util/poison_mutex.hpp"
+#include "util/result.hpp"
 
 namespace tes::http_api {
 

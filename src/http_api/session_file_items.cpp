@@ -1,10 +1,18 @@
 #include "http_api/session_file_items.hpp"
 
+#include <filesystem>
 #include <mutex>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "commands/link_media_rows.hpp"
 #include "commands/nodes.hpp"
+#include "db/sqlite.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/session_media_store.hpp"
+#include "records/node.hpp"
+#include "util/result.hpp"
 
 namespace tes::http_api {
 

@@ -1,10 +1,16 @@
 #include "http_api/session_media_store.hpp"
 
 #include <array>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
+#include "http_api/api_state.hpp"
 #include "util/file_write.hpp"
+#include "util/result.hpp"
 #include "util/utf8.hpp"
 
 namespace tes::http_api {

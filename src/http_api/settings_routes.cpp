@@ -2,17 +2,29 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
+#include "app/app_state.hpp"
 #include "commands/settings.hpp"
 #include "commands/settings_loader.hpp"
+#include "db/sqlite.hpp"
+#include "http_api/answers.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/handler_frame.hpp"
+#include "http_api/router.hpp"
 #include "http_api/state_jobs.hpp"
 #include "http_readers/body_frame.hpp"
+#include "http_readers/query_reader.hpp"
 #include "http_readers/query_records.hpp"
 #include "http_readers/region_tab_bodies.hpp"
+#include "net/http_message.hpp"
 #include "records/field_table.hpp"
+#include "records/graph_settings.hpp"
+#include "util/result.hpp"
 
 namespace tes::http_api {
 

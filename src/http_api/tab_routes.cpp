@@ -1,21 +1,32 @@
 #include "http_api/tab_routes.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "app/app_state.hpp"
 #include "app/tab_database.hpp"
 #include "app/tabs.hpp"
 #include "app/tabs_file.hpp"
 #include "commands/graph_export.hpp"
 #include "commands/tabs.hpp"
+#include "http_api/answers.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/handler_frame.hpp"
+#include "http_api/router.hpp"
 #include "http_api/state_jobs.hpp"
 #include "http_api/web_view_events.hpp"
 #include "http_readers/body_frame.hpp"
+#include "http_readers/query_reader.hpp"
 #include "http_readers/query_records.hpp"
 #include "http_readers/region_tab_bodies.hpp"
+#include "net/http_message.hpp"
 #include "records/field_table.hpp"
+#include "util/poison_mutex.hpp"
+#include "util/result.hpp"
 
 namespace tes::http_api {
 

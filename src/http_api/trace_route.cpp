@@ -1,13 +1,25 @@
 #include "http_api/trace_route.hpp"
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
+#include "app/app_state.hpp"
 #include "commands/trace.hpp"
 #include "commands/trace_walk.hpp"
+#include "db/sqlite.hpp"
+#include "http_api/answers.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/handler_frame.hpp"
+#include "http_api/router.hpp"
 #include "http_api/state_jobs.hpp"
+#include "http_readers/query_reader.hpp"
 #include "http_readers/query_records.hpp"
+#include "net/http_message.hpp"
+#include "records/trace_result.hpp"
+#include "util/result.hpp"
 
 namespace tes::http_api {
 

@@ -1,5 +1,11 @@
 #include "http_api/web_view_events.hpp"
 
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "http_api/api_state.hpp"
+
 namespace tes::http_api {
 
 namespace {

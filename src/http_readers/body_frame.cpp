@@ -1,5 +1,12 @@
 #include "http_readers/body_frame.hpp"
 
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "json/reader.hpp"
+#include "net/http_message.hpp"
+
 namespace tes::http_readers {
 
 namespace {

@@ -1,5 +1,7 @@
 #include "http_readers/link_media_bodies.hpp"
 
+#include "records/field_table.hpp"
+
 namespace tes {
 
 TES_RECORD_TABLE(CreateLinkBody, req("url", &R::url), opt("label", &R::label));

@@ -1,8 +1,15 @@
 #include "http_readers/query_reader.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
+#include "http_readers/body_frame.hpp"
+#include "json/value.hpp"
+#include "records/field_table.hpp"
 #include "util/percent.hpp"
 #include "util/utf8.hpp"
 

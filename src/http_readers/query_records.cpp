@@ -1,5 +1,7 @@
 #include "http_readers/query_records.hpp"
 
+#include "records/field_table.hpp"
+
 namespace tes {
 
 TES_RECORD_TABLE(AppSettingQuery, req("key", &R::key));

@@ -1,5 +1,7 @@
 #include "http_readers/region_tab_bodies.hpp"
 
+#include "records/field_table.hpp"
+
 namespace tes {
 
 TES_RECORD_TABLE(PatchRegionBody, opt("title", &R::title), opt("x", &R::x), opt("y", &R::y), opt("width", &R::width),

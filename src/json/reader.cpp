@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <expected>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
 
 #include "json/float_text.hpp"
 #include "json/key_order.hpp"
+#include "json/value.hpp"
 
 namespace tes::json {
 

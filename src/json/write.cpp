@@ -5,9 +5,16 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "json/float_text.hpp"
 #include "json/key_order.hpp"
+#include "json/value.hpp"
 
 namespace tes::json {
 

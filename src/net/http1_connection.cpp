@@ -1,6 +1,8 @@
 // HTTP/1.1 over plain sockets.
 #include "net/http1_connection.hpp"
 
+#include "net/upgrade.hpp"
+
 namespace tes::net {
 
 // The default drops the connection.

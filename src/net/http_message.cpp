@@ -1,5 +1,12 @@
 #include "net/http_message.hpp"
 
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 namespace tes::net {
 
 bool iequals(std::string_view a, std::string_view b) {

@@ -2,7 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,7 +20,9 @@
 
 #include "net/asio_runtime.hpp"
 #include "net/connection.hpp"
+#include "net/http_message.hpp"
 #include "net/sniffer.hpp"
+#include "util/result.hpp"
 
 namespace tes::net {
 

@@ -4,13 +4,22 @@
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
 #include "net/asio_runtime.hpp"
+#include "net/http_message.hpp"
 #include "net/tls_dial.hpp"
+#include "net/upgrade.hpp"
+#include "tls/tls_config.hpp"
+#include "util/result.hpp"
 
 namespace tes::net {
 namespace {

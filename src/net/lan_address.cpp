@@ -6,6 +6,10 @@
 #include <unistd.h>
 #include <cstdlib>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "util/scope_exit.hpp"
 
 namespace tes {

@@ -1,5 +1,8 @@
 #include "net/pushed_body.hpp"
 
+#include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace tes::net {

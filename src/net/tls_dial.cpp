@@ -2,11 +2,18 @@
 
 #include <openssl/ssl.h>
 
+#include <memory>
+#include <string>
 #include <type_traits>
+#include <utility>
 
 #include <boost/asio/connect.hpp>
 
 #include "net/eager_socket.hpp"
+#include "net/tls_socket.hpp"
+#include "net/upgrade.hpp"
+#include "tls/tls_config.hpp"
+#include "util/result.hpp"
 
 namespace tes::net {
 namespace {

@@ -2,6 +2,9 @@
 // or with none the one the client's first bytes show.
 #include <openssl/ssl.h>
 
+#include <cstddef>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -10,6 +13,7 @@
 #include "net/connection.hpp"
 #include "net/sniffer.hpp"
 #include "net/tls_socket.hpp"
+#include "net/upgrade.hpp"
 
 namespace tes::net::detail {
 

@@ -1,7 +1,8 @@
 // HTTP/1.1 over TLS streams.
 #include <boost/asio/ssl/stream.hpp>
 
-#include "net/http1_connection.hpp"
+#include "net/http1_connection.hpp"  // IWYU pragma: keep (defines the template instantiated here)
+#include "net/upgrade.hpp"
 
 namespace tes::net {
 

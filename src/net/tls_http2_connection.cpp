@@ -1,8 +1,8 @@
 // HTTP/2 over TLS streams.
 #include <boost/asio/ssl/stream.hpp>
 
-#include "net/http2_connection.hpp"
-#include "net/upgrade.hpp"
+#include "net/http2_connection.hpp"  // IWYU pragma: keep (defines the template instantiated here)
+#include "net/upgrade.hpp"           // IWYU pragma: keep (TlsSocket)
 
 namespace tes::net::detail {
 

@@ -2,8 +2,12 @@
 
 #include <openssl/ssl.h>
 
+#include <utility>
+
 #include "net/eager_socket.hpp"
+#include "net/upgrade.hpp"
 #include "tls/openssl_error.hpp"
+#include "tls/tls_config.hpp"
 #include "util/panic.hpp"
 
 namespace tes::net {

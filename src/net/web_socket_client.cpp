@@ -1,10 +1,17 @@
 // WebSocket connections dialled over TLS: the client's side. Writes are tried at once
 // (net/eager_socket.hpp).
+#include <memory>
+#include <string>
+#include <utility>
+
 #include <boost/beast/ssl.hpp>
 
 #include "net/eager_socket.hpp"
 #include "net/tls_dial.hpp"
+#include "net/web_socket.hpp"
 #include "net/web_socket_core.hpp"
+#include "tls/tls_config.hpp"
+#include "util/result.hpp"
 
 namespace tes::net {
 

@@ -1,6 +1,11 @@
 // WebSocket connections over plain TCP: the server's side of an upgrade. Writes are tried at
 // once (net/eager_socket.hpp).
+#include <memory>
+#include <utility>
+
 #include "net/eager_socket.hpp"
+#include "net/upgrade.hpp"
+#include "net/web_socket.hpp"
 #include "net/web_socket_core.hpp"
 
 namespace tes::net {

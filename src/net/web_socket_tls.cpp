@@ -1,6 +1,10 @@
 // WebSocket connections over the server's TLS: the server's side of an upgrade.
+#include <memory>
+#include <utility>
+
 #include <boost/beast/ssl.hpp>
 
+#include "net/upgrade.hpp"
 #include "net/web_socket_core.hpp"
 
 namespace tes::net {

@@ -1,5 +1,11 @@
 #include "records/edge.hpp"
 
+#include <string>
+#include <vector>
+
+#include "records/field_table.hpp"
+#include "util/result.hpp"
+
 namespace tes {
 
 TES_RECORD_TABLE(EdgeParamValue, req("id", &R::id), req("edgeId", &R::edge_id), req("paramDefId", &R::param_def_id),

@@ -1,11 +1,22 @@
 #include "records/field_table.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "json/key_order.hpp"
+#include "json/reader.hpp"
+#include "json/value.hpp"
+#include "json/write.hpp"
 
 namespace tes::records {
 

@@ -1,5 +1,10 @@
 #include "records/graph_export.hpp"
 
+#include <string>
+
+#include "records/field_table.hpp"
+#include "util/result.hpp"
+
 namespace tes {
 
 TES_RECORD_TABLE(GraphExportSettings, req("presetName", &R::preset_name), req("paramDefs", &R::param_defs),

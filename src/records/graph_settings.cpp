@@ -1,5 +1,7 @@
 #include "records/graph_settings.hpp"
 
+#include "records/field_table.hpp"
+
 namespace tes {
 
 TES_RECORD_TABLE(Preset, req("id", &R::id), req("name", &R::name), req("isBuiltin", &R::is_builtin),

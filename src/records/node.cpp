@@ -1,5 +1,9 @@
 #include "records/node.hpp"
 
+#include <string>
+
+#include "records/field_table.hpp"
+
 namespace tes {
 
 std::string default_node_kind() { return "standard"; }

@@ -1,5 +1,9 @@
 #include "records/preset.hpp"
 
+#include <string_view>
+
+#include "records/field_table.hpp"
+
 namespace tes {
 
 namespace {

@@ -1,5 +1,7 @@
 #include "records/region.hpp"
 
+#include "records/field_table.hpp"
+
 namespace tes {
 
 TES_RECORD_TABLE(TesRegion, req("id", &R::id), req("title", &R::title), req("x", &R::x), req("y", &R::y),

@@ -1,5 +1,13 @@
 #include "records/trace_result.hpp"
 
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "json/reader.hpp"
+#include "json/value.hpp"
+#include "records/field_table.hpp"
+
 namespace tes {
 
 std::string_view trace_direction_text(TraceDirection direction) {

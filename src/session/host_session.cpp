@@ -1,15 +1,27 @@
 #include "session/host_session.hpp"
 
+#include <cstdint>
 #include <exception>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "app/crash_log.hpp"
 #include "app/data_folder.hpp"
+#include "app/session_slot.hpp"
+#include "http_api/api_state.hpp"
 #include "http_readers/body_frame.hpp"
+#include "net/http_server.hpp"
 #include "net/lan_address.hpp"
 #include "net/runtime.hpp"
+#include "records/field_table.hpp"
 #include "session/presence_channel.hpp"
 #include "session/session_server.hpp"
 #include "tls/session_certificate.hpp"
+#include "tls/tls_config.hpp"
+#include "util/panic.hpp"
+#include "util/poison_mutex.hpp"
+#include "util/result.hpp"
 #include "util/unicode.hpp"
 
 namespace tes::session {

@@ -1,8 +1,12 @@
 #include "session/presence_messages.hpp"
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "json/reader.hpp"
+#include "json/value.hpp"
 #include "json/write.hpp"
 
 namespace tes::session {

@@ -1,10 +1,16 @@
 #include "session/session_layers.hpp"
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "http_api/answers.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/change_publisher.hpp"
 #include "http_api/require_session_token.hpp"
+#include "http_api/router.hpp"
+#include "net/http_message.hpp"
+#include "net/http_server.hpp"
 
 namespace tes::session {
 

@@ -1,7 +1,14 @@
 #include "session/session_routes.hpp"
 
+#include <string>
+#include <utility>
+
 #include "http_api/answers.hpp"
 #include "http_api/api_routes.hpp"
+#include "http_api/api_state.hpp"
+#include "http_api/router.hpp"
+#include "net/http_message.hpp"
+#include "records/field_table.hpp"
 #include "session/session_socket_route.hpp"
 
 namespace tes::session {

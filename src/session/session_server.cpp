@@ -2,12 +2,17 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <utility>
 
+#include "app/session_slot.hpp"
 #include "http_readers/body_frame.hpp"
+#include "net/http_server.hpp"
 #include "session/presence_channel.hpp"
 #include "session/session_layers.hpp"
 #include "session/session_routes.hpp"
+#include "tls/tls_config.hpp"
 
 namespace tes::session {
 

@@ -7,11 +7,14 @@
 #include "session/session_socket.hpp"
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "app/broadcast_ring.hpp"
 #include "net/web_socket.hpp"
+#include "session/presence_channel.hpp"
 #include "session/presence_messages.hpp"
 #include "util/random.hpp"
 

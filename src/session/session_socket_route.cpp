@@ -1,5 +1,10 @@
 #include "session/session_socket_route.hpp"
 
+#include <utility>
+
+#include "http_api/api_state.hpp"
+#include "http_api/router.hpp"
+#include "net/http_message.hpp"
 #include "session/session_socket.hpp"
 
 namespace tes::session {

@@ -1,8 +1,14 @@
 #include "shell/bridge.hpp"
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 
+#include "dispatch/command_handler.hpp"
+#include "shell/shell_state.hpp"
 #include "shell_core/urls.hpp"
+#include "util/result.hpp"
 
 namespace tes::shell {
 namespace {

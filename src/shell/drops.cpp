@@ -1,8 +1,16 @@
 #include "shell/drops.hpp"
 
+#include <expected>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "json/value.hpp"
 #include "json/write.hpp"
 #include "shell/bridge.hpp"
+#include "shell/shell_state.hpp"
 #include "shell_core/file_drop.hpp"
+#include "util/result.hpp"
 
 namespace tes::shell {
 namespace {

@@ -4,9 +4,13 @@
 #include <libsoup/soup.h>
 #include <sys/stat.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "assets/embedded_assets.hpp"
 #include "shell/shell_state.hpp"
 #include "shell_core/byte_range.hpp"
 #include "shell_core/mime_type.hpp"

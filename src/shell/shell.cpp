@@ -3,15 +3,24 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
+#include "app/crash_log.hpp"
 #include "shell/bridge.hpp"
 #include "shell/console_relay.hpp"
 #include "shell/drops.hpp"
 #include "shell/painting.hpp"
 #include "shell/schemes.hpp"
+#include "shell/shell_state.hpp"
 #include "shell/single_instance.hpp"
+#include "shell_core/handover.hpp"
 #include "shell_core/urls.hpp"
+#include "startup/app_context.hpp"
+#include "startup/run.hpp"
+#include "util/panic.hpp"
 
 namespace tes::shell {
 namespace {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_state.hpp"
@@ -11,6 +12,7 @@
 #include "dispatch/command_handler.hpp"
 #include "shell/bridge.hpp"
 #include "shell/drops.hpp"
+#include "shell/shell_state.hpp"
 #include "shell_core/dialog_pattern.hpp"
 #include "shell_core/urls.hpp"
 

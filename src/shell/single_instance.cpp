@@ -5,11 +5,16 @@
 #include <gio/gunixsocketaddress.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "shell/shell_state.hpp"
+#include "shell_core/handover.hpp"
 #include "util/build_info.hpp"
 
 namespace tes::shell {

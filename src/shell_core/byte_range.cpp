@@ -1,6 +1,10 @@
 #include "shell_core/byte_range.hpp"
 
 #include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <system_error>
 
 namespace tes::shell {
 namespace {

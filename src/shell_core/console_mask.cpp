@@ -1,5 +1,8 @@
 #include "shell_core/console_mask.hpp"
 
+#include <string>
+#include <string_view>
+
 namespace tes::shell {
 
 std::string mask_tokens(std::string_view text) {

@@ -1,6 +1,8 @@
 #include "shell_core/dialog_pattern.hpp"
 
 #include <cctype>
+#include <string>
+#include <string_view>
 
 namespace tes::shell {
 

@@ -1,6 +1,11 @@
 #include "shell_core/file_drop.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "util/percent.hpp"
 

@@ -1,5 +1,11 @@
 #include "shell_core/handover.hpp"
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 namespace tes::shell {
 
 std::string format_handover(std::string_view cwd, const std::vector<std::string>& args) {

@@ -1,5 +1,9 @@
 #include "shell_core/urls.hpp"
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "util/percent.hpp"
 
 namespace tes::shell {

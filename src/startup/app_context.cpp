@@ -1,7 +1,10 @@
 #include "startup/app_context.hpp"
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 
+#include "assets/embedded_assets.hpp"
 #include "util/build_info.hpp"
 
 namespace tes {

@@ -6,11 +6,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "app/crash_log.hpp"
+#include "app/managed_states.hpp"
+#include "assets/embedded_assets.hpp"
+#include "dispatch/command_handler.hpp"
+#include "dispatch/command_row.hpp"
 #include "dispatch/dispatch.hpp"
+#include "startup/app_context.hpp"
 #include "startup/setup_app.hpp"
 #include "util/open_file_limit.hpp"
+#include "util/panic.hpp"
 
 namespace tes {
 namespace {

@@ -2,14 +2,21 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "app/app_state.hpp"
+#include "app/change_bus.hpp"
 #include "app/config_files.hpp"
 #include "app/crash_log.hpp"
 #include "app/data_folder.hpp"
+#include "app/session_slot.hpp"
 #include "app/start_hashes.hpp"
-#include "app/tabs.hpp"
 #include "app/tabs_file.hpp"
 #include "app/workspace_file.hpp"
 #include "commands/graph_export.hpp"
@@ -17,8 +24,10 @@
 #include "db/sqlite.hpp"
 #include "guest_bridge/bridge_slot.hpp"
 #include "http_api/local_api_server.hpp"
+#include "startup/run.hpp"
 #include "util/file_write.hpp"
 #include "util/random.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 namespace {

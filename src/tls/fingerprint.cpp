@@ -2,6 +2,10 @@
 
 #include <openssl/evp.h>
 
+#include <cstddef>
+#include <span>
+#include <string>
+
 #include "util/panic.hpp"
 
 namespace tes {

@@ -2,6 +2,11 @@
 
 #include <openssl/err.h>
 
+#include <string>
+#include <string_view>
+
+#include "util/result.hpp"
+
 namespace tes {
 
 std::string take_openssl_error(std::string_view fallback) {

@@ -2,13 +2,18 @@
 #include <arpa/inet.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <sys/socket.h>
 
+#include <cstddef>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "tls/fingerprint.hpp"
 #include "tls/openssl_error.hpp"
 #include "tls/tls_config.hpp"
 #include "util/panic.hpp"
+#include "util/result.hpp"
 #include "util/unicode.hpp"
 
 namespace tes {

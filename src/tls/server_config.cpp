@@ -2,9 +2,11 @@
 #include <openssl/ssl.h>
 
 #include <array>
+#include <span>
 
 #include "tls/openssl_error.hpp"
 #include "tls/tls_config.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 

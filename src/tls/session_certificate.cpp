@@ -6,10 +6,14 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <cstddef>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tls/fingerprint.hpp"
 #include "tls/openssl_error.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 

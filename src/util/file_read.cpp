@@ -1,9 +1,14 @@
 #include "util/file_read.hpp"
 
 #include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
 
 namespace tes {
 

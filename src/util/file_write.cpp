@@ -2,18 +2,26 @@
 #include "util/file_write.hpp"
 
 #include <fcntl.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "util/random.hpp"
+#include "util/result.hpp"
 #include "util/scope_exit.hpp"
 
 namespace tes {

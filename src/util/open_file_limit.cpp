@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <cstddef>
+
 namespace tes {
 
 void raise_open_file_limit() {

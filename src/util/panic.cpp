@@ -1,6 +1,8 @@
 // Fatal failures with their source location.
 #include "util/panic.hpp"
 
+#include <source_location>
+#include <string>
 #include <utility>
 
 namespace tes {

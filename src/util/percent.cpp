@@ -1,5 +1,10 @@
 #include "util/percent.hpp"
 
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace tes {
 
 namespace {

@@ -2,9 +2,13 @@
 #include "util/random.hpp"
 
 #include <sys/random.h>
+#include <sys/types.h>
 
 #include <array>
 #include <cerrno>
+#include <cstddef>
+#include <span>
+#include <string>
 
 #include "util/file_write.hpp"
 #include "util/panic.hpp"

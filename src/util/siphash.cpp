@@ -2,6 +2,10 @@
 #include "util/siphash.hpp"
 
 #include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
 
 namespace tes {
 

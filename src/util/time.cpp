@@ -1,7 +1,9 @@
 // Time stamps in RFC 3339 form.
 #include "util/time.hpp"
 
+#include <chrono>
 #include <cstdio>
+#include <string>
 
 namespace tes {
 

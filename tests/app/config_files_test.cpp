@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.hpp"
 #include "app/config_files.hpp"
 #include "app_fixture.hpp"
 #include "db/schema.hpp"
+#include "db/sqlite.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tes {
 namespace {

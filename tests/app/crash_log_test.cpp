@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <filesystem>
+#include <optional>
 #include <regex>
+#include <source_location>
+#include <stdexcept>
+#include <string>
 
 #include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"

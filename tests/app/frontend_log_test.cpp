@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string>
 
 #include "app/frontend_log.hpp"
 #include "support/temp_dir.hpp"

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "app/recent_projects.hpp"
 #include "support/temp_dir.hpp"
 

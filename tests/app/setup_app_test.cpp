@@ -1,11 +1,24 @@
 #include "startup/setup_app.hpp"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <optional>
 #include <regex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "app/app_state.hpp"
 #include "app/data_folder.hpp"
+#include "app/event_sink.hpp"
 #include "app/start_hashes.hpp"
 #include "app/tabs.hpp"
 #include "app/tabs_file.hpp"
@@ -13,8 +26,11 @@
 #include "commands/graph_import.hpp"
 #include "db/schema.hpp"
 #include "db/sqlite.hpp"
+#include "records/graph_export.hpp"
+#include "startup/run.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 namespace {

@@ -1,14 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <regex>
 #include <set>
+#include <string>
 
+#include "app/app_state.hpp"
 #include "app/recent_projects.hpp"
 #include "app/tab_database.hpp"
+#include "app/tabs.hpp"
 #include "app/tabs_file.hpp"
 #include "app_fixture.hpp"
 #include "commands/graph_export.hpp"
+#include "db/sqlite.hpp"
 #include "support/file_size_limit.hpp"
+#include "support/temp_dir.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 namespace {

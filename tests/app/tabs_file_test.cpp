@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
 #include "app/tabs_file.hpp"
 #include "app_fixture.hpp"
 

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.hpp"
 #include "app/tabs.hpp"
 #include "app_fixture.hpp"
 #include "commands/graph_export.hpp"
+#include "db/sqlite.hpp"
+#include "records/field_table.hpp"
 
 namespace tes {
 namespace {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "arg_cases.hpp"
 #include "records/inputs/link_media_inputs.hpp"
 #include "records/inputs/region_inputs.hpp"

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "arg_cases.hpp"
+#include "json/value.hpp"
+#include "records/field_table.hpp"
 #include "records/inputs/node_inputs.hpp"
 
 namespace tes {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "arg_cases.hpp"
+#include "json/value.hpp"
+#include "records/field_table.hpp"
 #include "records/inputs/preset_inputs.hpp"
 
 namespace tes {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "arg_cases.hpp"
+#include "json/value.hpp"
 #include "records/edge.hpp"
+#include "records/field_table.hpp"
 #include "records/node.hpp"
 #include "records/region.hpp"
 

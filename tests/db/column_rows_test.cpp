@@ -4,12 +4,17 @@
 // read back from those values). Then the SQL texts and the strict reads of the tables.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "db/column_rows.hpp"
 #include "db/schema.hpp"
+#include "db/sqlite.hpp"
+#include "json/value.hpp"
 #include "records/edge.hpp"
 #include "records/node.hpp"
 #include "records/region.hpp"

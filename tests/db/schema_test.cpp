@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "db/migrations.hpp"
 #include "db/schema.hpp"
 #include "db/seed.hpp"
+#include "db/sqlite.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tes::db {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "db/sqlite.hpp"
 #include "support/temp_dir.hpp"
+#include "util/result.hpp"
 
 namespace tes::db {
 namespace {

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
+#include "dispatch/command_row.hpp"
 #include "dispatch/dispatch.hpp"
 #include "json/write.hpp"
 #include "support/temp_dir.hpp"

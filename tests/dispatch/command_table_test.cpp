@@ -1,12 +1,16 @@
 // The command table as a whole: names, matching, reading order and the argument failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <set>
 #include <string>
+#include <string_view>
 
+#include "dispatch/command_handler.hpp"
+#include "dispatch/command_row.hpp"
 #include "dispatch/dispatch.hpp"
 #include "dispatch_support.hpp"
-#include "json/write.hpp"
 
 namespace tes::dispatch {
 namespace {

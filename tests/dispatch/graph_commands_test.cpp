@@ -3,11 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/app_state.hpp"
+#include "app/change_bus.hpp"
+#include "app/event_sink.hpp"
+#include "app/managed_states.hpp"
 #include "db/schema.hpp"
+#include "db/sqlite.hpp"
+#include "dispatch/command_row.hpp"
 #include "dispatch_support.hpp"
 #include "support/temp_dir.hpp"
 

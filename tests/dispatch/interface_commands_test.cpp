@@ -1,12 +1,22 @@
 // The bodies that live in the command table (build info, change notice, tab list) and the
 // local file commands reached through it.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
+#include "app/app_state.hpp"
 #include "app/change_bus.hpp"
+#include "app/managed_states.hpp"
+#include "dispatch/command_row.hpp"
 #include "dispatch_support.hpp"
+#include "records/field_table.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tes::dispatch {

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "app/app_state.hpp"
 #include "commands/edge_rows.hpp"
 #include "commands/edges.hpp"
+#include "records/edge.hpp"
+#include "records/inputs/edge_inputs.hpp"
 #include "support/edge_fixture.hpp"
 
 namespace tes {

@@ -2,8 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "commands/edge_rows.hpp"
+#include "records/edge.hpp"
+#include "records/inputs/edge_inputs.hpp"
 #include "support/edge_fixture.hpp"
 
 namespace tes {

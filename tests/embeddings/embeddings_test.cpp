@@ -6,7 +6,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "embeddings/embed_config.hpp"
 #include "embeddings/fake_endpoint.hpp"
 
 namespace {

@@ -1,18 +1,36 @@
 // Saving, opening and importing graph files through the commands, on real tab databases.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <regex>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/recent_projects.hpp"
+#include "app/tabs.hpp"
 #include "commands/graph_export.hpp"
-#include "commands/graph_hash.hpp"
 #include "commands/graph_import.hpp"
 #include "commands/graph_open.hpp"
 #include "commands/nodes.hpp"
 #include "commands/param_options.hpp"
 #include "commands/settings_loader.hpp"
 #include "commands/tabs.hpp"
+#include "db/sqlite.hpp"
+#include "records/field_table.hpp"
+#include "records/graph_export.hpp"
+#include "records/graph_settings.hpp"
+#include "records/inputs/node_inputs.hpp"
+#include "records/node.hpp"
+#include "records/preset.hpp"
+#include "support/temp_dir.hpp"
 #include "tabs/tabs_fixture.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 namespace {

@@ -1,13 +1,24 @@
 // The content hash behind the dirty flag and the graph file as written.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "commands/graph_file.hpp"
 #include "commands/graph_hash.hpp"
+#include "json/value.hpp"
+#include "records/edge.hpp"
+#include "records/graph_export.hpp"
 #include "support/temp_dir.hpp"
 #include "util/siphash.hpp"
 

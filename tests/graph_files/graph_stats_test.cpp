@@ -1,8 +1,11 @@
 // The row count read of the stats body: one row, no parameters, an integer column.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "commands/graph_stats.hpp"
 #include "support/temp_dir.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 namespace {

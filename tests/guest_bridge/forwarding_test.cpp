@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
 #include <semaphore>
+#include <string>
+#include <string_view>
 
 #include "guest_bridge/bridge_fixture.hpp"
+#include "guest_bridge/tls_test_host.hpp"
+#include "net/http_message.hpp"
 #include "support/event_stream_client.hpp"
+#include "support/http_client.hpp"
 
 namespace tes::test {
 namespace {

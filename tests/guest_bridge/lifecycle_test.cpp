@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
+#include <string>
+#include <utility>
+
 #include "guest_bridge/bridge_fixture.hpp"
+#include "support/http_client.hpp"
 
 namespace tes::test {
 namespace {

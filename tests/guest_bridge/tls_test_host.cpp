@@ -1,10 +1,10 @@
 #include "guest_bridge/tls_test_host.hpp"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,9 +12,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "net/http_message.hpp"
 #include "tls/session_certificate.hpp"
+#include "tls/tls_config.hpp"
 
 namespace tes::test {
 

@@ -5,8 +5,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "app/app_state.hpp"
+#include "app/change_bus.hpp"
 #include "app/config_files.hpp"
 #include "dispatch/interface_bodies.hpp"
 #include "http_api/api_fixture.hpp"
@@ -15,7 +27,10 @@
 #include "http_api/handler_frame.hpp"
 #include "http_api/local_api_server.hpp"
 #include "http_api/node_routes.hpp"
+#include "http_api/router.hpp"
 #include "http_readers/body_frame.hpp"
+#include "net/http_message.hpp"
+#include "net/http_server.hpp"
 #include "support/event_stream_client.hpp"
 #include "support/http_client.hpp"
 #include "support/node_fixture.hpp"

@@ -4,13 +4,25 @@
 // on a router of its own, and the web-view and change-bus announcements of each success.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <regex>
+#include <string>
+#include <tuple>
+#include <utility>
 
+#include "app/app_state.hpp"
+#include "db/sqlite.hpp"
 #include "http_api/api_fixture.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/change_publisher.hpp"
 #include "http_api/edge_routes.hpp"
 #include "http_api/handler_frame.hpp"
+#include "http_api/router.hpp"
 #include "support/event_stream_client.hpp"
+#include "support/http_client.hpp"
 
 namespace tes::http_api {
 namespace {

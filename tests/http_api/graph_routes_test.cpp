@@ -3,12 +3,23 @@
 // database work, and the web-view event of a successful import only.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <regex>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "app/app_state.hpp"
+#include "app/config_files.hpp"
 #include "commands/graph_export.hpp"
 #include "commands/graph_import.hpp"
 #include "http_api/api_fixture.hpp"
-#include "http_api/graph_routes.hpp"
+#include "net/http_message.hpp"
+#include "records/field_table.hpp"
+#include "records/graph_export.hpp"
+#include "records/node.hpp"
+#include "support/http_client.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tes::http_api {
 namespace {

@@ -5,26 +5,40 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <nghttp2/nghttp2.h>
 
+#include "app/app_state.hpp"
+#include "app/change_bus.hpp"
 #include "app/config_files.hpp"
 #include "app/tab_database.hpp"
 #include "commands/graph_export.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/local_api_server.hpp"
+#include "net/http_message.hpp"
 #include "support/h2_holder.hpp"
 #include "support/http_client.hpp"
 #include "support/temp_dir.hpp"

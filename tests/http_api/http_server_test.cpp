@@ -2,10 +2,19 @@
 // keep-alive and streamed bodies.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "net/http_message.hpp"
 #include "net/http_server.hpp"
 #include "net/runtime.hpp"
 #include "support/http_client.hpp"

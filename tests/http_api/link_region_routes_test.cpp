@@ -3,9 +3,20 @@
 // session server's region restore, and one announcement per success.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <regex>
+
+#include "http_api/api_fixture.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/attachment_fixture.hpp"
+#include "http_api/handler_frame.hpp"
 #include "http_api/region_routes.hpp"
+#include "http_api/router.hpp"
+#include "records/field_table.hpp"
+#include "records/node.hpp"
+#include "records/region.hpp"
 #include "support/event_stream_client.hpp"
+#include "support/http_client.hpp"
 
 namespace tes::http_api {
 namespace {

@@ -3,24 +3,42 @@
 // the same answers over HTTP/1.1 and HTTP/2.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "app/app_state.hpp"
 #include "app/config_files.hpp"
+#include "app/event_sink.hpp"
+#include "db/sqlite.hpp"
+#include "http_api/answers.hpp"
+#include "http_api/handler_frame.hpp"
 #include "http_api/local_api_guard.hpp"
 #include "http_api/local_api_routes.hpp"
 #include "http_api/local_api_server.hpp"
+#include "http_api/router.hpp"
 #include "http_api/state_jobs.hpp"
 #include "http_api/web_view_events.hpp"
 #include "http_readers/body_frame.hpp"
+#include "net/http_message.hpp"
 #include "support/http_client.hpp"
 #include "support/temp_dir.hpp"
+#include "util/poison_mutex.hpp"
+#include "util/result.hpp"
 
 namespace tes::http_api {
 namespace {

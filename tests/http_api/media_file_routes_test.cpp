@@ -3,17 +3,27 @@
 // and replacements with their files on disk, and the node restore that may point file items
 // only at files of the session's own folder.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <system_error>
+#include <thread>
+#include <vector>
 
+#include "http_api/api_fixture.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/attachment_fixture.hpp"
 #include "http_api/graph_routes.hpp"
+#include "http_api/handler_frame.hpp"
 #include "http_api/media_file_routes.hpp"
 #include "http_api/media_routes.hpp"
 #include "http_api/node_routes.hpp"
+#include "http_api/router.hpp"
+#include "records/field_table.hpp"
+#include "records/node.hpp"
+#include "support/http_client.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tes::http_api {

@@ -3,8 +3,15 @@
 // refusals of items that would point at host files.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "http_api/api_fixture.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/attachment_fixture.hpp"
+#include "http_api/handler_frame.hpp"
 #include "http_api/media_routes.hpp"
+#include "http_api/router.hpp"
+#include "records/node.hpp"
 
 namespace tes::http_api {
 namespace {

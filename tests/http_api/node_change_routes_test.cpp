@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string>
+#include <vector>
 
+#include "http_api/api_fixture.hpp"
 #include "http_api/node_routes_fixture.hpp"
 
 namespace tes::http_api {

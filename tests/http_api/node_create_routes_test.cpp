@@ -3,10 +3,15 @@
 // batch that is stored whole or not at all.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
+#include <vector>
 
+#include "http_api/api_fixture.hpp"
 #include "http_api/node_routes_fixture.hpp"
+#include "records/node.hpp"
 #include "support/event_stream_client.hpp"
+#include "support/http_client.hpp"
 
 namespace tes::http_api {
 namespace {

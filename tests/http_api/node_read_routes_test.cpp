@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "commands/node_rows.hpp"
+#include "http_api/api_fixture.hpp"
 #include "http_api/node_routes_fixture.hpp"
+#include "records/edge.hpp"
+#include "records/field_table.hpp"
+#include "records/node.hpp"
 
 namespace tes::http_api {
 namespace {

@@ -3,10 +3,22 @@
 // restore never deletes another record. The local API itself has no such route.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "http_api/api_fixture.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/handler_frame.hpp"
 #include "http_api/local_api_server.hpp"
 #include "http_api/node_routes.hpp"
 #include "http_api/node_routes_fixture.hpp"
+#include "http_api/router.hpp"
+#include "http_readers/body_frame.hpp"
+#include "net/http_server.hpp"
+#include "records/field_table.hpp"
+#include "records/node.hpp"
+#include "support/http_client.hpp"
 
 namespace tes::http_api {
 namespace {

@@ -2,6 +2,8 @@
 // with their texts, and nothing is announced.
 #include <gtest/gtest.h>
 
+#include "app/app_state.hpp"
+#include "http_api/api_fixture.hpp"
 #include "http_api/node_routes_fixture.hpp"
 
 namespace tes::http_api {

@@ -1,12 +1,24 @@
 // Exact routing: fixed segments over "{id}", 404 and 405, HEAD as GET.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <future>
 #include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
+#include "http_api/answers.hpp"
 #include "http_api/handler_frame.hpp"
 #include "http_api/router.hpp"
+#include "json/write.hpp"
+#include "net/http_message.hpp"
+#include "records/field_table.hpp"
+#include "records/graph_stats.hpp"
 #include "util/panic.hpp"
+#include "util/result.hpp"
 
 namespace tes::http_api {
 namespace {

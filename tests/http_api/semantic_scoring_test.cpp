@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "embeddings/embeddings.hpp"
+#include "http_api/semantic_candidates.hpp"
 #include "http_api/semantic_scoring.hpp"
 
 namespace tes::http_api {

@@ -4,17 +4,31 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <limits>
 #include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "app/tabs.hpp"
+#include "db/sqlite.hpp"
 #include "embeddings/embed_config.hpp"
 #include "embeddings/embeddings.hpp"
 #include "http_api/answers.hpp"
 #include "http_api/api_fixture.hpp"
+#include "net/http_message.hpp"
+#include "records/field_table.hpp"
 #include "support/event_stream_client.hpp"
 #include "support/fake_embeddings.hpp"
+#include "support/http_client.hpp"
+#include "support/temp_dir.hpp"
+#include "util/result.hpp"
 
 namespace tes::http_api {
 namespace {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
+#include "app/app_state.hpp"
+#include "http_api/api_state.hpp"
 #include "http_api/session_media_store.hpp"
 #include "support/temp_dir.hpp"
 

@@ -1,9 +1,13 @@
 // The session token check on a test router behind a real server, over both protocols.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
 #include "http_api/answers.hpp"
 #include "http_api/require_session_token.hpp"
 #include "http_api/router.hpp"
+#include "net/http_message.hpp"
 #include "net/http_server.hpp"
 #include "support/http_client.hpp"
 

@@ -3,8 +3,17 @@
 // and the failures without an active tab.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "app/config_files.hpp"
+#include "app/tab_database.hpp"
 #include "http_api/api_fixture.hpp"
 #include "support/event_stream_client.hpp"
+#include "support/http_client.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tes::http_api {
 namespace {

@@ -4,15 +4,26 @@
 // change in memory.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <memory>
 #include <regex>
 #include <set>
+#include <string>
+#include <utility>
 
+#include "app/config_files.hpp"
+#include "app/tab_database.hpp"
+#include "app/tabs.hpp"
 #include "app/tabs_file.hpp"
+#include "commands/graph_export.hpp"
 #include "http_api/answers.hpp"
 #include "http_api/api_fixture.hpp"
 #include "records/field_table.hpp"
 #include "support/event_stream_client.hpp"
 #include "support/file_size_limit.hpp"
+#include "support/http_client.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tes::http_api {
 namespace {

@@ -2,8 +2,10 @@
 // directions, the query and direction checks before any database work, the seed check,
 // and the diagnostic line on the standard error stream.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "http_api/api_fixture.hpp"
 

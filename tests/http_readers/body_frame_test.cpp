@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "body_cases.hpp"
 #include "http_api/handler_frame.hpp"
-#include "http_readers/body_entries.hpp"
+#include "http_readers/body_frame.hpp"
+#include "http_readers/region_tab_bodies.hpp"
+#include "net/http_message.hpp"
+#include "records/inputs/node_inputs.hpp"
+#include "records/inputs/region_inputs.hpp"
 
 namespace {
 

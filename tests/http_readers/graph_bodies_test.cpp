@@ -1,10 +1,18 @@
 // Restore bodies (whole nodes, edges, regions) and the graph file body of the import.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "body_cases.hpp"
-#include "http_readers/body_entries.hpp"
+#include "records/edge.hpp"
+#include "records/field_table.hpp"
+#include "records/graph_export.hpp"
+#include "records/node.hpp"
+#include "records/region.hpp"
 
 namespace {
 

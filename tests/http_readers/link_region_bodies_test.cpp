@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "body_cases.hpp"
-#include "http_readers/body_entries.hpp"
+#include "http_readers/link_media_bodies.hpp"
+#include "http_readers/region_tab_bodies.hpp"
+#include "records/inputs/link_media_inputs.hpp"
+#include "records/inputs/region_inputs.hpp"
 
 namespace {
 

@@ -1,11 +1,14 @@
 // Node and edge bodies: create, batch, patch and positions.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "body_cases.hpp"
-#include "http_readers/body_entries.hpp"
+#include "records/field_table.hpp"
+#include "records/inputs/edge_inputs.hpp"
+#include "records/inputs/node_inputs.hpp"
 
 namespace {
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "http_api/handler_frame.hpp"
+#include "http_readers/query_reader.hpp"
 #include "http_readers/query_records.hpp"
+#include "net/http_message.hpp"
 
 namespace {
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include "json/reader.hpp"
+#include "json/value.hpp"
 
 namespace {
 

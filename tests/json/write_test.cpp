@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "json/value.hpp"
 #include "json/write.hpp"
 
 namespace {

@@ -3,13 +3,17 @@
 // check that refuses a request before its body is read.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "net/http_message.hpp"
 #include "net/http_server.hpp"
 #include "net/refusing_check.hpp"
 #include "support/http_client.hpp"

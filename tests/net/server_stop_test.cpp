@@ -2,10 +2,18 @@
 // ends every connection it accepted while stop_accepting leaves them running.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 
+#include "net/http_server.hpp"
 #include "net/tls_fixture.hpp"
+#include "support/http_client.hpp"
 #include "support/tls_client.hpp"
+#include "tls/tls_config.hpp"
 
 namespace tes {
 namespace {

@@ -2,17 +2,16 @@
 // handshakes, keep-alive, event streams and the head check before any body.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <atomic>
 #include <mutex>
+#include <string>
 #include <vector>
 
-#include "net/http_server.hpp"
 #include "net/refusing_check.hpp"
 #include "net/tls_fixture.hpp"
+#include "support/http_client.hpp"
 #include "support/tls_client.hpp"
 #include "tls/session_certificate.hpp"
+#include "tls/tls_config.hpp"
 
 namespace tes {
 namespace {

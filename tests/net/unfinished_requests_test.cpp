@@ -6,12 +6,20 @@
 #include <nghttp2/nghttp2.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "net/http_message.hpp"
 #include "net/http_server.hpp"
 #include "support/h2_holder.hpp"
 #include "support/http_client.hpp"

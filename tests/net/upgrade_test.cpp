@@ -1,5 +1,11 @@
 // Handing an upgraded HTTP/1.1 connection, plain or TLS, to a taker: here a WebSocket echo.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
@@ -8,9 +14,11 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include "net/http_message.hpp"
 #include "net/tls_fixture.hpp"
 #include "net/tls_socket.hpp"
 #include "net/upgrade.hpp"
+#include "support/http_client.hpp"
 #include "support/tls_client.hpp"
 
 namespace tes {

@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "commands/edge_rows.hpp"
 #include "commands/link_media_rows.hpp"
+#include "db/sqlite.hpp"
 #include "records/field_table.hpp"
 #include "support/node_fixture.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 namespace {

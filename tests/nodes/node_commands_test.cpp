@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "app/app_state.hpp"
 #include "commands/node_attachments.hpp"
 #include "commands/node_display.hpp"
-#include "commands/node_rows.hpp"
 #include "commands/nodes.hpp"
+#include "json/value.hpp"
 #include "records/field_table.hpp"
+#include "records/inputs/link_media_inputs.hpp"
+#include "records/inputs/node_inputs.hpp"
+#include "records/node.hpp"
 #include "support/node_fixture.hpp"
 
 namespace tes {

@@ -2,12 +2,19 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
+#include "app/app_state.hpp"
 #include "commands/node_attachments.hpp"
 #include "commands/node_display.hpp"
 #include "commands/node_rows.hpp"
+#include "records/inputs/link_media_inputs.hpp"
+#include "records/inputs/node_inputs.hpp"
+#include "records/node.hpp"
 #include "support/node_fixture.hpp"
 
 namespace tes {

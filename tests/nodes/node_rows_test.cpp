@@ -2,8 +2,17 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "commands/node_rows.hpp"
 #include "db/column_rows.hpp"
+#include "json/value.hpp"
+#include "records/inputs/node_inputs.hpp"
+#include "records/node.hpp"
 #include "support/node_fixture.hpp"
 
 namespace tes {

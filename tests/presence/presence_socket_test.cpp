@@ -3,19 +3,23 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <boost/asio/ip/tcp.hpp>
 
+#include "http_api/api_state.hpp"
 #include "http_api/router.hpp"
 #include "json/reader.hpp"
 #include "net/asio_runtime.hpp"
 #include "net/http_server.hpp"
-#include "net/upgrade.hpp"
+#include "net/upgrade.hpp"  // IWYU pragma: keep (Upgrade, called through its shared_ptr)
 #include "presence/presence_client.hpp"
+#include "session/presence_channel.hpp"
 #include "session/presence_messages.hpp"
 #include "session/session_socket.hpp"
 #include "session/session_socket_route.hpp"

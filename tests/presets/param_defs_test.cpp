@@ -1,12 +1,20 @@
 // Parameter definition commands and the drive rule, on a real project database.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "commands/param_defs.hpp"
 #include "commands/settings_loader.hpp"
 #include "db/seed.hpp"
+#include "db/sqlite.hpp"
 #include "presets/settings_fixture.hpp"
+#include "records/inputs/preset_inputs.hpp"
+#include "records/preset.hpp"
 
 namespace tes::test {
 namespace {

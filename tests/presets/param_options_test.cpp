@@ -1,13 +1,22 @@
 // Option slugs and the option commands of both definition kinds, on a real project database.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <regex>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "app/app_state.hpp"
 #include "commands/param_options.hpp"
 #include "commands/settings_loader.hpp"
 #include "db/seed.hpp"
+#include "db/sqlite.hpp"
 #include "presets/settings_fixture.hpp"
+#include "records/graph_settings.hpp"
+#include "util/result.hpp"
 
 namespace tes::test {
 namespace {

@@ -1,13 +1,17 @@
 // Preset commands on a real project database.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cstddef>
+#include <cstdint>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "commands/presets.hpp"
 #include "commands/settings_loader.hpp"
 #include "db/seed.hpp"
 #include "presets/settings_fixture.hpp"
+#include "records/graph_settings.hpp"
 
 namespace tes::test {
 namespace {

@@ -2,14 +2,22 @@
 // poisoned lock, before touching anything.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "app/app_state.hpp"
 #include "commands/param_defs.hpp"
 #include "commands/param_options.hpp"
 #include "commands/presets.hpp"
 #include "commands/settings_loader.hpp"
 #include "db/seed.hpp"
 #include "presets/settings_fixture.hpp"
+#include "records/graph_settings.hpp"
+#include "util/result.hpp"
 
 namespace tes::test {
 namespace {

@@ -1,12 +1,18 @@
 // The settings answer read from a real project database.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "commands/settings_loader.hpp"
 #include "db/seed.hpp"
 #include "presets/settings_fixture.hpp"
+#include "records/field_table.hpp"
+#include "records/graph_settings.hpp"
+#include "records/preset.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tes::test {
 namespace {

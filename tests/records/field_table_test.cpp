@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "json/reader.hpp"
+#include "json/value.hpp"
 #include "json/write.hpp"
 #include "records/field_table.hpp"
 

@@ -2,13 +2,21 @@
 // the other forms of the same document.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <ios>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "json/write.hpp"
+#include "records/edge.hpp"
+#include "records/field_table.hpp"
 #include "records/graph_export.hpp"
+#include "records/node.hpp"
 
 namespace tes {
 namespace {

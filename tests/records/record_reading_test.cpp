@@ -6,8 +6,10 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/edge.hpp"
+#include "records/field_table.hpp"
 #include "records/graph_export.hpp"
 #include "records/node.hpp"
 #include "records/preset.hpp"

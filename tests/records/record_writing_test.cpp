@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "json/value.hpp"
 #include "json/write.hpp"
 #include "records/edge.hpp"
+#include "records/field_table.hpp"
 #include "records/graph_export.hpp"
 #include "records/graph_settings.hpp"
 #include "records/node.hpp"
+#include "records/preset.hpp"
 #include "records/region.hpp"
 #include "records/trace_result.hpp"
 

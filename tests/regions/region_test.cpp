@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
+#include "app/app_state.hpp"
 #include "commands/region_rows.hpp"
 #include "commands/regions.hpp"
+#include "records/inputs/region_inputs.hpp"
+#include "records/region.hpp"
 #include "support/node_fixture.hpp"
 
 namespace tes {

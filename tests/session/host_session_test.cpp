@@ -9,12 +9,25 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <future>
+#include <memory>
+#include <regex>
 #include <set>
+#include <string>
+#include <string_view>
+#include <utility>
 
+#include "app/managed_states.hpp"
+#include "dispatch/command_row.hpp"
 #include "dispatch/dispatch.hpp"
+#include "session/curl_client.hpp"
+#include "session/host_session.hpp"
 #include "session/session_fixture.hpp"
 #include "tls/fingerprint.hpp"
+#include "util/result.hpp"
 
 namespace tes::test {
 namespace {

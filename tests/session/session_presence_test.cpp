@@ -2,8 +2,11 @@
 // welcome and stamped messages between two peers, and a stop that closes the sockets.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
+#include <string>
 
+#include "session/host_session.hpp"
 #include "session/presence_messages.hpp"
 #include "session/presence_tls_client.hpp"
 #include "session/session_fixture.hpp"

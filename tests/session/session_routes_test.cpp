@@ -1,6 +1,7 @@
 // The session server registers the rows of the API's route list open to its role.
 #include <gtest/gtest.h>
 
+#include "http_api/api_state.hpp"
 #include "session/session_routes.hpp"
 
 namespace tes::session {

@@ -3,13 +3,27 @@
 // announcements of guests' changes, restored file items, and a stop that ends every connection.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "app/tabs.hpp"
 #include "records/edge.hpp"
+#include "records/field_table.hpp"
 #include "records/node.hpp"
 #include "records/region.hpp"
+#include "session/curl_client.hpp"
+#include "session/host_session.hpp"
 #include "session/session_fixture.hpp"
 #include "support/event_stream_client.hpp"
+#include "support/http_client.hpp"
+#include "support/temp_dir.hpp"
+#include "tls/tls_config.hpp"
 
 namespace tes::test {
 namespace {

@@ -2,9 +2,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/config_files.hpp"
 #include "commands/settings.hpp"
 #include "presets/settings_fixture.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tes::test {
 namespace {

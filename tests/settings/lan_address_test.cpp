@@ -1,8 +1,12 @@
 // The LAN address: the outgoing IPv4 address with the session port.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdlib>
+#include <optional>
 #include <regex>
+#include <string>
+#include <utility>
 
 #include "net/lan_address.hpp"
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "shell_core/console_mask.hpp"
 
 namespace tes::shell {

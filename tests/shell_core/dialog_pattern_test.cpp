@@ -3,6 +3,8 @@
 #include <fnmatch.h>
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace tes::shell {
 namespace {
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "shell_core/mime_type.hpp"
 
 namespace tes::shell {

@@ -6,6 +6,17 @@
 
 #include <nghttp2/nghttp2.h>
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/http_message.hpp"
+#include "support/http_client.hpp"
+
 namespace tes::test {
 
 using Clock = std::chrono::steady_clock;

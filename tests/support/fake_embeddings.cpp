@@ -1,9 +1,17 @@
 #include "support/fake_embeddings.hpp"
 
+#include <cstdint>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "embeddings/embeddings.hpp"
 #include "json/value.hpp"
+#include "net/http_message.hpp"
+#include "net/http_server.hpp"
 #include "records/field_table.hpp"
 
 namespace tes::test {

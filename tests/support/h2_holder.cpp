@@ -2,12 +2,19 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <nghttp2/nghttp2.h>
+
+#include "support/http_client.hpp"
 
 namespace tes::test {
 

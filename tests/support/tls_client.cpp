@@ -6,7 +6,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "support/http_client.hpp"
 #include "tls/openssl_error.hpp"
+#include "tls/tls_config.hpp"
 
 namespace tes::test {
 

@@ -1,6 +1,12 @@
 #include "support/ws_client.hpp"
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <variant>
 
 #include <boost/asio/io_context.hpp>
@@ -11,7 +17,9 @@
 #include <boost/beast/websocket.hpp>
 
 #include "net/tls_dial.hpp"
+#include "net/upgrade.hpp"
 #include "tls/tls_config.hpp"
+#include "util/result.hpp"
 
 namespace tes::test {
 

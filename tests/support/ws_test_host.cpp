@@ -1,13 +1,19 @@
 #include "support/ws_test_host.hpp"
 
+#include <cstddef>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include "net/tls_socket.hpp"
+#include "net/http_message.hpp"
+#include "net/http_server.hpp"
 #include "net/upgrade.hpp"
 #include "tls/session_certificate.hpp"
 #include "tls/tls_config.hpp"

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "app/recent_projects.hpp"
 #include "commands/recent.hpp"
+#include "records/field_table.hpp"
+#include "support/temp_dir.hpp"
 #include "tabs_fixture.hpp"
 
 namespace tes {

@@ -1,11 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "app/app_state.hpp"
 #include "app/recent_projects.hpp"
+#include "app/tabs.hpp"
 #include "app/tabs_file.hpp"
 #include "commands/tabs.hpp"
+#include "db/sqlite.hpp"
+#include "records/field_table.hpp"
+#include "support/temp_dir.hpp"
 #include "tabs_fixture.hpp"
+#include "util/result.hpp"
 
 namespace tes {
 namespace {

@@ -6,8 +6,11 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <cctype>
+#include <cstddef>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "tls/fingerprint.hpp"
 #include "tls/session_certificate.hpp"

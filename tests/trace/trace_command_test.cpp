@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <utility>
 
+#include "app/app_state.hpp"
 #include "db/schema.hpp"
+#include "db/sqlite.hpp"
+#include "records/field_table.hpp"
 #include "support/temp_dir.hpp"
 #include "trace/debug_flag.hpp"
 

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "commands/trace_walk.hpp"
+#include "records/edge.hpp"
+#include "records/trace_result.hpp"
 #include "trace/debug_flag.hpp"
 
 namespace {

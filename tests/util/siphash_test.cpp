@@ -3,9 +3,12 @@
 #include <openssl/evp.h>
 #include <openssl/params.h>
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "util/siphash.hpp"

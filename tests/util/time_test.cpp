@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <regex>
+#include <string>
 
 #include "util/time.hpp"
 

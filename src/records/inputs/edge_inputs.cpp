@@ -1,5 +1,7 @@
 #include "records/inputs/edge_inputs.hpp"
 
+#include "records/field_table.hpp"
+
 namespace tes {
 
 TES_RECORD_TABLE(EdgeParamValueInput, req("paramDefId", &R::param_def_id), opt("value", &R::value),

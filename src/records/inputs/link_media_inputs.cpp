@@ -1,5 +1,7 @@
 #include "records/inputs/link_media_inputs.hpp"
 
+#include "records/field_table.hpp"
+
 namespace tes {
 
 TES_RECORD_TABLE(AddLinkInput, req("nodeId", &R::node_id), req("url", &R::url), opt("label", &R::label));

@@ -1,5 +1,8 @@
 #include "records/inputs/node_inputs.hpp"
 
+#include "records/field_table.hpp"
+#include "records/node.hpp"
+
 namespace tes {
 
 TES_RECORD_TABLE(NodeParamValueInput, req("paramDefId", &R::param_def_id), opt("value", &R::value),

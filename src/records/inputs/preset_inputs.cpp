@@ -1,5 +1,7 @@
 #include "records/inputs/preset_inputs.hpp"
 
+#include "records/field_table.hpp"
+
 namespace tes {
 
 TES_RECORD_TABLE(CreatePresetInput, req("name", &R::name));

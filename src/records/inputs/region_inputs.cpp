@@ -1,5 +1,7 @@
 #include "records/inputs/region_inputs.hpp"
 
+#include "records/field_table.hpp"
+
 namespace tes {
 
 TES_RECORD_TABLE(CreateRegionInput, req("title", &R::title), req("x", &R::x), req("y", &R::y), req("width", &R::width),
