@@ -1,6 +1,7 @@
 #include "commands/node_queries.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>

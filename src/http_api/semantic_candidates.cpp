@@ -1,12 +1,13 @@
 #include "http_api/semantic_candidates.hpp"
 
 #include <algorithm>
-#include <unordered_map>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 

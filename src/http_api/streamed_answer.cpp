@@ -1,8 +1,13 @@
 #include "http_api/streamed_answer.hpp"
 
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "http_api/answers.hpp"
+#include "net/http_message.hpp"
+#include "net/pushed_body.hpp"
+#include "util/result.hpp"
 
 namespace tes::http_api {
 

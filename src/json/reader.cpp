@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "json/float_text.hpp"
 #include "json/key_order.hpp"

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include <boost/beast/http/status.hpp>
+#include <vector>
+#include "net/http_message.hpp"
 
 namespace tes::net::detail {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "commands/node_rows.hpp"
@@ -11,6 +12,7 @@
 #include "records/edge.hpp"
 #include "records/field_table.hpp"
 #include "records/node.hpp"
+#include "support/http_client.hpp"
 
 namespace tes::http_api {
 namespace {

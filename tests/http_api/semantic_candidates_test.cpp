@@ -2,10 +2,12 @@
 // order, each with its own stored row for the model, whatever order those rows were stored in.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "db/sqlite.hpp"
 #include "embeddings/embeddings.hpp"
 #include "http_api/semantic_candidates.hpp"
 #include "support/node_fixture.hpp"

@@ -8,6 +8,7 @@
 #include <boost/beast/http.hpp>
 
 #include "net/http1_head.hpp"
+#include "net/http_message.hpp"
 
 namespace tes::net {
 namespace {
