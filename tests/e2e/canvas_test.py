@@ -192,6 +192,18 @@ def test_the_wheel_stops_at_the_zoom_limits_and_far_out_cards_turn_compact(drive
     assert driven.wait_js(layer, None, 5) is None
 
 
+def test_zoomed_out_cards_leave_out_their_sub_pixel_shadow(driven):
+    shadow = ("return getComputedStyle(document.querySelector("
+              "'.react-flow__node .node-card:not(.node-card--selected)')).boxShadow;")
+    # From zoom 2, the wheel's factor being 2 to the power of -deltaY / 500.
+    wheel(driven, 1000)
+    assert abs(driven.wait_js(ZOOM, lambda z: abs((z or 0) - 0.5) < 1e-3, 10) - 0.5) < 1e-3
+    assert driven.js(shadow) == "none"
+    wheel(driven, -500)
+    assert abs(driven.wait_js(ZOOM, lambda z: abs((z or 0) - 1) < 1e-3, 10) - 1) < 1e-3
+    assert "0px 1px 2px" in driven.js(shadow)
+
+
 def test_choosing_a_node_in_the_side_bar_centres_it_at_zoom_1_1(driven):
     item = driven.js("return [...document.querySelectorAll('.node-list-item')].find((b) =>"
                      " b.querySelector('.node-list-item__title')?.textContent === arguments[0]) ?? null;", FIVE[0])

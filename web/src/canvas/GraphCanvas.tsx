@@ -30,6 +30,7 @@ import { CanvasMinimap, type MinimapItem } from "./CanvasMinimap";
 import { CompactLayer } from "./CompactLayer";
 import { unionBox, type Box } from "./spatialIndex";
 import { useCompactPointer, type CompactPointerInputs } from "./useCompactPointer";
+import { useFarClass } from "./useFarClass";
 import { useLiveElements, useSelectedIds, type Size } from "./useLiveElements";
 import { edgeWithLiveness, nodeWithLiveness } from "./liveness";
 import type { TesEdge, TesNode, WaypointPoint } from "../api/types";
@@ -811,10 +812,13 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     }),
     [flow, setBuilt],
   );
+  const rootRef = useRef<HTMLDivElement>(null);
+  useFarClass(rootRef);
   const empty = nodes.length === 0 && regions.length === 0;
   return (
     <CanvasContext.Provider value={context}>
       <div
+        ref={rootRef}
         className="graph-canvas"
         onDoubleClick={onDoubleClick}
         onPointerDownCapture={onPress}
