@@ -21,6 +21,12 @@ const p = line.getPointAtLength(line.getTotalLength() * arguments[1]);
 const m = line.getScreenCTM();
 return {x: p.x * m.a + m.e, y: p.y * m.d + m.f};
 """
+# An edge's label box: the drawn one and the page element, each as [left, top, width, height] or null.
+LABEL_BOX = """
+const box = (e) => { if (!e) return null; const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
+return {drawn: box(document.querySelector(`.react-flow__edge[data-id="${arguments[0]}"] .edge-label-box`)),
+        element: box(document.querySelector(`.edge-label[data-edge-id="${arguments[0]}"]`))};
+"""
 STROKE = "return document.querySelector(`.react-flow__edge[data-id=\"${arguments[0]}\"] .edge-line`)?.getAttribute('stroke');"
 
 
@@ -76,7 +82,18 @@ def test_clicking_an_edge_selects_it(driven):
     EDGE.update(reply["value"])
     set_mode(driven, "waypoints")
     assert driven.wait_js(STROKE, "#ffffff", 10, EDGE["id"]) == "#ffffff"
+    # An empty label box is drawn in the edge's own drawing; selected, it is the page element that
+    # takes a double-click, of the same size and place.
+    drawn = driven.js(LABEL_BOX, EDGE["id"])
+    assert drawn["element"] is None and drawn["drawn"] is not None
     select_edge(driven)
+    shown = driven.wait_js(LABEL_BOX, lambda v: v["element"] is not None, 5, EDGE["id"])
+    assert shown["drawn"] is None
+    (x, y, w, h), (ex, ey, ew, eh) = drawn["drawn"], shown["element"]
+    zoom = driven.js(ZOOM)
+    # The drawn box's outline runs half a pixel inside its edge.
+    assert abs(x + w / 2 - ex - ew / 2) < 0.5 and abs(y + h / 2 - ey - eh / 2) < 0.5
+    assert abs(w + zoom - ew) < 0.5 and abs(h + zoom - eh) < 0.5, (drawn, shown, zoom)
 
 
 def test_waypoints_are_added_by_a_click_moved_by_a_drag_and_removed_by_a_double_click(driven):

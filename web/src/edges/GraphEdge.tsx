@@ -35,6 +35,8 @@ const STILL = "nodrag nopan";
 const TRACED_FILTER = "brightness(1.5) drop-shadow(0 0 3px rgba(255,176,0,0.7))";
 const HOVER_FILTER = "brightness(1.7)";
 const HANDLE_SIZE = 24;
+/** The label box's size with nothing in it: its padding and border (edges.css), in canvas units. */
+const EMPTY_BOX = { width: 10, height: 6 };
 
 const stop = (e: SyntheticEvent) => e.stopPropagation();
 
@@ -236,6 +238,9 @@ function GraphEdgeView(props: EdgeProps<GraphEdgeElement>) {
     else if (e.key === "Escape") endNote(false);
   };
   const dropped = labelDropsBelowHandle(mode, isSelected, working.length);
+  // A label box that holds nothing and takes no pointer input is drawn in the edge's own
+  // drawing: one page element less per edge for the page to lay out and paint.
+  const emptyBox = !isSelected && note === null && !paramLabel && !quickNote && !captured;
 
   return (
     <>
@@ -259,46 +264,57 @@ function GraphEdgeView(props: EdgeProps<GraphEdgeElement>) {
           )}
         </g>
         {layers}
+        {emptyBox && (
+          <rect
+            className="edge-label-box"
+            x={route.label.x - EMPTY_BOX.width / 2 + 0.5}
+            y={route.label.y - EMPTY_BOX.height / 2 + 0.5}
+            width={EMPTY_BOX.width - 1}
+            height={EMPTY_BOX.height - 1}
+          />
+        )}
       </g>
-      <EdgeLabelRenderer>
-        <div
-          className={`edge-label ${STILL}`}
-          data-edge-id={edgeId}
-          style={{
-            transform: `translate(-50%, -50%) translate(${route.label.x}px, ${route.label.y + (dropped ? 20 : 0)}px)`,
-            pointerEvents: isSelected || quickNote ? "all" : "none",
-            cursor: isSelected ? "text" : undefined,
-          }}
-          onDoubleClick={(e) => {
-            e.stopPropagation();
-            if (isSelected && !ctx.readOnly && note === null) setNote(quickNote ?? "");
-          }}
-        >
-          {note !== null ? (
-            <input
-              className={`edge-label-input ${STILL}`}
-              autoFocus
-              value={note}
-              onChange={(e) => setNote(e.target.value)}
-              onKeyDown={noteKeys}
-              onKeyUp={stop}
-              onMouseDown={stop}
-              onClick={stop}
-              onBlur={() => endNote(true)}
-            />
-          ) : (
-            <>
-              {paramLabel && <span className="edge-label__param">{paramLabel}</span>}
-              {quickNote && <span className="edge-quick-note">{quickNote}</span>}
-              {captured && (
-                <span className="edge-captured-badge" title="Both endpoints captured by a locked region">
-                  🔒
-                </span>
-              )}
-            </>
-          )}
-        </div>
-      </EdgeLabelRenderer>
+      {!emptyBox && (
+        <EdgeLabelRenderer>
+          <div
+            className={`edge-label ${STILL}`}
+            data-edge-id={edgeId}
+            style={{
+              transform: `translate(-50%, -50%) translate(${route.label.x}px, ${route.label.y + (dropped ? 20 : 0)}px)`,
+              pointerEvents: isSelected || quickNote ? "all" : "none",
+              cursor: isSelected ? "text" : undefined,
+            }}
+            onDoubleClick={(e) => {
+              e.stopPropagation();
+              if (isSelected && !ctx.readOnly && note === null) setNote(quickNote ?? "");
+            }}
+          >
+            {note !== null ? (
+              <input
+                className={`edge-label-input ${STILL}`}
+                autoFocus
+                value={note}
+                onChange={(e) => setNote(e.target.value)}
+                onKeyDown={noteKeys}
+                onKeyUp={stop}
+                onMouseDown={stop}
+                onClick={stop}
+                onBlur={() => endNote(true)}
+              />
+            ) : (
+              <>
+                {paramLabel && <span className="edge-label__param">{paramLabel}</span>}
+                {quickNote && <span className="edge-quick-note">{quickNote}</span>}
+                {captured && (
+                  <span className="edge-captured-badge" title="Both endpoints captured by a locked region">
+                    🔒
+                  </span>
+                )}
+              </>
+            )}
+          </div>
+        </EdgeLabelRenderer>
+      )}
     </>
   );
 }
