@@ -113,8 +113,8 @@ namespace {
 // read from the value, without the statement's column calls each taking the connection's lock
 // again (a statement is stepped and read by one thread at a time).
 Result<sqlite3_value*> typed_value(const Statement& row, int column, std::initializer_list<int> accepted) {
-  if (column < 0 || column >= row.column_count()) return fail("Invalid column index: " + std::to_string(column));
-  sqlite3_value* value = sqlite3_column_value(row.handle(), column);
+  sqlite3_value* value = row.value_at(column);
+  if (!value) return fail("Invalid column index: " + std::to_string(column));
   const int type = sqlite3_value_type(value);
   for (int ok : accepted)
     if (type == ok) return value;
