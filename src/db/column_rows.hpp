@@ -15,6 +15,9 @@
 // "Conversion error from type Text at index: 2, invalid utf-8 sequence of 1 bytes from index
 // 0" otherwise, the other kinds fail as `get<T>` does ("Invalid column type Text at index: 0, name: value"). Every mask
 // and list keeps the table's order.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -35,7 +38,14 @@ using records::ColumnMask;
 // A required text column as stored (valid until the row moves on): TEXT holding valid
 // UTF-8; anything else fails the row.
 inline Result<std::string_view> text_view_at(const Statement& row, int column) {
-  std::string_view text = TRY(row.get<std::string_view>(column));
+  std::string_view text;
+  sqlite3_value* value = row.value_at(column);
+  if (value && sqlite3_value_type(value) == SQLITE_TEXT) {
+    const auto* chars = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    text = std::string_view(chars ? chars : "", static_cast<std::size_t>(sqlite3_value_bytes(value)));
+  } else {
+    text = TRY(row.get<std::string_view>(column));  // fails with the reason
+  }
   if (auto error = utf8_error(text))
     return fail("Conversion error from type Text at index: " + std::to_string(column) + ", " + *error);
   return text;
@@ -90,13 +100,49 @@ struct optional_of<std::optional<T>> {
   using type = T;
 };
 
+// A stored NULL, or a column the row does not have (which reads as NULL too).
+inline bool null_at(const Statement& row, int index) {
+  sqlite3_value* value = row.value_at(index);
+  return !value || sqlite3_value_type(value) == SQLITE_NULL;
+}
+
+// A number or flag of the stored type `get<T>` takes, read straight from the column's value;
+// false for anything else, which `get<T>` then reads or refuses with its reason.
+template <class T>
+bool read_plain(const Statement& row, int index, T& out) {
+  if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> || std::is_same_v<T, double>) {
+    sqlite3_value* value = row.value_at(index);
+    if (!value) return false;
+    const int type = sqlite3_value_type(value);
+    if constexpr (std::is_same_v<T, double>) {
+      if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return false;
+      out = sqlite3_value_double(value);
+    } else {
+      if (type != SQLITE_INTEGER) return false;
+      out = static_cast<T>(sqlite3_value_int64(value));  // a flag is any number but 0
+    }
+    return true;
+  } else if constexpr (!std::is_void_v<typename optional_of<T>::type>) {
+    if (null_at(row, index)) {
+      out.reset();
+      return true;
+    }
+    typename optional_of<T>::type inner{};
+    if (!read_plain(row, index, inner)) return false;
+    out = inner;
+    return true;
+  } else {
+    return false;
+  }
+}
+
 template <class C>
 Status read_column(const Statement& row, int index, const C& column, typename C::record_type& record) {
   using T = typename C::member_type;
   T& out = record.*column.member;
   if constexpr (C::kind == records::ColumnKind::Json) {
     std::optional<std::string_view> text;
-    if (row.column_type(index) != SQLITE_NULL) text = TRY(text_view_at(row, index));
+    if (!null_at(row, index)) text = TRY(text_view_at(row, index));
     if constexpr (std::is_void_v<typename optional_of<T>::type>) {
       // A plain list of strings (the usual tags) is read over the record's own room.
       if constexpr (std::is_same_v<T, std::vector<std::string>>)
@@ -113,14 +159,14 @@ Status read_column(const Statement& row, int index, const C& column, typename C:
     // Assigned in place: a record read again for each row keeps its strings' room.
     out.assign(TRY(text_view_at(row, index)));
   } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
-    if (row.column_type(index) == SQLITE_NULL) {
+    if (null_at(row, index)) {
       out.reset();
     } else {
       std::string_view text = TRY(text_view_at(row, index));
       if (out) out->assign(text);
       else out.emplace(text);
     }
-  } else {
+  } else if (!read_plain(row, index, out)) {
     out = TRY(row.get<T>(index));
   }
   return {};
@@ -241,10 +287,16 @@ std::string update(const Table& table, std::string_view head, ColumnMask set, Co
 template <class Table>
 Status read_row_into(const Table& table, const Statement& row, typename Table::record_type& record) {
   Status read;
+  // Only a failure is kept: the columns read stop at it.
+  const auto column_read = [&](int index, const auto& c) {
+    Status one = detail::read_column(row, index, c, record);
+    if (!one) read = std::move(one);
+    return read.has_value();
+  };
   std::apply(
       [&](const auto&... c) {
         int index = 0;
-        (void)((read = detail::read_column(row, index++, c, record), read.has_value()) && ...);
+        (void)(column_read(index++, c) && ...);
       },
       table.entries());
   return read;

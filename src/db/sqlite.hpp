@@ -128,6 +128,12 @@ class Statement {
   std::string column_name(int column) const;
   // The stored type of a column of the current row: SQLITE_INTEGER, _FLOAT, _TEXT, _BLOB, _NULL.
   int column_type(int column) const { return sqlite3_column_type(stmt_.get(), column); }
+  // A column of the current row as one value, whose type and content are read from it
+  // without a call on the statement for each (valid until the statement steps or resets);
+  // null for a column the row does not have.
+  sqlite3_value* value_at(int column) const {
+    return column >= 0 && column < column_count() ? sqlite3_column_value(stmt_.get(), column) : nullptr;
+  }
 
   sqlite3_stmt* handle() const { return stmt_.get(); }
 

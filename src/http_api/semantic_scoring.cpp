@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <numeric>
 #include <span>
 #include <utility>
 #include <vector>
@@ -81,13 +83,23 @@ std::vector<SemanticHit> score_semantic_hits(std::vector<SearchCandidate> candid
 }
 
 void rank_semantic_hits(std::vector<SemanticHit>& hits, std::size_t limit) {
-  // A strict weak order: NaN ranks below every number and equal to another NaN.
-  std::stable_sort(hits.begin(), hits.end(), [](const SemanticHit& x, const SemanticHit& y) {
-    if (std::isnan(x.score)) return false;
-    if (std::isnan(y.score)) return true;
-    return x.score > y.score;
-  });
-  if (hits.size() > limit) hits.resize(limit);
+  // Only the kept hits are put in order, by position among equal scores (the order a stable
+  // sort gives). A strict weak order: NaN ranks below every number and equal to another NaN.
+  const auto before = [&hits](std::uint32_t a, std::uint32_t b) {
+    const float x = hits[a].score;
+    const float y = hits[b].score;
+    if (std::isnan(x) || std::isnan(y)) return std::isnan(x) == std::isnan(y) ? a < b : std::isnan(y);
+    if (x != y) return x > y;
+    return a < b;
+  };
+  std::vector<std::uint32_t> order(hits.size());
+  std::iota(order.begin(), order.end(), std::uint32_t{0});
+  const std::size_t kept = std::min(limit, hits.size());
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept), order.end(), before);
+  std::vector<SemanticHit> ranked;
+  ranked.reserve(kept);
+  for (std::size_t i = 0; i < kept; ++i) ranked.push_back(std::move(hits[order[i]]));
+  hits = std::move(ranked);
 }
 
 }  // namespace tes::http_api

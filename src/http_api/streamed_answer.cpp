@@ -1,5 +1,6 @@
 #include "http_api/streamed_answer.hpp"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,15 +12,22 @@
 
 namespace tes::http_api {
 
-std::string StreamedAnswer::room() {
+namespace {
+
+std::string room_for(std::size_t piece) {
   std::string text;
-  text.reserve(kPiece + kPiece / 4);
+  text.reserve(piece + StreamedAnswer::kPiece / 4);
   return text;
 }
 
+}  // namespace
+
+std::string StreamedAnswer::room() { return room_for(kPiece); }
+
 void StreamedAnswer::written(std::string& text) {
-  if (text.size() < kPiece && (body_ || start_ == Start::WhenAPieceIsFull)) return;
-  hand_on(std::exchange(text, room()));
+  const std::size_t full = body_ ? kLaterPiece : kPiece;
+  if (text.size() < full && (body_ || start_ == Start::WhenAPieceIsFull)) return;
+  hand_on(std::exchange(text, room_for(kLaterPiece)));
 }
 
 void StreamedAnswer::end(std::string rest) {

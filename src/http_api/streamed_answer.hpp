@@ -15,6 +15,9 @@ class StreamedAnswer {
  public:
   // Bytes that go out together, at least (a record is not split).
   static constexpr std::size_t kPiece = 64uz * 1024;
+  // The same for the pieces after the first: larger, so that a long body is handed to the
+  // connection fewer times.
+  static constexpr std::size_t kLaterPiece = 4 * kPiece;
 
   enum class Start : std::uint8_t {
     AtFirstMark,      // 200 and what is written so far at the first `written`
@@ -23,7 +26,7 @@ class StreamedAnswer {
 
   StreamedAnswer(net::Reply reply, Start start) : reply_(std::move(reply)), start_(start) {}
 
-  // An empty text with room for one piece.
+  // An empty text with room for the first piece.
   static std::string room();
 
   // After each record the job has written into `text`: a whole piece (or the first mark)

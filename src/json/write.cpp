@@ -143,6 +143,12 @@ void Writer::quoted_key(std::string_view quoted) {
   after_key();
 }
 
+void Writer::compact_member(std::string_view opening) {
+  if (counts_.back()++ == 0) opening.remove_prefix(1);
+  out_ += opening;
+  after_key_ = true;
+}
+
 void Writer::before_key() {
   if (counts_.back()++ > 0) out_ += ',';
   if (style_ == Style::Pretty) newline_indent(counts_.size());

@@ -30,6 +30,9 @@ class Writer {
   void key(std::string_view key);
   // A key already quoted and escaped (as append_string writes it).
   void quoted_key(std::string_view quoted);
+  // In compact text, a member's opening made once beforehand: a comma, the quoted key and a
+  // colon (",\"key\":"). The comma is left off before the first member.
+  void compact_member(std::string_view opening);
   void end_object();
   void begin_array();
   void end_array();

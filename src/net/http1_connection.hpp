@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <type_traits>
+#include <vector>
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -218,6 +219,11 @@ class Http1Connection : public Connection {
   void admitted() {
     if (parser_->is_done() || too_large_) return dispatch();
     start_body_clock();
+    // Each read takes only the buffer's free room, which the head left small: a long body
+    // gets room for whole reads (given back once it is read).
+    const std::size_t left = parser_->content_length_remaining().value_or(kBodyReadRoom);
+    const std::size_t room = buffer_.size() + std::min(left, kBodyReadRoom);
+    if (buffer_.capacity() < room) buffer_.reserve(room);
     auto expect = parser_->get()[http::field::expect];
     if (beast::iequals(expect, "100-continue")) {
       auto text = std::make_shared<std::string>("HTTP/1.1 100 Continue\r\n\r\n");
@@ -289,6 +295,7 @@ class Http1Connection : public Connection {
     // A body left unread cannot be skipped reliably: answer, then close.
     keep_alive_ = msg.keep_alive() && !too_large_;
     parser_.reset();
+    if (buffer_.capacity() > kBodyReadRoom / 2 && buffer_.size() == 0) buffer_.shrink_to_fit();
     // A request that asks for an upgrade is kept, for its answer may take the connection over.
     upgrade_request_.reset();
     if (req.header("upgrade")) upgrade_request_ = req;
@@ -546,7 +553,7 @@ class Http1Connection : public Connection {
           auto self = weak.lock();
           if (ec || !self || self->closed_ || !self->stream_) return;
           // While a write is still under way the connection is not quiet.
-          if (!self->writing_) self->queue(self->frame(self->heartbeat_));
+          if (!self->writing_) self->queue_piece(self->heartbeat_);
           self->arm_heartbeat();
         });
   }
@@ -556,7 +563,7 @@ class Http1Connection : public Connection {
     asking_ = false;
     timer_.cancel();
     if (!piece) return end_stream(stream_->failed());
-    if (!piece->empty()) queue(frame(*piece));
+    if (!piece->empty()) queue_piece(std::move(*piece));
     if (!writing_) ask_stream();
   }
 
@@ -582,14 +589,22 @@ class Http1Connection : public Connection {
     socket_.lowest_layer().cancel(ignored);
   }
 
-  std::string frame(const std::string& piece) {
-    if (!chunked_) return piece;
+  // A piece of the body, over HTTP/1.1 as a chunk of its own. On a plain socket the chunk's
+  // size line and end go around the piece as it is, in the same gathered write; a TLS stream,
+  // which writes a record per buffer, gets the chunk as one text.
+  void queue_piece(std::string piece) {
+    if (!chunked_) return queue(std::move(piece));
     char size[24];
-    int n = std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
-    std::string out(size, n);
-    out += piece;
-    out += "\r\n";
-    return out;
+    const auto n = static_cast<std::size_t>(std::snprintf(size, sizeof size, "%zx\r\n", piece.size()));
+    if constexpr (kPlain) {
+      out_.emplace_back(size, n);
+      out_.push_back(std::move(piece));
+      return queue("\r\n");
+    }
+    std::string chunk;
+    chunk.reserve(n + piece.size() + 2);
+    chunk.append(size, n).append(piece).append("\r\n");
+    queue(std::move(chunk));
   }
 
   void queue(std::string bytes) {
@@ -597,6 +612,8 @@ class Http1Connection : public Connection {
     if (!writing_) write_next();
   }
 
+  // Writes everything queued so far in one gathered write (the texts stay in place in `out_`,
+  // whose elements do not move as more are queued behind them).
   void write_next() {
     if (closed_) return;
     if (out_.empty()) {
@@ -606,12 +623,20 @@ class Http1Connection : public Connection {
       return;
     }
     writing_ = true;
-    asio::async_write(socket_, asio::buffer(out_.front()),
-                      [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
-                        if (ec) return self->shut();
-                        self->out_.pop_front();
-                        self->write_next();
-                      });
+    constexpr std::size_t kMostBuffers = 64;
+    std::vector<asio::const_buffer> parts;
+    parts.reserve(std::min(out_.size(), kMostBuffers));
+    for (const std::string& bytes : out_) {
+      if (parts.size() == kMostBuffers) break;
+      parts.push_back(asio::buffer(bytes));
+    }
+    asio::async_write(
+        socket_, parts,
+        [self = self_as<Http1Connection>(), sent = parts.size()](boost::system::error_code ec, std::size_t) {
+          if (ec) return self->shut();
+          self->out_.erase(self->out_.begin(), self->out_.begin() + static_cast<std::ptrdiff_t>(sent));
+          self->write_next();
+        });
   }
 
   // While a stream runs nothing is read but the end of the connection.
@@ -627,6 +652,7 @@ class Http1Connection : public Connection {
   }
 
   static constexpr bool kPlain = std::is_same_v<Stream, tcp::socket>;
+  static constexpr std::size_t kBodyReadRoom = 64uz * 1024;
 
   Stream socket_;
   asio::steady_timer timer_;

@@ -51,7 +51,10 @@ TableInfo make_table_info(std::string_view name, std::vector<FieldDef> fields) {
   t.expecting = "struct " + t.name;
   t.length = t.expecting + " with " + std::to_string(fields.size()) + (fields.size() == 1 ? " element" : " elements");
   t.fields = std::move(fields);
-  for (const FieldDef& f : t.fields) json::append_string(t.quoted_keys.emplace_back(), f.key);
+  for (const FieldDef& f : t.fields) {
+    json::append_string(t.quoted_keys.emplace_back(), f.key);
+    t.compact_openings.push_back("," + t.quoted_keys.back() + ":");
+  }
   t.hash_order.resize(t.fields.size());
   std::iota(t.hash_order.begin(), t.hash_order.end(), std::uint8_t{0});
   std::stable_sort(t.hash_order.begin(), t.hash_order.end(),
@@ -206,9 +209,11 @@ bool bool_from_value(const json::Value& v, bool& out, std::string& error) {
 
 void write_record(json::Writer& w, const TableInfo& t, const void* record) {
   w.begin_object();
+  const bool compact = w.style() == json::Style::Compact;
   for (std::size_t i = 0; i < t.fields.size(); ++i) {
     const FieldDef& f = t.fields[i];
-    w.quoted_key(t.quoted_keys[i]);
+    if (compact) w.compact_member(t.compact_openings[i]);
+    else w.quoted_key(t.quoted_keys[i]);
     f.ops->write(w, f.at(record));
   }
   w.end_object();

@@ -136,6 +136,9 @@ struct TableInfo {
   std::vector<FieldDef> fields;
   // Each field's key as written: quoted and escaped, in field order.
   std::vector<std::string> quoted_keys;
+  // The same as a member's opening in compact text, with the comma before it and the colon
+  // after it (Writer::compact_member).
+  std::vector<std::string> compact_openings;
   // Field numbers ordered by key (bytes, a prefix first): the order of the hash form.
   std::vector<std::uint8_t> hash_order;
 

@@ -241,6 +241,13 @@ TEST_F(ColumnRows, ReadsAreStrictAndJsonColumnsNeverFail) {
   EXPECT_TRUE(node.tags.empty());
   EXPECT_FALSE(node.data_source.has_value());
   EXPECT_EQ(node.x, 3.0);
+  // Numbers and flags as stored: any number but 0 is set, NULL leaves an optional empty.
+  node = read_node(", is_pinned, render_markdown, z_order, confidence, width", ", 2, 0, -7, NULL, 12").value();
+  EXPECT_TRUE(node.is_pinned);
+  EXPECT_FALSE(node.render_markdown);
+  EXPECT_EQ(node.z_order, -7);
+  EXPECT_FALSE(node.confidence.has_value());
+  EXPECT_EQ(node.width, 12.0);
 }
 
 }  // namespace

@@ -1,14 +1,21 @@
 // Scores of the vectors kept side by side in SearchVectors: bit for bit those of one vector
-// scored alone, whatever the lengths and however many vectors share a block.
+// scored alone, whatever the lengths and however many vectors share a block. The ranking of
+// the hits: highest first, equal scores in their order, NaN last, cut to the limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "embeddings/embeddings.hpp"
+#include "http_api/answers.hpp"
 #include "http_api/semantic_candidates.hpp"
 #include "http_api/semantic_scoring.hpp"
 
@@ -42,6 +49,39 @@ TEST(SemanticScoring, ShelfScoresAreTheSingleVectorScoresBitForBit) {
           EXPECT_EQ(std::bit_cast<std::uint32_t>(scores[slots[i].shelf][slots[i].index]),
                     std::bit_cast<std::uint32_t>(cosine_score(query, plain[i])))
               << "length " << length << ", vector " << i << " of " << count << ", query of " << query.size();
+      }
+    }
+  }
+}
+
+TEST(SemanticScoring, RankingIsAStableSortByScoreWithNaNLastCutToTheLimit) {
+  // Few distinct scores, so that many are equal; 0 and -0 count as equal.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<float> drawn = {0.5f, -0.25f, 0.0f, -0.0f, nan, 1.0f, 0.5f};
+  std::mt19937 random(5);
+  for (std::size_t count : {0uz, 1uz, 7uz, 300uz}) {
+    std::vector<SemanticHit> hits;
+    for (std::size_t i = 0; i < count; ++i) {
+      SemanticHit hit;
+      hit.id = "n" + std::to_string(i);
+      hit.title = "title " + std::to_string(i);
+      if (i % 3 == 0) hit.summary = "summary " + std::to_string(i);
+      hit.score = drawn[random() % drawn.size()];
+      hits.push_back(hit);
+    }
+    std::vector<SemanticHit> expected = hits;
+    std::stable_sort(expected.begin(), expected.end(), [](const SemanticHit& x, const SemanticHit& y) {
+      if (std::isnan(x.score)) return false;
+      return std::isnan(y.score) || x.score > y.score;
+    });
+    for (std::size_t limit : {0uz, 1uz, 10uz, count, count + 5}) {
+      std::vector<SemanticHit> ranked = hits;
+      rank_semantic_hits(ranked, limit);
+      ASSERT_EQ(ranked.size(), std::min(limit, count)) << count << " hits, limit " << limit;
+      for (std::size_t i = 0; i < ranked.size(); ++i) {
+        EXPECT_EQ(ranked[i].id, expected[i].id) << count << " hits, limit " << limit << ", place " << i;
+        EXPECT_EQ(ranked[i].title, expected[i].title);
+        EXPECT_EQ(ranked[i].summary, expected[i].summary);
       }
     }
   }

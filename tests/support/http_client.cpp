@@ -101,7 +101,7 @@ namespace {
 
 // Reads more bytes into `buffer`; false at the end of the connection or a timeout.
 bool read_more(int fd, std::string& buffer) {
-  char chunk[16384];
+  char chunk[65536];
   auto n = ::recv(fd, chunk, sizeof chunk, 0);
   if (n <= 0) return false;
   buffer.append(chunk, static_cast<std::size_t>(n));
@@ -147,7 +147,7 @@ HttpAnswer read_http1_answer(const ReadMore& read_more, std::string& buffer, boo
       buffer.erase(0, le + 2);
       while (buffer.size() < size + 2)
         if (!read_more(buffer)) return answer;
-      answer.body += buffer.substr(0, size);
+      answer.body.append(buffer, 0, size);
       buffer.erase(0, size + 2);
       if (size == 0) break;
     }
@@ -157,10 +157,16 @@ HttpAnswer read_http1_answer(const ReadMore& read_more, std::string& buffer, boo
   }
   if (auto* cl = answer.header("content-length")) {
     std::size_t size = std::stoul(*cl);
+    buffer.reserve(std::min<std::size_t>(size, std::size_t{64} << 20));
     while (buffer.size() < size)
       if (!read_more(buffer)) return answer;
-    answer.body = buffer.substr(0, size);
-    buffer.erase(0, size);
+    if (buffer.size() == size) {
+      answer.body = std::move(buffer);
+      buffer = std::string();
+    } else {
+      answer.body.assign(buffer, 0, size);
+      buffer.erase(0, size);
+    }
     keep = !close;
     answer.complete = true;
     return answer;
