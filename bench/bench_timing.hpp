@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -46,6 +47,36 @@ inline Timing time_ms(int runs, const std::function<void()>& prepare, const std:
 
 inline Timing time_ms(int runs, const std::function<bool()>& once) {
   return time_ms(runs, [] {}, once);
+}
+
+// Times two steps in turn, `runs` times each, the one going first changing every run: a slow
+// phase of a shared machine then weighs on both, not on the one timed in it alone.
+inline std::pair<Timing, Timing> time_pair_ms(int runs, const std::function<bool()>& a,
+                                              const std::function<bool()>& b) {
+  std::vector<double> first;
+  std::vector<double> second;
+  const auto one = [](const std::function<bool()>& step, std::vector<double>& times) {
+    auto start = std::chrono::steady_clock::now();
+    if (!step()) {
+      std::fprintf(stderr, "run failed\n");
+      std::exit(1);
+    }
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  };
+  for (int i = 0; i < runs; ++i) {
+    if (i % 2 == 0) {
+      one(a, first);
+      one(b, second);
+    } else {
+      one(b, second);
+      one(a, first);
+    }
+  }
+  const auto timing = [](std::vector<double>& times) {
+    std::sort(times.begin(), times.end());
+    return Timing{times[times.size() / 2], times.front()};
+  };
+  return {timing(first), timing(second)};
 }
 
 // Processor time of the whole program so far (every thread, user and system), in seconds: a

@@ -125,10 +125,18 @@ int main(int argc, char** argv) {
   if (!server) return std::fprintf(stderr, "bind: %s\n", server.error().c_str()), 1;
   const std::uint16_t port = (*server)->port();
 
-  const Timing http_ms = time_ms(runs, [&] {
-    auto a = request(port, "POST", "/api/search/semantic", R"({"query":"q","limit":10})");
-    return a.status == 200 && endpoint.requests().back().input.size() == 1;
-  });
+  // The route and its floor in turn (the floor: one plain SELECT of the blobs and a cosine loop).
+  std::vector<float> scores;
+  const auto [http_ms, floor_ms] = bench::time_pair_ms(
+      runs,
+      [&] {
+        auto a = request(port, "POST", "/api/search/semantic", R"({"query":"q","limit":10})");
+        return a.status == 200 && endpoint.requests().back().input.size() == 1;
+      },
+      [&] {
+        auto guard = app->lock();
+        return floor_scores(*active_connection(*guard).value(), query, scores);
+      });
 
   const EmbedConfig config{.enabled = true, .url = endpoint.url(), .model = kModel, .api_key = ""};
   const Timing fetch_ms = time_ms(runs, [&] {
@@ -174,14 +182,6 @@ int main(int argc, char** argv) {
     }
     return true;
   });
-
-  std::vector<float> scores;
-  Timing floor_ms;
-  {
-    auto guard = app->lock();
-    db::Connection& conn = *active_connection(*guard).value();
-    floor_ms = time_ms(runs, [&] { return floor_scores(conn, query, scores); });
-  }
 
   std::printf("%d nodes, %d floats each, %d runs each\n", node_count, dim, runs);
   std::printf("%-56s %10s %10s %8s\n", "step", "median ms", "least ms", "÷ floor");
