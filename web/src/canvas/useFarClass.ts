@@ -7,8 +7,8 @@ import { useReactFlowStoreApi } from "@xyflow/react";
 import { useEffect, type RefObject } from "react";
 
 /** Below this zoom the cards' sub-pixel shadows are left out. */
-export const FAR_BELOW = 0.6;
-export const FAR_CLASS = "graph-canvas--far";
+const FAR_BELOW = 0.6;
+const FAR_CLASS = "graph-canvas--far";
 
 export function useFarClass(root: RefObject<HTMLElement | null>): void {
   const { viewportStore } = useReactFlowStoreApi();
