@@ -29,20 +29,30 @@ struct Timing {
   double least = 0;
 };
 
+// Times one run of `step` into `times`; a failed run ends the program.
+inline void time_once(const std::function<bool()>& step, std::vector<double>& times) {
+  auto start = std::chrono::steady_clock::now();
+  if (!step()) {
+    std::fprintf(stderr, "run failed\n");
+    std::exit(1);
+  }
+  times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+}
+
+// The median and the least of the times.
+inline Timing timing_of(std::vector<double>& times) {
+  std::sort(times.begin(), times.end());
+  return {times[times.size() / 2], times.front()};
+}
+
 // Runs `prepare` untimed, then `once` timed, `runs` times; a failed run ends the program.
 inline Timing time_ms(int runs, const std::function<void()>& prepare, const std::function<bool()>& once) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     prepare();
-    auto start = std::chrono::steady_clock::now();
-    if (!once()) {
-      std::fprintf(stderr, "run failed\n");
-      std::exit(1);
-    }
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    time_once(once, times);
   }
-  std::sort(times.begin(), times.end());
-  return {times[times.size() / 2], times.front()};
+  return timing_of(times);
 }
 
 inline Timing time_ms(int runs, const std::function<bool()>& once) {
@@ -55,28 +65,16 @@ inline std::pair<Timing, Timing> time_pair_ms(int runs, const std::function<bool
                                               const std::function<bool()>& b) {
   std::vector<double> first;
   std::vector<double> second;
-  const auto one = [](const std::function<bool()>& step, std::vector<double>& times) {
-    auto start = std::chrono::steady_clock::now();
-    if (!step()) {
-      std::fprintf(stderr, "run failed\n");
-      std::exit(1);
-    }
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  };
   for (int i = 0; i < runs; ++i) {
     if (i % 2 == 0) {
-      one(a, first);
-      one(b, second);
+      time_once(a, first);
+      time_once(b, second);
     } else {
-      one(b, second);
-      one(a, first);
+      time_once(b, second);
+      time_once(a, first);
     }
   }
-  const auto timing = [](std::vector<double>& times) {
-    std::sort(times.begin(), times.end());
-    return Timing{times[times.size() / 2], times.front()};
-  };
-  return {timing(first), timing(second)};
+  return {timing_of(first), timing_of(second)};
 }
 
 // Processor time of the whole program so far (every thread, user and system), in seconds: a
