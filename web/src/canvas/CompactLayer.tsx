@@ -39,11 +39,12 @@ function show(canvas: HTMLCanvasElement, buffer: HTMLCanvasElement, target: Pain
   canvas.dataset.cards = String(scene.cards.filter((c) => touches(c.box, area)).length);
 }
 
-export function CompactLayer({ scene, shown }: { scene: Scene; shown: boolean }) {
+/** `standIn`: the layer shows only until the full cards are on the page. */
+export function CompactLayer({ scene, shown, standIn }: { scene: Scene; shown: boolean; standIn: boolean }) {
   const { viewportStore } = useReactFlowStoreApi();
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const painted = useRef<Painted | null>(null);
-  const latest = useLatest({ scene, shown });
+  const latest = useLatest({ scene, shown, standIn });
   const schedule = useRef<() => void>(() => {});
 
   useEffect(() => {
@@ -56,7 +57,7 @@ export function CompactLayer({ scene, shown }: { scene: Scene; shown: boolean })
     const paint = () => {
       frame = 0;
       const canvas = canvasRef.current;
-      const { scene: wanted, shown: on } = latest.current;
+      const { scene: wanted, shown: on, standIn: only } = latest.current;
       if (!canvas || !on) {
         job = null;
         return;
@@ -64,9 +65,9 @@ export function CompactLayer({ scene, shown }: { scene: Scene; shown: boolean })
       const view = currentView(viewportStore.getState());
       if (view.width === 0 || view.height === 0) return;
       const ratio = window.devicePixelRatio || 1;
-      const need = repaintNeed(painted.current, wanted, view, ratio);
+      const need = repaintNeed(painted.current, wanted, view, ratio, only);
       // It goes on while what it paints would still need no repaint.
-      if (need === "none" || (job && repaintNeed(job.target, wanted, view, ratio) !== "none")) job = null;
+      if (need === "none" || (job && repaintNeed(job.target, wanted, view, ratio, only) !== "none")) job = null;
       if (need === "none") return;
       if (!job) {
         // While the wheel turns, the scaled bitmap stands in; it is painted once the zoom rests.
@@ -112,7 +113,7 @@ export function CompactLayer({ scene, shown }: { scene: Scene; shown: boolean })
     };
   }, [viewportStore, latest]);
 
-  useEffect(() => schedule.current(), [scene, shown]);
+  useEffect(() => schedule.current(), [scene, shown, standIn]);
 
   return (
     <ViewportPortal>

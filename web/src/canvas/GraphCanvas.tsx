@@ -879,7 +879,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
         >
           <Background gap={GRID} size={1} color="#282828" />
           <Controls />
-          <CompactLayer scene={scene} shown={layerShown} />
+          <CompactLayer scene={scene} shown={layerShown} standIn={lodTier === "full"} />
           <CanvasMinimap items={minimapItems} maskColor="rgba(15,15,15,0.85)" />
           {props.inSession && <PresenceCursors />}
           {props.inSession && <MinimapCursors />}

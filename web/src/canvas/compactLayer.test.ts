@@ -48,6 +48,14 @@ describe("when the drawn layer repaints", () => {
   ])("%s", (_, s, v, ratio, want) => {
     expect(repaintNeed(painted, s, v, ratio)).toBe(want);
   });
+
+  it.each<[string, Scene, View, "now" | "none"]>([
+    ["a zoom in far beyond the painted zoom", scene, { ...view, zoom: 0.6 }, "none"],
+    ["a pan that leaves the painted area", scene, { ...view, x: view.x - 800 }, "now"],
+    ["a new scene", { cards: [], edges: [] }, view, "now"],
+  ])("as a stand-in for the full cards: %s", (_, s, v, want) => {
+    expect(repaintNeed(painted, s, v, 1, true)).toBe(want);
+  });
 });
 
 function card(id: string, x: number, y: number, extra: Partial<SceneCard> = {}): SceneCard {

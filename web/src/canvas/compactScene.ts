@@ -99,17 +99,19 @@ const STAND_IN_ZOOM = 2;
  * area or the zoom moved far; "rest" after a zoom step that keeps the view inside
  * the area, once the zoom rests (the view's transform scales the bitmap until then);
  * "none" for a pan inside the area and everything the scene does not hold (which
- * cards are page elements, the pointer's place).
+ * cards are page elements, the pointer's place). A stand-in bitmap (shown only until
+ * the full cards are on the page) is not painted again for a zoom alone.
  */
 export function repaintNeed(
   painted: Painted | null,
   scene: Scene,
   view: View,
   pixelRatio: number,
+  standIn = false,
 ): "now" | "rest" | "none" {
   if (!painted || painted.scene !== scene || painted.pixelRatio !== pixelRatio) return "now";
   if (!insideBox(viewBox(view), painted.area)) return "now";
-  if (painted.zoom === view.zoom) return "none";
+  if (painted.zoom === view.zoom || standIn) return "none";
   const ratio = view.zoom / painted.zoom;
   return ratio > STAND_IN_ZOOM || ratio < 1 / STAND_IN_ZOOM ? "now" : "rest";
 }

@@ -74,5 +74,5 @@ export function nextBudget(budget: number, frameMs: number): number {
   return budget;
 }
 
-export const FIRST_BUDGET = 60;
+export const FIRST_BUDGET = 24;
 const MAX_BUDGET = 240;

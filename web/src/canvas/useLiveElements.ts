@@ -21,7 +21,7 @@ export type Size = { width: number; height: number };
 /** Selected cards and edges beyond this many are marked in the drawn layer only. */
 export const SELECTED_LIVE_CAP = 150;
 /** A map of at most this many cards is mounted whole before the view is known. */
-const WHOLE_WITHOUT_VIEW = FIRST_BUDGET;
+const WHOLE_WITHOUT_VIEW = 60;
 
 export interface LiveInputs {
   nodes: readonly TesNode[];
@@ -148,13 +148,19 @@ export function useLiveElements(inputs: LiveInputs): Live {
   const [lodTier, setLodTier] = useState<LodTier>("full");
   // Zoomed in: the area whose elements must exist, and the wider one where mounted elements stay.
   const [area, setArea] = useState<{ mount: Box; keep: Box } | null>(null);
+  // Set when the zoom moves: the next step waits a frame rather than land in the frame
+  // that draws the view at its new zoom.
+  const zoomMoved = useRef(false);
 
   // The level and the mount area follow the view; a pan inside the area changes neither.
   useEffect(() => {
     if (!viewReady) return;
+    let zoom = NaN;
     const follow = () => {
       const view = currentView(viewportStore.getState());
       if (view.width === 0 || view.height === 0) return;
+      if (view.zoom !== zoom && !Number.isNaN(zoom)) zoomMoved.current = true;
+      zoom = view.zoom;
       setLodTier(lodTierOf(view.zoom));
       setArea((a) => {
         const mount = mountArea(a?.mount ?? null, view);
@@ -242,7 +248,7 @@ export function useLiveElements(inputs: LiveInputs): Live {
     if (mounted !== NOTHING) return { cards: kept(mounted.cards, stayCards), edges: kept(mounted.edges, stayEdges) };
     return {
       cards: stepMounted(mounted.cards, wantedCards, FIRST_BUDGET, () => 0).mounted,
-      edges: stepMounted(mounted.edges, wantedEdges, 2 * FIRST_BUDGET, () => 0).mounted,
+      edges: stepMounted(mounted.edges, wantedEdges, FIRST_BUDGET, () => 0).mounted,
     };
   }, [noView, lodTier, mounted, wantedCards, wantedEdges, stayCards, stayEdges]);
   // The budget follows how long each step's frame took, from its start to the next step's.
@@ -269,7 +275,7 @@ export function useLiveElements(inputs: LiveInputs): Live {
     const edges = stepMounted(
       current.edges,
       wantedEdges,
-      2 * budget.current,
+      budget.current,
       (id) => distance(edgeBounds.get(id)),
       stayEdges,
       2 * leaving,
@@ -277,13 +283,25 @@ export function useLiveElements(inputs: LiveInputs): Live {
     const done = cards.mounted === current.cards && edges.mounted === current.edges;
     if (done) stepStarted.current = 0;
     if (done && current.cards === mounted.cards && current.edges === mounted.edges) return;
-    const frame = requestAnimationFrame((now) => {
-      if (stepStarted.current > 0) {
+    let measured = false;
+    let waited = false;
+    const step = (now: number) => {
+      if (stepStarted.current > 0 && !measured) {
         budget.current = nextBudget(budget.current, now - stepStarted.current);
+        measured = true;
       }
+      // One frame at most, so a zoom that moves on every frame still lets steps through.
+      if (zoomMoved.current && !waited) {
+        zoomMoved.current = false;
+        waited = true;
+        frame = requestAnimationFrame(step);
+        return;
+      }
+      zoomMoved.current = false;
       stepStarted.current = done ? 0 : now;
       setMounted(done ? current : { cards: cards.mounted, edges: edges.mounted });
-    });
+    };
+    let frame = requestAnimationFrame(step);
     return () => cancelAnimationFrame(frame);
   }, [
     noView,
