@@ -15,6 +15,15 @@ describe("front-end error reporting", () => {
     target.dispatchEvent(
       Object.assign(new Event("error"), { message: "boom", filename: "index.js", lineno: 3, colno: 7 }),
     );
+    // The engine's resize-loop notice is not a fault and is not logged.
+    target.dispatchEvent(
+      Object.assign(new Event("error"), {
+        message: "ResizeObserver loop completed with undelivered notifications.",
+        filename: "",
+        lineno: 0,
+        colno: 0,
+      }),
+    );
     target.dispatchEvent(Object.assign(new Event("unhandledrejection"), { reason: "Save failed" }));
     const withStack = new Error("bad");
     withStack.stack = "Error: bad\n    at x";

@@ -23,9 +23,14 @@ export function errorText(reason: unknown): string {
   return stack.startsWith(head) ? stack : `${head}\n${stack}`;
 }
 
+// The engine's notice that some size observations wait for the next frame: no fault,
+// and frequent while the canvas mounts cards.
+const RESIZE_LOOP_NOTICE = "ResizeObserver loop completed with undelivered notifications";
+
 /** Armed before the first render: window errors and unhandled promise rejections. */
 export function armErrorReporting(target: Window = window): void {
   target.addEventListener("error", (event: ErrorEvent) => {
+    if (event.message?.startsWith(RESIZE_LOOP_NOTICE)) return;
     reportFrontendError(`error: ${event.message} @ ${event.filename}:${event.lineno}:${event.colno}`);
   });
   target.addEventListener("unhandledrejection", (event: PromiseRejectionEvent) => {
