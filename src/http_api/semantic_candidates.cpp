@@ -1,8 +1,10 @@
 #include "http_api/semantic_candidates.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +12,10 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
 
 #include "db/column_rows.hpp"
 #include "db/sqlite.hpp"
@@ -25,6 +31,33 @@ namespace {
 // nodes, matched by id.
 constexpr std::string_view kStoredQuery = "SELECT node_id, src_hash, vec FROM node_embeddings WHERE model = ?1";
 constexpr std::string_view kNodeQuery = "SELECT id, title, COALESCE(description,'') FROM nodes";
+
+constexpr std::size_t kLanes = SearchVectors::kLanes;
+
+// Writes `count` vectors of `length` floats, laid one after another at `from`, into lanes
+// `lane`, `lane` + 1, … of a block; a whole block four elements of four vectors at a time.
+void write_lanes(float* block, std::size_t length, std::size_t lane, const float* from, std::size_t count) {
+  std::size_t k = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+  if (lane == 0 && count == kLanes) {
+    for (; k + 4 <= length; k += 4) {
+      for (std::size_t j = 0; j < kLanes; j += 4) {
+        __m128 r0 = _mm_loadu_ps(from + j * length + k);
+        __m128 r1 = _mm_loadu_ps(from + (j + 1) * length + k);
+        __m128 r2 = _mm_loadu_ps(from + (j + 2) * length + k);
+        __m128 r3 = _mm_loadu_ps(from + (j + 3) * length + k);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        _mm_storeu_ps(block + k * kLanes + j, r0);
+        _mm_storeu_ps(block + (k + 1) * kLanes + j, r1);
+        _mm_storeu_ps(block + (k + 2) * kLanes + j, r2);
+        _mm_storeu_ps(block + (k + 3) * kLanes + j, r3);
+      }
+    }
+  }
+#endif
+  for (; k < length; ++k)
+    for (std::size_t j = 0; j < count; ++j) block[k * kLanes + lane + j] = from[j * length + k];
+}
 
 // A stored row of the model, its vector decoded; an unreadable one leaves its node out.
 struct StoredRow {
@@ -51,7 +84,7 @@ class StoredRows {
 };
 
 // The readable columns of a stored row, the vector decoded once the hash has been read.
-Status read_stored_row(const db::Statement& row, SearchVectors& vectors, StoredRow& stored) {
+Status read_stored_row(const db::Statement& row, SearchVectors::Batch& vectors, StoredRow& stored) {
   stored.node_id = TRY(row.get<std::string_view>(0));
   stored.src_hash = TRY(db::opt_text_at(row, 1));
   auto blob = TRY(row.get<std::optional<std::span<const std::uint8_t>>>(2));
@@ -60,13 +93,14 @@ Status read_stored_row(const db::Statement& row, SearchVectors& vectors, StoredR
 }
 
 bool StoredRows::read(db::Statement& stmt, SearchVectors& vectors) {
+  SearchVectors::Batch batch(vectors);
   while (true) {
     auto more = stmt.step();
     if (!more) return false;
     if (!*more) return true;
     if (stmt.column_type(0) != SQLITE_TEXT) continue;
     StoredRow& stored = rows_.emplace_back();
-    stored.readable = static_cast<bool>(read_stored_row(stmt, vectors, stored));
+    stored.readable = static_cast<bool>(read_stored_row(stmt, batch, stored));
   }
 }
 
@@ -94,26 +128,60 @@ Result<EmbeddingCandidate> map_candidate_row(const db::Statement& row, StoredRow
 
 }  // namespace
 
-template <class Element>
-VectorSlot SearchVectors::add_with(std::size_t length, Element element) {
+VectorSlot SearchVectors::take_slot(std::size_t length) {
   auto shelf = std::ranges::find(shelves_, length, &Shelf::length);
   if (shelf == shelves_.end()) {
     shelf = shelves_.insert(shelves_.end(), Shelf{.length = length});
     shelf->lanes.reserve((expected_ + kLanes - 1) / kLanes * kLanes * length);
   }
-  const std::size_t lane = shelf->count % kLanes;
-  if (lane == 0) shelf->lanes.resize(shelf->lanes.size() + length * kLanes);  // a new block of zeros
-  float* block = shelf->lanes.data() + shelf->count / kLanes * length * kLanes;
-  for (std::size_t k = 0; k < length; ++k) block[k * kLanes + lane] = element(k);
+  // A new block, written when its vectors are.
+  if (shelf->count % kLanes == 0) shelf->lanes.resize(shelf->lanes.size() + length * kLanes);
   return {static_cast<std::uint32_t>(shelf - shelves_.begin()), static_cast<std::uint32_t>(shelf->count++)};
 }
 
-VectorSlot SearchVectors::add_blob(std::span<const std::uint8_t> blob) {
-  return add_with(blob.size() / 4, [&blob](std::size_t k) { return decode_embedding_value(&blob[k * 4]); });
+template <class Copy>
+VectorSlot SearchVectors::Batch::add_with(std::size_t length, Copy copy) {
+  const VectorSlot slot = vectors_.take_slot(length);
+  auto aside = std::ranges::find(aside_, slot.shelf, &Aside::shelf);
+  if (aside == aside_.end()) aside = aside_.insert(aside_.end(), Aside{.shelf = slot.shelf, .first = slot.index});
+  if (aside->count == 0) aside->first = slot.index;
+  if (aside->values.size() < (aside->count + 1) * length) aside->values.resize((aside->count + 1) * length);
+  copy(aside->values.data() + aside->count * length);
+  ++aside->count;
+  if ((slot.index + 1) % kLanes == 0) write(*aside);  // its block is full
+  return slot;
 }
 
-VectorSlot SearchVectors::add(std::span<const float> values) {
-  return add_with(values.size(), [&values](std::size_t k) { return values[k]; });
+void SearchVectors::Batch::write(Aside& aside) {
+  if (aside.count == 0) return;
+  Shelf& shelf = vectors_.shelves_[aside.shelf];
+  float* block = shelf.lanes.data() + aside.first / kLanes * shelf.length * kLanes;
+  const std::size_t lane = aside.first % kLanes;
+  write_lanes(block, shelf.length, lane, aside.values.data(), aside.count);
+  // The lanes after these are the block's vectors to come: zeros until they do.
+  if (lane + aside.count < kLanes)
+    for (std::size_t k = 0; k < shelf.length; ++k)
+      std::fill(block + k * kLanes + lane + aside.count, block + (k + 1) * kLanes, 0.0f);
+  aside.count = 0;
+}
+
+void SearchVectors::Batch::end() {
+  for (Aside& aside : aside_) write(aside);
+}
+
+VectorSlot SearchVectors::Batch::add_blob(std::span<const std::uint8_t> blob) {
+  const std::size_t length = blob.size() / 4;
+  return add_with(length, [&blob, length](float* to) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(to, blob.data(), length * sizeof(float));
+    } else {
+      for (std::size_t k = 0; k < length; ++k) to[k] = decode_embedding_value(&blob[k * 4]);
+    }
+  });
+}
+
+VectorSlot SearchVectors::Batch::add(std::span<const float> values) {
+  return add_with(values.size(), [&values](float* to) { std::ranges::copy(values, to); });
 }
 
 Result<EmbeddingCandidates> load_embedding_candidates(db::Connection& conn, std::string_view model) {
@@ -160,10 +228,11 @@ std::vector<std::string> embedding_inputs(const SearchPlan& plan, const std::str
 
 std::vector<EmbeddingUpdate> take_new_vectors(SearchPlan& plan, std::vector<EmbedDatum>& data) {
   std::vector<EmbeddingUpdate> updates;
+  SearchVectors::Batch batch(plan.vectors);
   for (std::size_t i = 0; i < plan.stale.size() && i + 1 < data.size(); ++i) {
     SearchCandidate& c = plan.candidates[plan.stale[i]];
     const std::vector<float>& vector = data[i + 1].embedding;
-    c.vector = plan.vectors.add(vector);
+    c.vector = batch.add(vector);
     updates.push_back(
         {.node_id = c.id, .src_hash = c.content_hash, .dim = vector.size(), .vec = encode_embedding_blob(vector)});
   }

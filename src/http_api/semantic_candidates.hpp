@@ -3,10 +3,14 @@
 // embedding is missing or stale, the texts sent to the endpoint and the rows stored back.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "db/sqlite.hpp"
@@ -21,6 +25,23 @@ struct VectorSlot {
   std::uint32_t index = 0;
 };
 
+// An allocator whose vectors grow without setting the new elements, for storage whose
+// every element is written before it is read.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  UnsetAllocator() = default;
+  template <class U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+
 // The vectors of one search, decoded once, with no allocation of their own: a shelf per
 // vector length, its vectors in blocks of kLanes laid element by element (element k of each
 // of the block's vectors side by side), so that scoring runs kLanes sums at once, each over
@@ -32,20 +53,52 @@ class SearchVectors {
     std::size_t length = 0;  // floats per vector
     std::size_t count = 0;   // vectors held
     // Whole blocks of length × kLanes floats; lanes past `count` hold zeros.
-    std::vector<float> lanes;
+    std::vector<float, UnsetAllocator<float>> lanes;
+  };
+
+  // Many vectors added in one go: each is set aside with the others of its shelf until they
+  // fill their block, which is then written in one pass (element by element across the
+  // vectors is slow); what is left aside is written when the batch ends. The shelves hold
+  // the batch's vectors once it has ended, and nothing else adds to them meanwhile.
+  class Batch {
+   public:
+    explicit Batch(SearchVectors& vectors) : vectors_(vectors) {}
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    ~Batch() { end(); }
+    // A stored blob: its whole 4-byte little-endian groups.
+    VectorSlot add_blob(std::span<const std::uint8_t> blob);
+    VectorSlot add(std::span<const float> values);
+    // Writes what is set aside; the batch may go on after it.
+    void end();
+
+   private:
+    // The vectors of one shelf not yet written, one after another: slots first, first + 1, …
+    struct Aside {
+      std::uint32_t shelf = 0;
+      std::size_t first = 0;
+      std::size_t count = 0;
+      std::vector<float> values;
+    };
+    template <class Copy>
+    VectorSlot add_with(std::size_t length, Copy copy);
+    void write(Aside& aside);
+
+    SearchVectors& vectors_;
+    std::vector<Aside> aside_;  // one per shelf added to
   };
 
   SearchVectors() = default;
   // `expected` is the room first given to a shelf, in vectors.
   explicit SearchVectors(std::size_t expected) : expected_(expected) {}
-  // A stored blob: its whole 4-byte little-endian groups.
-  VectorSlot add_blob(std::span<const std::uint8_t> blob);
-  VectorSlot add(std::span<const float> values);
+  // One vector, written at once (a batch of one).
+  VectorSlot add_blob(std::span<const std::uint8_t> blob) { return Batch(*this).add_blob(blob); }
+  VectorSlot add(std::span<const float> values) { return Batch(*this).add(values); }
   const std::vector<Shelf>& shelves() const { return shelves_; }
 
  private:
-  template <class Element>
-  VectorSlot add_with(std::size_t length, Element element);
+  // The next slot of the shelf of `length`, its block made (unset) when it is the first.
+  VectorSlot take_slot(std::size_t length);
 
   std::vector<Shelf> shelves_;
   std::size_t expected_ = 0;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -28,6 +29,14 @@ inline void sip_round(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, s
   v2 = std::rotl(v2, 32);
 }
 
+// The little-endian 64-bit word at `p`.
+inline std::uint64_t load_le64(const unsigned char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
+  return word;
+}
+
 }  // namespace
 
 SipHasher::SipHasher(std::uint64_t k0, std::uint64_t k1, int c_rounds, int d_rounds)
@@ -46,14 +55,17 @@ void SipHasher::compress(std::uint64_t m) {
 
 void SipHasher::absorb(const unsigned char* p, std::size_t n) {
   length_ += n;
-  for (std::size_t i = 0; i < n; ++i) {
-    tail_ |= static_cast<std::uint64_t>(p[i]) << (8 * tail_len_);
-    if (++tail_len_ == 8) {
-      compress(tail_);
-      tail_ = 0;
-      tail_len_ = 0;
-    }
+  std::size_t i = 0;
+  // The word begun by earlier writes first, then whole words straight from the bytes.
+  if (tail_len_ != 0) {
+    for (; i < n && tail_len_ < 8; ++i, ++tail_len_) tail_ |= static_cast<std::uint64_t>(p[i]) << (8 * tail_len_);
+    if (tail_len_ < 8) return;
+    compress(tail_);
+    tail_ = 0;
+    tail_len_ = 0;
   }
+  for (; i + 8 <= n; i += 8) compress(load_le64(p + i));
+  for (; i < n; ++i, ++tail_len_) tail_ |= static_cast<std::uint64_t>(p[i]) << (8 * tail_len_);
 }
 
 void SipHasher::write(std::span<const unsigned char> bytes) { absorb(bytes.data(), bytes.size()); }

@@ -1,6 +1,7 @@
 // Scores of the vectors kept side by side in SearchVectors: bit for bit those of one vector
-// scored alone, whatever the lengths and however many vectors share a block. The ranking of
-// the hits: highest first, equal scores in their order, NaN last, cut to the limit.
+// scored alone, whatever the lengths, however many vectors share a block and whether they
+// were added one by one or in a batch. The ranking of the hits: highest first, equal scores in
+// their order, NaN last, cut to the limit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,25 +31,36 @@ TEST(SemanticScoring, ShelfScoresAreTheSingleVectorScoresBitForBit) {
     for (float& x : v) x = value(random);
     return v;
   };
-  for (std::size_t length : {0uz, 1uz, 3uz, 17uz, 768uz}) {
-    for (std::size_t count : {1uz, 15uz, 16uz, 17uz, 40uz}) {
-      SearchVectors vectors(count);
-      std::vector<std::vector<float>> plain;
-      std::vector<VectorSlot> slots;
-      for (std::size_t i = 0; i < count; ++i) {
-        // A zero vector, and vectors of another length on a shelf of their own, among them.
-        plain.push_back(i == 5 ? std::vector<float>(length) : vector_of(length));
-        if (i % 2 == 0) slots.push_back(vectors.add(plain.back()));
-        else slots.push_back(vectors.add_blob(encode_embedding_blob(plain.back())));
-        (void)vectors.add(vector_of(length + 1));
-      }
-      for (const std::vector<float>& query : {vector_of(length), vector_of(length + 2)}) {
-        std::vector<std::vector<float>> scores;
-        for (const auto& shelf : vectors.shelves()) scores.push_back(shelf_scores(shelf, query));
-        for (std::size_t i = 0; i < count; ++i)
-          EXPECT_EQ(std::bit_cast<std::uint32_t>(scores[slots[i].shelf][slots[i].index]),
-                    std::bit_cast<std::uint32_t>(cosine_score(query, plain[i])))
-              << "length " << length << ", vector " << i << " of " << count << ", query of " << query.size();
+  for (bool batched : {false, true}) {
+    for (std::size_t length : {0uz, 1uz, 3uz, 17uz, 768uz}) {
+      for (std::size_t count : {1uz, 15uz, 16uz, 17uz, 40uz}) {
+        SearchVectors vectors(count);
+        std::vector<std::vector<float>> plain;
+        std::vector<VectorSlot> slots;
+        std::optional<SearchVectors::Batch> batch;
+        const auto add = [&](const std::vector<float>& v, bool as_blob) {
+          const std::vector<std::uint8_t> blob = encode_embedding_blob(v);
+          if (batch) return as_blob ? batch->add_blob(blob) : batch->add(v);
+          return as_blob ? vectors.add_blob(blob) : vectors.add(v);
+        };
+        for (std::size_t i = 0; i < count; ++i) {
+          // Batched: all but the first, so that the batch starts inside a block.
+          if (batched && i == 1) batch.emplace(vectors);
+          // A zero vector, and vectors of another length on a shelf of their own, among them.
+          plain.push_back(i == 5 ? std::vector<float>(length) : vector_of(length));
+          slots.push_back(add(plain.back(), i % 2 == 1));
+          (void)add(vector_of(length + 1), false);
+        }
+        batch.reset();
+        for (const std::vector<float>& query : {vector_of(length), vector_of(length + 2)}) {
+          std::vector<std::vector<float>> scores;
+          for (const auto& shelf : vectors.shelves()) scores.push_back(shelf_scores(shelf, query));
+          for (std::size_t i = 0; i < count; ++i)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(scores[slots[i].shelf][slots[i].index]),
+                      std::bit_cast<std::uint32_t>(cosine_score(query, plain[i])))
+                << (batched ? "batched, " : "") << "length " << length << ", vector " << i << " of " << count
+                << ", query of " << query.size();
+        }
       }
     }
   }
