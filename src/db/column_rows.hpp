@@ -38,14 +38,7 @@ using records::ColumnMask;
 // A required text column as stored (valid until the row moves on): TEXT holding valid
 // UTF-8; anything else fails the row.
 inline Result<std::string_view> text_view_at(const Statement& row, int column) {
-  std::string_view text;
-  sqlite3_value* value = row.value_at(column);
-  if (value && sqlite3_value_type(value) == SQLITE_TEXT) {
-    const auto* chars = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    text = std::string_view(chars ? chars : "", static_cast<std::size_t>(sqlite3_value_bytes(value)));
-  } else {
-    text = TRY(row.get<std::string_view>(column));  // fails with the reason
-  }
+  std::string_view text = TRY(row.get<std::string_view>(column));
   if (auto error = utf8_error(text))
     return fail("Conversion error from type Text at index: " + std::to_string(column) + ", " + *error);
   return text;
@@ -100,49 +93,13 @@ struct optional_of<std::optional<T>> {
   using type = T;
 };
 
-// A stored NULL, or a column the row does not have (which reads as NULL too).
-inline bool null_at(const Statement& row, int index) {
-  sqlite3_value* value = row.value_at(index);
-  return !value || sqlite3_value_type(value) == SQLITE_NULL;
-}
-
-// A number or flag of the stored type `get<T>` takes, read straight from the column's value;
-// false for anything else, which `get<T>` then reads or refuses with its reason.
-template <class T>
-bool read_plain(const Statement& row, int index, T& out) {
-  if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> || std::is_same_v<T, double>) {
-    sqlite3_value* value = row.value_at(index);
-    if (!value) return false;
-    const int type = sqlite3_value_type(value);
-    if constexpr (std::is_same_v<T, double>) {
-      if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return false;
-      out = sqlite3_value_double(value);
-    } else {
-      if (type != SQLITE_INTEGER) return false;
-      out = static_cast<T>(sqlite3_value_int64(value));  // a flag is any number but 0
-    }
-    return true;
-  } else if constexpr (!std::is_void_v<typename optional_of<T>::type>) {
-    if (null_at(row, index)) {
-      out.reset();
-      return true;
-    }
-    typename optional_of<T>::type inner{};
-    if (!read_plain(row, index, inner)) return false;
-    out = inner;
-    return true;
-  } else {
-    return false;
-  }
-}
-
 template <class C>
 Status read_column(const Statement& row, int index, const C& column, typename C::record_type& record) {
   using T = typename C::member_type;
   T& out = record.*column.member;
   if constexpr (C::kind == records::ColumnKind::Json) {
     std::optional<std::string_view> text;
-    if (!null_at(row, index)) text = TRY(text_view_at(row, index));
+    if (row.column_type(index) != SQLITE_NULL) text = TRY(text_view_at(row, index));
     if constexpr (std::is_void_v<typename optional_of<T>::type>) {
       // A plain list of strings (the usual tags) is read over the record's own room.
       if constexpr (std::is_same_v<T, std::vector<std::string>>)
@@ -159,14 +116,14 @@ Status read_column(const Statement& row, int index, const C& column, typename C:
     // Assigned in place: a record read again for each row keeps its strings' room.
     out.assign(TRY(text_view_at(row, index)));
   } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
-    if (null_at(row, index)) {
+    if (row.column_type(index) == SQLITE_NULL) {
       out.reset();
     } else {
       std::string_view text = TRY(text_view_at(row, index));
       if (out) out->assign(text);
       else out.emplace(text);
     }
-  } else if (!read_plain(row, index, out)) {
+  } else {
     out = TRY(row.get<T>(index));
   }
   return {};

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -107,41 +108,11 @@ std::string Statement::column_name(int column) const {
   return name ? name : "";
 }
 
-namespace {
-
-// The column's value once its type is one of `accepted`. Its type, content and length are then
-// read from the value, without the statement's column calls each taking the connection's lock
-// again (a statement is stepped and read by one thread at a time).
-Result<sqlite3_value*> typed_value(const Statement& row, int column, std::initializer_list<int> accepted) {
-  sqlite3_value* value = row.value_at(column);
+std::unexpected<std::string> Statement::type_error(int column) const {
+  sqlite3_value* value = value_at(column);
   if (!value) return fail("Invalid column index: " + std::to_string(column));
-  const int type = sqlite3_value_type(value);
-  for (int ok : accepted)
-    if (type == ok) return value;
-  return fail(std::string("Invalid column type ") + type_name(type) + " at index: " + std::to_string(column) +
-              ", name: " + row.column_name(column));
-}
-
-}  // namespace
-
-Status Statement::expect_type(int column, std::initializer_list<int> accepted) const {
-  TRY(typed_value(*this, column, accepted));
-  return {};
-}
-
-Result<std::int64_t> Statement::read_int64(int column) const {
-  return sqlite3_value_int64(TRY(typed_value(*this, column, {SQLITE_INTEGER})));
-}
-
-Result<double> Statement::read_double(int column) const {
-  return sqlite3_value_double(TRY(typed_value(*this, column, {SQLITE_FLOAT, SQLITE_INTEGER})));
-}
-
-Result<std::string_view> Statement::read_text(int column) const {
-  sqlite3_value* value = TRY(typed_value(*this, column, {SQLITE_TEXT}));
-  auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-  int size = sqlite3_value_bytes(value);
-  return std::string_view(text ? text : "", static_cast<std::size_t>(size));
+  return fail(std::string("Invalid column type ") + type_name(sqlite3_value_type(value)) +
+              " at index: " + std::to_string(column) + ", name: " + column_name(column));
 }
 
 Result<std::vector<std::uint8_t>> Statement::read_blob(int column) const {
@@ -150,7 +121,7 @@ Result<std::vector<std::uint8_t>> Statement::read_blob(int column) const {
 }
 
 Result<std::span<const std::uint8_t>> Statement::read_blob_view(int column) const {
-  sqlite3_value* value = TRY(typed_value(*this, column, {SQLITE_BLOB}));
+  sqlite3_value* value = TRY(typed_value(column, {SQLITE_BLOB}));
   auto* bytes = static_cast<const std::uint8_t*>(sqlite3_value_blob(value));
   int size = sqlite3_value_bytes(value);
   if (!bytes) return std::span<const std::uint8_t>{};

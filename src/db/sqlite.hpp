@@ -24,8 +24,11 @@
 #include <sqlite3.h>
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -142,12 +145,30 @@ class Statement {
   Statement& bind_result(int rc);
   Statement& bind_error(std::string message);
   std::string engine_message() const;
-  // Fails with the strict-read error unless the stored type is one of the accepted ones.
-  Status expect_type(int column, std::initializer_list<int> accepted) const;
-  Result<std::int64_t> read_int64(int column) const;
-  Result<double> read_double(int column) const;
+  // The column's value once its stored type is one of `accepted`, else the strict-read error.
+  // Its type, content and length are then read from the value rather than by a statement call
+  // each (connections are opened without a mutex, so the value needs no protection).
+  Result<sqlite3_value*> typed_value(int column, std::initializer_list<int> accepted) const {
+    if (sqlite3_value* value = value_at(column)) {
+      const int type = sqlite3_value_type(value);
+      for (int ok : accepted)
+        if (type == ok) return value;
+    }
+    return type_error(column);
+  }
+  std::unexpected<std::string> type_error(int column) const;
+  Result<std::int64_t> read_int64(int column) const {
+    return sqlite3_value_int64(TRY(typed_value(column, {SQLITE_INTEGER})));
+  }
+  Result<double> read_double(int column) const {
+    return sqlite3_value_double(TRY(typed_value(column, {SQLITE_FLOAT, SQLITE_INTEGER})));
+  }
   // The stored text, valid until the statement steps or resets.
-  Result<std::string_view> read_text(int column) const;
+  Result<std::string_view> read_text(int column) const {
+    sqlite3_value* value = TRY(typed_value(column, {SQLITE_TEXT}));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(value)));
+  }
   Result<std::vector<std::uint8_t>> read_blob(int column) const;
   // The stored bytes, valid until the statement steps or resets.
   Result<std::span<const std::uint8_t>> read_blob_view(int column) const;
