@@ -59,22 +59,47 @@ inline Timing time_ms(int runs, const std::function<bool()>& once) {
   return time_ms(runs, [] {}, once);
 }
 
+// Two steps timed in turn: each one's times, and the median of the runs' ratios (the first
+// step's time over the second's in the same turn).
+struct PairTiming {
+  Timing first;
+  Timing second;
+  double ratio = 0;
+};
+
 // Times two steps in turn, `runs` times each, the one going first changing every run: a slow
-// phase of a shared machine then weighs on both, not on the one timed in it alone.
-inline std::pair<Timing, Timing> time_pair_ms(int runs, const std::function<bool()>& a,
-                                              const std::function<bool()>& b) {
+// phase of a shared machine then weighs on both, not on the one timed in it alone, and the
+// ratio of each turn compares the two in the same phase. Each step's `prepare` runs untimed
+// just before it.
+inline PairTiming time_pair_ms(int runs, const std::function<void()>& prepare_a, const std::function<bool()>& a,
+                               const std::function<void()>& prepare_b, const std::function<bool()>& b) {
   std::vector<double> first;
   std::vector<double> second;
+  const auto run_a = [&] {
+    prepare_a();
+    time_once(a, first);
+  };
+  const auto run_b = [&] {
+    prepare_b();
+    time_once(b, second);
+  };
   for (int i = 0; i < runs; ++i) {
     if (i % 2 == 0) {
-      time_once(a, first);
-      time_once(b, second);
+      run_a();
+      run_b();
     } else {
-      time_once(b, second);
-      time_once(a, first);
+      run_b();
+      run_a();
     }
   }
-  return {timing_of(first), timing_of(second)};
+  std::vector<double> ratios(first.size());
+  for (std::size_t i = 0; i < first.size(); ++i) ratios[i] = first[i] / second[i];
+  std::sort(ratios.begin(), ratios.end());
+  return {timing_of(first), timing_of(second), ratios[ratios.size() / 2]};
+}
+
+inline PairTiming time_pair_ms(int runs, const std::function<bool()>& a, const std::function<bool()>& b) {
+  return time_pair_ms(runs, [] {}, a, [] {}, b);
 }
 
 // Processor time of the whole program so far (every thread, user and system), in seconds: a

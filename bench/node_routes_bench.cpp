@@ -1,10 +1,11 @@
 // POST /api/nodes/batch of generated nodes (10,000 by default) and GET /api/nodes plain, with
 // `?search=` and with `?tag=`, over a loopback server with the routes' own handlers behind
 // the guard, beside the floor: the same rows by one prepared INSERT in one transaction, and
-// one SELECT of every column. The median and the least time of several runs in
-// milliseconds, and the median's ratio to the floor's.
+// one SELECT of every column, each route timed in turn with its floor. The median and the
+// least time of several runs in milliseconds and the median's ratio to the floor's; the
+// targets compare each route with its floor run by run (the median of the runs' ratios).
 //
-//   node_routes_bench [nodes=10000] [runs=7]
+//   node_routes_bench [nodes=10000] [runs=15]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -114,7 +115,7 @@ bool floor_write(db::Connection& conn, const std::vector<CreateNodeInput>& input
 
 int main(int argc, char** argv) {
   const int node_count = argc > 1 ? std::atoi(argv[1]) : 10000;
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 15;
 
   const bench::BenchFolder folder;
   const std::filesystem::path& dir = folder.path();
@@ -138,18 +139,39 @@ int main(int argc, char** argv) {
   const std::uint16_t port = (*server)->port();
   (*server)->start(guard_local_api(state, port, to_handler(std::move(router))));
 
-  const Timing batch_ms = time_ms(
-      runs, [&] { clear_nodes(*app, routes_tab); },
-      [&] { return request(port, "POST", "/api/nodes/batch", batch_body).status == 201; });
-  std::size_t listed = 0;
-  const auto get_timing = [&](const std::string& target) {
-    return time_ms(runs, [&] {
-      auto a = request(port, "GET", target);
-      listed = a.body.size();
-      return a.status == 200;
-    });
+  // Each route is timed in turn with its floor, so that a slow phase of the machine weighs on
+  // both.
+  db::Connection* floor = nullptr;
+  {
+    auto guard = app->lock();
+    floor = &guard->tabs.at(floor_tab).connection;  // the tab stays open to the end
+  }
+  const auto floor_locked = [&](const std::function<bool(db::Connection&)>& step) {
+    auto guard = app->lock();
+    return step(*floor);
   };
-  const Timing list_ms = get_timing("/api/nodes");
+  const auto [batch_ms, floor_write_ms, batch_ratio] = bench::time_pair_ms(
+      runs, [&] { clear_nodes(*app, routes_tab); },
+      [&] { return request(port, "POST", "/api/nodes/batch", batch_body).status == 201; },
+      [&] { (void)floor_locked([](db::Connection& conn) { return conn.exec("DELETE FROM nodes").has_value(); }); },
+      [&] { return floor_locked([&](db::Connection& conn) { return floor_write(conn, inputs); }); });
+  std::size_t listed = 0;
+  const auto get_once = [&](const std::string& target) {
+    auto a = request(port, "GET", target);
+    listed = a.body.size();
+    return a.status == 200;
+  };
+  const auto get_timing = [&](const std::string& target) { return time_ms(runs, [&] { return get_once(target); }); };
+  std::size_t cells = 0;
+  const auto [list_ms, floor_read_ms, list_ratio] = bench::time_pair_ms(
+      runs, [] {}, [&] { return get_once("/api/nodes"); },
+      // The route's job may still hold the lock for its last steps when the answer is in.
+      [&] { (void)app->lock(); },
+      [&] {
+        return floor_locked([&](db::Connection& conn) {
+          return bench::read_rows_as_text(conn, {"SELECT * FROM nodes ORDER BY date_added DESC"}, cells);
+        });
+      });
   const std::size_t list_bytes = listed;
   const Timing search_ms = get_timing("/api/nodes?search=needle");
   const Timing tag_ms = get_timing("/api/nodes?tag=rare");
@@ -172,17 +194,6 @@ int main(int argc, char** argv) {
     return load_all_nodes(*active_connection(*guard).value()).has_value();
   });
 
-  std::size_t cells = 0;
-  Timing floor_write_ms, floor_read_ms;
-  {
-    auto guard = app->lock();
-    db::Connection& floor = guard->tabs.at(floor_tab).connection;
-    floor_write_ms =
-        time_ms(runs, [&] { (void)floor.exec("DELETE FROM nodes"); }, [&] { return floor_write(floor, inputs); });
-    floor_read_ms = time_ms(
-        runs, [&] { return bench::read_rows_as_text(floor, {"SELECT * FROM nodes ORDER BY date_added DESC"}, cells); });
-  }
-
   std::printf("%d nodes, batch body %.1f MiB, list answer %.1f MiB, %d runs each\n", node_count,
               static_cast<double>(batch_body.size()) / 1048576.0, static_cast<double>(list_bytes) / 1048576.0, runs);
   std::printf("%-46s %10s %10s %8s\n", "step", "median ms", "least ms", "× floor");
@@ -203,8 +214,8 @@ int main(int argc, char** argv) {
     std::printf("target: %s at most %.1f× its floor; today %.2f× (%s)\n", what, goal, today,
                 today <= goal ? "met" : "not met");
   };
-  target("POST /api/nodes/batch", 2.0, batch_ms.median / floor_write_ms.median);
-  target("GET /api/nodes", 1.5, list_ms.median / floor_read_ms.median);
+  target("POST /api/nodes/batch", 2.0, batch_ratio);
+  target("GET /api/nodes", 1.5, list_ratio);
   std::printf("load average %s\n", bench::load_average().c_str());
   return 0;
 }

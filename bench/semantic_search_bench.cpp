@@ -2,7 +2,9 @@
 // are cached, the embeddings endpoint (a fake on loopback) answering the query alone; beside
 // it the in-process steps (the candidate query with the decoding of the vectors; scoring and
 // sorting) and the floor: one plain SELECT of the blobs and a plain cosine loop. The median
-// and the least time of several runs, in milliseconds, and the ratio to the floor.
+// and the least time of several runs, in milliseconds, and the ratio to the floor; the route
+// and its floor are timed in turn, and its target compares them run by run (the median of
+// the runs' ratios).
 //
 //   semantic_search_bench [nodes=10000] [dim=768] [runs=7]
 #include <cmath>
@@ -127,7 +129,7 @@ int main(int argc, char** argv) {
 
   // The route and its floor in turn (the floor: one plain SELECT of the blobs and a cosine loop).
   std::vector<float> scores;
-  const auto [http_ms, floor_ms] = bench::time_pair_ms(
+  const auto [http_ms, floor_ms, http_ratio] = bench::time_pair_ms(
       runs,
       [&] {
         auto a = request(port, "POST", "/api/search/semantic", R"({"query":"q","limit":10})");
@@ -198,7 +200,7 @@ int main(int argc, char** argv) {
   const auto target = [](const char* what, double goal, double today) {
     std::printf("target: %s at most %.1f×; today %.2f× (%s)\n", what, goal, today, today <= goal ? "met" : "not met");
   };
-  target("POST /api/search/semantic beside the floor", 2.0, http_ms.median / floor_ms.median);
+  target("POST /api/search/semantic beside the floor", 2.0, http_ratio);
   target("the scores beside one read of the vectors", 2.0, cosine_ms.median / read_ms.median);
   std::printf("load average %s (read check %llx)\n", bench::load_average().c_str(),
               static_cast<unsigned long long>(seen & 1));

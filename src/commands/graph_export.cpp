@@ -86,7 +86,7 @@ Status append_graph_export(db::Connection& conn, std::string& out, const std::fu
     if (field.key == "nodes") TRY(write_rows(w, conn, each_node, out, written));
     else if (field.key == "edges") TRY(write_rows(w, conn, each_edge, out, written));
     else if (field.key == "regions") TRY(write_rows(w, conn, each_region, out, written));
-    else field.ops->write(w, field.at(&frame));
+    else field.write(w, field, &frame);
   }
   w.end_object();
   return {};

@@ -15,6 +15,7 @@
 
 #include "json/float_text.hpp"
 #include "json/key_order.hpp"
+#include "json/string_words.hpp"
 #include "json/value.hpp"
 
 namespace tes::json {
@@ -26,7 +27,6 @@ constexpr std::string_view kEofList = "EOF while parsing a list";
 constexpr std::string_view kEofObject = "EOF while parsing an object";
 constexpr std::string_view kEofString = "EOF while parsing a string";
 
-bool is_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 int hex_digit(unsigned char c) {
@@ -236,10 +236,6 @@ bool to_unsigned(const Value& v, std::uint64_t& out, std::uint64_t max, std::str
 
 Reader::Reader(std::string_view text) : text_(text) {}
 
-void Reader::skip_blanks() {
-  while (pos_ < text_.size() && is_blank(static_cast<unsigned char>(text_[pos_]))) ++pos_;
-}
-
 bool Reader::fail(ErrorClass cls, std::string message, bool drop_pending) {
   if (failed_) return false;
   failed_ = true;
@@ -353,6 +349,11 @@ bool Reader::scan_string(std::string_view& out) {
   bool copied = false;
   std::size_t run = start;  // start of the bytes not yet copied
   while (true) {
+    // Plain ASCII eight bytes at a time; the byte steps below take the rest.
+    for (std::uint64_t word; pos_ + sizeof word <= text_.size(); pos_ += sizeof word) {
+      std::memcpy(&word, text_.data() + pos_, sizeof word);
+      if (string_words::any_not_plain_ascii(word)) break;
+    }
     if (at_end()) return eof_error(kEofString);
     unsigned char c = cur();
     if (c == '"') {

@@ -151,7 +151,13 @@ class Reader {
     std::size_t count = 0;
   };
 
-  void skip_blanks();
+  void skip_blanks() {
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_];
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
+      ++pos_;
+    }
+  }
   bool at_end() const { return pos_ >= text_.size(); }
   unsigned char cur() const { return static_cast<unsigned char>(text_[pos_]); }
   bool fail(ErrorClass cls, std::string message, bool drop_pending);

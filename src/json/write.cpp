@@ -14,6 +14,7 @@
 
 #include "json/float_text.hpp"
 #include "json/key_order.hpp"
+#include "json/string_words.hpp"
 #include "json/value.hpp"
 
 namespace tes::json {
@@ -46,19 +47,6 @@ void append_u64(std::string& out, std::uint64_t value) {
   out.append(buf, end);
 }
 
-namespace {
-
-// Whether any of the eight bytes of `word` must be escaped: a control byte, '"' or '\\'.
-bool any_to_escape(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHigh = 0x8080808080808080u;
-  const auto any_zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
-  const std::uint64_t below_blank = (word - kOnes * 0x20) & ~word & kHigh;
-  return (below_blank | any_zero(word ^ (kOnes * '"')) | any_zero(word ^ (kOnes * '\\'))) != 0;
-}
-
-}  // namespace
-
 void append_string(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   out += '"';
@@ -67,7 +55,7 @@ void append_string(std::string& out, std::string_view text) {
     // Eight plain bytes at a time, then byte by byte where a word holds one to escape.
     if (std::uint64_t word; i + sizeof word <= text.size()) {
       std::memcpy(&word, text.data() + i, sizeof word);
-      if (!any_to_escape(word)) {
+      if (!string_words::any_to_escape(word)) {
         i += sizeof word;
         continue;
       }
@@ -108,107 +96,31 @@ void append_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
-Writer::Writer(std::string& out, Style style) : out_(out), style_(style) {}
-
 void Writer::newline_indent(std::size_t depth) {
   out_ += '\n';
   out_.append(depth * 2, ' ');
 }
 
-void Writer::before_value() {
-  if (after_key_) {
-    after_key_ = false;
-    return;
-  }
-  if (counts_.empty()) return;  // the top value
+void Writer::before_element() {
   if (counts_.back()++ > 0) out_ += ',';
   if (style_ == Style::Pretty) newline_indent(counts_.size());
 }
 
-void Writer::begin_object() {
-  before_value();
-  out_ += '{';
-  counts_.push_back(0);
-}
-
 void Writer::key(std::string_view key) {
-  before_key();
+  before_element();
   append_string(out_, key);
   after_key();
 }
 
 void Writer::quoted_key(std::string_view quoted) {
-  before_key();
+  before_element();
   out_ += quoted;
   after_key();
-}
-
-void Writer::compact_member(std::string_view opening) {
-  if (counts_.back()++ == 0) opening.remove_prefix(1);
-  out_ += opening;
-  after_key_ = true;
-}
-
-void Writer::before_key() {
-  if (counts_.back()++ > 0) out_ += ',';
-  if (style_ == Style::Pretty) newline_indent(counts_.size());
 }
 
 void Writer::after_key() {
   out_ += style_ == Style::Pretty ? ": " : ":";
   after_key_ = true;
-}
-
-void Writer::close(char bracket) {
-  const std::size_t count = counts_.back();
-  counts_.pop_back();
-  if (style_ == Style::Pretty && count > 0) newline_indent(counts_.size());
-  out_ += bracket;
-}
-
-void Writer::end_object() { close('}'); }
-
-void Writer::begin_array() {
-  before_value();
-  out_ += '[';
-  counts_.push_back(0);
-}
-
-void Writer::end_array() { close(']'); }
-
-void Writer::null() {
-  before_value();
-  out_ += "null";
-}
-
-void Writer::boolean(bool value) {
-  before_value();
-  out_ += value ? "true" : "false";
-}
-
-void Writer::u64(std::uint64_t value) {
-  before_value();
-  append_u64(out_, value);
-}
-
-void Writer::i64(std::int64_t value) {
-  before_value();
-  append_i64(out_, value);
-}
-
-void Writer::f64(double value) {
-  before_value();
-  append_f64(out_, value);
-}
-
-void Writer::f32(float value) {
-  before_value();
-  append_f32(out_, value);
-}
-
-void Writer::string(std::string_view value) {
-  before_value();
-  append_string(out_, value);
 }
 
 void Writer::value(const Value& value) {
@@ -269,11 +181,6 @@ void Writer::hash_value(const Value& value) {
     hash_value(m->second);
   }
   end_object();
-}
-
-void Writer::raw(std::string_view text) {
-  before_value();
-  out_ += text;
 }
 
 namespace {

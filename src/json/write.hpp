@@ -21,44 +21,91 @@ void append_u64(std::string& out, std::uint64_t value);
 // Appends a quoted, escaped string.
 void append_string(std::string& out, std::string_view text);
 
-// Streaming writer into one growing buffer; record writers drive it field by field.
+// Streaming writer into one growing buffer; record writers drive it field by field. The
+// steps of compact text are inline: a record's fields are written through them one by one.
 class Writer {
  public:
-  explicit Writer(std::string& out, Style style = Style::Compact);
+  explicit Writer(std::string& out, Style style = Style::Compact) : out_(out), style_(style) {}
 
-  void begin_object();
+  void begin_object() { open('{'); }
   void key(std::string_view key);
   // A key already quoted and escaped (as append_string writes it).
   void quoted_key(std::string_view quoted);
   // In compact text, a member's opening made once beforehand: a comma, the quoted key and a
   // colon (",\"key\":"). The comma is left off before the first member.
-  void compact_member(std::string_view opening);
-  void end_object();
-  void begin_array();
-  void end_array();
+  void compact_member(std::string_view opening) {
+    if (counts_.back()++ == 0) opening.remove_prefix(1);
+    out_ += opening;
+    after_key_ = true;
+  }
+  void end_object() { close('}'); }
+  void begin_array() { open('['); }
+  void end_array() { close(']'); }
 
-  void null();
-  void boolean(bool value);
-  void u64(std::uint64_t value);
-  void i64(std::int64_t value);
-  void f64(double value);
-  void f32(float value);
-  void string(std::string_view value);
+  void null() {
+    before_value();
+    out_ += "null";
+  }
+  void boolean(bool value) {
+    before_value();
+    out_ += value ? "true" : "false";
+  }
+  void u64(std::uint64_t value) {
+    before_value();
+    append_u64(out_, value);
+  }
+  void i64(std::int64_t value) {
+    before_value();
+    append_i64(out_, value);
+  }
+  void f64(double value) {
+    before_value();
+    append_f64(out_, value);
+  }
+  void f32(float value) {
+    before_value();
+    append_f32(out_, value);
+  }
+  void string(std::string_view value) {
+    before_value();
+    append_string(out_, value);
+  }
   // A free value as held (members in their held order).
   void value(const Value& value);
   // A free value in the hash form: members ordered by key, the last repeated key kept.
   void hash_value(const Value& value);
   // A value already written as compact text.
-  void raw(std::string_view text);
+  void raw(std::string_view text) {
+    before_value();
+    out_ += text;
+  }
 
   Style style() const { return style_; }
 
  private:
-  void before_value();
-  void before_key();
+  // A value after a key needs nothing before it; any other goes after its container's last,
+  // as a key does.
+  void before_value() {
+    if (after_key_) {
+      after_key_ = false;
+      return;
+    }
+    if (!counts_.empty()) before_element();
+  }
+  void before_element();
   void after_key();
   void newline_indent(std::size_t depth);
-  void close(char bracket);
+  void open(char bracket) {
+    before_value();
+    out_ += bracket;
+    counts_.push_back(0);
+  }
+  void close(char bracket) {
+    const std::size_t count = counts_.back();
+    counts_.pop_back();
+    if (style_ == Style::Pretty && count > 0) newline_indent(counts_.size());
+    out_ += bracket;
+  }
   std::string& out_;
   Style style_;
   // One entry per open container: how many members or elements it has so far.

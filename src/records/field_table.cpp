@@ -32,12 +32,14 @@ std::string missing_field(std::string_view key) { return "missing field `" + std
 
 }  // namespace
 
-std::size_t TableInfo::match(std::string_view key) const {
-  for (std::size_t i = 0; i < fields.size(); ++i) {
+std::size_t TableInfo::match(std::string_view key, std::size_t first) const {
+  const std::size_t n = fields.size();
+  for (std::size_t step = 0; step < n; ++step) {
+    const std::size_t i = first + step < n ? first + step : first + step - n;
     const auto& k = fields[i].key;
     if (k.size() == key.size() && std::memcmp(k.data(), key.data(), k.size()) == 0) return i;
   }
-  return fields.size();
+  return n;
 }
 
 namespace detail {
@@ -79,7 +81,7 @@ bool read_record(json::Reader& r, const TableInfo& t, void* record) {
         ended = !more;
       }
       if (!ended) {
-        if (!f.ops->read(r, f.at(record))) return false;
+        if (!f.read(r, f, record)) return false;
       } else if (may_end_early(f.presence)) {
         f.fill(f.at(record));
       } else {
@@ -92,10 +94,11 @@ bool read_record(json::Reader& r, const TableInfo& t, void* record) {
   std::uint64_t seen = 0;
   std::string_view key;
   bool more;
+  std::size_t next = 0;  // the field after the last one matched
   while (true) {
     if (!r.next_key(key, more)) return false;
     if (!more) break;
-    const std::size_t i = t.match(key);
+    const std::size_t i = t.match(key, next);
     if (i == n) {
       if (!r.expect_colon() || !r.skip_value()) return false;
       continue;
@@ -103,8 +106,9 @@ bool read_record(json::Reader& r, const TableInfo& t, void* record) {
     const std::uint64_t bit = std::uint64_t{1} << i;
     if (seen & bit) return r.record_error("duplicate field `" + std::string(key) + "`");
     const FieldDef& f = t.fields[i];
-    if (!r.expect_colon() || !f.ops->read(r, f.at(record))) return false;
+    if (!r.expect_colon() || !f.read(r, f, record)) return false;
     seen |= bit;
+    next = i + 1 < n ? i + 1 : 0;
   }
   for (std::size_t i = 0; i < n; ++i) {
     if (seen & (std::uint64_t{1} << i)) continue;
@@ -214,7 +218,7 @@ void write_record(json::Writer& w, const TableInfo& t, const void* record) {
     const FieldDef& f = t.fields[i];
     if (compact) w.compact_member(t.compact_openings[i]);
     else w.quoted_key(t.quoted_keys[i]);
-    f.ops->write(w, f.at(record));
+    f.write(w, f, record);
   }
   w.end_object();
 }

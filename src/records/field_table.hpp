@@ -96,18 +96,14 @@ void write_hash_of(json::Writer& w, const T& v) {
 
 // Operations on one value of a type, through a pointer to it.
 struct ValueOps {
-  bool (*read)(json::Reader&, void* slot);
   bool (*from_value)(const json::Value&, void* slot, std::string& error);
-  void (*write)(json::Writer&, const void* slot);
   json::Value (*to_value)(const void* slot);
   void (*write_hash)(json::Writer&, const void* slot);
 };
 
 template <class T>
 inline constexpr ValueOps value_ops{
-    [](json::Reader& r, void* s) { return Codec<T>::read(r, *static_cast<T*>(s)); },
     [](const json::Value& v, void* s, std::string& e) { return Codec<T>::from_value(v, *static_cast<T*>(s), e); },
-    [](json::Writer& w, const void* s) { Codec<T>::write(w, *static_cast<const T*>(s)); },
     [](const void* s) { return Codec<T>::to_value(*static_cast<const T*>(s)); },
     [](json::Writer& w, const void* s) { write_hash_of(w, *static_cast<const T*>(s)); },
 };
@@ -119,6 +115,11 @@ struct FieldDef {
   // The member's address in a record (the member pointer is kept in `member`).
   void* (*slot)(const FieldDef&, void* record) = nullptr;
   alignas(std::max_align_t) unsigned char member[2 * sizeof(void*)] = {};
+  // Reads the member of a record from the reader, and writes it as compact or indented
+  // text: one call each for the member's address and its codec together, the steps that
+  // record readers and writers repeat most.
+  bool (*read)(json::Reader&, const FieldDef&, void* record) = nullptr;
+  void (*write)(json::Writer&, const FieldDef&, const void* record) = nullptr;
   // Gives the member its value for a missing key (not set for required fields).
   std::function<void(void* slot)> fill;
 
@@ -142,8 +143,9 @@ struct TableInfo {
   // Field numbers ordered by key (bytes, a prefix first): the order of the hash form.
   std::vector<std::uint8_t> hash_order;
 
-  // Field number of a key (exact bytes), or fields.size() for a key the record lacks.
-  std::size_t match(std::string_view key) const;
+  // Field number of a key (exact bytes), or fields.size() for a key the record lacks. The
+  // field numbered `first` is tried first: keys mostly come in declaration order.
+  std::size_t match(std::string_view key, std::size_t first = 0) const;
 };
 
 template <class R>
@@ -169,6 +171,20 @@ void* slot_of(const FieldDef& f, void* record) {
 }
 
 template <class R, class T>
+bool read_member(json::Reader& r, const FieldDef& f, void* record) {
+  T R::* m;
+  std::memcpy(&m, f.member, sizeof m);
+  return Codec<T>::read(r, static_cast<R*>(record)->*m);
+}
+
+template <class R, class T>
+void write_member(json::Writer& w, const FieldDef& f, const void* record) {
+  T R::* m;
+  std::memcpy(&m, f.member, sizeof m);
+  Codec<T>::write(w, static_cast<const R*>(record)->*m);
+}
+
+template <class R, class T>
 Field<R> make_field(std::string_view key, T R::* m, Presence presence) {
   static_assert(sizeof(T R::*) <= sizeof(FieldDef::member));
   Field<R> f;
@@ -176,6 +192,8 @@ Field<R> make_field(std::string_view key, T R::* m, Presence presence) {
   f.presence = presence;
   f.ops = &value_ops<T>;
   f.slot = &slot_of<R, T>;
+  f.read = &read_member<R, T>;
+  f.write = &write_member<R, T>;
   std::memcpy(f.member, &m, sizeof m);
   return f;
 }

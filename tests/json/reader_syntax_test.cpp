@@ -136,4 +136,48 @@ TEST(JsonReaderSyntax, WellFormedTextsAreRead) {
   EXPECT_TRUE(parse_value(nested_arrays(127)).has_value());
 }
 
+// Any byte at any place of a longer string, beside plain bytes, is read as it is on its own:
+// kept, or refused at its own column.
+TEST(JsonReaderSyntax, EveryByteAtEveryPlaceOfAString) {
+  for (int c = 0; c < 256; ++c)
+    for (std::size_t at = 0; at < 20; ++at) {
+      std::string in(20, 'x');
+      in[at] = static_cast<char>(c);
+      SCOPED_TRACE(testing::Message() << c << " at " << at);
+      auto result = parse_value("\"" + in + "\"");
+      const char* message = nullptr;
+      std::size_t column = at + 2;  // the byte's own (after the opening quote)
+      if (c < 0x20) {
+        message = "control character (\\u0000-\\u001F) found while parsing a string";
+      } else if (c == '"') {
+        message = "trailing characters";
+        column = at + 3;
+      } else if (c == '\\') {
+        // It escapes the 'x' after it, or the closing quote at the end.
+        message = at + 1 < in.size() ? "invalid escape" : "EOF while parsing a string";
+        column = at + 3;
+      } else if (c >= 0x80) {
+        message = "invalid unicode code point";
+        if (c >= 0xC2 && c <= 0xF4) column = at + 3;  // a lead byte: the 'x' after it is wrong
+      }
+      if (!message) {
+        ASSERT_TRUE(result.has_value()) << result.error().text();
+        EXPECT_EQ(*result->as_string(), in);
+        continue;
+      }
+      ASSERT_FALSE(result.has_value());
+      EXPECT_EQ(result.error().message, message);
+      EXPECT_EQ(result.error().column, column);
+    }
+  // A two-byte character and an escape anywhere are read whole.
+  for (std::size_t at = 0; at < 20; ++at) {
+    SCOPED_TRACE(at);
+    const std::string before(at, 'x');
+    const std::string after(19 - at, 'x');
+    auto result = parse_value("\"" + before + "\xC3\xA9" + after + "\\n" + before + "\"");
+    ASSERT_TRUE(result.has_value()) << result.error().text();
+    EXPECT_EQ(*result->as_string(), before + "\xC3\xA9" + after + "\n" + before);
+  }
+}
+
 }  // namespace
