@@ -15,8 +15,8 @@
 
 #include "json/float_text.hpp"
 #include "json/key_order.hpp"
-#include "json/string_words.hpp"
 #include "json/value.hpp"
+#include "util/byte_words.hpp"
 
 namespace tes::json {
 
@@ -352,7 +352,7 @@ bool Reader::scan_string(std::string_view& out) {
     // Plain ASCII eight bytes at a time; the byte steps below take the rest.
     for (std::uint64_t word; pos_ + sizeof word <= text_.size(); pos_ += sizeof word) {
       std::memcpy(&word, text_.data() + pos_, sizeof word);
-      if (string_words::any_not_plain_ascii(word)) break;
+      if (byte_words::any_not_plain_ascii(word)) break;
     }
     if (at_end()) return eof_error(kEofString);
     unsigned char c = cur();

@@ -14,8 +14,8 @@
 
 #include "json/float_text.hpp"
 #include "json/key_order.hpp"
-#include "json/string_words.hpp"
 #include "json/value.hpp"
+#include "util/byte_words.hpp"
 
 namespace tes::json {
 
@@ -55,7 +55,7 @@ void append_string(std::string& out, std::string_view text) {
     // Eight plain bytes at a time, then byte by byte where a word holds one to escape.
     if (std::uint64_t word; i + sizeof word <= text.size()) {
       std::memcpy(&word, text.data() + i, sizeof word);
-      if (!string_words::any_to_escape(word)) {
+      if (!byte_words::any_to_escape(word)) {
         i += sizeof word;
         continue;
       }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/byte_words.hpp"
+
 namespace tes {
 
 namespace {
@@ -46,12 +48,11 @@ std::size_t scan(std::string_view in, std::size_t i, bool& valid) {
 
 // The length of the leading run of ASCII bytes, eight at a time where it can.
 std::size_t ascii_prefix(std::string_view in) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
   std::size_t i = 0;
   for (; i + 8 <= in.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, in.data() + i, sizeof word);
-    if ((word & kHighBits) != 0) break;
+    if (byte_words::any_high(word)) break;
   }
   while (i < in.size() && static_cast<unsigned char>(in[i]) < 0x80) ++i;
   return i;

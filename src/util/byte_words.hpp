@@ -1,9 +1,10 @@
 #pragma once
-// Eight bytes of a string at once: the reader and the writer step over runs of plain bytes
-// a word at a time and look at single bytes only where a word holds one that needs it.
+// Eight bytes of a string at once: scans of text (UTF-8 checks, the JSON reader and writer)
+// step over runs of plain bytes a word at a time and look at single bytes only where a word
+// holds one that needs it.
 #include <cstdint>
 
-namespace tes::json::string_words {
+namespace tes::byte_words {
 
 inline constexpr std::uint64_t kOnes = 0x0101010101010101u;
 inline constexpr std::uint64_t kHigh = 0x8080808080808080u;
@@ -20,7 +21,10 @@ constexpr bool any_to_escape(std::uint64_t word) {
   return any_below(word, 0x20) || any_equal(word, '"') || any_equal(word, '\\');
 }
 
-// The same, or a byte of a multi-byte UTF-8 sequence (which the reader checks).
-constexpr bool any_not_plain_ascii(std::uint64_t word) { return (word & kHigh) != 0 || any_to_escape(word); }
+// Whether any byte is not ASCII (a byte of a multi-byte UTF-8 sequence).
+constexpr bool any_high(std::uint64_t word) { return (word & kHigh) != 0; }
 
-}  // namespace tes::json::string_words
+// Whether any byte must be escaped or is not ASCII.
+constexpr bool any_not_plain_ascii(std::uint64_t word) { return any_high(word) || any_to_escape(word); }
+
+}  // namespace tes::byte_words
