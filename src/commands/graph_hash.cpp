@@ -51,6 +51,13 @@ class SortedTexts {
 // Sub-record ids are made afresh on import, so they do not count; neither does their order.
 template <class Sub>
 void write_sub_list(json::Writer& w, const std::vector<Sub>& list) {
+  // Most lists hold none or one: those need no sorting.
+  if (list.size() < 2) {
+    w.begin_array();
+    if (!list.empty()) records::detail::write_record_hash(w, Sub::table(), list.data(), {"id", "nodeId", "edgeId"});
+    w.end_array();
+    return;
+  }
   SortedTexts texts;
   for (const Sub& entry : list)
     records::detail::write_record_hash(texts.next(), Sub::table(), &entry, {"id", "nodeId", "edgeId"});

@@ -8,7 +8,6 @@
 #include "app/app_state.hpp"
 #include "commands/command_frame.hpp"
 #include "commands/link_media_rows.hpp"
-#include "db/column_rows.hpp"
 #include "db/sqlite.hpp"
 #include "records/inputs/link_media_inputs.hpp"
 #include "records/node.hpp"
@@ -18,12 +17,8 @@
 namespace tes {
 
 Result<NodeLink> add_node_link(SharedAppState& state, const AddLinkInput& input) {
-  return on_active_graph(state, [&](db::Connection& conn) -> Result<NodeLink> {
-    NodeLink link{new_uuid_v4(), input.node_id, input.url, input.label};
-    static const std::string sql = db::insert(kNodeLinkColumns, "INSERT INTO node_links");
-    TRY(db::write_row(conn, sql, kNodeLinkColumns, link));
-    return link;
-  });
+  return on_active_graph(
+      state, [&](db::Connection& conn) { return insert_node_link(conn, input.node_id, input.url, input.label); });
 }
 
 Status delete_node_link(SharedAppState& state, const std::string& id) {
@@ -31,15 +26,9 @@ Status delete_node_link(SharedAppState& state, const std::string& id) {
 }
 
 Result<NodeMedia> add_node_media(SharedAppState& state, const AddMediaInput& input) {
-  return on_active_graph(state, [&](db::Connection& conn) -> Result<NodeMedia> {
-    std::string id = new_uuid_v4();
-    std::int64_t position = TRY(conn.query_value<std::int64_t>(
-        "SELECT COALESCE(MAX(sort_order), -1) + 1 FROM node_media WHERE node_id = ?1", input.node_id));
-    NodeMedia media{id,       input.node_id,     input.label, input.src, input.src_type, input.media_type,
-                    position, input.show_on_card};
-    static const std::string sql = db::insert(kNodeMediaColumns, "INSERT INTO node_media");
-    TRY(db::write_row(conn, sql, kNodeMediaColumns, media));
-    return media;
+  return on_active_graph(state, [&](db::Connection& conn) {
+    return insert_node_media(conn, {new_uuid_v4(), input.node_id, input.label, input.src, input.src_type,
+                                    input.media_type, 0, input.show_on_card});
   });
 }
 

@@ -35,15 +35,17 @@ Result<std::vector<TesRegion>> get_all_regions(SharedAppState& state) {
   return on_active_graph(state, [](db::Connection& conn) { return load_all_regions(conn); });
 }
 
+Result<TesRegion> create_region_row(db::Connection& conn, const CreateRegionInput& input) {
+  std::string id = new_uuid_v4();
+  TRY(
+      conn.execute("INSERT INTO regions (id, title, x, y, width, height, color, created_at) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                   id, input.title, input.x, input.y, input.width, input.height, input.color, now_rfc3339()));
+  return load_region(conn, id);
+}
+
 Result<TesRegion> create_region(SharedAppState& state, const CreateRegionInput& input) {
-  return on_active_graph(state, [&](db::Connection& conn) -> Result<TesRegion> {
-    std::string id = new_uuid_v4();
-    TRY(
-        conn.execute("INSERT INTO regions (id, title, x, y, width, height, color, created_at) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                     id, input.title, input.x, input.y, input.width, input.height, input.color, now_rfc3339()));
-    return load_region(conn, id);
-  });
+  return on_active_graph(state, [&](db::Connection& conn) { return create_region_row(conn, input); });
 }
 
 Result<TesRegion> update_region_row(db::Connection& conn, const UpdateRegionInput& input) {

@@ -27,7 +27,8 @@ Status delete_region(SharedAppState& state, const std::string& id);
 // Writes the record back whole, its creation time included, so it returns to its place.
 Result<TesRegion> restore_region(SharedAppState& state, const TesRegion& region);
 
-// update_region on a held connection.
+// create_region and update_region on a held connection, for the commands and the routes alike.
+Result<TesRegion> create_region_row(db::Connection& conn, const CreateRegionInput& input);
 Result<TesRegion> update_region_row(db::Connection& conn, const UpdateRegionInput& input);
 
 }  // namespace tes

@@ -17,7 +17,6 @@
 #include "http_readers/link_media_bodies.hpp"
 #include "net/http_message.hpp"
 #include "records/node.hpp"
-#include "util/random.hpp"
 #include "util/result.hpp"
 
 namespace tes::http_api {
@@ -38,10 +37,8 @@ void api_add_node_link(RouteRequest request, ApiState state, net::Reply reply) {
   run_graph_job<NodeLink>(
       state,
       [node_id = std::move(*node_id), body = std::move(*body)](db::Connection& conn, AppState&) -> Result<NodeLink> {
-        std::string id = new_uuid_v4();
-        TRY(conn.execute("INSERT INTO node_links (id, node_id, url, label) VALUES (?1, ?2, ?3, ?4)", id, node_id,
-                         body.url, body.label));
-        return query_node_link_row(conn, id);
+        NodeLink link = TRY(insert_node_link(conn, node_id, body.url, body.label));
+        return query_node_link_row(conn, link.id);
       },
       announce_json<NodeLink>(state, std::move(reply), 201));
 }
@@ -56,9 +53,9 @@ void api_patch_link(RouteRequest request, ApiState state, net::Reply reply) {
       state,
       [id = std::move(*id), body = std::move(*body)](db::Connection& conn,
                                                      AppState&) -> Result<std::optional<NodeLink>> {
-        auto current = query_node_link_row(conn, id);
-        if (!current && current.error() == db::kNoRows) return std::optional<NodeLink>{};
-        NodeLink link = TRY(std::move(current));
+        std::optional<NodeLink> current = TRY(find_node_link_row(conn, id));
+        if (!current) return std::optional<NodeLink>{};
+        NodeLink link = std::move(*current);
         // A key left out (or null) keeps the stored value; a label cannot be cleared here.
         if (body.url) link.url = *body.url;
         if (body.label) link.label = body.label;

@@ -1,6 +1,6 @@
 #pragma once
-// The local API's routes: the 44 rows of the API's route list (api_routes) open to local
-// callers, on 27 paths under /api/.
+// The local API's routes: the rows of the API's route list (api_routes) open to local callers,
+// all under /api/.
 #include "http_api/api_state.hpp"
 #include "http_api/router.hpp"
 

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -117,9 +116,9 @@ void api_get_media_file(RouteRequest request, ApiState state, net::Reply reply) 
   run_graph_job<std::optional<std::string>>(
       state,
       [id = std::move(*id)](db::Connection& conn, AppState&) -> Result<std::optional<std::string>> {
-        auto source = query_media_source(conn, id);
-        if (!source && source.error() == db::kNoRows) return std::optional<std::string>{};
-        auto [src, src_type] = TRY(std::move(source));
+        auto source = TRY(find_media_source(conn, id));
+        if (!source) return std::optional<std::string>{};
+        auto& [src, src_type] = *source;
         if (src_type != "file") return fail(std::string(kNotFileItem));
         return std::optional<std::string>(std::move(src));
       },
@@ -148,23 +147,20 @@ void api_upload_node_media_file(RouteRequest request, ApiState state, net::Reply
   if (!body) return reply(std::move(body.error()));
   std::string media_id = new_uuid_v4();
   std::string ext = query->ext.value_or("");
-  store_then(state, media_id, std::move(ext), std::move(*body), std::move(reply),
-             [state, node_id = std::move(*node_id), media_id, query = std::move(*query)](std::string path,
-                                                                                         net::Reply reply) mutable {
-               run_graph_job<NodeMedia>(
-                   state,
-                   [node_id = std::move(node_id), media_id = std::move(media_id), path = std::move(path),
-                    query = std::move(query)](db::Connection& conn, AppState&) -> Result<NodeMedia> {
-                     std::int64_t position = query_next_media_sort_order(conn, node_id);
-                     TRY(
-                         conn.execute("INSERT INTO node_media (id, node_id, label, src, src_type, media_type, "
-                                      "sort_order, show_on_card) VALUES (?1,?2,?3,?4,'file',?5,?6,?7)",
-                                      media_id, node_id, query.label.value_or(""), path,
-                                      query.media_type.value_or("image"), position, query.show_on_card.value_or(true)));
-                     return query_node_media_row(conn, media_id);
-                   },
-                   announce_json<NodeMedia>(state, std::move(reply), 201));
-             });
+  store_then(
+      state, media_id, std::move(ext), std::move(*body), std::move(reply),
+      [state, node_id = std::move(*node_id), media_id, query = std::move(*query)](std::string path,
+                                                                                  net::Reply reply) mutable {
+        run_graph_job<NodeMedia>(
+            state,
+            [node_id = std::move(node_id), media_id = std::move(media_id), path = std::move(path),
+             query = std::move(query)](db::Connection& conn, AppState&) -> Result<NodeMedia> {
+              TRY(insert_node_media(conn, {media_id, node_id, query.label.value_or(""), path, "file",
+                                           query.media_type.value_or("image"), 0, query.show_on_card.value_or(true)}));
+              return query_node_media_row(conn, media_id);
+            },
+            announce_json<NodeMedia>(state, std::move(reply), 201));
+      });
 }
 
 void api_replace_media_file(RouteRequest request, ApiState state, net::Reply reply) {

@@ -1,6 +1,5 @@
 #include "http_api/media_routes.hpp"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,13 +55,9 @@ void api_add_node_media(RouteRequest request, ApiState state, net::Reply reply) 
   run_graph_job<NodeMedia>(
       state,
       [node_id = std::move(*node_id), input = std::move(*input)](db::Connection& conn, AppState&) -> Result<NodeMedia> {
-        std::string id = new_uuid_v4();
-        std::int64_t position = query_next_media_sort_order(conn, node_id);
-        TRY(conn.execute(
-            "INSERT INTO node_media (id, node_id, label, src, src_type, media_type, sort_order, "
-            "show_on_card)\nVALUES (?1,?2,?3,?4,?5,?6,?7,?8)",
-            id, node_id, input.label, input.src, input.src_type, input.media_type, position, input.show_on_card));
-        return query_node_media_row(conn, id);
+        NodeMedia added = TRY(insert_node_media(conn, {new_uuid_v4(), node_id, input.label, input.src, input.src_type,
+                                                       input.media_type, 0, input.show_on_card}));
+        return query_node_media_row(conn, added.id);
       },
       announce_json<NodeMedia>(state, std::move(reply), 201));
 }
@@ -78,9 +73,9 @@ void api_patch_media(RouteRequest request, ApiState state, net::Reply reply) {
   run_graph_job<MediaChange>(
       state,
       [id = std::move(*id), body = std::move(*body), shared](db::Connection& conn, AppState&) -> Result<MediaChange> {
-        auto current = query_node_media_row(conn, id);
-        if (!current && current.error() == db::kNoRows) return MediaChange{MediaChange::Kind::NotFound, {}};
-        NodeMedia m = TRY(std::move(current));
+        std::optional<NodeMedia> current = TRY(find_node_media_row(conn, id));
+        if (!current) return MediaChange{MediaChange::Kind::NotFound, {}};
+        NodeMedia m = std::move(*current);
         if (shared && body.src && !body.src_type && m.src_type == "file")
           return MediaChange{MediaChange::Kind::Refused, {}};
         // Node and media type stay as stored.

@@ -20,9 +20,7 @@
 #include "net/http_message.hpp"
 #include "records/inputs/region_inputs.hpp"
 #include "records/region.hpp"
-#include "util/random.hpp"
 #include "util/result.hpp"
-#include "util/time.hpp"
 
 namespace tes::http_api {
 
@@ -49,15 +47,7 @@ void api_create_region(RouteRequest request, ApiState state, net::Reply reply) {
   auto input = http_readers::extract_body<CreateRegionInput>(request.http, state.body_limit);
   if (!input) return reply(rejection_answer(input.error()));
   run_graph_job<TesRegion>(
-      state,
-      [input = std::move(*input)](db::Connection& conn, AppState&) -> Result<TesRegion> {
-        std::string id = new_uuid_v4();
-        TRY(
-            conn.execute("INSERT INTO regions (id, title, x, y, width, height, color, created_at) "
-                         "VALUES (?1,?2,?3,?4,?5,?6,?7,?8)",
-                         id, input.title, input.x, input.y, input.width, input.height, input.color, now_rfc3339()));
-        return load_region(conn, id);
-      },
+      state, [input = std::move(*input)](db::Connection& conn, AppState&) { return create_region_row(conn, input); },
       announce_json<TesRegion>(state, std::move(reply), 201));
 }
 

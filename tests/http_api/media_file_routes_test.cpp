@@ -63,6 +63,35 @@ class MediaFileRoutes : public test::AttachmentRoutesTest {
   std::string folder;
 };
 
+// The three routes that read an item before they act tell a missing item (404) from one that
+// cannot be read (500, with the column error): a blob where a text belongs.
+TEST_P(MediaFileRoutes, AMissingItemIsNotFoundAndAnUnreadableOneAFailure) {
+  exec("INSERT INTO node_links (id, node_id, url) VALUES ('bad', 'A', X'01')");
+  exec("INSERT INTO node_media (id, node_id, src, src_type) VALUES ('bad', 'A', X'01', 'file')");
+  struct Case {
+    const char* method;
+    std::string target;
+    bool on_session;
+    std::string not_found;
+  } cases[] = {
+      {"PATCH", "/api/links/", false, "Link 'gone' not found"},
+      {"PATCH", "/api/media/", false, "Media 'gone' not found"},
+      {"GET", "/api/media/", true, "Media 'gone' not found"},
+  };
+  for (const auto& c : cases) {
+    const std::string tail = std::string(c.method) == "GET" ? "/file" : "";
+    auto ask = [&](const std::string& id) {
+      return c.on_session ? session(c.method, c.target + id + tail, "", "") : json(c.method, c.target + id, "{}");
+    };
+    auto gone = ask("gone");
+    EXPECT_EQ(gone.status, 404) << c.target;
+    EXPECT_EQ(gone.body, R"({"error":")" + c.not_found + R"("})");
+    auto bad = ask("bad");
+    EXPECT_EQ(bad.status, 500) << c.target << ": " << bad.body;
+    EXPECT_NE(bad.body.find("Invalid column type"), std::string::npos) << c.target << ": " << bad.body;
+  }
+}
+
 TEST_P(MediaFileRoutes, UploadsAreStoredAndServed) {
   const NodeMedia pic = upload("?ext=.PNG&label=pic", "hello");
   EXPECT_EQ(pic.node_id, "A");

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "commands/node_attachments.hpp"
 #include "http_api/api_fixture.hpp"
 #include "http_api/api_state.hpp"
 #include "http_api/attachment_fixture.hpp"
@@ -80,6 +81,20 @@ TEST_P(MediaRoutes, ItemsAreAddedUnderThePathsNodeInSortOrder) {
   for (const std::string& gone : {id, std::string("nope")}) EXPECT_EQ(send("DELETE", "/api/media/" + gone).status, 204);
   EXPECT_EQ(announced(), "changed changed media/deleted media/deleted ");
   EXPECT_EQ(count("SELECT count(*) FROM node_media"), 1);
+}
+
+// A sort order that cannot be read as a whole number (2.5 is kept as a real) fails the next add,
+// through the route and the command alike, and adds nothing.
+TEST_P(MediaRoutes, AnUnreadableSortOrderFailsTheAddAsTheCommandDoes) {
+  exec("INSERT INTO node_media (id, node_id, src, sort_order) VALUES ('m', 'A', 's', 1.5)");
+  auto routed = json("POST", "/api/nodes/A/media", media_body("url"));
+  EXPECT_EQ(routed.status, 500);
+  auto commanded = add_node_media(*app, {"A", "a", "https://x/1.png", "url", "image", true});
+  ASSERT_FALSE(commanded);
+  EXPECT_EQ(routed.body, R"({"error":")" + commanded.error() + R"("})");
+  EXPECT_NE(commanded.error().find("Invalid column type"), std::string::npos) << commanded.error();
+  EXPECT_EQ(count("SELECT count(*) FROM node_media"), 1);
+  EXPECT_EQ(announced(), "");
 }
 
 TEST_P(MediaRoutes, TheLocalApiStoresFileItemsAndNewFileSources) {

@@ -3,8 +3,8 @@
 // order of the lists.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,9 +38,15 @@ class LinkMediaRowsTest : public test::NodeFixture {
   template <class T>
   static std::string shown(const Result<T>& r) {
     if (!r) return "error: " + r.error();
-    if constexpr (std::is_same_v<T, std::pair<std::string, std::string>>) return r->first + "|" + r->second;
-    else if constexpr (std::is_same_v<T, std::optional<std::string>>) return r->value_or("none");
-    else return records::to_text(*r);
+    return shown_value(*r);
+  }
+  template <class T>
+  static std::string shown_value(const T& v) {
+    if constexpr (std::is_same_v<T, std::pair<std::string, std::string>>) return v.first + "|" + v.second;
+    else if constexpr (std::is_same_v<T, std::string>) return v;
+    else if constexpr (std::is_same_v<T, std::int64_t>) return std::to_string(v);
+    else if constexpr (requires { v.has_value(); }) return v ? shown_value(*v) : "none";
+    else return records::to_text(v);
   }
 };
 
@@ -63,25 +69,35 @@ TEST_F(LinkMediaRowsTest, ReadersAnswerRowsMissesAndColumnErrors) {
   auto media_list = [](db::Connection& c) { return shown(list_node_media(c, "n")); };
   auto link_list = [](db::Connection& c) { return shown(list_node_links(c, "n")); };
   auto next_order = [](std::string node) {
-    return [node](db::Connection& c) { return std::to_string(query_next_media_sort_order(c, node)); };
+    return [node](db::Connection& c) { return shown(query_next_media_sort_order(c, node)); };
   };
+  auto found_media = [](std::string id) {
+    return [id](db::Connection& c) { return shown(find_node_media_row(c, id)); };
+  };
+  auto found_link = [](std::string id) { return [id](db::Connection& c) { return shown(find_node_link_row(c, id)); }; };
   const std::vector<Case> cases{
       {"media row, show_on_card 2 reads true", "", media("m4"), m4},
       {"missing media", "", media("nope"), no_rows},
       {"link with a NULL label", "", link("l1"), l1},
       {"missing link", "", link("nope"), no_rows},
-      {"media source", "", [](db::Connection& c) { return shown(query_media_source(c, "m0")); }, "g.png|url"},
-      {"missing media source", "", [](db::Connection& c) { return shown(query_media_source(c, "x")); }, no_rows},
+      {"media row found", "", found_media("m4"), m4},
+      {"media row not found", "", found_media("nope"), "none"},
+      {"link found", "", found_link("l1"), l1},
+      {"link not found", "", found_link("nope"), "none"},
+      {"media source", "", [](db::Connection& c) { return shown(find_media_source(c, "m0")); }, "g.png|url"},
+      {"missing media source", "", [](db::Connection& c) { return shown(find_media_source(c, "x")); }, "none"},
       {"media by sort order", "", media_list, "[" + m0 + "," + m4 + "]"},
       {"links in insertion order", "", link_list, "[" + l2 + "," + l1 + "]"},
       {"no media: next order 0", "", next_order("bare"), "0"},
       {"orders 0 and 4: next order 5", "", next_order("n"), "5"},
       {"next order of a real sort order", "UPDATE node_media SET sort_order = 7.5 WHERE id = 'm4'", next_order("n"),
-       "0"},
+       "error: Invalid column type Real at index: 0, name: COALESCE(MAX(sort_order)+1, 0)"},
       {"edge by external id", "", [](db::Connection& c) { return shown(query_edge_id_by_external_id(c, "k1")); }, "e1"},
       {"no edge with that external id", "",
        [](db::Connection& c) { return shown(query_edge_id_by_external_id(c, "K1")); }, "none"},
       {"real sort order", "UPDATE node_media SET sort_order = 2.5 WHERE id = 'm4'", media("m4"),
+       "error: Invalid column type Real at index: 6, name: sort_order"},
+      {"real sort order, found", "UPDATE node_media SET sort_order = 2.5 WHERE id = 'm4'", found_media("m4"),
        "error: Invalid column type Real at index: 6, name: sort_order"},
       {"real sort order left out", "UPDATE node_media SET sort_order = 2.5 WHERE id = 'm4'", media_list,
        "[" + m0 + "]"},
@@ -90,7 +106,7 @@ TEST_F(LinkMediaRowsTest, ReadersAnswerRowsMissesAndColumnErrors) {
       {"url not UTF-8 left out", "UPDATE node_links SET url = CAST(X'FF' AS TEXT) WHERE id = 'l2'", link_list,
        "[" + l1 + "]"},
       {"src a blob", "UPDATE node_media SET src = X'00' WHERE id = 'm0'",
-       [](db::Connection& c) { return shown(query_media_source(c, "m0")); },
+       [](db::Connection& c) { return shown(find_media_source(c, "m0")); },
        "error: Invalid column type Blob at index: 0, name: src"},
   };
   for (const Case& c : cases) {
