@@ -94,11 +94,11 @@ describe("the text exports", () => {
 
   it("writes Mermaid with generated ids, coded markup characters and every edge", () => {
     expect(mermaidText([N], [])).toBe(`flowchart LR\n  n0["Say #34;hi#34;, world"]`);
-    const marked = makeNode("a;b", { title: '<b>C:\\new</b> & `#1` "x": \n' + "y" });
+    const marked = makeNode("a;b", { title: '<b>C:\\new</b> & `#1` "x": 5% \n' + "y" });
     expect(mermaidText([N, marked], [edge, makeEdge("f", "a;b", "N")])).toBe(
       "flowchart LR\n" +
         '  n0["Say #34;hi#34;, world"]\n' +
-        '  n1["#60;b#62;C#58;#92;new#60;/b#62; #38; #96;#35;1#96; #34;x#34;#58; #10;y"]\n' +
+        '  n1["#60;b#62;C#58;#92;new#60;/b#62; #38; #96;#35;1#96; #34;x#34;#58; 5#37; #10;y"]\n' +
         "  n0 --> n2\n" +
         "  n1 --> n0",
     );

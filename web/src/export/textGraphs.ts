@@ -4,11 +4,11 @@ import type { TesEdge, TesNode } from "../api/types";
 import { displayLabel } from "../canvas/nodeHelpers";
 
 /**
- * Characters that Mermaid would read as markup, an escape, an entity, a string's end or a
- * style statement, written as its numeric entity codes (#35; for #), so a label is drawn as
- * typed.
+ * Characters that Mermaid would read as markup, an escape, an entity, a string's end, a
+ * directive or a style statement, written as its numeric entity codes (#35; for #), so a label
+ * is drawn as typed.
  */
-const MERMAID_CODED = /["#&<>\\`:\n\r]/g;
+const MERMAID_CODED = /["#%&<>\\`:\n\r]/g;
 
 function mermaidLabel(text: string): string {
   return text.replace(MERMAID_CODED, (c) => "#" + c.charCodeAt(0) + ";");
