@@ -10,6 +10,9 @@ const LEFT_OUT = ["react-flow__controls", "react-flow__minimap", "canvas-context
  */
 const DRAWN_LAYER = "compact-layer";
 
+/** Page elements shown over the view, which the drawn layer never covers. */
+const OVER_LAYER = ".api-status-badge, .edge-weight-legend";
+
 export function inPicture(node: Node): boolean {
   return !(node instanceof Element && [...LEFT_OUT, DRAWN_LAYER].some((c) => node.classList.contains(c)));
 }
@@ -49,7 +52,9 @@ function drawLayers(picture: HTMLCanvasElement, element: HTMLElement, scale: num
   ctx.save();
   ctx.beginPath();
   ctx.rect(...at(view));
-  ctx.clip();
+  // The badges over the view stay above the layer, as on screen.
+  for (const over of element.querySelectorAll(OVER_LAYER)) ctx.rect(...at(over.getBoundingClientRect()));
+  ctx.clip("evenodd");
   for (const layer of layers) ctx.drawImage(layer, ...at(layer.getBoundingClientRect()));
   ctx.restore();
 }
