@@ -74,7 +74,12 @@ export function App({ guest = null }: AppProps) {
     }),
     [store.store, history.push, readOnly, settings.activeEdgeParamDefs, workspace],
   );
-  const { markDirty } = useWorkspaceSync(store, { guest: isGuest, subscribeGuestChanges: guest?.subscribeChanges });
+  // A change from outside (an import, a script, a guest) may bring other settings: read them again.
+  const { markDirty } = useWorkspaceSync(store, {
+    guest: isGuest,
+    subscribeGuestChanges: guest?.subscribeChanges,
+    onReloaded: settings.refreshSettings,
+  });
   const bookmarks = useBookmarks(markDirty, workspace);
   // A guest's map is the host's, which no local tab holds: its trace runs in the page.
   const trace = useTrace(workspace, nodes, edges, isGuest ? pageTrace : nativeTrace);

@@ -22,7 +22,7 @@ export function RootContent() {
   const closing = useCloseRequest();
   const quit = useQuitGuard(tabsValue);
   const [newProject, setNewProject] = useState(false);
-  const guestSettings = useGuestSettings(guest?.base ?? null, guest?.token ?? null);
+  const guestSettings = useGuestSettings(guest?.base ?? null, guest?.token ?? null, guest?.subscribeChanges ?? null);
 
   if (guest) {
     if (guestSettings.seed)

@@ -1,4 +1,5 @@
-// The host's graph settings for a guest workspace, read once per bridge and token.
+// The host's graph settings for a guest workspace, read for each bridge and token and again
+// when the host's change stream says they may have changed.
 
 import { useEffect, useState } from "react";
 import type { GraphExportSettings } from "../api/types";
@@ -20,7 +21,21 @@ interface Fetched {
   error: string | null;
 }
 
-export function useGuestSettings(base: string | null, token: string | null) {
+/** Whether a change notice of the host's stream may bring other settings: an import, or the settings themselves. */
+export function bringsSettings(data: unknown): boolean {
+  try {
+    const { kind, action } = JSON.parse(String(data)) as { kind?: string; action?: string };
+    return kind === "settings" || (kind === "graph" && action === "reloaded");
+  } catch {
+    return false;
+  }
+}
+
+export function useGuestSettings(
+  base: string | null,
+  token: string | null,
+  subscribeChanges: ((onChange: (data: string) => void) => () => void) | null,
+) {
   const key = base === null || token === null ? null : `${base}\n${token}`;
   const [fetched, setFetched] = useState<Fetched | null>(null);
 
@@ -28,19 +43,36 @@ export function useGuestSettings(base: string | null, token: string | null) {
     if (base === null || token === null) return;
     const current = `${base}\n${token}`;
     let live = true;
-    (async () => {
+    const load = async () => {
       const res = await fetch(base + "/api/graph", { headers: { Authorization: "Bearer " + token } });
       if (!res.ok) throw new Error(guestLoadError(res.status));
       const graph = (await res.json()) as { settings: GraphExportSettings };
       return graph.settings;
-    })().then(
+    };
+    load().then(
       (seed) => live && setFetched({ key: current, seed, error: null }),
       (err: unknown) => live && setFetched({ key: current, seed: null, error: errorText(err) }),
     );
+    // Read again when the host's settings may have changed; a failed read keeps the ones shown,
+    // and an unchanged answer keeps its object.
+    const stop = subscribeChanges?.((data) => {
+      if (!bringsSettings(data)) return;
+      load().then(
+        (seed) =>
+          live &&
+          setFetched((was) =>
+            was?.key === current && was.seed && JSON.stringify(was.seed) === JSON.stringify(seed)
+              ? was
+              : { key: current, seed, error: null },
+          ),
+        (err: unknown) => console.error("Failed to load graph settings", err),
+      );
+    });
     return () => {
       live = false;
+      stop?.();
     };
-  }, [base, token]);
+  }, [base, token, subscribeChanges]);
 
   // An answer for other endpoints than the current ones counts for nothing.
   if (key === null || fetched?.key !== key) return { seed: null, error: null };

@@ -3,14 +3,25 @@
 
 import type { NodeParamDef, TesEdge, TesNode } from "../api/types";
 
+/**
+ * Text that a spreadsheet would take as a formula (it starts with =, +, -, @, a tab or a
+ * carriage return) gets a leading apostrophe, so a title typed by anyone who edits the map
+ * stays text in the user's spreadsheet. A plain number is no formula and stays as it is.
+ */
+export function formulaGuard(text: string): string {
+  if (!/^[=+\-@\t\r]/.test(text) || /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(text)) return text;
+  return "'" + text;
+}
+
 /** A field in double quotes, every double quote inside doubled. */
 function quoted(text: string): string {
-  return '"' + text.replace(/"/g, '""') + '"';
+  return '"' + formulaGuard(text).replace(/"/g, '""') + '"';
 }
 
 /** A field written bare unless it holds a comma, a double quote or a line break. */
 function field(text: string): string {
-  return /[",\r\n]/.test(text) ? quoted(text) : text;
+  const guarded = formulaGuard(text);
+  return /[",\r\n]/.test(guarded) ? quoted(text) : guarded;
 }
 
 function num(value: number | null | undefined): string {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { makeEdge, makeNode } from "../test/memoryGraphApi";
 import { nodeDef, nodeValue, option } from "../test/presetFixtures";
-import { csvPaths, edgesCsv, nodesCsv } from "./csv";
+import { csvPaths, edgesCsv, formulaGuard, nodesCsv } from "./csv";
 import { dotText, mermaidText } from "./textGraphs";
 
 // The "Macro Economics" definitions, as far as the export reads them.
@@ -48,6 +48,38 @@ describe("the CSV export", () => {
   });
 
   it.each([
+    ["=1+1", "'=1+1"],
+    ['=HYPERLINK("http://x","click")', `'=HYPERLINK("http://x","click")`],
+    ["+SUM(A1)", "'+SUM(A1)"],
+    ["-1+2", "'-1+2"],
+    ["@cmd", "'@cmd"],
+    ["\tx", "'\tx"],
+    ["\rx", "'\rx"],
+    ["-2.5", "-2.5"],
+    ["+3", "+3"],
+    ["a=b", "a=b"],
+    [" =x", " =x"],
+  ])("a spreadsheet reads %j as the text %j, never as a formula", (text, guarded) => {
+    expect(formulaGuard(text)).toBe(guarded);
+  });
+
+  it("guards every text field, quoted or bare, but not the numbers", () => {
+    const defs = [nodeDef("t", "=Total", [], { paramType: "text" })];
+    const node = makeNode("@id", {
+      title: "=1+1",
+      description: '-"x"',
+      x: -3,
+      eventDate: "+1",
+      paramValues: [nodeValue("@id", "t", "=A1,B1")],
+    });
+    expect(nodesCsv([node], defs)).toBe(
+      "id,title,description,eventDate,x,y,confidence,impactMagnitude,'=Total\n" +
+        `'@id,"'=1+1","'-""x""",+1,-3,0,,,"'=A1,B1"`,
+    );
+    expect(edgesCsv([makeEdge("=e", "@a", "b")])).toBe("id,sourceId,targetId\n'=e,'@a,b");
+  });
+
+  it.each([
     ["/out/map", "/out/map.csv", "/out/map-edges.csv"],
     ["/out/map.csv", "/out/map.csv", "/out/map-edges.csv"],
     ["C:\\out\\map-NODES.csv", "C:\\out\\map-NODES.csv", "C:\\out\\map-edges.csv"],
@@ -60,9 +92,16 @@ describe("the CSV export", () => {
 describe("the text exports", () => {
   const edge = makeEdge("e", "N", "gone");
 
-  it("writes Mermaid with apostrophes for quotes, and every edge", () => {
-    expect(mermaidText([N], [])).toBe(`flowchart LR\n  N["Say 'hi', world"]`);
-    expect(mermaidText([N], [edge])).toBe(`flowchart LR\n  N["Say 'hi', world"]\n  N --> gone`);
+  it("writes Mermaid with generated ids, coded markup characters and every edge", () => {
+    expect(mermaidText([N], [])).toBe(`flowchart LR\n  n0["Say #34;hi#34;, world"]`);
+    const marked = makeNode("a;b", { title: '<b>C:\\new</b> & `#1` "x": 5% \n' + "y" });
+    expect(mermaidText([N, marked], [edge, makeEdge("f", "a;b", "N")])).toBe(
+      "flowchart LR\n" +
+        '  n0["Say #34;hi#34;, world"]\n' +
+        '  n1["#60;b#62;C#58;#92;new#60;/b#62; #38; #96;#35;1#96; #34;x#34;#58; 5#37; #10;y"]\n' +
+        "  n0 --> n2\n" +
+        "  n1 --> n0",
+    );
   });
 
   it("writes DOT strings that always close", () => {
@@ -70,6 +109,7 @@ describe("the text exports", () => {
       'digraph G {\n  rankdir=LR;\n  node [shape=box];\n  "N" [label="Say \\"hi\\", world"];\n}',
     );
     const path = makeNode('C:\\"x', { title: "C:\\" });
+    expect(dotText([makeNode("amp", { title: "a &amp; <b>" })], [])).toContain('"amp" [label="a &amp;amp; <b>"];');
     expect(dotText([path], [makeEdge("e", 'C:\\"x', "gone")])).toBe(
       'digraph G {\n  rankdir=LR;\n  node [shape=box];\n  "C:\\\\\\"x" [label="C:\\\\"];\n  "C:\\\\\\"x" -> "gone";\n}',
     );
@@ -81,6 +121,6 @@ describe("the text exports", () => {
       makeNode("f", { title: " ", kind: "file" }),
       makeNode("d", { title: "", description: `\n ${line}\nx` }),
     ];
-    expect(mermaidText(nodes, [])).toBe(`flowchart LR\n  f["Untitled node"]\n  d["${"a".repeat(60)}…"]`);
+    expect(mermaidText(nodes, [])).toBe(`flowchart LR\n  n0["Untitled node"]\n  n1["${"a".repeat(60)}…"]`);
   });
 });

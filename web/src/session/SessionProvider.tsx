@@ -15,8 +15,8 @@ export type { Session } from "./endpoints";
 /** What a guest workspace works through: the host's graph and its change stream. */
 export interface GuestEndpoints extends EndpointAddresses {
   graphApi: GraphApi;
-  /** Calls back on every message of the host's event stream; returns the stop. */
-  subscribeChanges: (onChange: () => void) => () => void;
+  /** Calls back with the data of every message of the host's event stream; returns the stop. */
+  subscribeChanges: (onChange: (data: string) => void) => () => void;
 }
 
 export interface SessionValue {

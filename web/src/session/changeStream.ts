@@ -4,10 +4,10 @@
 export const PING_MS = 3000;
 export const PING_FAILURES = 3;
 
-/** Calls back on every message of the host's event stream; returns the stop. */
-export function openChangeStream(base: string, token: string, onMessage: () => void): () => void {
+/** Calls back with the data of every message of the host's event stream; returns the stop. */
+export function openChangeStream(base: string, token: string, onMessage: (data: string) => void): () => void {
   const stream = new EventSource(base + "/api/events?token=" + encodeURIComponent(token));
-  stream.onmessage = () => onMessage();
+  stream.onmessage = (event: MessageEvent<string>) => onMessage(event.data);
   return () => stream.close();
 }
 

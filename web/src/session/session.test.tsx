@@ -58,11 +58,11 @@ describe("session fields", () => {
   });
 
   it("the change stream follows the host's events until stopped", () => {
-    const opened: { url: string; onmessage: (() => void) | null; closed: boolean }[] = [];
+    const opened: { url: string; onmessage: ((e: { data: string }) => void) | null; closed: boolean }[] = [];
     vi.stubGlobal(
       "EventSource",
       class {
-        onmessage: (() => void) | null = null;
+        onmessage: ((e: { data: string }) => void) | null = null;
         closed = false;
         constructor(readonly url: string) {
           opened.push(this);
@@ -75,9 +75,12 @@ describe("session fields", () => {
     const onChange = vi.fn();
     const stop = openChangeStream("http://127.0.0.1:4711", "A/B", onChange);
     expect(opened.map((s) => s.url)).toEqual(["http://127.0.0.1:4711/api/events?token=A%2FB"]);
-    opened[0].onmessage?.();
-    opened[0].onmessage?.();
-    expect(onChange).toHaveBeenCalledTimes(2);
+    opened[0].onmessage?.({ data: '{"kind":"node","action":"updated"}' });
+    opened[0].onmessage?.({ data: '{"kind":"graph","action":"reloaded"}' });
+    expect(onChange.mock.calls).toEqual([
+      ['{"kind":"node","action":"updated"}'],
+      ['{"kind":"graph","action":"reloaded"}'],
+    ]);
     stop();
     expect(opened[0].closed).toBe(true);
     vi.unstubAllGlobals();

@@ -87,6 +87,23 @@ describe("SettingsProvider", () => {
     });
   });
 
+  it("reading again answers new settings and keeps unchanged ones as they were", async () => {
+    let answer: GraphSettings = graphSettings;
+    bridge = nativeWith({ snap_to_grid: "true" }, { get_graph_settings: () => answer });
+    const { result } = render();
+    await waitFor(() => expect(result.current.settings).toEqual(graphSettings));
+    const [shown, defs] = [result.current.settings, result.current.activeParamDefs];
+    answer = structuredClone(graphSettings);
+    await act(() => result.current.refreshSettings());
+    expect(result.current.settings).toBe(shown);
+    expect(result.current.activeParamDefs).toBe(defs);
+    answer = { ...graphSettings, activePresetId: "q", paramDefs: [] };
+    await act(() => result.current.refreshSettings());
+    expect(result.current.settings).toEqual(answer);
+    expect(result.current.activeParamDefs).toEqual([]);
+    expect(result.current.snapToGrid).toBe(true);
+  });
+
   it("logs a failed load and changes nothing", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     bridge = nativeWith(

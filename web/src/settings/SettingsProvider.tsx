@@ -43,6 +43,8 @@ export interface SettingsValue extends Switches, ValueFunctions {
 
 const SettingsContext = createContext<SettingsValue | null>(null);
 
+const sameJson = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
+
 const EMPTY_NODE_DEFS: NodeParamDef[] = [];
 const EMPTY_EDGE_DEFS: EdgeParamDef[] = [];
 
@@ -79,13 +81,17 @@ export function SettingsProvider({ seed, children }: { seed?: WorkspaceSettings 
       ]);
       // A workspace that went away, or was seeded meanwhile, drops the answer.
       if (!mounted.current || seedRef.current) return;
-      setSettings(graphSettings);
-      setSwitches((current) => ({
-        edgeRoutingMode: parseRoutingMode(mode, current.edgeRoutingMode),
-        snapToGrid: parseOnSwitch(snap),
-        apiEnabled: parseOnSwitch(api),
-        expandNodesByDefault: parseExpandSwitch(expand),
-      }));
+      // Values read again unchanged keep their objects, so nothing that shows them draws again.
+      setSettings((current) => (sameJson(current, graphSettings) ? current : graphSettings));
+      setSwitches((current) => {
+        const next: Switches = {
+          edgeRoutingMode: parseRoutingMode(mode, current.edgeRoutingMode),
+          snapToGrid: parseOnSwitch(snap),
+          apiEnabled: parseOnSwitch(api),
+          expandNodesByDefault: parseExpandSwitch(expand),
+        };
+        return sameJson(current, next) ? current : next;
+      });
     } catch (err) {
       console.error("Failed to load graph settings", err);
     }
