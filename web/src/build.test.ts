@@ -61,10 +61,10 @@ describe("built bundle", () => {
     for (const f of [...renderer, ...worker]) expect(staticallyReached().has(f)).toBe(false);
   });
 
-  it("loads the layout library only when asked, in a chunk of its own", () => {
-    const chunks = readdirSync(join(out, "assets")).filter((f) => /^dagre[\w.-]*\.js$/.test(f));
+  it("loads the layout only when asked, in a worker of its own", () => {
+    const chunks = readdirSync(join(out, "assets")).filter((f) => /^layout\.worker-[\w-]+\.js$/.test(f));
     expect(chunks).toHaveLength(1);
-    expect(html).not.toMatch(/dagre/);
+    expect(html).not.toMatch(/layout\.worker/);
     expect(staticallyReached().has(chunks[0])).toBe(false);
   });
 });

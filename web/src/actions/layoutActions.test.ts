@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { actionFixture } from "../test/actionFixture";
 import { makeEdge, makeNode, makeRegion, MemoryGraph } from "../test/memoryGraphApi";
+import { LayoutRuns } from "../layout/layoutRuns";
 import { handleAutoLayout } from "./layoutActions";
 
 async function chain() {
@@ -47,6 +48,19 @@ describe("auto layout", () => {
       ["b", 0, 324],
       ["c", 0, 360],
     ]);
+  });
+
+  it("a cancelled run stores nothing and records no step; a second run while one is on does nothing", async () => {
+    const { graph, history, shown, ctx } = await chain();
+    const runs = new LayoutRuns();
+    const running = handleAutoLayout(ctx, "TB", new Set(), runs);
+    const second = handleAutoLayout(ctx, "LR", new Set(), runs);
+    runs.cancel();
+    await Promise.all([running, second]);
+    expect(graph.callsOf("updateNodePositions")).toHaveLength(0);
+    expect(history.getSnapshot().undoCount).toBe(0);
+    expect(shown).toEqual([]);
+    expect(runs.getSnapshot().running).toBe(false);
   });
 
   it("a refused store records no step and does not fit", async () => {

@@ -26,6 +26,7 @@ import { useGraphStore } from "../store/useGraphStore";
 import { useHistory } from "../store/useHistory";
 import { WorkspaceContext, useWorkspaceSlice, type WorkspaceHandles } from "../store/WorkspaceContext";
 import { WorkspaceStore } from "../store/workspaceStore";
+import { LayoutProgress } from "../layout/LayoutProgress";
 import { TabBar } from "../tabs/TabBar";
 import { useTabs } from "../tabs/TabsProvider";
 import { TimelinePanel } from "../timeline/TimelinePanel";
@@ -185,6 +186,7 @@ export function App({ guest = null }: AppProps) {
             />
             <div className="canvas-region">
               {canvasArea}
+              <LayoutProgress />
               {trace.trace && traceSeed && (
                 <TraceBanner
                   seedLabel={displayLabel(traceSeed)}

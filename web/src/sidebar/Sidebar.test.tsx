@@ -95,6 +95,20 @@ describe("Sidebar", () => {
     expect(props.onHighlight).toHaveBeenLastCalledWith([]);
   });
 
+  it("tells the canvas nothing for a key that lists the same nodes", () => {
+    const { props } = setup();
+    const calls = () => vi.mocked(props.onHighlight).mock.calls.length;
+    search("b");
+    const first = calls();
+    expect(props.onHighlight).toHaveBeenLastCalledWith(["b"]);
+    search("ba");
+    search("ban");
+    expect(calls()).toBe(first);
+    search("bx");
+    expect(props.onHighlight).toHaveBeenLastCalledWith([]);
+    expect(calls()).toBe(first + 1);
+  });
+
   it("steps the match cursor over the sorted list; search resets it, the tag filter does not", () => {
     const { props } = setup();
     press("# Edges");

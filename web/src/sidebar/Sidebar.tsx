@@ -2,7 +2,7 @@
 // the node list grouped by region. It stores nothing itself; choices and the
 // notes text go to the workspace through the callbacks.
 
-import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { AppMark } from "../icons/AppMark";
 import { useViewCommands } from "../store/useViewCommands";
 import type { ViewCommands } from "../store/workspaceStore";
@@ -13,7 +13,7 @@ import { ChevronDownIcon, ChevronLeftIcon, ChevronRightIcon, CloseIcon, SearchIc
 import { useSettings } from "../settings/SettingsProvider";
 import { chipStyle, visibleChips } from "./chips";
 import { indexEdges } from "./edgeIndex";
-import { filterableDefs, filterNodes, hasChosenFilter, tagList, type FilterState } from "./filtering";
+import { filterableDefs, filterNodes, hasChosenFilter, tagList } from "./filtering";
 import { countLine, groupByRegion, SORT_KEYS, sortNodes, stepCursor, type SortKey } from "./listing";
 import { listSlices, useListView, type RunSlice } from "./rowWindow";
 import { averageDegreeText, mostConnected, mostConnectedText, optionCounts } from "./stats";
@@ -42,7 +42,10 @@ function cls(...names: (string | false | null | undefined)[]): string {
   return names.filter(Boolean).join(" ");
 }
 
-export function Sidebar(props: SidebarProps) {
+/** Drawn again only when its inputs change, not with every change of the workspace around it. */
+export const Sidebar = memo(SidebarColumn);
+
+function SidebarColumn(props: SidebarProps) {
   const { nodes, edges, regions } = props;
   const { activeParamDefs, activeEdgeParamDefs, getNodeColor } = useSettings();
 
@@ -72,19 +75,27 @@ export function Sidebar(props: SidebarProps) {
   const tags = useMemo(() => tagList(nodes), [nodes]);
   const index = useMemo(() => indexEdges(edges), [edges]);
 
-  const state: FilterState = { search, nodeFilters, edgeFilters, tag };
-  const chosen = hasChosenFilter(state, nodeDefs, edgeDefs);
+  const chosen = hasChosenFilter({ search, nodeFilters, edgeFilters, tag }, nodeDefs, edgeDefs);
   const filtering = search !== "" || chosen;
-  const listed = filterNodes(nodes, index, state, activeParamDefs, activeEdgeParamDefs);
-  const sorted = sortNodes(listed, sortKey, index.degree);
-  const { groups, other } = groupByRegion(sorted, regions, search);
+  // A change of the selection or of the notes draws the rows again without listing anew.
+  const listed = useMemo(
+    () => filterNodes(nodes, index, { search, nodeFilters, edgeFilters, tag }, activeParamDefs, activeEdgeParamDefs),
+    [nodes, index, search, nodeFilters, edgeFilters, tag, activeParamDefs, activeEdgeParamDefs],
+  );
+  const sorted = useMemo(() => sortNodes(listed, sortKey, index.degree), [listed, sortKey, index]);
+  const { groups, other } = useMemo(() => groupByRegion(sorted, regions, search), [sorted, regions, search]);
 
   // The canvas highlights the listed nodes while a filter is active, told
-  // whenever the search, a filter or the number of nodes changes.
+  // whenever the search, a filter or the number of nodes changes; a key that
+  // lists the same nodes as before tells it nothing new, so it is not told.
   const latest = useLatest({ filtering, listed, onHighlight: props.onHighlight });
+  const told = useRef<readonly string[] | null>(null);
   useEffect(() => {
     const { filtering: active, listed: shown, onHighlight } = latest.current;
-    onHighlight(active ? shown.map((n) => n.id) : []);
+    const ids = active ? shown.map((n) => n.id) : [];
+    if (told.current && sameIds(told.current, ids)) return;
+    told.current = ids;
+    onHighlight(ids);
   }, [latest, search, nodeFilters, edgeFilters, tag, nodes.length]);
 
   const searchRef = useRef<HTMLInputElement>(null);
@@ -354,6 +365,12 @@ export function Sidebar(props: SidebarProps) {
       </div>
     </aside>
   );
+}
+
+function sameIds(a: readonly string[], b: readonly string[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
 }
 
 function SectionToggle(props: {

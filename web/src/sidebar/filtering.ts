@@ -86,20 +86,23 @@ export function filterNodes(
 
   // The ends of every edge that holds an option of the active preset's edge
   // definitions whose label contains the search text: one pass over the edges.
+  // Only the options whose label holds the text count, so without one no edge is read.
   const searchEnds = new Set<string>();
   if (query !== "") {
-    const labels = new Map<string, Map<string, string>>();
-    for (const def of edgeDefs)
-      labels.set(def.id, new Map(def.options.map((o) => [o.valueSlug, o.label.toLowerCase()])));
-    for (const edge of index.edges) {
-      const hit = edge.paramValues.some((v) => {
-        if (v.value == null || v.value === "") return false;
-        const label = labels.get(v.paramDefId)?.get(v.value);
-        return label !== undefined && label.includes(query);
-      });
-      if (hit) {
-        searchEnds.add(edge.sourceId);
-        searchEnds.add(edge.targetId);
+    const hits = new Map<string, Set<string>>();
+    for (const def of edgeDefs) {
+      const slugs = def.options.filter((o) => o.label.toLowerCase().includes(query)).map((o) => o.valueSlug);
+      if (slugs.length > 0) hits.set(def.id, new Set(slugs));
+    }
+    if (hits.size > 0) {
+      for (const edge of index.edges) {
+        const hit = edge.paramValues.some(
+          (v) => v.value != null && v.value !== "" && hits.get(v.paramDefId)?.has(v.value) === true,
+        );
+        if (hit) {
+          searchEnds.add(edge.sourceId);
+          searchEnds.add(edge.targetId);
+        }
       }
     }
   }

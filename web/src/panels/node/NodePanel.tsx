@@ -2,7 +2,7 @@
 // of the fields and hands whole records to the node actions on save; links and
 // the pin go out at once.
 
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import type {
   AddLinkInput,
   AddMediaInput,
@@ -134,7 +134,12 @@ function NodePanelView(props: NodePanelProps) {
   }, [copied]);
 
   // Links, "Connected to" and the saved position follow the store's record.
-  const live = node ? (props.allNodes.find((n) => n.id === node.id) ?? node) : undefined;
+  const nodeId = node?.id;
+  const stored = useMemo(
+    () => (nodeId === undefined ? undefined : props.allNodes.find((n) => n.id === nodeId)),
+    [props.allNodes, nodeId],
+  );
+  const live = node ? (stored ?? node) : undefined;
 
   const setEntry = (defId: string, entry: ParamEntry) => setEntries((m) => new Map(m).set(defId, entry));
   const showField = (key: string) => setShown((s) => new Set(s).add(key));
@@ -274,7 +279,10 @@ function NodePanelView(props: NodePanelProps) {
 
   const kind = node?.kind ?? "standard";
   const choices = addFieldChoices(shown, editing, kind, defs);
-  const connected = live ? connectedNodes(live.id, props.edges, props.allNodes) : [];
+  const connected = useMemo(
+    () => (nodeId === undefined ? [] : connectedNodes(nodeId, props.edges, props.allNodes)),
+    [nodeId, props.edges, props.allNodes],
+  );
   const shownMedia = media.filter((m) => shown.has("media:" + m.id));
   const canReorder = props.onReorderMedia !== undefined && shownMedia.length > 1;
   const removeButton = (key: string) => <RemoveFieldButton readOnly={readOnly} onRemove={() => removeField(key)} />;

@@ -130,18 +130,20 @@ export function linkInput(nodeId: string, url: string, label: string): AddLinkIn
 
 /** The nodes at the other end of the node's edges, each once, in edge order. */
 export function connectedNodes(nodeId: string, edges: readonly TesEdge[], allNodes: readonly TesNode[]): TesNode[] {
-  const byId = new Map(allNodes.map((n) => [n.id, n]));
-  const seen = new Set<string>();
-  const out: TesNode[] = [];
+  // The far ends in edge order, each once; then their records in one pass over the nodes.
+  const order = new Map<string, number>();
   for (const e of edges) {
     if (e.sourceId !== nodeId && e.targetId !== nodeId) continue;
     const other = e.sourceId === nodeId ? e.targetId : e.sourceId;
-    const node = byId.get(other);
-    if (!node || seen.has(other)) continue;
-    seen.add(other);
-    out.push(node);
+    if (!order.has(other)) order.set(other, order.size);
   }
-  return out;
+  if (order.size === 0) return [];
+  const found: (TesNode | undefined)[] = new Array(order.size);
+  for (const n of allNodes) {
+    const at = order.get(n.id);
+    if (at !== undefined && found[at] === undefined) found[at] = n;
+  }
+  return found.filter((n): n is TesNode => n !== undefined);
 }
 
 /** The texts of the form as the panel holds them. */
