@@ -37,6 +37,8 @@ function show(canvas: HTMLCanvasElement, buffer: HTMLCanvasElement, target: Pain
   ctx.clearRect(0, 0, canvas.width, canvas.height);
   ctx.drawImage(buffer, 0, 0);
   canvas.dataset.cards = String(scene.cards.filter((c) => touches(c.box, area)).length);
+  // How many bitmaps the layer has shown: the window tests and benchmarks watch it for repaints.
+  canvas.dataset.paints = String(Number(canvas.dataset.paints ?? 0) + 1);
 }
 
 /** `standIn`: the layer shows only until the full cards are on the page. */
