@@ -137,8 +137,12 @@ function cardOf(node: TesNode, inputs: SceneInputs): SceneCard {
   return card;
 }
 
-/** What a scene edge was made from beside its record, so an unchanged edge is routed once. */
+/**
+ * What a scene edge was made from beside its record, so an unchanged edge is routed once: kept
+ * by the record, since the drawn list is made anew on every change of the edge list.
+ */
 interface EdgeMade {
+  id: string;
   sourceBox: Box;
   targetBox: Box;
   mode: RoutingMode;
@@ -149,7 +153,7 @@ interface EdgeMade {
   traced: boolean;
   edge: SceneEdge;
 }
-const madeEdges = new WeakMap<DrawnEdge, EdgeMade>();
+const madeEdges = new WeakMap<TesEdge, EdgeMade>();
 
 function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Box>): SceneEdge | null {
   const sourceBox = boxes.get(d.source) ?? inputs.regionBoxes.get(d.source);
@@ -157,6 +161,7 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
   if (!sourceBox || !targetBox || d.source === d.target) return null;
   const edge: TesEdge = d.edge;
   const made: Omit<EdgeMade, "edge"> = {
+    id: d.id,
     sourceBox,
     targetBox,
     mode: inputs.mode,
@@ -166,7 +171,7 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
     tracing: inputs.traceEdgeIds.size > 0 || inputs.traceNodeIds.size > 0,
     traced: inputs.traceEdgeIds.has(edge.id),
   };
-  const old = madeEdges.get(d);
+  const old = madeEdges.get(edge);
   if (old && unchanged<Omit<EdgeMade, "edge">>(old, made)) return old.edge;
   const s = handlePoint(sourceBox, edge.sourceHandle);
   const t = handlePoint(targetBox, edge.targetHandle);
@@ -189,7 +194,7 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
     glow: made.traced,
     bounds: curveBounds(s, t, waypoints),
   };
-  madeEdges.set(d, { ...made, edge: scene });
+  madeEdges.set(edge, { ...made, edge: scene });
   return scene;
 }
 
