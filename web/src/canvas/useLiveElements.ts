@@ -161,7 +161,10 @@ export function useLiveElements(inputs: LiveInputs): Live {
       if (view.width === 0 || view.height === 0) return;
       if (view.zoom !== zoom && !Number.isNaN(zoom)) zoomMoved.current = true;
       zoom = view.zoom;
-      setLodTier(lodTierOf(view.zoom));
+      const tier = lodTierOf(view.zoom);
+      setLodTier(tier);
+      // At the compact level no card or edge is mounted for being near: a pan there renders nothing.
+      if (tier === "compact") return;
       setArea((a) => {
         const mount = mountArea(a?.mount ?? null, view);
         return a && mount === a.mount ? a : { mount, keep: keepArea(view) };
