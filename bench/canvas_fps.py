@@ -366,7 +366,9 @@ def crossing(driven, pointer, memory, name, low):
                 time.sleep(0.3)
         time.sleep(1)
         frames = stop_frames(driven)
-        return frames, "ended at zoom %.2f" % read_zoom(driven)
+        time.sleep(2)
+        elements, _ = answer(driven, CARDS_SHOWN)
+        return frames, "ended at zoom %.2f, %d card elements 3 s after the last turn" % (read_zoom(driven), elements)
     return sampled(memory, name, run)
 
 
