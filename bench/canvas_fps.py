@@ -384,7 +384,23 @@ window.__layerWatch = new MutationObserver(note);
 window.__layerWatch.observe(layer, {attributes: true, attributeFilter: ['data-cards', 'data-paints']});
 """
 LAYER_LOG = "return window.__layer.splice(0);"
-FRAMES_NOW = "return window.__frames.slice();"
+# A frame counter of its own for one change: the longest gap between frames since it started (ms).
+CHANGE_FRAMES = """
+const run = window.__changeRun = (window.__changeRun || 0) + 1;
+window.__changeLongest = 0;
+let last = null;
+const tick = (t) => {
+  if (window.__changeRun !== run) return;
+  if (last !== null) window.__changeLongest = Math.max(window.__changeLongest, t - last);
+  last = t;
+  requestAnimationFrame(tick);
+};
+requestAnimationFrame(tick);
+"""
+CHANGE_LONGEST = """
+const done = arguments[arguments.length - 1];
+requestAnimationFrame(() => { window.__changeRun += 1; done(window.__changeLongest); });
+"""
 
 
 class Change:
@@ -405,7 +421,7 @@ def api_changes(driven, columns, cards):
 
     def step(name, method, path, body, shown):
         answer(driven, LAYER_LOG)
-        driven.js(START_FRAMES)
+        driven.js(CHANGE_FRAMES)
         sent = time.time() * 1000
         status, text = driven.api.request(method, path, None if body is None else json.dumps(body))
         assert status in (200, 201, 204), (name, status, text[:300])
@@ -414,12 +430,11 @@ def api_changes(driven, columns, cards):
             seen = next((r for r in answer(driven, LAYER_LOG) if shown(r)), None)
             if seen is None:
                 time.sleep(0.01)
-        frames = stop_frames(driven)
-        phase = Phase(name, frames)
+        longest = retried(lambda: driven.driver.execute_async_script(CHANGE_LONGEST), 3)
         if seen is None:
-            return Change(name, float("inf"), phase.longest), text
+            return Change(name, float("inf"), longest), text
         state["cards"], state["paints"] = seen[1], seen[2]
-        return Change(name, seen[0] - sent, phase.longest), text
+        return Change(name, seen[0] - sent, longest), text
 
     before = state["cards"]
     made, text = step("created", "POST", "/api/nodes", place, lambda r: r[1] == before + 1)
