@@ -411,13 +411,23 @@ class Change:
         self.name, self.after_ms, self.longest_ms = name, after_ms, longest_ms
 
 
-def api_changes(driven, columns, cards):
+# The canvas point at the centre of the view.
+VIEW_CENTRE = """
+const m = /translate\\(([-0-9.e]+)px, ([-0-9.e]+)px\\) scale\\(([0-9.e-]+)\\)/
+  .exec(document.querySelector('.react-flow__viewport').style.transform);
+const r = document.querySelector('.react-flow__pane').getBoundingClientRect();
+return [(r.width / 2 - Number(m[1])) / Number(m[3]), (r.height / 2 - Number(m[2])) / Number(m[3])];
+"""
+
+
+def api_changes(driven):
     """At the view as it is: one card created, recoloured and deleted through the API, each step
     timed until the drawn layer shows it."""
     answer(driven, WATCH_LAYER)
     state = {"cards": answer(driven, LAYER_LOG)[-1][1], "paints": None}
-    rows = math.ceil(cards / columns)
-    place = {"title": "Bench change", "x": columns * 260 / 2 + 130, "y": rows * 140 / 2 + 70}
+    # The new card goes between the grid's cards nearest the view's centre, so the layer paints it.
+    x, y = answer(driven, VIEW_CENTRE)
+    place = {"title": "Bench change", "x": math.floor(x / 260) * 260 + 210, "y": math.floor(y / 140) * 140 + 90}
 
     def step(name, method, path, body, shown):
         answer(driven, LAYER_LOG)
@@ -556,7 +566,7 @@ class Round:
         self.add("crossing", crossing(driven, pointer, memory, "crossing from fit-all (%.2f)" % fit, fit))
         zoom_to(driven, wheel, fit)
         time.sleep(1)
-        self.changes = api_changes(driven, self.columns, self.cards)
+        self.changes = api_changes(driven)
         if self.zoomed_in:
             for target in (0.5, 1.0):
                 zoom = zoom_to(driven, wheel, target)
