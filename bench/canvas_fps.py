@@ -115,7 +115,8 @@ return [document.querySelectorAll('.react-flow__node .node-card').length, layer]
 START_FRAMES = """
 window.__frames = [];
 window.__counting = true;
-const tick = (t) => { window.__frames.push(t); if (window.__counting) requestAnimationFrame(tick); };
+// The time each callback runs, not the frame's timestamp, which can be that of the last frame drawn before.
+const tick = () => { window.__frames.push(performance.now()); if (window.__counting) requestAnimationFrame(tick); };
 requestAnimationFrame(tick);
 """
 # Answers after the next frame, so a frame that ends a long stall is counted.
@@ -389,7 +390,8 @@ CHANGE_FRAMES = """
 const run = window.__changeRun = (window.__changeRun || 0) + 1;
 window.__changeLongest = 0;
 let last = null;
-const tick = (t) => {
+const tick = () => {
+  const t = performance.now();
   if (window.__changeRun !== run) return;
   if (last !== null) window.__changeLongest = Math.max(window.__changeLongest, t - last);
   last = t;
