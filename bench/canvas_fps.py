@@ -1,23 +1,35 @@
 #!/usr/bin/python3
-"""Frame rate of the canvas in the real window while it is panned and zoomed.
+"""Frame rate of the canvas in the real window while it is panned and zoomed at a hand's pace.
 
 Starts the real app under Xvfb through WebKitWebDriver (as the window tests do), once per round,
 and measures an empty canvas first. A round then makes its graph through the app's local API
 (cards on a grid in batches through POST /api/nodes/batch, each joined to its right and lower
 neighbours and further cards through POST /api/edges/batch, while the window shows a blank page),
 opens the interface again and measures the canvas:
-- 2,000 cards and 4,000 edges: fit-all, the crossing, zoom 0.5 and zoom 1;
-- 10,000 cards and 20,000 edges: fit-all and the crossing.
-In a pan-and-zoom phase the view is panned with the middle button and zoomed with the wheel while
-the page counts requestAnimationFrame callbacks; in a crossing the wheel zooms from fit-all in to
-zoom 1 and back out to fit-all in a few turns, passing the zoom where cards change their level of
-detail. Each phase prints its mean frame rate, its 95th-percentile and longest frame, and the peak
-resident memory of the app's web process (VmRSS of the WebKitWebProcess below the app, sampled
-every 0.2 s) while it ran; the empty canvas of the same run is printed beside every target.
+- 2,000 cards and 4,000 edges: fit-all, the crossing, a change through the API, zoom 0.5 and zoom 1;
+- 10,000 cards and 20,000 edges: fit-all, the crossing and a change through the API.
+Every pan and wheel turn is driven as a hand drives it: real X pointer events sent through XTEST
+(xdotool, tests/e2e/x_pointer.py), 30 pointer moves a second, a middle-button drag of 300 px
+taking one second and a wheel turn being notches 33 ms apart. In a pan-and-zoom phase the view is
+dragged four times with the middle button and zoomed out and in by three notches twice while the
+page counts requestAnimationFrame callbacks; in a crossing the wheel zooms from fit-all in to zoom
+1 and back out to fit-all in four turns each way, passing the zoom where cards change their level
+of detail. Each phase prints its mean frame rate, its 95th-percentile and longest frame, and the
+peak resident memory of the app's web process (VmRSS of the WebKitWebProcess below the app,
+sampled every 0.2 s) while it ran; the empty canvas of the same run is printed beside every target.
+The web process's memory is also read before the round's first pan and a minute after its last.
+
+The change phase, at fit-all: one card created through POST /api/nodes, recoloured through PATCH
+/api/nodes/{id} and deleted through DELETE /api/nodes/{id}, each step waiting until the drawn
+layer shows it (the layer's data-cards count of painted cards for the new and the deleted card,
+its data-paints counter of shown repaints for the colour, watched in the page); it prints the time
+from the request to the layer showing it and the page's longest frame meanwhile.
 
 Targets: with 2,000 cards at least 55 fps mean at fit-all, zoom 0.5 and zoom 1; with 10,000 at
 least 50 fps at fit-all; the longest frame of a crossing at most 250 ms; the web process's resident
-memory while 10,000 cards are panned at most 1.5 GB.
+memory while 10,000 cards are panned at most 1.5 GB, and a minute after the pans end within 10 %
+of what it was before them; a change through the API on the drawn layer within 150 ms, with no
+frame longer than 50 ms meanwhile.
 
 Information lines, not targets (the 2,000 round):
 - The machine's floor: the page replaced by as many plain divs and SVG paths, without the canvas
@@ -29,6 +41,10 @@ Information lines, not targets (the 2,000 round):
   painted (hidden by a style): the same pans and zooms, the same canvas library and page work,
   without drawing the graph. What that run loses against the empty canvas is the page's own work
   per moved frame; what the phase loses against it is the drawing.
+- Every round: fit-all once more through the old, slow WebDriver input (each of a drag's 30 moves
+  a WebDriver move of its default 250 ms plus a 33 ms pause, 35 px a second; wheel turns through
+  WebDriver's wheel), last, since WebDriver's middle-button release leaves the page thinking the
+  button is still down.
 
 A page that is slow to answer is waited for within bounds: a phase stops panning after its time
 budget, a driver call gives up after two minutes, and a round whose page stops answering prints
@@ -64,6 +80,7 @@ from urllib3.exceptions import HTTPError  # noqa: E402
 import support  # noqa: E402
 from canvas_support import ZOOM  # noqa: E402
 from conftest import Driven  # noqa: E402
+from x_pointer import MIDDLE, XPointer  # noqa: E402
 
 # cards: (edges, columns of the grid, seconds the map may take to be drawn, whether the round measures
 # the floors and zoom 0.5 and 1)
@@ -73,6 +90,13 @@ BATCH = 5000
 # Seconds a pan-and-zoom phase keeps panning, and a driver call may take, on a slow page.
 PHASE_BUDGET, CALL_TIMEOUT = 90, 120
 CROSSING_TURNS = 4
+# The zoom factor of one wheel notch: this engine delivers a notch as deltaY 93, the canvas zooms
+# by 2^(-deltaY / 500).
+NOTCH = 2 ** (93 / 500)
+# Seconds after the last pan at which the web process's memory is read again.
+SETTLE_S = 60
+# Seconds a change through the API may take to reach the drawn layer before the step gives up.
+CHANGE_LIMIT = 30
 # A failed driver call: the page did not answer (WebDriver error) or not in time (client timeout).
 NO_ANSWER = (WebDriverException, HTTPError, OSError)
 
@@ -91,7 +115,8 @@ return [document.querySelectorAll('.react-flow__node .node-card').length, layer]
 START_FRAMES = """
 window.__frames = [];
 window.__counting = true;
-const tick = (t) => { window.__frames.push(t); if (window.__counting) requestAnimationFrame(tick); };
+// The time each callback runs, not the frame's timestamp, which can be that of the last frame drawn before.
+const tick = () => { window.__frames.push(performance.now()); if (window.__counting) requestAnimationFrame(tick); };
 requestAnimationFrame(tick);
 """
 # Answers after the next frame, so a frame that ends a long stall is counted.
@@ -211,6 +236,10 @@ class WebMemory:
     def start(self):
         self.peak_kb = 0
 
+    def now(self):
+        """The web process's resident memory now, in MiB."""
+        return max((self.resident_kb(pid) for pid in self.web_processes()), default=0) / 1024
+
     def stop(self):
         """The peak in MiB since start."""
         return self.peak_kb / 1024
@@ -281,14 +310,20 @@ def sampled(memory, name, run):
     return Phase(name, frames, memory.stop(), note)
 
 
-def measure(driven, wheel, memory, name):
-    """Pans back and forth and zooms out and in again, counting frames meanwhile; stops early once
-    the phase's budget is spent."""
+def pane_centre(driven):
+    """The pane's centre in the page's client coordinates."""
+    return answer(driven, "const r = document.querySelector('.react-flow__pane').getBoundingClientRect();"
+                          "return [r.left + r.width / 2, r.top + r.height / 2];")
+
+
+PANS = ((300, 120), (-300, -120), (-200, 160), (200, -160))
+
+
+def moved(driven, memory, name, steps):
+    """Runs the steps of a pan-and-zoom phase, counting frames meanwhile; stops early once the
+    phase's budget is spent."""
     def run():
         deadline = time.time() + PHASE_BUDGET
-        steps = [lambda d=d: middle_pan(driven, *d) for d in ((300, 120), (-300, -120), (-200, 160), (200, -160))]
-        steps += [lambda dy=dy: (wheel.turn(pane(driven), dy), time.sleep(0.15))
-                  for dy in (120, 120, 120, -120, -120, -120)]
         driven.js(START_FRAMES)
         done = 0
         for step in steps:
@@ -301,20 +336,128 @@ def measure(driven, wheel, memory, name):
     return sampled(memory, name, run)
 
 
-def crossing(driven, wheel, memory, name, low):
-    """From zoom `low` the wheel zooms in to zoom 1 and back out to `low` in a few turns each way,
-    frames counted meanwhile and until a second after the last turn."""
+def measure(driven, pointer, memory, name):
+    """Pans back and forth with the middle button and zooms out and in again with the wheel, real X
+    events at a hand's pace."""
+    x, y = pane_centre(driven)
+    steps = [lambda d=d: pointer.drag(x, y, *d, steps=30, button=MIDDLE) for d in PANS]
+    steps += [lambda n=n: (pointer.wheel(x, y, n), time.sleep(0.15)) for n in (3, -3, 3, -3)]
+    return moved(driven, memory, name, steps)
+
+
+def slow_measure(driven, wheel, memory, name):
+    """The same pans through WebDriver's own moves (250 ms each, the old input) and wheel turns
+    through WebDriver's wheel, for comparison."""
+    steps = [lambda d=d: middle_pan(driven, *d) for d in PANS]
+    steps += [lambda dy=dy: (wheel.turn(pane(driven), dy), time.sleep(0.15)) for dy in (120, 120, 120, -120, -120, -120)]
+    return moved(driven, memory, name, steps)
+
+
+def crossing(driven, pointer, memory, name, low):
+    """From zoom `low` the wheel zooms in to zoom 1 and back out to `low` in a few turns each way
+    (notches 33 ms apart, 0.3 s between turns), frames counted meanwhile and until a second after
+    the last turn."""
     def run():
-        dy = 500 * math.log2(1 / low) / CROSSING_TURNS
+        notches = max(1, round(math.log(1 / low) / math.log(NOTCH) / CROSSING_TURNS))
+        x, y = pane_centre(driven)
         driven.js(START_FRAMES)
         for sign in (-1, 1):
             for _ in range(CROSSING_TURNS):
-                wheel.turn(pane(driven), int(round(sign * dy)))
+                pointer.wheel(x, y, sign * notches)
                 time.sleep(0.3)
         time.sleep(1)
         frames = stop_frames(driven)
-        return frames, "ended at zoom %.2f" % read_zoom(driven)
+        time.sleep(2)
+        elements, _ = answer(driven, CARDS_SHOWN)
+        return frames, "ended at zoom %.2f, %d card elements 3 s after the last turn" % (read_zoom(driven), elements)
     return sampled(memory, name, run)
+
+
+# Records each change of the drawn layer's painted-card count and repaint counter, with the wall
+# clock's time, so a change can be timed from the moment its request was sent.
+WATCH_LAYER = """
+window.__layer = [];
+const layer = document.querySelector('canvas.compact-layer');
+const note = () => window.__layer.push([Date.now(), Number(layer.dataset.cards), Number(layer.dataset.paints)]);
+note();
+if (window.__layerWatch) window.__layerWatch.disconnect();
+window.__layerWatch = new MutationObserver(note);
+window.__layerWatch.observe(layer, {attributes: true, attributeFilter: ['data-cards', 'data-paints']});
+"""
+LAYER_LOG = "return window.__layer.splice(0);"
+# A frame counter of its own for one change: the longest gap between frames since it started (ms).
+CHANGE_FRAMES = """
+const run = window.__changeRun = (window.__changeRun || 0) + 1;
+window.__changeLongest = 0;
+let last = null;
+const tick = () => {
+  const t = performance.now();
+  if (window.__changeRun !== run) return;
+  if (last !== null) window.__changeLongest = Math.max(window.__changeLongest, t - last);
+  last = t;
+  requestAnimationFrame(tick);
+};
+requestAnimationFrame(tick);
+"""
+CHANGE_LONGEST = """
+const done = arguments[arguments.length - 1];
+requestAnimationFrame(() => { window.__changeRun += 1; done(window.__changeLongest); });
+"""
+
+
+class Change:
+    """One change through the API: ms from its request to the drawn layer showing it, the longest
+    frame meanwhile (ms)."""
+
+    def __init__(self, name, after_ms, longest_ms):
+        self.name, self.after_ms, self.longest_ms = name, after_ms, longest_ms
+
+
+# The canvas point at the centre of the view.
+VIEW_CENTRE = """
+const m = /translate\\(([-0-9.e]+)px, ([-0-9.e]+)px\\) scale\\(([0-9.e-]+)\\)/
+  .exec(document.querySelector('.react-flow__viewport').style.transform);
+const r = document.querySelector('.react-flow__pane').getBoundingClientRect();
+return [(r.width / 2 - Number(m[1])) / Number(m[3]), (r.height / 2 - Number(m[2])) / Number(m[3])];
+"""
+
+
+def api_changes(driven):
+    """At the view as it is: one card created, recoloured and deleted through the API, each step
+    timed until the drawn layer shows it."""
+    answer(driven, WATCH_LAYER)
+    state = {"cards": answer(driven, LAYER_LOG)[-1][1], "paints": None}
+    # The new card goes between the grid's cards nearest the view's centre, so the layer paints it.
+    x, y = answer(driven, VIEW_CENTRE)
+    place = {"title": "Bench change", "x": math.floor(x / 260) * 260 + 210, "y": math.floor(y / 140) * 140 + 90}
+
+    def step(name, method, path, body, shown):
+        answer(driven, LAYER_LOG)
+        driven.js(CHANGE_FRAMES)
+        sent = time.time() * 1000
+        status, text = driven.api.request(method, path, None if body is None else json.dumps(body))
+        assert status in (200, 201, 204), (name, status, text[:300])
+        seen = None
+        while seen is None and time.time() * 1000 - sent < CHANGE_LIMIT * 1000:
+            seen = next((r for r in answer(driven, LAYER_LOG) if shown(r)), None)
+            if seen is None:
+                time.sleep(0.01)
+        longest = retried(lambda: driven.driver.execute_async_script(CHANGE_LONGEST), 3)
+        if seen is None:
+            return Change(name, float("inf"), longest), text
+        state["cards"], state["paints"] = seen[1], seen[2]
+        return Change(name, seen[0] - sent, longest), text
+
+    before = state["cards"]
+    made, text = step("created", "POST", "/api/nodes", place, lambda r: r[1] == before + 1)
+    node = json.loads(text)
+    time.sleep(1)
+    paints = answer(driven, "return Number(document.querySelector('canvas.compact-layer').dataset.paints);")
+    coloured, _ = step("recoloured", "PATCH", "/api/nodes/" + node["id"], {"color": "#e5534b"},
+                       lambda r: r[2] > paints)
+    time.sleep(1)
+    gone, _ = step("deleted", "DELETE", "/api/nodes/" + node["id"], None, lambda r: r[1] == before)
+    return [made, coloured, gone]
 
 
 def zoom_to(driven, wheel, target):
@@ -362,6 +505,9 @@ class Round:
         self.cards = cards
         self.edges, self.columns, self.draw_limit, self.zoomed_in = ROUNDS[cards]
         self.phases, self.order, self.notes, self.failure = {}, [], [], None
+        # The web process's memory (MiB) before the first pan with the map and a minute after the last.
+        self.memory_before, self.memory_after = None, None
+        self.changes = []
 
     def add(self, key, phase):
         self.phases[key] = phase
@@ -389,9 +535,10 @@ class Round:
         wheel = Wheel(driver)
         driven.wait_js("return !!document.querySelector('.react-flow__pane');", True, 30)
         time.sleep(1)
-        self.add("empty", measure(driven, wheel, memory, "empty canvas"))
+        pointer = XPointer(driven)
+        self.add("empty", measure(driven, pointer, memory, "empty canvas"))
         low = zoom_to(driven, wheel, 0.1)
-        self.add("empty crossing", crossing(driven, wheel, memory, "empty canvas, crossing from %.2f" % low, low))
+        self.add("empty crossing", crossing(driven, pointer, memory, "empty canvas, crossing from %.2f" % low, low))
         page = driver.current_url
         driver.get("about:blank")  # no page renders the graph while it is made
         made = make_graph(driven.api, self.cards, self.edges, self.columns)
@@ -413,27 +560,35 @@ class Round:
         wheel = Wheel(driver)
         fit = read_zoom(driven)
         elements, layer = answer(driven, CARDS_SHOWN)
-        self.add("fit-all", measure(driven, wheel, memory, "fit-all (zoom %.2f)" % fit))
+        self.memory_before = memory.now()
+        self.add("fit-all", measure(driven, pointer, memory, "fit-all (zoom %.2f)" % fit))
         self.notes = ["map drawn %.1f s after the page was opened; at fit-all %d card elements, %d cards on"
                       " the drawn layer" % (drawn_after, elements, layer)]
         zoom_to(driven, wheel, fit)
-        self.add("crossing", crossing(driven, wheel, memory, "crossing from fit-all (%.2f)" % fit, fit))
-        if not self.zoomed_in:
-            return
-        for target in (0.5, 1.0):
-            zoom = zoom_to(driven, wheel, target)
-            self.add("zoom %.1f" % target, measure(driven, wheel, memory, "zoom %.2f" % zoom))
-        # The unpainted rounds come last: after the style that hides the graph has been on and off, the
-        # engine's web process can grow without bound on the next zoom (the canvas before the drawn
-        # layer did the same), and a round that ends there has its targets measured already.
-        for target in (1.0, 0.5):
-            zoom = zoom_to(driven, wheel, target)
-            driven.js(UNPAINTED, True)
-            time.sleep(0.5)
-            key = "unpainted zoom %.1f" % target
-            self.add(key, measure(driven, wheel, memory, "floor: unpainted, zoom %.2f" % zoom))
-            driven.js(UNPAINTED, False)
-            time.sleep(0.5)
+        self.add("crossing", crossing(driven, pointer, memory, "crossing from fit-all (%.2f)" % fit, fit))
+        zoom_to(driven, wheel, fit)
+        time.sleep(1)
+        self.changes = api_changes(driven)
+        if self.zoomed_in:
+            for target in (0.5, 1.0):
+                zoom = zoom_to(driven, wheel, target)
+                self.add("zoom %.1f" % target, measure(driven, pointer, memory, "zoom %.2f" % zoom))
+        time.sleep(SETTLE_S)
+        self.memory_after = memory.now()
+        if self.zoomed_in:
+            # The unpainted rounds come after the targets: after the style that hides the graph has been
+            # on and off, the engine's web process can grow without bound on the next zoom (the canvas
+            # before the drawn layer did the same).
+            for target in (1.0, 0.5):
+                zoom = zoom_to(driven, wheel, target)
+                driven.js(UNPAINTED, True)
+                time.sleep(0.5)
+                key = "unpainted zoom %.1f" % target
+                self.add(key, measure(driven, pointer, memory, "floor: unpainted, zoom %.2f" % zoom))
+                driven.js(UNPAINTED, False)
+                time.sleep(0.5)
+        zoom = zoom_to(driven, wheel, fit)
+        self.add("slow fit-all", slow_measure(driven, wheel, memory, "slow WebDriver input, fit-all (%.2f)" % zoom))
 
     @staticmethod
     def _drawn(driven):
@@ -450,6 +605,13 @@ class Round:
             memory = "-" if p.memory_mib is None else "%.0f" % p.memory_mib
             print("  %-34s %8.1f %9.1f %11.1f %13s%s" % (p.name, p.fps, p.p95, p.longest, memory,
                                                          "  (%s)" % p.note if p.note else ""))
+        for c in self.changes:
+            print("  change through the API, %-10s on the layer after %8.0f ms, longest frame %6.0f ms"
+                  % (c.name, c.after_ms, c.longest_ms))
+        if self.memory_before is not None:
+            after = "-" if self.memory_after is None else "%.0f" % self.memory_after
+            print("  web RSS before the first pan %.0f MiB, %d s after the last %s MiB"
+                  % (self.memory_before, SETTLE_S, after))
         for note in self.notes:
             print("  " + note)
         if self.failure:
@@ -498,6 +660,25 @@ def main():
     if big:
         target("web process resident memory while panning 10,000 cards <= 1.5 GB", big, "fit-all", "empty",
                "memory_mib", "%.0f MiB", lambda v: v <= 1536)
+    for rnd in (small, big):
+        if not rnd:
+            continue
+        cards = format(rnd.cards, ",")
+        if rnd.memory_after is None:
+            print("target %s cards, web process memory %d s after the pans within 10 %% of before: missed"
+                  " (not measured)" % (cards, SETTLE_S))
+        else:
+            print("target %s cards, web process memory %d s after the pans within 10 %% of before: %.0f MiB"
+                  " against %.0f MiB: %s" % (cards, SETTLE_S, rnd.memory_after, rnd.memory_before,
+                                              "met" if rnd.memory_after <= 1.1 * rnd.memory_before else "missed"))
+        if not rnd.changes:
+            print("target %s cards, a change through the API on the layer <= 150 ms, frames <= 50 ms: missed"
+                  " (not measured)" % cards)
+        for c in rnd.changes:
+            print("target %s cards, a card %s through the API on the layer <= 150 ms: %.0f ms: %s"
+                  % (cards, c.name, c.after_ms, "met" if c.after_ms <= 150 else "missed"))
+            print("target %s cards, longest frame while a card is %s <= 50 ms: %.0f ms: %s"
+                  % (cards, c.name, c.longest_ms, "met" if c.longest_ms <= 50 else "missed"))
 
 
 if __name__ == "__main__":

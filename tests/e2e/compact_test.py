@@ -1,7 +1,9 @@
 """The compact level in the real window: below zoom 0.2 one drawn layer paints the map and only
 the cards and edges a person works with are page elements. A card under the pointer takes a
 click, a double-click, a drag, a handle drag and a right-click; an edge under the pointer takes
-a click; a marquee selects from the cards' places; a 2,000-card map at fit-all and at zoom 0.3.
+a click; a marquee selects from the cards' places; a 2,000-card map at fit-all and at zoom 0.3, and
+a card created, recoloured and deleted through the API on it at fit-all, each on the drawn layer
+within a second.
 The cases run in order on one app start, the large map last."""
 import json
 import math
@@ -285,3 +287,35 @@ def test_a_2000_card_map_at_fit_all_and_at_zoom_0_3(driven):
     missing = in_view - mounted
     assert not missing, "%d of the %d cards in view are not on the page when the drawn layer goes" % (
         len(missing), len(in_view))
+
+
+PAINTED = ("const c = document.querySelector('.react-flow__viewport canvas.compact-layer');"
+           "return [Number(c.dataset.cards), Number(c.dataset.paints)];")
+
+
+def test_a_change_through_the_api_at_fit_all_reaches_the_drawn_layer_within_a_second(driven):
+    # The 2,000-card map of the case before, shown whole again.
+    driven.driver.refresh()
+    cards, _ = driven.wait_js(PAINTED, lambda v: v[0] == 2000, 60)
+    assert driven.js(ZOOM) < 0.2
+    time.sleep(1)
+
+    def timed(method, path, body, shown):
+        """The request, then the layer's [cards, paints] once it shows the change, and the seconds it took."""
+        before = driven.js(PAINTED)
+        sent = time.time()
+        status, text = driven.api.request(method, path, None if body is None else json.dumps(body))
+        assert status in (200, 201, 204), (status, text[:200])
+        after = driven.wait_js(PAINTED, lambda v: shown(before, v), 5)
+        return time.time() - sent, shown(before, after), text
+
+    took, shown, text = timed("POST", "/api/nodes", {"title": "From a script", "x": 2500, "y": 2000},
+                              lambda b, v: v[0] == b[0] + 1)
+    assert shown and took < 1, "the new card reached the layer after %.2f s" % took
+    node = json.loads(text)
+    time.sleep(0.5)
+    took, shown, _ = timed("PATCH", "/api/nodes/" + node["id"], {"color": "#e5534b"}, lambda b, v: v[1] > b[1])
+    assert shown and took < 1, "the new colour reached the layer after %.2f s" % took
+    time.sleep(0.5)
+    took, shown, _ = timed("DELETE", "/api/nodes/" + node["id"], None, lambda b, v: v[0] == b[0] - 1)
+    assert shown and took < 1, "the deleted card left the layer after %.2f s" % took

@@ -24,7 +24,8 @@ class Paths:
     def __init__(self, config):
         self.app = config.getoption("--app")
         self.xclose = config.getoption("--xclose")
-        self.work = config.getoption("--work")
+        # Absolute: the app ignores a relative XDG_DATA_HOME and would use the shared ~/.local/share.
+        self.work = os.path.abspath(config.getoption("--work"))
         os.makedirs(self.work, exist_ok=True)
 
     def window_exists(self, title="Tessarin"):

@@ -6,7 +6,17 @@ import { useReactFlowStoreApi, ViewportPortal } from "@xyflow/react";
 import { useEffect, useRef } from "react";
 import { useLatest } from "../util/useLatest";
 import { layerContext, paintSlices } from "./compactPainter";
-import { grow, LAYER_MARGIN, repaintNeed, viewBox, type Painted, type Scene, type View } from "./compactScene";
+import {
+  changedBoxes,
+  grow,
+  LAYER_MARGIN,
+  repaintNeed,
+  sceneWithin,
+  viewBox,
+  type Painted,
+  type Scene,
+  type View,
+} from "./compactScene";
 import { touches } from "./spatialIndex";
 
 /** How long the zoom stays still before the layer is painted at the new zoom. */
@@ -36,7 +46,57 @@ function show(canvas: HTMLCanvasElement, buffer: HTMLCanvasElement, target: Pain
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.clearRect(0, 0, canvas.width, canvas.height);
   ctx.drawImage(buffer, 0, 0);
+  shown(canvas, scene, area);
+}
+
+/** What the layer shows, for the window tests and benchmarks: its painted cards and how many repaints it showed. */
+function shown(canvas: HTMLCanvasElement, scene: Scene, area: Painted["area"]) {
   canvas.dataset.cards = String(scene.cards.filter((c) => touches(c.box, area)).length);
+  canvas.dataset.paints = String(Number(canvas.dataset.paints ?? 0) + 1);
+}
+
+/**
+ * The bitmap on screen made to show a scene in which only a few cards and edges
+ * changed: painted again where they were and are, clipped to those places. The
+ * painted record for it, or null when the change needs a whole repaint.
+ */
+function patched(
+  canvas: HTMLCanvasElement,
+  painted: Painted,
+  scene: Scene,
+  view: View,
+  ratio: number,
+  standIn: boolean,
+): Painted | null {
+  const next = { ...painted, scene };
+  if (painted.scene === scene || repaintNeed(next, scene, view, ratio, standIn) === "now") return null;
+  const k = painted.zoom * painted.pixelRatio;
+  // Room for a card's rings (at most a few, each at least 1.5 device pixels) and a pixel for the rounding.
+  const pad = 5 * Math.max(3, 1.5 / k) + 1 / k;
+  const boxes = changedBoxes(painted.scene, scene, painted.area, pad);
+  const ctx = layerContext(canvas);
+  if (!boxes || !ctx) return null;
+  if (boxes.length > 0) {
+    const { area } = painted;
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.beginPath();
+    for (const b of boxes) {
+      const x0 = Math.floor((b.x - area.x) * k);
+      const y0 = Math.floor((b.y - area.y) * k);
+      ctx.rect(x0, y0, Math.ceil((b.x + b.width - area.x) * k) - x0, Math.ceil((b.y + b.height - area.y) * k) - y0);
+    }
+    ctx.clip();
+    const part = sceneWithin(
+      scene,
+      boxes.map((b) => grow(b, 0, pad)),
+    );
+    const slices = paintSlices(ctx, part, painted);
+    while (!slices.next().done);
+    ctx.restore();
+  }
+  shown(canvas, scene, painted.area);
+  return next;
 }
 
 /** `standIn`: the layer shows only until the full cards are on the page. */
@@ -65,6 +125,9 @@ export function CompactLayer({ scene, shown, standIn }: { scene: Scene; shown: b
       const view = currentView(viewportStore.getState());
       if (view.width === 0 || view.height === 0) return;
       const ratio = window.devicePixelRatio || 1;
+      // A change of a few cards or edges is painted where they are, on the bitmap on screen.
+      const patch = !job && painted.current ? patched(canvas, painted.current, wanted, view, ratio, only) : null;
+      if (patch) painted.current = patch;
       const need = repaintNeed(painted.current, wanted, view, ratio, only);
       // It goes on while what it paints would still need no repaint.
       if (need === "none" || (job && repaintNeed(job.target, wanted, view, ratio, only) !== "none")) job = null;

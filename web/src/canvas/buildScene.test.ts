@@ -37,7 +37,8 @@ const paramDefs: SceneInputs["paramDefs"] = [];
 const counts = new Map<string, number>();
 const noColors = new Map<string, string>();
 const nodes = [node("a", 0), node("b", 300), node("c", 600)];
-const drawn = drawnAsStored([edge("ab", "a", "b"), edge("bc", "b", "c")]);
+const records = [edge("ab", "a", "b"), edge("bc", "b", "c")];
+const drawn = drawnAsStored(records);
 
 function inputs(over: Partial<SceneInputs> = {}, boxes: Record<string, Box> = {}): SceneInputs {
   return {
@@ -81,6 +82,34 @@ describe("a scene made again", () => {
       {},
       { b: { x: 300, y: 0, width: 240, height: 96 } },
       ["a", "c"],
+      [],
+    ],
+    [
+      "the drawn list made anew from the same records keeps every edge",
+      { drawn: drawnAsStored(records) },
+      {},
+      ["a", "b", "c"],
+      ["ab", "bc"],
+    ],
+    [
+      "a changed edge record remakes that edge only",
+      { drawn: drawnAsStored([records[0], { ...records[1], color: "#3fb950" }]) },
+      {},
+      ["a", "b", "c"],
+      ["ab"],
+    ],
+    [
+      "value functions made anew that give the same looks keep everything",
+      { values: { ...values } },
+      {},
+      ["a", "b", "c"],
+      ["ab", "bc"],
+    ],
+    [
+      "a value function giving edges another colour remakes the edges only",
+      { values: { ...values, getEdgeColor: () => "#e5534b" } },
+      {},
+      ["a", "b", "c"],
       [],
     ],
     ["a selected edge remakes that edge only", { selectedEdgeIds: new Set(["bc"]) }, {}, ["a", "b", "c"], ["ab"]],

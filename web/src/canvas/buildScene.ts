@@ -44,12 +44,11 @@ export interface SceneInputs {
   remoteColors: ReadonlyMap<string, string>;
 }
 
-function detailBars(node: TesNode, inputs: SceneInputs, width: number): number[] {
+function detailBars(node: TesNode, inputs: SceneInputs, width: number, badge: string | null): number[] {
   const room = width - 24;
   const bars: number[] = [];
   const text = (chars: number) => Math.min(room, chars * DETAIL_CHAR);
-  const badge = inputs.values.getNodeBadge(node);
-  if (badge || node.eventDate) bars.push(text((badge?.label.length ?? 0) + (node.eventDate?.length ?? 0) + 2));
+  if (badge !== null || node.eventDate) bars.push(text((badge?.length ?? 0) + (node.eventDate?.length ?? 0) + 2));
   const layout = kindInfo(node.kind).layout;
   const description = layout === "text-first" ? (node.description ?? "") : cardDescription(node.description);
   if (description) {
@@ -80,14 +79,18 @@ function unchanged<T extends object>(old: T | undefined, made: T): boolean {
 }
 const isBox = (v: unknown): v is Box => typeof v === "object" && v !== null && "width" in v && "height" in v;
 
-/** What a scene card was made from beside its node, so an unchanged card is made once. */
+/**
+ * What a scene card was made from beside its node, so an unchanged card is made once; of the
+ * value functions, what they give for it (the functions are made anew with the settings).
+ */
 interface CardMade {
   box: Box;
   z: number;
   selected: boolean;
   dimmed: boolean;
   rings: string;
-  values: SceneInputs["values"];
+  stripe: string | null;
+  badge: string | null;
   paramDefs: SceneInputs["paramDefs"];
   edgeCount: number;
   captured: boolean;
@@ -113,7 +116,8 @@ function cardOf(node: TesNode, inputs: SceneInputs): SceneCard {
       ? !inputs.traceNodeIds.has(node.id)
       : inputs.highlightedNodeIds.size > 0 && !inputs.highlightedNodeIds.has(node.id),
     rings: rings.map((r) => `${r.color}/${r.width}`).join(","),
-    values: inputs.values,
+    stripe: kindInfo(node.kind).layout === "standard" ? inputs.values.getNodeColor(node) : null,
+    badge: inputs.values.getNodeBadge(node)?.label ?? null,
     paramDefs: inputs.paramDefs,
     edgeCount: inputs.edgeCounts.get(node.id) ?? 0,
     captured: inputs.capturedIds.has(node.id),
@@ -126,9 +130,9 @@ function cardOf(node: TesNode, inputs: SceneInputs): SceneCard {
     box,
     z: made.z,
     look: layout === "text-first" ? "note" : layout === "standard" ? "standard" : "media",
-    stripe: layout === "standard" ? inputs.values.getNodeColor(node) : null,
+    stripe: made.stripe,
     titleWidth: Math.min(box.width - 24, displayLabel(node).length * TITLE_CHAR),
-    detailBars: detailBars(node, inputs, box.width),
+    detailBars: detailBars(node, inputs, box.width, made.badge),
     selected: made.selected,
     dimmed: made.dimmed,
     rings,
@@ -137,19 +141,26 @@ function cardOf(node: TesNode, inputs: SceneInputs): SceneCard {
   return card;
 }
 
-/** What a scene edge was made from beside its record, so an unchanged edge is routed once. */
+/**
+ * What a scene edge was made from beside its record, so an unchanged edge is routed once: kept
+ * by the record, since the drawn list is made anew on every change of the edge list.
+ */
 interface EdgeMade {
+  id: string;
   sourceBox: Box;
   targetBox: Box;
   mode: RoutingMode;
-  values: SceneInputs["values"];
+  color: string;
+  width: number;
+  style: string;
+  arrow: boolean;
   selected: boolean;
   remote: string | undefined;
   tracing: boolean;
   traced: boolean;
   edge: SceneEdge;
 }
-const madeEdges = new WeakMap<DrawnEdge, EdgeMade>();
+const madeEdges = new WeakMap<TesEdge, EdgeMade>();
 
 function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Box>): SceneEdge | null {
   const sourceBox = boxes.get(d.source) ?? inputs.regionBoxes.get(d.source);
@@ -157,39 +168,38 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
   if (!sourceBox || !targetBox || d.source === d.target) return null;
   const edge: TesEdge = d.edge;
   const made: Omit<EdgeMade, "edge"> = {
+    id: d.id,
     sourceBox,
     targetBox,
     mode: inputs.mode,
-    values: inputs.values,
+    color: inputs.values.getEdgeColor(edge),
+    width: inputs.values.getEdgeWidth(edge),
+    style: inputs.values.getEdgeStyle(edge),
+    arrow: inputs.values.getEdgeArrow(edge),
     selected: inputs.selectedEdgeIds.has(edge.id),
     remote: inputs.remoteColors.get(edge.id),
     tracing: inputs.traceEdgeIds.size > 0 || inputs.traceNodeIds.size > 0,
     traced: inputs.traceEdgeIds.has(edge.id),
   };
-  const old = madeEdges.get(d);
+  const old = madeEdges.get(edge);
   if (old && unchanged<Omit<EdgeMade, "edge">>(old, made)) return old.edge;
   const s = handlePoint(sourceBox, edge.sourceHandle);
   const t = handlePoint(targetBox, edge.targetHandle);
   const waypoints = edge.waypoints ?? [];
   const route = routeEdge(inputs.mode, { source: s, sourceSide: s.side, target: t, targetSide: t.side }, waypoints);
-  const stroke = edgeStroke(
-    inputs.values.getEdgeColor(edge),
-    strokeWidthPx(inputs.values.getEdgeWidth(edge)),
-    made.selected,
-    made.remote,
-  );
+  const stroke = edgeStroke(made.color, strokeWidthPx(made.width), made.selected, made.remote);
   const scene: SceneEdge = {
     id: d.id,
     path: route.path,
     color: made.traced ? "#ffcf66" : stroke.color,
     width: stroke.width,
-    dash: dashPattern(inputs.values.getEdgeStyle(edge)),
-    arrow: inputs.values.getEdgeArrow(edge) ? { x: t.x, y: t.y, angle: route.arrowAngle } : null,
+    dash: dashPattern(made.style),
+    arrow: made.arrow ? { x: t.x, y: t.y, angle: route.arrowAngle } : null,
     opacity: made.tracing && !made.traced ? 0.1 : 1,
     glow: made.traced,
     bounds: curveBounds(s, t, waypoints),
   };
-  madeEdges.set(d, { ...made, edge: scene });
+  madeEdges.set(edge, { ...made, edge: scene });
   return scene;
 }
 

@@ -1,16 +1,20 @@
 import { describe, expect, it } from "vitest";
 import { cardBatches, pathCommands } from "./compactPainter";
 import {
+  changedBoxes,
   grow,
   LAYER_MARGIN,
   needsRepaint,
   repaintNeed,
+  sceneWithin,
   viewBox,
   type Painted,
   type Scene,
   type SceneCard,
+  type SceneEdge,
   type View,
 } from "./compactScene";
+import type { Box } from "./spatialIndex";
 import { keepArea, mountArea, nextBudget, stepMounted } from "./liveElements";
 
 const view: View = { x: -100, y: -50, zoom: 0.15, width: 1400, height: 900 };
@@ -95,6 +99,69 @@ describe("cards painted in runs that do not overlap", () => {
     ["cards outside the area are left out", [card("a", 0, 0), card("far", 9000, 0)], [["a"]]],
   ])("%s", (_, cards, want) => {
     expect(ids(cardBatches(cards, area, 1))).toEqual(want);
+  });
+});
+
+function edgeBetween(id: string, a: SceneCard, b: SceneCard): SceneEdge {
+  const x = a.box.x + a.box.width;
+  const y = a.box.y + 40;
+  return {
+    id,
+    path: `M ${x},${y} L ${b.box.x},${y}`,
+    color: "#888888",
+    width: 1.5,
+    dash: undefined,
+    arrow: null,
+    opacity: 1,
+    glow: false,
+    bounds: { x: x - 40, y: y - 40, width: b.box.x - x + 80, height: 80 },
+  };
+}
+
+describe("a few changed cards and edges painted again where they are", () => {
+  const row = Array.from({ length: 80 }, (_, i) => card(`c${i}`, i * 260, 0));
+  const links = row.slice(1).map((c, i) => edgeBetween(`e${i}`, row[i], c));
+  const base: Scene = { cards: row, edges: links };
+  const area = { x: -1000, y: -1000, width: 24000, height: 2000 };
+  const recoloured = { ...row[3], stripe: "#e5534b" };
+
+  it.each<[string, Scene, Box[] | null]>([
+    ["nothing changed", { cards: [...row], edges: [...links] }, []],
+    [
+      "a recoloured card: its place with room for rings",
+      { cards: row.map((c) => (c === row[3] ? recoloured : c)), edges: links },
+      [grow(row[3].box, 0, 10)],
+    ],
+    [
+      "a new card and its new edge",
+      { cards: [...row, card("new", 100, 300)], edges: [...links, edgeBetween("enew", row[0], card("x", 300, 0))] },
+      [grow({ x: 100, y: 300, width: 200, height: 80 }, 0, 10), edgeBetween("enew", row[0], card("x", 300, 0)).bounds],
+    ],
+    [
+      "a deleted card and its edges: where they were",
+      { cards: row.filter((c) => c !== row[5]), edges: links.filter((e) => e !== links[4] && e !== links[5]) },
+      [grow(row[5].box, 0, 10), links[4].bounds, links[5].bounds],
+    ],
+    ["a change outside the painted area paints nothing", { cards: [...row, card("far", 40000, 0)], edges: links }, []],
+    ["every card changed: a whole repaint", { cards: row.map((c) => ({ ...c })), edges: links }, null],
+  ])("%s", (_, next, want) => {
+    const got = changedBoxes(base, next, area, 10);
+    if (want === null) expect(got).toBeNull();
+    else expect(got).toEqual(expect.arrayContaining(want));
+    if (want !== null) expect(got).toHaveLength(want.length);
+  });
+
+  it("a change covering much of the painted area repaints all", () => {
+    const big = { ...row[0], box: { x: 0, y: 0, width: 20000, height: 1000 } };
+    expect(changedBoxes(base, { cards: [big, ...row.slice(1)], edges: links }, area, 10)).toBeNull();
+  });
+
+  it("repaints every card and edge that reaches a changed place, in painting order", () => {
+    const part = sceneWithin(base, [grow(row[3].box, 0, 10)]);
+    expect(part.cards.map((c) => c.id)).toEqual(["c3"]);
+    expect(part.edges.map((e) => e.id)).toEqual(["e2", "e3"]);
+    const wide = sceneWithin(base, [{ x: 250, y: 0, width: 600, height: 10 }]);
+    expect(wide.cards.map((c) => c.id)).toEqual(["c1", "c2", "c3"]);
   });
 });
 

@@ -1,8 +1,8 @@
 // What the compact level's drawn layer paints, as plain data: each card's box,
 // colours and marks, each edge's path and stroke; and when the cached bitmap must
-// be painted again.
+// be painted again, whole or where a few cards and edges changed.
 
-import type { Box } from "./spatialIndex";
+import { sameBox, touches, type Box } from "./spatialIndex";
 
 export type CardLook = "standard" | "note" | "media";
 
@@ -63,10 +63,10 @@ export function viewBox(v: View): Box {
   return { x: -v.x / v.zoom, y: -v.y / v.zoom, width: v.width / v.zoom, height: v.height / v.zoom };
 }
 
-/** A box grown by a fraction of its size on every side. */
-export function grow(b: Box, fraction: number): Box {
-  const dx = b.width * fraction;
-  const dy = b.height * fraction;
+/** A box grown by a fraction of its size and a fixed amount on every side. */
+export function grow(b: Box, fraction: number, by = 0): Box {
+  const dx = b.width * fraction + by;
+  const dy = b.height * fraction + by;
   return { x: b.x - dx, y: b.y - dy, width: b.width + 2 * dx, height: b.height + 2 * dy };
 }
 
@@ -119,4 +119,38 @@ export function repaintNeed(
 /** Whether the bitmap must be painted again, now or once the zoom rests. */
 export function needsRepaint(painted: Painted | null, scene: Scene, view: View, pixelRatio: number): boolean {
   return repaintNeed(painted, scene, view, pixelRatio) !== "none";
+}
+
+/** A change to more than this many cards and edges, or to more than this share of the painted area, repaints all. */
+const PARTIAL_CAP = 64;
+const PARTIAL_SHARE = 0.25;
+
+/**
+ * The boxes to paint again when the bitmap painted from `old` is to show `next`:
+ * around every card and edge that one scene holds and the other does not (unchanged
+ * ones are the same objects), cards grown by `pad` for their rings. Null when so much
+ * changed that a whole repaint is cheaper; an empty list when nothing did.
+ */
+export function changedBoxes(old: Scene, next: Scene, area: Box, pad: number): Box[] | null {
+  const boxes: Box[] = [];
+  const add = (b: Box) => {
+    if (boxes.length <= PARTIAL_CAP && touches(b, area) && !boxes.some((o) => sameBox(o, b))) boxes.push(b);
+  };
+  const oldCards = new Set(old.cards);
+  const nextCards = new Set(next.cards);
+  for (const c of next.cards) if (!oldCards.has(c)) add(grow(c.box, 0, pad));
+  for (const c of old.cards) if (!nextCards.has(c)) add(grow(c.box, 0, pad));
+  const oldEdges = new Set(old.edges);
+  const nextEdges = new Set(next.edges);
+  for (const e of next.edges) if (!oldEdges.has(e)) add(e.bounds);
+  for (const e of old.edges) if (!nextEdges.has(e)) add(e.bounds);
+  if (boxes.length > PARTIAL_CAP) return null;
+  const covered = boxes.reduce((sum, b) => sum + b.width * b.height, 0);
+  return covered > PARTIAL_SHARE * area.width * area.height ? null : boxes;
+}
+
+/** The part of a scene that touches any of the boxes, in its painting order. */
+export function sceneWithin(scene: Scene, boxes: readonly Box[]): Scene {
+  const near = (b: Box) => boxes.some((r) => touches(b, r));
+  return { cards: scene.cards.filter((c) => near(c.box)), edges: scene.edges.filter((e) => near(e.bounds)) };
 }

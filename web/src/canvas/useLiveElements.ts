@@ -98,15 +98,15 @@ function estimateOf(node: TesNode, open: boolean, defs: readonly NodeParamDef[],
   return size;
 }
 
-/** Each edge's bounds, kept while its ends' boxes stay the same. */
-const bounds = new WeakMap<DrawnEdge, { a: Box; b: Box; bounds: Box }>();
+/** Each edge's bounds, kept by its record (the drawn list is made anew) while its ends' boxes stay the same. */
+const bounds = new WeakMap<DrawnEdge["edge"], { a: Box; b: Box; bounds: Box }>();
 function boundsOf(d: DrawnEdge, a: Box, b: Box): Box {
-  const old = bounds.get(d);
+  const old = bounds.get(d.edge);
   if (old && sameBox(old.a, a) && sameBox(old.b, b)) return old.bounds;
   const s = handlePoint(a, d.edge.sourceHandle);
   const t = handlePoint(b, d.edge.targetHandle);
   const made = curveBounds(s, t, d.edge.waypoints ?? []);
-  bounds.set(d, { a, b, bounds: made });
+  bounds.set(d.edge, { a, b, bounds: made });
   return made;
 }
 
@@ -161,7 +161,10 @@ export function useLiveElements(inputs: LiveInputs): Live {
       if (view.width === 0 || view.height === 0) return;
       if (view.zoom !== zoom && !Number.isNaN(zoom)) zoomMoved.current = true;
       zoom = view.zoom;
-      setLodTier(lodTierOf(view.zoom));
+      const tier = lodTierOf(view.zoom);
+      setLodTier(tier);
+      // At the compact level no card or edge is mounted for being near: a pan there renders nothing.
+      if (tier === "compact") return;
       setArea((a) => {
         const mount = mountArea(a?.mount ?? null, view);
         return a && mount === a.mount ? a : { mount, keep: keepArea(view) };
