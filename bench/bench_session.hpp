@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/tab_database.hpp"
@@ -33,7 +34,8 @@ class BenchSession {
     ::setenv(kSessionTestAddressVariable, address.c_str(), 1);
     auto opened = open_tab_database(*app->lock(), "Session", "00000000-0000-0000-0000-000000000001", graph_hash_of);
     if (!opened) give_up("tab", opened.error());
-    auto info = session::host_session({app, bus, slot, nullptr}, kSessionToken, "editor");
+    // The presence socket's own throughput is measured: no peer is held to the interface's rate.
+    auto info = session::host_session({app, bus, slot, nullptr, std::nullopt}, kSessionToken, "editor");
     if (!info) give_up("host", info.error());
     auto decoded = records::decode_json<session::HostSessionInfo>(*info);
     if (!decoded) give_up("host", decoded.error());

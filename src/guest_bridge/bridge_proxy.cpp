@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "guest_bridge/bridge_bodies.hpp"
 #include "guest_bridge/bridge_state.hpp"
 #include "guest_bridge/host_url.hpp"
 #include "net/http_message.hpp"
@@ -48,7 +49,9 @@ net::HttpResponse bridge_failure(int status, std::string text) {
 }
 
 void bridge_proxy(const BridgeState& state, net::HttpRequest request, net::Reply reply) {
-  if (request.body_too_large || request.body.size() > kBridgeBodyLimit)
+  // A body where the host takes none (one that told no length at its head) goes no further.
+  if (request.body_too_large || request.body.size() > kBridgeBodyLimit ||
+      (!request.body.empty() && !method_takes_body(request.method)))
     return reply(bridge_failure(400, "bridge: request body too large"));
   auto url = read_host_url("https://" + state.host + request.target);
   if (!url) return reply(bridge_failure(502, "bridge: " + url.error()));
@@ -60,6 +63,7 @@ void bridge_proxy(const BridgeState& state, net::HttpRequest request, net::Reply
   for (auto name : kForwardedHeaders)
     if (const std::string* value = request.header(name)) up.headers.push_back({std::string(name), *value});
   up.body = std::move(request.body);
+  up.hold = std::move(request.hold);
   net::send_https(std::move(url->host), std::move(url->port), state.tls, std::move(up),
                   [reply = std::move(reply)](Result<net::HttpResponse> answer) mutable {
                     if (!answer) return reply(bridge_failure(502, "bridge: " + answer.error()));

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "guest_bridge/bridge_bodies.hpp"
 #include "guest_bridge/bridge_proxy.hpp"
 #include "guest_bridge/bridge_router.hpp"
 #include "guest_bridge/bridge_slot.hpp"
@@ -49,7 +50,7 @@ Result<std::string> start_guest_bridge(BridgeSlot& bridge, const std::string& ho
 
   auto server = TRY(net::HttpServer::bind("127.0.0.1", 0, bridge_options()));
   const std::uint16_t port = server->port();
-  server->start(bridge_router(std::move(state)));
+  server->start(bridge_router(std::move(state)), bridge_body_check());
 
   std::unique_ptr<net::HttpServer> displaced;
   {

@@ -27,6 +27,10 @@ struct HttpRequest {
   // The body was longer than the server's limit; `body` then holds only its start.
   bool body_too_large = false;
   int http_version = 11;  // 10, 11 or 20
+  // What a head check holds for the request (a share of a budget for its body): the check may
+  // set it on the head it is given, and it goes with the request to the handler and on, let
+  // go with the last copy however the request ends.
+  mutable std::shared_ptr<void> hold;
 
   // The target's path, without the query.
   std::string_view path() const;

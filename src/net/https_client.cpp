@@ -33,8 +33,9 @@ constexpr std::size_t kPieceSize = 64uz * 1024;
 
 class Exchange : public std::enable_shared_from_this<Exchange> {
  public:
-  Exchange(asio::any_io_executor loop, http::request<http::string_body> request, HttpsAnswer done)
-      : loop_(std::move(loop)), request_(std::move(request)), done_(std::move(done)) {
+  Exchange(asio::any_io_executor loop, http::request<http::string_body> request, std::shared_ptr<void> hold,
+           HttpsAnswer done)
+      : loop_(std::move(loop)), request_(std::move(request)), hold_(std::move(hold)), done_(std::move(done)) {
     parser_.body_limit(boost::none);
     // A HEAD answer announces a body it does not carry.
     if (request_.method() == http::verb::head) parser_.skip(true);
@@ -105,6 +106,9 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
 
   void send() {
     http::async_write(*stream_, request_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+      // The body is sent: its bytes, and what was held for them, go now, not with the answer.
+      std::string().swap(self->request_.body());
+      self->hold_.reset();
       if (ec) return self->refuse(ec.message());
       self->read_head();
     });
@@ -127,6 +131,7 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
 
   asio::any_io_executor loop_;
   http::request<http::string_body> request_;
+  std::shared_ptr<void> hold_;  // the request's, until its body is sent
   HttpsAnswer done_;
   std::unique_ptr<TlsSocket> stream_;
   beast::flat_buffer buffer_;
@@ -183,7 +188,8 @@ void send_https(std::string host, std::string port, TlsConfig tls, HttpRequest r
   out.keep_alive(false);
 
   auto& loop = Runtime::get().next_io_context();
-  auto exchange = std::make_shared<Exchange>(loop.get_executor(), std::move(out), std::move(done));
+  auto exchange =
+      std::make_shared<Exchange>(loop.get_executor(), std::move(out), std::move(request.hold), std::move(done));
   asio::post(loop, [exchange, host = std::move(host), port = std::move(port), tls = std::move(tls)]() mutable {
     exchange->start(std::move(host), std::move(port), std::move(tls));
   });

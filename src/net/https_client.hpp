@@ -16,7 +16,8 @@ using HttpsAnswer = std::move_only_function<void(Result<HttpResponse>)>;
 // and "Connection: close". `done` is called once, from any thread, with the answer's status and
 // headers as the host sent them and its body as a stream of the pieces that have arrived (no
 // stream when it has none: HEAD, 204, 304, an empty one), or with the failure's text when no
-// answer head came. Cancelling the stream drops the connection; no time limit applies.
+// answer head came. Cancelling the stream drops the connection; no time limit applies. The
+// body, and the request's `hold`, are let go as soon as the body is sent.
 void send_https(std::string host, std::string port, TlsConfig tls, HttpRequest request, HttpsAnswer done);
 
 }  // namespace tes::net

@@ -61,6 +61,7 @@ Result<std::string> host_session(const HostStates& states, std::string token, st
       .role = std::move(role),
       .server = std::move(*server),
       .address = host + ":" + std::to_string(kSessionPort),
+      .presence_rate = states.presence_rate,
   };
   auto running = serve_session(std::move(inputs));
   {

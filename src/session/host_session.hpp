@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "app/event_sink.hpp"
 #include "app/session_slot.hpp"
 #include "records/field_table.hpp"
+#include "session/presence_rate.hpp"
 #include "util/result.hpp"
 
 namespace tes::session {
@@ -34,6 +36,8 @@ struct HostStates {
   std::shared_ptr<ChangeBus> bus;
   std::shared_ptr<SessionSlot> slot;
   EventSink* events = nullptr;
+  // What each presence peer may send; none (no limit) only for benchmarks of the socket itself.
+  std::optional<PresenceRate> presence_rate = kPresenceRate;
 };
 
 // The start's steps on the calling thread: the trimmed token, a free slot, the certificate

@@ -1,5 +1,6 @@
 #include "session/session_routes.hpp"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "http_api/router.hpp"
 #include "net/http_message.hpp"
 #include "records/field_table.hpp"
+#include "session/presence_rate.hpp"
 #include "session/session_socket_route.hpp"
 
 namespace tes::session {
@@ -23,11 +25,12 @@ http_api::RouteHandler api_session_info(std::string role) {
   };
 }
 
-http_api::Router session_router(const http_api::ApiState& state, const std::string& role) {
+http_api::Router session_router(const http_api::ApiState& state, const std::string& role,
+                                std::optional<PresenceRate> presence_rate) {
   using namespace http_api;
   Router r = api_router(state, is_editor_role(role) ? kSessionEditor : kSessionViewer);
   r.route("GET", "/api/session", api_session_info(role));
-  r.route("GET", "/ws", api_session_socket(state));
+  r.route("GET", "/ws", api_session_socket(state, presence_rate));
   return r;
 }
 

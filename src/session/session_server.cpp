@@ -53,7 +53,7 @@ net::HttpServerOptions session_server_options(TlsConfig tls) {
 
 std::unique_ptr<RunningTask> serve_session(SessionServerInputs inputs) {
   const bool editor = is_editor_role(inputs.role);
-  auto routes = session_router(inputs.state, inputs.role);
+  auto routes = session_router(inputs.state, inputs.role, inputs.presence_rate);
   auto handler = session_layers(inputs.state, inputs.token, std::move(routes));
   inputs.server->start(std::move(handler), session_head_check(inputs.token));
   log_line("Hosting (" + std::string(editor ? "editor" : "read-only") + ", TLS) on " + inputs.address);

@@ -2,11 +2,13 @@
 // The hosted-session server: the role's routes behind the session layers, served over TLS
 // with the session's certificate on a listener bound by `start_host_session`.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/session_slot.hpp"
 #include "http_api/api_state.hpp"
 #include "net/http_server.hpp"
+#include "session/presence_rate.hpp"
 #include "tls/tls_config.hpp"
 
 namespace tes::session {
@@ -24,6 +26,8 @@ struct SessionServerInputs {
   std::unique_ptr<net::HttpServer> server;
   // The listening address as text, for the log line.
   std::string address;
+  // What each presence peer may send (none: no limit).
+  std::optional<PresenceRate> presence_rate = kPresenceRate;
 };
 
 // Starts serving and writes "[Tessarin session] Hosting (editor|read-only, TLS) on ADDRESS"

@@ -3,7 +3,9 @@
 // peer one text at a time (no queue of its own: the channel's ring is the only buffer). A peer
 // that falls more than the ring behind, and every peer once the channel is closed, gets a close
 // frame and then loses its socket; a peer that does not take the last text in time loses its
-// socket without the frame.
+// socket without the frame. What a peer sends is held to its own allowance (presence_rate):
+// beyond it its messages are dropped, and far beyond it its socket is dropped, so that no peer
+// can push the others behind.
 #include "session/session_socket.hpp"
 
 #include <atomic>
@@ -16,6 +18,7 @@
 #include "net/web_socket.hpp"
 #include "session/presence_channel.hpp"
 #include "session/presence_messages.hpp"
+#include "session/presence_rate.hpp"
 #include "util/random.hpp"
 
 namespace tes::session {
@@ -25,8 +28,11 @@ using net::CloseCode;
 
 class PresencePeer : public std::enable_shared_from_this<PresencePeer> {
  public:
-  PresencePeer(std::shared_ptr<net::WebSocket> socket, std::shared_ptr<PresenceChannel> channel)
-      : socket_(std::move(socket)), channel_(std::move(channel)), id_(new_uuid_v4()), color_(presence_color(id_)) {}
+  PresencePeer(std::shared_ptr<net::WebSocket> socket, std::shared_ptr<PresenceChannel> channel,
+               std::optional<PresenceRate> rate)
+      : socket_(std::move(socket)), channel_(std::move(channel)), id_(new_uuid_v4()), color_(presence_color(id_)) {
+    if (rate) allowance_.emplace(*rate, PresenceAllowance::Clock::now());
+  }
 
   void welcome() {
     writing_ = presence_welcome(id_);
@@ -58,11 +64,16 @@ class PresencePeer : public std::enable_shared_from_this<PresencePeer> {
     pump();
   }
 
-  // ---- the read loop: texts over the limit, and binary messages, are dropped
+  // ---- the read loop: texts over the limit, and binary messages, are dropped; every message
+  // counts against the peer's allowance
   void read_next() {
     socket_->receive([self = shared_from_this()](std::optional<net::WsMessage> message) {
       if (!message) return self->end();
-      if (message->text && !message->dropped)
+      using Verdict = PresenceAllowance::Verdict;
+      const Verdict verdict =
+          self->allowance_ ? self->allowance_->take(PresenceAllowance::Clock::now()) : Verdict::pass;
+      if (verdict == Verdict::cut) return self->end();
+      if (verdict == Verdict::pass && message->text && !message->dropped)
         if (auto stamped = stamp_presence_message(message->data, self->id_, self->color_))
           self->channel_->send(std::move(*stamped));
       self->read_next();
@@ -102,7 +113,8 @@ class PresencePeer : public std::enable_shared_from_this<PresencePeer> {
     socket_->close(code);
   }
 
-  // The read loop has ended (the peer closed, or the connection failed): nothing more is sent.
+  // The read loop has ended (the peer closed, the connection failed, or the peer sent far beyond
+  // its allowance): nothing more is sent.
   void end() {
     ended_ = true;
     receiver_.reset();
@@ -113,6 +125,7 @@ class PresencePeer : public std::enable_shared_from_this<PresencePeer> {
   std::shared_ptr<PresenceChannel> channel_;
   const std::string id_;
   const std::string_view color_;
+  std::optional<PresenceAllowance> allowance_;  // none: no limit
   std::optional<PresenceReceiver> receiver_;
   std::string writing_;
   bool write_busy_ = false;
@@ -122,7 +135,8 @@ class PresencePeer : public std::enable_shared_from_this<PresencePeer> {
 
 }  // namespace
 
-std::shared_ptr<net::Upgrade> presence_upgrade(std::shared_ptr<PresenceChannel> channel) {
+std::shared_ptr<net::Upgrade> presence_upgrade(std::shared_ptr<PresenceChannel> channel,
+                                               std::optional<PresenceRate> rate) {
   net::WebSocketOptions options;
   options.keep_limit = kPresenceMessageLimit;
   // What a peer may send: messages up to 64 MiB, made of frames of at most 16 MiB each.
@@ -130,8 +144,8 @@ std::shared_ptr<net::Upgrade> presence_upgrade(std::shared_ptr<PresenceChannel> 
   // Presence texts are small and frequent: each goes out at once.
   options.no_delay = true;
   options.server_timeouts = true;
-  return net::accept_web_socket(options, [channel = std::move(channel)](std::shared_ptr<net::WebSocket> socket) {
-    std::make_shared<PresencePeer>(std::move(socket), channel)->welcome();
+  return net::accept_web_socket(options, [channel = std::move(channel), rate](std::shared_ptr<net::WebSocket> socket) {
+    std::make_shared<PresencePeer>(std::move(socket), channel, rate)->welcome();
   });
 }
 

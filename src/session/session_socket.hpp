@@ -2,8 +2,10 @@
 // The presence connections of a hosted session: one per upgraded `/ws` connection, plain or
 // TLS, each on its own connection's event loop.
 #include <memory>
+#include <optional>
 
 #include "session/presence_channel.hpp"
+#include "session/presence_rate.hpp"
 
 namespace tes::net {
 class Upgrade;
@@ -13,7 +15,8 @@ namespace tes::session {
 
 // Takes an upgraded connection into the presence channel: answers its opening handshake,
 // welcomes the peer and relays. The connection lives until its peer goes, it fails, it falls
-// too far behind, or the channel closes.
-std::shared_ptr<net::Upgrade> presence_upgrade(std::shared_ptr<PresenceChannel> channel);
+// too far behind, it sends far beyond `rate` (none: no limit), or the channel closes.
+std::shared_ptr<net::Upgrade> presence_upgrade(std::shared_ptr<PresenceChannel> channel,
+                                               std::optional<PresenceRate> rate = kPresenceRate);
 
 }  // namespace tes::session

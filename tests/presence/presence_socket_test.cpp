@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "presence/presence_client.hpp"
 #include "session/presence_channel.hpp"
 #include "session/presence_messages.hpp"
+#include "session/presence_rate.hpp"
 #include "session/session_socket.hpp"
 #include "session/session_socket_route.hpp"
 #include "support/http_client.hpp"
@@ -32,10 +34,12 @@ using http_api::ApiState;
 using http_api::Router;
 using test::PresenceClient;
 
-// Accepts loopback connections and runs each as a presence connection of one channel.
+// Accepts loopback connections and runs each as a presence connection of one channel, its
+// peers held to `rate` (none: no limit).
 class PresenceServer {
  public:
-  PresenceServer() : acceptor_(net::Runtime::get().next_io_context(), {boost::asio::ip::make_address("127.0.0.1"), 0}) {
+  explicit PresenceServer(std::optional<PresenceRate> rate = kPresenceRate)
+      : acceptor_(net::Runtime::get().next_io_context(), {boost::asio::ip::make_address("127.0.0.1"), 0}), rate_(rate) {
     accept();
   }
   ~PresenceServer() {
@@ -50,11 +54,12 @@ class PresenceServer {
     acceptor_.async_accept(net::Runtime::get().next_io_context(),
                            [this, channel = channel](boost::system::error_code ec, boost::asio::ip::tcp::socket s) {
                              if (ec) return;
-                             presence_upgrade(channel)->take_plain(std::move(s), {});
+                             presence_upgrade(channel, rate_)->take_plain(std::move(s), {});
                              accept();
                            });
   }
   boost::asio::ip::tcp::acceptor acceptor_;
+  std::optional<PresenceRate> rate_;
 };
 
 // A connected peer: its welcome read, its id and colour known.
@@ -209,8 +214,34 @@ TEST(PresenceSocket, ClosingTheChannelClosesEverySocket) {
   }
 }
 
-TEST(PresenceSocket, APeerFarBehindIsClosedAndGetsTheNextMessageAfterReconnecting) {
+TEST(PresenceSocket, APeerFarBeyondItsAllowanceLosesItsOwnSocketAndOnlyItsBurstIsRelayed) {
   PresenceServer server;
+  Peer other(server.port());
+  other.sync("other");
+  Peer flooder(server.port());
+  flooder.sync("flooder");
+  EXPECT_EQ(other.client.read(), flooder.stamped("flooder"));
+  // Sent at once: the burst passes, the next as many are dropped, and the one after ends it.
+  bool sent = true;
+  for (int i = 0; i < 1000 && sent; ++i) sent = flooder.client.send_frames(R"({"tag":"f"})", 64);
+  int echoed = 0;
+  while (flooder.client.read()) ++echoed;
+  EXPECT_NE(flooder.client.error, test::ws::error::closed);  // dropped, no close frame
+  EXPECT_LE(echoed, static_cast<int>(kPresenceRate.burst));
+  // Everything the flooder got through came before this echo.
+  other.client.send(R"({"tag":"still here"})");
+  int relayed = 0;
+  while (auto m = other.client.read()) {
+    if (*m == other.stamped("still here")) break;
+    if (*m == flooder.stamped("f")) ++relayed;
+  }
+  EXPECT_GT(relayed, 0);
+  EXPECT_LE(relayed, static_cast<int>(kPresenceRate.burst));
+}
+
+TEST(PresenceSocket, APeerFarBehindIsClosedAndGetsTheNextMessageAfterReconnecting) {
+  // Without a rate limit, so that one fast peer can put the slow one that far behind.
+  PresenceServer server(std::nullopt);
   Peer slow(server.port(), 64 * 1024);
   slow.sync("slow");
   Peer fast(server.port());
