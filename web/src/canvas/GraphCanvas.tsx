@@ -29,7 +29,7 @@ import { buildScene } from "./buildScene";
 import { CanvasMinimap, type MinimapItem } from "./CanvasMinimap";
 import { CompactLayer } from "./CompactLayer";
 import { unionBox, type Box } from "./spatialIndex";
-import { useCompactPointer, type CompactPointerInputs } from "./useCompactPointer";
+import { shownAtOnce, useCompactPointer, type CompactPointerInputs } from "./useCompactPointer";
 import { useFarClass } from "./useFarClass";
 import { useLiveElements, useSelectedIds, type Size } from "./useLiveElements";
 import { edgeWithLiveness, nodeWithLiveness } from "./liveness";
@@ -74,6 +74,7 @@ import {
   type LodTier,
 } from "./canvasLogic";
 import { CanvasContext, DEFAULT_CANVAS_CONTEXT, EMPTY_MAP, EMPTY_SET, type CanvasContextValue } from "./CanvasContext";
+import { dropConnection } from "./connectionDrop";
 import { createEndpointHover } from "./endpointHover";
 import { NodeCard } from "./NodeCard";
 import { useCanvasInputs, type CanvasCalls, type CanvasInputs } from "./useCanvasInputs";
@@ -460,6 +461,23 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     setFitted(true);
   }, [flow, propsRef]);
 
+  // The card under a window point: the page element shown there, else at the compact level
+  // the topmost card of the spatial index, which also knows the cards not yet measured.
+  const connectionStart = useRef<{ nodeId: string; handleId: string | null } | null>(null);
+  const libraryDrop = useRef<Connection | null>(null);
+  const cardUnder = useCallback(
+    (x: number, y: number): { id: string; box: Box } | null => {
+      const element = document.elementFromPoint(x, y)?.closest(`.react-flow__node-${NODE_TYPE}`);
+      const node = element ? flow.getInternalNode(element.getAttribute("data-id") ?? "") : undefined;
+      const { width, height } = node?.measured ?? {};
+      if (node && width && height) return { id: node.id, box: { ...node.internals.positionAbsolute, width, height } };
+      const { active, cardIndex } = pointerInputs.current;
+      const item = active ? cardIndex?.at(flow.screenToFlowPosition({ x, y }))[0] : undefined;
+      return item ? { id: item.id, box: item.box } : null;
+    },
+    [flow],
+  );
+
   // Stable handlers: the canvas re-subscribes when a handler changes.
   const handlers = useMemo(
     () => ({
@@ -469,12 +487,38 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       onEdgeClick: (e: MouseEvent, edge: GraphEdgeElement) => {
         if (!e.shiftKey && edge.data) propsRef.current.onEdgeSelect?.({ ...edge.data, id: realId(edge.id) });
       },
-      onConnect: (c: Connection) =>
-        propsRef.current.onConnect?.(c.source, c.target, c.sourceHandle ?? null, c.targetHandle ?? null),
-      onConnectStart: (_: unknown, s: { nodeId: string | null }) => setConnectingFrom(s.nodeId ?? null),
-      onConnectEnd: () => setConnectingFrom(null),
+      // The library's own drop is kept until the drag ends: the card under the pointer decides.
+      onConnect: (c: Connection) => {
+        libraryDrop.current = c;
+      },
+      onConnectStart: (_: unknown, s: { nodeId: string | null; handleId: string | null }) => {
+        connectionStart.current = s.nodeId ? { nodeId: s.nodeId, handleId: s.handleId ?? null } : null;
+        setConnectingFrom(s.nodeId ?? null);
+      },
+      onConnectEnd: (e: globalThis.MouseEvent | TouchEvent) => {
+        setConnectingFrom(null);
+        const start = connectionStart.current;
+        const library = libraryDrop.current;
+        connectionStart.current = null;
+        libraryDrop.current = null;
+        const at = "changedTouches" in e ? e.changedTouches[0] : e;
+        if (!start || !at) return;
+        const c = dropConnection(
+          start,
+          cardUnder(at.clientX, at.clientY),
+          flow.screenToFlowPosition({ x: at.clientX, y: at.clientY }),
+          library && {
+            ...library,
+            sourceHandle: library.sourceHandle ?? null,
+            targetHandle: library.targetHandle ?? null,
+          },
+        );
+        const p = propsRef.current;
+        if (c && connectionAllowed(c.source, c.target, new Set(p.regions.map((r) => r.id))))
+          p.onConnect?.(c.source, c.target, c.sourceHandle, c.targetHandle);
+      },
     }),
-    [propsRef],
+    [flow, propsRef, cardUnder],
   );
 
   // An edge-end drag that ends without a valid drop deletes the edge; the canvas
@@ -689,9 +733,13 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       ...at
         .map((i) => placedNodes[i])
         .filter((n) => n.type === NODE_TYPE)
-        .map((n) => nodeWithLiveness(n, live.shownCards.has(n.id), live.boxes.get(n.id))),
+        .map((n) => {
+          const shown = live.shownCards.has(n.id);
+          const box = live.boxes.get(n.id);
+          return shown && pageTier === "compact" ? shownAtOnce(n, box) : nodeWithLiveness(n, shown, box);
+        }),
     ];
-  }, [placedNodes, nodeOrder, regionElements, shownEdges, live.shownCards, selectedCards, live.boxes]);
+  }, [placedNodes, nodeOrder, regionElements, shownEdges, live.shownCards, selectedCards, live.boxes, pageTier]);
   useLayoutEffect(() => {
     fitBoxes.current = {
       all: () => unionBox([...live.boxes.values(), ...live.regionBoxes.values()]),

@@ -31,6 +31,7 @@ const values: SceneInputs["values"] = {
   getEdgeWidth: () => 5,
   getEdgeStyle: () => "default",
   getEdgeArrow: () => true,
+  getEdgeLabel: () => null,
 };
 const none = new Set<string>();
 const paramDefs: SceneInputs["paramDefs"] = [];

@@ -2,8 +2,8 @@
 // order with their marks, the edges routed as the page elements route them.
 
 import type { TesEdge, TesNode } from "../api/types";
-import { routeEdge, type RoutingMode } from "../edges/routing";
-import { dashPattern, edgeStroke, strokeWidthPx } from "../edges/edgeLook";
+import { labelDropsBelowHandle, routeEdge, type RoutingMode } from "../edges/routing";
+import { dashPattern, edgeStroke, labelBox, strokeWidthPx } from "../edges/edgeLook";
 import type { ValueFunctions } from "../settings/values";
 import { curveBounds, handlePoint } from "./cardBoxes";
 import { cardDescription, countItems, paramRows } from "./cardContent";
@@ -27,7 +27,7 @@ export interface SceneInputs {
   mode: RoutingMode;
   values: Pick<
     ValueFunctions,
-    "getNodeColor" | "getNodeBadge" | "getEdgeColor" | "getEdgeWidth" | "getEdgeStyle" | "getEdgeArrow"
+    "getNodeColor" | "getNodeBadge" | "getEdgeColor" | "getEdgeWidth" | "getEdgeStyle" | "getEdgeArrow" | "getEdgeLabel"
   >;
   paramDefs: readonly NodeParamDef[];
   edgeCounts: ReadonlyMap<string, number>;
@@ -198,6 +198,13 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
     opacity: made.tracing && !made.traced ? 0.1 : 1,
     glow: made.traced,
     bounds: curveBounds(s, t, waypoints),
+    label: labelBox(
+      {
+        x: route.label.x,
+        y: route.label.y + (labelDropsBelowHandle(inputs.mode, made.selected, waypoints.length) ? 20 : 0),
+      },
+      { paramLabel: inputs.values.getEdgeLabel(edge), note: edge.label },
+    ),
   };
   madeEdges.set(edge, { ...made, edge: scene });
   return scene;

@@ -11,6 +11,11 @@ const BORDER_LO = "#0c0c0c";
 const TITLE_BAR = "#9a9a9a";
 const DETAIL_BAR = "#5e5e5e";
 const SELECTED = "#ffb000";
+const LABEL_FACE = "#2a2a2a";
+const LABEL_BORDER = "#484848";
+const LABEL_TEXT = "#6a6a6a";
+/** From one text line of a label box to the next: a line and the gap. */
+const LABEL_LINE_STEP = 12.8;
 const ARROW = [
   [-8, -4],
   [-8, 4],
@@ -54,7 +59,8 @@ export function* paintSlices(ctx: CanvasRenderingContext2D, scene: Scene, target
   ctx.setTransform(k, 0, 0, k, -area.x * k, -area.y * k);
   // A hairline at least one device pixel wide, in canvas units.
   const pixel = 1 / k;
-  yield* paintEdges(ctx, scene.edges, area, pixel);
+  yield* paintEdges(ctx, scene.edges, area);
+  yield* paintLabels(ctx, scene.edges, area);
   yield* paintCards(ctx, scene.cards, area, pixel);
   ctx.globalAlpha = 1;
 }
@@ -145,7 +151,7 @@ function tracePath(ctx: CanvasRenderingContext2D, c: readonly number[]) {
   }
 }
 
-function* paintEdges(ctx: CanvasRenderingContext2D, edges: readonly SceneEdge[], area: Box, pixel: number) {
+function* paintEdges(ctx: CanvasRenderingContext2D, edges: readonly SceneEdge[], area: Box) {
   const groups = new Map<string, SceneEdge[]>();
   for (let i = 0; i < edges.length; i++) {
     if (i % (4 * SLICE) === 4 * SLICE - 1) yield;
@@ -162,7 +168,9 @@ function* paintEdges(ctx: CanvasRenderingContext2D, edges: readonly SceneEdge[],
     ctx.globalAlpha = sample.opacity;
     ctx.strokeStyle = sample.color;
     ctx.fillStyle = sample.color;
-    ctx.lineWidth = Math.max(sample.width * (sample.glow ? 1.5 : 1), pixel * 0.5);
+    // The stroke's own width at the zoom, as the page's edges draw it, however thin: a
+    // floor would draw every weight alike.
+    ctx.lineWidth = sample.width * (sample.glow ? 1.5 : 1);
     const dash = sample.dash ? sample.dash.split(" ").map(Number) : [];
     // Translucent lines are stroked as one path, so where they cross they are not darker.
     for (const part of slices(group, sample.opacity < 1 ? group.length : SLICE)) {
@@ -178,6 +186,37 @@ function* paintEdges(ctx: CanvasRenderingContext2D, edges: readonly SceneEdge[],
     }
   }
   ctx.globalAlpha = 1;
+}
+
+/**
+ * The edges' label boxes, as the page draws them over the lines: the face, a 1-unit
+ * border inside the box's edge, and a bar per line of text.
+ */
+function* paintLabels(ctx: CanvasRenderingContext2D, edges: readonly SceneEdge[], area: Box) {
+  for (const part of slices(edges, 4 * SLICE)) {
+    const shown = part.filter((e) => touches(e.label.box, area));
+    ctx.fillStyle = LABEL_FACE;
+    ctx.beginPath();
+    for (const { label } of shown) ctx.rect(label.box.x, label.box.y, label.box.width, label.box.height);
+    ctx.fill();
+    ctx.strokeStyle = LABEL_BORDER;
+    ctx.lineWidth = 1;
+    ctx.beginPath();
+    for (const { label } of shown)
+      ctx.rect(label.box.x + 0.5, label.box.y + 0.5, label.box.width - 1, label.box.height - 1);
+    ctx.stroke();
+    ctx.fillStyle = LABEL_TEXT;
+    ctx.beginPath();
+    for (const { label } of shown) {
+      let top = label.box.y + 2;
+      for (const width of label.lines) {
+        ctx.rect(label.box.x + (label.box.width - width) / 2, top + 3, width, 5);
+        top += LABEL_LINE_STEP;
+      }
+    }
+    ctx.fill();
+    yield;
+  }
 }
 
 function addArrow(ctx: CanvasRenderingContext2D, a: { x: number; y: number; angle: number }) {

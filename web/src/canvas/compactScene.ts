@@ -43,6 +43,8 @@ export interface SceneEdge {
   glow: boolean;
   /** A box the whole line lies in. */
   bounds: Box;
+  /** The label box (drawn for every edge, also empty) and the widths of the lines it holds. */
+  label: { box: Box; lines: readonly number[] };
 }
 
 export interface Scene {

@@ -2,11 +2,11 @@
 // spatial index, else an edge within a few screen pixels of its drawn line. That
 // card or edge becomes a page element, so the canvas library handles what follows.
 
-import { useReactFlowStoreApi } from "@xyflow/react";
+import { useReactFlowStoreApi, type Node } from "@xyflow/react";
 import { useCallback, useState, type PointerEvent, type RefObject } from "react";
 import { pathOf } from "./compactPainter";
 import type { Scene, SceneEdge } from "./compactScene";
-import type { SpatialIndex } from "./spatialIndex";
+import type { Box, SpatialIndex } from "./spatialIndex";
 
 /** How near the line an edge is hit, in screen pixels either side. */
 const EDGE_REACH = 4;
@@ -51,6 +51,22 @@ function edgeById(scene: Scene, id: string): SceneEdge | undefined {
     edgesOf.set(scene, map);
   }
   return map.get(id);
+}
+
+const sized = new WeakMap<Node, { box: Box; node: Node }>();
+
+/**
+ * A card joining the page at the compact level, given its box's size: the canvas library keeps
+ * an element it has not measured hidden, and a press that comes before it is measured would
+ * reach the empty canvas behind the card. Once measured, the library's own size counts.
+ */
+export function shownAtOnce<N extends Node>(element: N, box: Box | undefined): N {
+  if (!box || element.measured?.width) return element;
+  const cached = sized.get(element);
+  if (cached && cached.box.width === box.width && cached.box.height === box.height) return cached.node as N;
+  const node = { ...element, initialWidth: box.width, initialHeight: box.height };
+  sized.set(element, { box, node });
+  return node;
 }
 
 export function useCompactPointer(

@@ -17,7 +17,7 @@ import { useCanvasContext } from "../canvas/CanvasContext";
 import { realId, type GraphEdgeElement } from "../canvas/canvasLogic";
 import { useSettings } from "../settings/SettingsProvider";
 import { useFollowingState } from "../util/useFollowingState";
-import { dashPattern, edgeStroke, strokeWidthPx } from "./edgeLook";
+import { dashPattern, edgeStroke, EMPTY_LABEL_BOX, strokeWidthPx } from "./edgeLook";
 import {
   bendDragPoint,
   bendPoint,
@@ -35,8 +35,6 @@ const STILL = "nodrag nopan";
 const TRACED_FILTER = "brightness(1.5) drop-shadow(0 0 3px rgba(255,176,0,0.7))";
 const HOVER_FILTER = "brightness(1.7)";
 const HANDLE_SIZE = 24;
-/** The label box's size with nothing in it: its padding and border (edges.css), in canvas units. */
-const EMPTY_BOX = { width: 10, height: 6 };
 
 const stop = (e: SyntheticEvent) => e.stopPropagation();
 
@@ -267,10 +265,10 @@ function GraphEdgeView(props: EdgeProps<GraphEdgeElement>) {
         {emptyBox && (
           <rect
             className="edge-label-box"
-            x={route.label.x - EMPTY_BOX.width / 2 + 0.5}
-            y={route.label.y - EMPTY_BOX.height / 2 + 0.5}
-            width={EMPTY_BOX.width - 1}
-            height={EMPTY_BOX.height - 1}
+            x={route.label.x - EMPTY_LABEL_BOX.width / 2 + 0.5}
+            y={route.label.y - EMPTY_LABEL_BOX.height / 2 + 0.5}
+            width={EMPTY_LABEL_BOX.width - 1}
+            height={EMPTY_LABEL_BOX.height - 1}
           />
         )}
       </g>

@@ -59,3 +59,27 @@ export const WEIGHT_ROWS = [
   { text: "4–7", width: 1.5 },
   { text: "8–10", width: 2.5 },
 ] as const;
+
+/** The label box with nothing in it: its padding and border, in canvas units. */
+export const EMPTY_LABEL_BOX = { width: 10, height: 6 };
+/** The label box's text: 9 px type, an average letter's width, a line's height, the gap between lines. */
+const LABEL_CHAR = 5;
+const LABEL_LINE = 10.8;
+const LABEL_GAP = 2;
+
+/**
+ * The label box as it is laid out around the label point, for a drawing without page
+ * elements: its box and one width per line it holds (the parameter label, the quick
+ * note, the lock badge of a captured edge), in canvas units. Every edge has one, also empty.
+ */
+export function labelBox(
+  at: { x: number; y: number },
+  lines: { paramLabel?: string | null; note?: string | null; captured?: boolean },
+): { box: { x: number; y: number; width: number; height: number }; lines: number[] } {
+  const widths = [lines.paramLabel, lines.note].filter((t): t is string => !!t).map((t) => t.length * LABEL_CHAR);
+  if (lines.captured) widths.push(2 * LABEL_CHAR);
+  const inner = widths.length === 0 ? 0 : widths.length * LABEL_LINE + (widths.length - 1) * LABEL_GAP;
+  const width = Math.max(EMPTY_LABEL_BOX.width, Math.max(0, ...widths) + EMPTY_LABEL_BOX.width);
+  const height = Math.max(EMPTY_LABEL_BOX.height, inner + 4);
+  return { box: { x: at.x - width / 2, y: at.y - height / 2, width, height }, lines: widths };
+}
