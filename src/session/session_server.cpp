@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/session_slot.hpp"
+#include "http_api/router.hpp"
 #include "http_readers/body_frame.hpp"
 #include "net/http_server.hpp"
 #include "session/presence_channel.hpp"

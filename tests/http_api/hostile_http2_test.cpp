@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/app_state.hpp"
@@ -78,7 +79,8 @@ TEST_F(HostileHttp2, HeaderBlockOfRepeatedTableReferencesStaysWithinItsBound) {
   for (int i = 0; i < 4; ++i) {
     sockets.push_back(std::make_unique<test::Socket>(test::connect_loopback(port)));
     int fd = sockets.back()->fd;
-    std::string ping = h2::request_fields("GET", "/api/ping", port) + h2::literal("x-big", std::string(4000, 'a'), true);
+    std::string ping =
+        h2::request_fields("GET", "/api/ping", port) + h2::literal("x-big", std::string(4000, 'a'), true);
     std::string bytes = h2::preface() + h2::frame(h2::kHeaders, h2::kEndHeaders | h2::kEndStream, 1, ping);
     std::string head = h2::request_fields("GET", "/api/nodes", port) + h2::literal("authorization", auth[0].value);
     head += filler.substr(head.size());
@@ -158,8 +160,9 @@ TEST_F(HostileHttp2, BodiesOfRoutesThatTakeNoneAreNotKept) {
   std::vector<std::unique_ptr<test::Socket>> h1;
   for (int i = 0; i < 100; ++i) {
     h1.push_back(std::make_unique<test::Socket>(test::connect_loopback(port)));
-    std::string head = "GET " + std::string(i % 2 ? "/api/stats" : "/api/ping") + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                       std::to_string(port) + "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+    std::string head = "GET " + std::string(i % 2 ? "/api/stats" : "/api/ping") +
+                       " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                       "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
     ASSERT_TRUE(test::send_all(h1.back()->fd, head + body));
   }
   std::vector<std::unique_ptr<test::H2Holder>> h2s;

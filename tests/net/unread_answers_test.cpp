@@ -4,15 +4,15 @@
 // meanwhile stays bounded.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "net/http_message.hpp"
@@ -36,7 +36,7 @@ class Pieces : public net::BodyStream {
   void next(Deliver deliver) override {
     if (left_ == 0) return deliver(std::nullopt);
     --left_;
-    deliver(std::string(64 * 1024, 'p'));
+    deliver(std::string(64uz * 1024, 'p'));
   }
   void cancel() override { given_up_ = true; }
 

@@ -3,11 +3,12 @@
 // beyond what all the server's unfinished requests may hold together.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/http_message.hpp"
@@ -52,10 +53,10 @@ TEST_F(UnwantedBodies, RequestsThatTakeNoBodyGetTheirsDropped) {
     const char* method;
     const char* body_seen;
   };
-  const std::string body(100 * 1024, 'b');
+  const std::string body(100uz * 1024, 'b');
   for (auto send : {&test::http1, &test::http2}) {
-    for (auto c : {Case{"GET", "body=0"}, Case{"DELETE", "body=0"}, Case{"POST", "body=102400"},
-                   Case{"PATCH", "body=102400"}}) {
+    for (auto c :
+         {Case{"GET", "body=0"}, Case{"DELETE", "body=0"}, Case{"POST", "body=102400"}, Case{"PATCH", "body=102400"}}) {
       auto answer = send(port, {.method = c.method, .target = "/p", .headers = {}, .body = body});
       EXPECT_EQ(answer.status, 200) << c.method;
       EXPECT_EQ(answer.body, c.body_seen) << c.method;
@@ -66,7 +67,7 @@ TEST_F(UnwantedBodies, RequestsThatTakeNoBodyGetTheirsDropped) {
 // 10 GB announced: 413 within a second, twenty times over each protocol, whatever bytes of the
 // body came with the head.
 TEST_F(UnwantedBodies, BodyAnnouncedBeyondTheLimitIsRefusedAtOnce) {
-  const std::string some(64 * 1024, 'x');
+  const std::string some(64uz * 1024, 'x');
   const std::string length = "10737418240";
   for (int i = 0; i < 20; ++i) {
     auto began = std::chrono::steady_clock::now();
@@ -83,8 +84,10 @@ TEST_F(UnwantedBodies, BodyAnnouncedBeyondTheLimitIsRefusedAtOnce) {
     ASSERT_TRUE(test::send_all(socket.fd, bytes));
     test::H2Reader reader(socket.fd);
     int status = 0;
-    while (auto f = reader.next(1s))
-      if (f->type == h2::kHeaders && f->stream == 1 && (status = test::status_of(*f))) break;
+    while (auto f = reader.next(1s)) {
+      if (f->type == h2::kHeaders && f->stream == 1) status = test::status_of(*f);
+      if (status != 0) break;
+    }
     EXPECT_EQ(status, 413);
     EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
   }
@@ -95,7 +98,7 @@ TEST_F(UnwantedBodies, BodyAnnouncedBeyondTheLimitIsRefusedAtOnce) {
 // body ends, its room serves another.
 TEST_F(UnwantedBodies, UnfinishedBodiesOfTheServerStayWithinItsBudget) {
   const std::string head = "POST /p HTTP/1.1\r\nHost: h\r\nContent-Length: " + std::to_string(kMiB) + "\r\n\r\n";
-  const std::string most(900 * 1024, 'x'), rest(kMiB - most.size(), 'x');
+  const std::string most(900uz * 1024, 'x'), rest(kMiB - most.size(), 'x');
   std::vector<std::unique_ptr<test::Socket>> holders;
   int refused = 0;
   for (int i = 0; i < 8; ++i) {

@@ -6,6 +6,7 @@
 #include <nghttp2/nghttp2.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>

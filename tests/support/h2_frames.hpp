@@ -50,7 +50,7 @@ class H2Reader {
     std::uint32_t stream = 0;
     std::string payload;
     std::vector<std::pair<std::string, std::string>> fields;  // of a HEADERS frame
-    std::uint32_t code() const;                              // of RST_STREAM and GOAWAY
+    std::uint32_t code() const;                               // of RST_STREAM and GOAWAY
   };
   explicit H2Reader(int fd);
   ~H2Reader();
