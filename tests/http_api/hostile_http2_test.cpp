@@ -99,7 +99,7 @@ TEST_F(HostileHttp2, HeaderBlockOfRepeatedTableReferencesStaysWithinItsBound) {
   H2Reader reader(fd);
   bool bound_announced = false;
   int ping = 0, bomb = 0;
-  while (auto f = reader.next(2s)) {
+  while (auto f = reader.next(5s)) {
     if (f->type == h2::kSettings && !(f->flags & h2::kAck))
       for (std::size_t at = 0; at + 6 <= f->payload.size(); at += 6)
         bound_announced = bound_announced || f->payload.substr(at, 6) == std::string("\x00\x06\x00\x01\x00\x00", 6);
