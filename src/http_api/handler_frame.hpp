@@ -37,10 +37,12 @@ std::uint64_t next_task_number();
 std::string abnormal_end_text(std::uint64_t task, std::exception_ptr failure);
 
 // Runs `job` on the blocking pool and hands its outcome to `done` there: the job's result,
-// its error text, or the description of an abnormal end.
+// its error text, or the description of an abnormal end. A job whose request's client has gone
+// before its turn comes is dropped unstarted, with `done`; one that has started runs to its end.
 template <class T>
 void run_job(std::move_only_function<Result<T>()> job, std::move_only_function<void(Result<T>)> done) {
   net::run_blocking([job = std::move(job), done = std::move(done)]() mutable {
+    if (const auto& interest = net::current_interest(); interest && interest->gone()) return;
     auto task = next_task_number();
     Result<T> outcome = [&]() -> Result<T> {
       try {

@@ -49,8 +49,10 @@ net::HttpServerOptions local_api_options() {
 Result<std::unique_ptr<net::HttpServer>> start_local_api(ApiState state, std::uint16_t port,
                                                          net::HttpServerOptions options) {
   auto server = TRY(net::HttpServer::bind("127.0.0.1", port, std::move(options)));
-  auto routes = publish_api_change(state, to_handler(local_api_router(state)));
-  server->start(std::move(routes), guard_local_api_heads(std::move(state), server->port()));
+  auto serving = serve_router(local_api_router(state));
+  auto routes = publish_api_change(state, std::move(serving.handler));
+  server->start(std::move(routes), guard_local_api_heads(std::move(state), server->port()),
+                std::move(serving.takes_body));
   return server;
 }
 

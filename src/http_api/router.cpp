@@ -140,10 +140,9 @@ const Router::Path* Router::fixed_path(std::string_view path) const {
   return at != fixed_.end() && at->first == path ? &paths_[at->second] : nullptr;
 }
 
-void Router::handle(net::HttpRequest&& request, net::Reply&& reply) const {
-  std::string_view path = request.path();
+const Router::Path* Router::find(std::string_view path, std::string_view& id) const {
   // A path without "{id}" that fits is fixed in every segment: none fits better.
-  if (const Path* fixed = fixed_path(path)) return answer(*fixed, {}, std::move(request), std::move(reply));
+  if (const Path* fixed = fixed_path(path)) return fixed;
   // Split in place; a path with more segments than any pattern fits none.
   Segments segments;
   std::size_t count = 0;
@@ -160,14 +159,29 @@ void Router::handle(net::HttpRequest&& request, net::Reply&& reply) const {
       path.remove_prefix(slash + 1);
     }
   }
-  std::string_view best_id;
-  const Path* best = count > 0 && count < by_count_.size() ? best_fit(segments, count, best_id) : nullptr;
-  if (!best) {
+  return count > 0 && count < by_count_.size() ? best_fit(segments, count, id) : nullptr;
+}
+
+void Router::handle(net::HttpRequest&& request, net::Reply&& reply) const {
+  std::string_view id;
+  const Path* path = find(request.path(), id);
+  if (!path) {
     net::HttpResponse res;
     res.status = 404;
     return reply(std::move(res));
   }
-  answer(*best, best_id, std::move(request), std::move(reply));
+  answer(*path, id, std::move(request), std::move(reply));
+}
+
+bool Router::takes_body(const net::HttpRequest& head) const {
+  const std::string& m = head.method;
+  if (m != "POST" && m != "PUT" && m != "PATCH") return false;
+  std::string_view id;
+  const Path* path = find(head.path(), id);
+  if (!path) return false;
+  for (const auto& [method, handler] : path->methods)
+    if (method == m) return true;
+  return false;
 }
 
 void Router::answer(const Path& path, std::string_view id, net::HttpRequest&& request, net::Reply&& reply) {
@@ -182,11 +196,14 @@ void Router::answer(const Path& path, std::string_view id, net::HttpRequest&& re
   (*handler)(std::move(routed), std::move(reply));
 }
 
-net::Handler to_handler(Router router) {
+net::Handler to_handler(Router router) { return serve_router(std::move(router)).handler; }
+
+RouterServing serve_router(Router router) {
   auto shared = std::make_shared<const Router>(std::move(router));
-  return [shared](net::HttpRequest&& request, net::Reply&& reply) {
-    shared->handle(std::move(request), std::move(reply));
-  };
+  return {[shared](net::HttpRequest&& request, net::Reply&& reply) {
+            shared->handle(std::move(request), std::move(reply));
+          },
+          [shared](const net::HttpRequest& head) { return shared->takes_body(head); }};
 }
 
 }  // namespace tes::http_api

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "net/http_message.hpp"
+#include "net/http_server.hpp"
 
 namespace tes::http_api {
 
@@ -26,6 +27,9 @@ class Router {
  public:
   Router& route(std::string_view method, std::string_view pattern, RouteHandler handler);
   void handle(net::HttpRequest&& request, net::Reply&& reply) const;
+  // Whether the request's route reads a body: a POST, PUT or PATCH of a registered route.
+  // Unknown paths and methods, and every other method, take none.
+  bool takes_body(const net::HttpRequest& head) const;
   // The number of (method, path) routes registered.
   std::size_t size() const;
 
@@ -40,6 +44,8 @@ class Router {
   };
   const Path* best_fit(const Segments& segments, std::size_t count, std::string_view& id) const;
   const Path* fixed_path(std::string_view path) const;
+  // The path's route and its "{id}" segment, or null.
+  const Path* find(std::string_view path, std::string_view& id) const;
   static void answer(const Path& path, std::string_view id, net::HttpRequest&& request, net::Reply&& reply);
 
   std::vector<Path> paths_;
@@ -51,5 +57,12 @@ class Router {
 
 // Turns a router into the server's handler; the router is shared by every request.
 net::Handler to_handler(Router router);
+
+// The server's handler and its body rule (Router::takes_body), over one shared router.
+struct RouterServing {
+  net::Handler handler;
+  net::TakesBody takes_body;
+};
+RouterServing serve_router(Router router);
 
 }  // namespace tes::http_api

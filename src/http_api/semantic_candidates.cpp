@@ -173,7 +173,8 @@ VectorSlot SearchVectors::Batch::add_blob(std::span<const std::uint8_t> blob) {
   const std::size_t length = blob.size() / 4;
   return add_with(length, [&blob, length](float* to) {
     if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(to, blob.data(), length * sizeof(float));
+      // An empty blob may hold no pointer, which memcpy must not get.
+      if (length > 0) std::memcpy(to, blob.data(), length * sizeof(float));
     } else {
       for (std::size_t k = 0; k < length; ++k) to[k] = decode_embedding_value(&blob[k * 4]);
     }

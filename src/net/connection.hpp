@@ -81,11 +81,25 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::atomic<bool> finished_{false};  // has received a whole request
 };
 
+// A request head holds at most this many bytes (over HTTP/2 its decoded fields, each counted
+// with 32 bytes more as for SETTINGS_MAX_HEADER_LIST_SIZE), over HTTP/2 at most this many fields.
+inline constexpr std::size_t kMostHeadBytes = 64uz * 1024;
+inline constexpr std::size_t kMostHeadFields = 256;
+
 // What every connection of one server shares.
 struct ServerShared {
   Handler handler;
   HeadCheck check;
+  TakesBody takes_body;
   HttpServerOptions options;
+  // Body bytes that the unfinished requests of every connection hold.
+  std::atomic<std::size_t> bodies_held{0};
+  // Whether the request's route reads its body.
+  bool wants_body(const HttpRequest& head) const;
+  // Counts `n` more bytes held for unfinished bodies; false, counting nothing, when that would go
+  // beyond the server's budget.
+  bool hold_body(std::size_t n);
+  void release_body(std::size_t n) { bodies_held.fetch_sub(n, std::memory_order_relaxed); }
   std::mutex mutex;
   std::size_t next_id = 0;
   std::map<std::size_t, std::weak_ptr<Connection>> open;  // oldest first

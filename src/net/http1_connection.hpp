@@ -18,6 +18,7 @@
 
 #include "net/connection.hpp"
 #include "net/http1_head.hpp"
+#include "net/runtime.hpp"
 #include "net/upgrade.hpp"
 
 namespace tes::net::detail {
@@ -60,6 +61,8 @@ class Http1Connection : public Connection {
 
   ~Http1Connection() override {
     if (id_) shared_->forget(*id_);
+    shared_->release_body(held_);
+    if (interest_) interest_->end();
   }
 
   void start(std::string first_bytes, std::size_t id, Clock::time_point head_deadline) {
@@ -81,6 +84,7 @@ class Http1Connection : public Connection {
     closed_ = true;
     serving(false);
     no_deadline();
+    if (interest_) interest_->end();
     if (stream_) stream_->cancel();
     stream_.reset();
     timer_.cancel();
@@ -112,7 +116,7 @@ class Http1Connection : public Connection {
     if (closed_) return;
     wait_until(deadline);
     parser_.emplace();
-    parser_->header_limit(64 * 1024);
+    parser_->header_limit(kMostHeadBytes);
     // The body's length is judged once the whole head is in (a Content-Length over the limit
     // must not cut the head short before the guard has seen it).
     parser_->body_limit(boost::none);
@@ -217,6 +221,8 @@ class Http1Connection : public Connection {
   }
 
   void admitted() {
+    // A body that its route does not take is read and dropped as it comes.
+    drop_body_ = !shared_->wants_body(request_);
     if (parser_->is_done() || too_large_) return dispatch();
     start_body_clock();
     // Each read takes only the buffer's free room, which the head left small: a long body
@@ -247,8 +253,11 @@ class Http1Connection : public Connection {
   Clock::time_point body_deadline() const { return std::min(body_due_, body_seen_ + shared_->options.idle_timeout); }
 
   void deadline_passed() override {
-    // Bytes that arrived since the deadline was set move its idle part on.
+    // Bytes that arrived since the deadline was set move its idle part on; so do bytes of the
+    // answer that the client took.
     if (reading_body_ && body_deadline() > Clock::now()) return wait_until(body_deadline());
+    if (writing_out_ && write_progress_ + shared_->options.idle_timeout > Clock::now())
+      return wait_until(write_progress_ + shared_->options.idle_timeout);
     shut();
   }
 
@@ -262,15 +271,45 @@ class Http1Connection : public Connection {
                             }
                             if (ec) return self->refuse_unreadable(ec);
                             self->body_seen_ = Clock::now();
+                            if (!self->keep_body()) return self->refuse_over_budget();
                             if (self->parser_->is_done()) return self->dispatch();
                             self->read_body();
                           });
+  }
+
+  // Counts the body's new bytes against the server's budget, or drops them when the route
+  // takes no body; false when the budget has no room for them.
+  bool keep_body() {
+    std::string& body = parser_->get().body();
+    if (drop_body_) {
+      body.clear();
+      return true;
+    }
+    if (body.size() <= held_) return true;
+    if (!shared_->hold_body(body.size() - held_)) return false;
+    held_ = body.size();
+    return true;
+  }
+
+  void release_body() { shared_->release_body(std::exchange(held_, 0)); }
+
+  // The server holds as many unfinished bodies as it may: this one is refused, and the
+  // connection ends after the answer.
+  void refuse_over_budget() {
+    reading_body_ = false;
+    release_body();
+    keep_alive_ = false;
+    parser_.reset();
+    HttpResponse res;
+    res.status = 503;
+    write_response(std::move(res));
   }
 
   // A request that cannot be parsed gets 400 and the connection closes; a client that
   // simply went away gets nothing.
   void refuse_unreadable(boost::system::error_code ec) {
     reading_body_ = false;  // an answer still being written goes by the deadline set
+    release_body();
     boost::system::error_code http_error = http::error::end_of_stream;
     if (ec.category() != http_error.category() || ec == http::error::end_of_stream ||
         ec == http::error::partial_message) {
@@ -286,11 +325,13 @@ class Http1Connection : public Connection {
 
   void dispatch() {
     reading_body_ = false;
+    release_body();
     no_deadline();
     serving(true);
     auto& msg = parser_->get();
     HttpRequest req = std::move(request_);
     req.body = std::move(msg.body());
+    if (drop_body_) req.body.clear();
     req.body_too_large = too_large_;
     // A body left unread cannot be skipped reliably: answer, then close.
     keep_alive_ = msg.keep_alive() && !too_large_;
@@ -312,7 +353,10 @@ class Http1Connection : public Connection {
                  [self = std::move(self), res = std::move(res)]() mutable { self->write_response(std::move(res)); });
     });
     calling_ = true;
+    if (interest_) interest_->end();
+    interest_ = std::make_shared<Interest>();
     try {
+      ServingInterest serving(interest_);
       shared_->handler(std::move(req), std::move(reply));
     } catch (...) {
       // The reply was dropped unsent and answers 500.
@@ -339,10 +383,44 @@ class Http1Connection : public Connection {
       if (!head_ && sent_body_.size() <= 16uz * 1024) answer_head_ += sent_body_;
       else if (!head_) parts[1] = asio::buffer(sent_body_);
       parts[0] = asio::buffer(answer_head_);
-      asio::async_write(socket_, parts, [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
-        self->written(ec);
-      });
+      write_all({parts.begin(), parts.end()},
+                [self = self_as<Http1Connection>()](boost::system::error_code ec) { self->written(ec); });
     }
+  }
+
+  // Writes every byte of `parts` (kept in place by the caller) as the client takes them. Each
+  // piece taken is progress: an answer of which the client takes nothing for the idle time-out
+  // closes the connection.
+  void write_all(std::vector<asio::const_buffer> parts, std::move_only_function<void(boost::system::error_code)> done) {
+    writing_out_ = true;
+    write_progress_ = Clock::now();
+    wait_until(write_progress_ + shared_->options.idle_timeout);
+    write_some(std::move(parts), std::move(done));
+  }
+
+  void write_some(std::vector<asio::const_buffer> parts,
+                  std::move_only_function<void(boost::system::error_code)> done) {
+    std::erase_if(parts, [](const asio::const_buffer& b) { return b.size() == 0; });
+    if (parts.empty()) {
+      writing_out_ = false;
+      no_deadline();
+      return done({});
+    }
+    auto pending = std::make_shared<std::vector<asio::const_buffer>>(std::move(parts));
+    socket_.async_write_some(*pending, [self = self_as<Http1Connection>(), pending, done = std::move(done)](
+                                           boost::system::error_code ec, std::size_t n) mutable {
+      if (ec) {
+        self->writing_out_ = false;
+        return done(ec);
+      }
+      self->write_progress_ = Clock::now();
+      for (auto& b : *pending) {
+        const std::size_t step = std::min(n, b.size());
+        b += step;
+        n -= step;
+      }
+      self->write_some(std::move(*pending), std::move(done));
+    });
   }
 
   // Writes what the socket takes now; the rest, if any, as it drains.
@@ -358,9 +436,8 @@ class Http1Connection : public Connection {
     parts[0] += in_head;
     parts[1] += n - in_head;
     if (parts[0].size() + parts[1].size() == 0) return written({});
-    asio::async_write(socket_, parts, [self = self_as<Http1Connection>()](boost::system::error_code ec, std::size_t) {
-      self->written(ec);
-    });
+    write_all({parts.begin(), parts.end()},
+              [self = self_as<Http1Connection>()](boost::system::error_code ec) { self->written(ec); });
   }
 
   // The answer is out (or failed): its body goes back to its owner, or is freed.
@@ -382,26 +459,16 @@ class Http1Connection : public Connection {
     msg->body() = std::move(res.body);
     msg->keep_alive(keep_alive_);
     msg->prepare_payload();
-    auto done = [self = self_as<Http1Connection>(), msg](boost::system::error_code ec, std::size_t) {
+    // The head, with a small body, is gathered first, so that over TLS (a record per buffer)
+    // it goes out as one record.
+    auto out = std::make_shared<std::string>(head_bytes(*msg));
+    const std::string& body = msg->body();
+    if (!head_ && body.size() <= 16uz * 1024) out->append(body);
+    std::vector<asio::const_buffer> parts = {asio::buffer(*out)};
+    if (!head_ && body.size() > 16uz * 1024) parts.push_back(asio::buffer(body));
+    write_all(std::move(parts), [self = self_as<Http1Connection>(), msg, out](boost::system::error_code ec) {
       self->after_response(ec);
-    };
-    if constexpr (!std::is_same_v<Stream, tcp::socket>) {
-      // A TLS stream writes one buffer per call, and each header line is a buffer of its own:
-      // the head, with a small body, is gathered first so that it goes out as one record.
-      auto out = std::make_shared<std::string>(head_bytes(*msg));
-      const std::string& body = msg->body();
-      if (!head_ && body.size() <= 16uz * 1024) out->append(body);
-      std::array<asio::const_buffer, 2> parts = {asio::buffer(*out), asio::const_buffer()};
-      if (!head_ && body.size() > 16uz * 1024) parts[1] = asio::buffer(body);
-      asio::async_write(socket_, parts,
-                        [done, out](boost::system::error_code ec, std::size_t n) mutable { done(ec, n); });
-    } else if (head_) {
-      auto sr = std::make_shared<http::response_serializer<http::string_body>>(*msg);
-      http::async_write_header(socket_, *sr,
-                               [done, sr](boost::system::error_code ec, std::size_t n) mutable { done(ec, n); });
-    } else {
-      http::async_write(socket_, *msg, std::move(done));
-    }
+    });
   }
 
   static std::string head_bytes(http::response<http::string_body>& msg) {
@@ -630,13 +697,12 @@ class Http1Connection : public Connection {
       if (parts.size() == kMostBuffers) break;
       parts.push_back(asio::buffer(bytes));
     }
-    asio::async_write(
-        socket_, parts,
-        [self = self_as<Http1Connection>(), sent = parts.size()](boost::system::error_code ec, std::size_t) {
-          if (ec) return self->shut();
-          self->out_.erase(self->out_.begin(), self->out_.begin() + static_cast<std::ptrdiff_t>(sent));
-          self->write_next();
-        });
+    const std::size_t sent = parts.size();
+    write_all(std::move(parts), [self = self_as<Http1Connection>(), sent](boost::system::error_code ec) {
+      if (ec) return self->shut();
+      self->out_.erase(self->out_.begin(), self->out_.begin() + static_cast<std::ptrdiff_t>(sent));
+      self->write_next();
+    });
   }
 
   // While a stream runs nothing is read but the end of the connection.
@@ -669,6 +735,11 @@ class Http1Connection : public Connection {
   std::function<void(std::string&&)> sent_recycle_;     // takes the body back once it is written
   std::optional<HttpRequest> upgrade_request_;          // the request under way, when it asks for an upgrade
   bool too_large_ = false;
+  bool drop_body_ = false;              // the request's route takes no body: it is dropped as it comes
+  std::size_t held_ = 0;                // body bytes counted against the server's budget
+  std::shared_ptr<Interest> interest_;  // of the request being answered
+  bool writing_out_ = false;            // an answer is being written
+  Clock::time_point write_progress_;    // the client last took bytes of it then
   bool reading_body_ = false;
   Clock::time_point body_due_;   // the whole body by then
   Clock::time_point body_seen_;  // the body's last bytes arrived then

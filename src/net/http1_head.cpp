@@ -69,6 +69,7 @@ bool append_answer_head(std::string& out, unsigned version, bool keep_alive, int
   out.resize(start + size);
   char* at = out.data() + start;
   auto put = [&at](std::string_view part) {
+    if (part.empty()) return;  // an empty view may hold no pointer, which memcpy must not get
     std::memcpy(at, part.data(), part.size());
     at += part.size();
   };

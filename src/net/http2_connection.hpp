@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -16,6 +17,7 @@
 #include <boost/asio/write.hpp>
 
 #include "net/connection.hpp"
+#include "net/runtime.hpp"
 
 namespace tes::net::detail {
 
@@ -27,6 +29,12 @@ struct H2Stream {
   HttpRequest request;
   std::string authority;
   std::size_t body_bytes = 0;
+  // The decoded fields of its header blocks, counted as for SETTINGS_MAX_HEADER_LIST_SIZE; past
+  // the bounds nothing more of them is kept.
+  std::size_t head_bytes = 0;
+  std::size_t head_fields = 0;
+  bool head_too_large = false;
+  bool discard = false;  // its route takes no body: what comes is dropped
   // The head check: not yet asked (head still arriving), under way, passed or refused.
   enum class Gate { head, checking, admitted, refused } gate = Gate::head;
   bool ended = false;    // the client has sent its last frame
@@ -37,9 +45,14 @@ struct H2Stream {
   Clock::time_point seen{};  // the body's last bytes arrived then
   bool reset_after_answer = false;
   bool dispatched = false;
+  bool answered = false;               // the handler's answer has come
+  std::shared_ptr<Interest> interest;  // ended once the stream is gone
   // Response body being sent.
   std::string out;
   std::size_t out_pos = 0;
+  // The answer last made progress then (its head submitted, a DATA frame sent, or new bytes
+  // to send after none): with bytes waiting, no more than the idle time-out may pass after it.
+  Clock::time_point progress{};
   bool out_done = false;    // no more body after `out`
   bool out_broken = false;  // the body broke off after `out`: the stream is reset
   // Given the room of `out` once the stream is over: its DATA frames are then written.
@@ -51,8 +64,10 @@ struct H2Stream {
   std::string heartbeat;
 
   ~H2Stream() {
+    if (interest) interest->end();
     if (recycle) recycle(std::move(out));
   }
+  std::size_t unsent() const { return out.size() - out_pos; }
 };
 
 // A head check's verdict given while the check is still being called, on the same thread.
@@ -72,6 +87,7 @@ class Http2Connection : public Connection {
     for (auto& [id, s] : streams_)
       if (s->source) s->source->cancel();
     if (session_) nghttp2_session_del(session_);
+    shared_->release_body(held_);
     if (id_) shared_->forget(*id_);
   }
 
@@ -93,16 +109,22 @@ class Http2Connection : public Connection {
     nghttp2_option_set_no_auto_window_update(opt, 1);
     // Header values reach the guards exactly as sent; they judge blanks themselves.
     nghttp2_option_set_no_rfc9113_leading_and_trailing_ws_validation(opt, 1);
+    nghttp2_option_set_max_continuations(opt, kMostContinuations);
     nghttp2_session_server_new2(&session_, cbs, this, opt);
     nghttp2_option_del(opt);
     nghttp2_session_callbacks_del(cbs);
     // Each stream's first window is its share of what the connection may hold, so that a
     // client which keeps to them never goes beyond it with the bodies of all its streams.
     auto window = std::clamp<std::size_t>(held_limit() / kMaxStreams, 16uz * 1024, 65535);
-    nghttp2_settings_entry settings[] = {{NGHTTP2_SETTINGS_MAX_CONCURRENT_STREAMS, kMaxStreams},
-                                         {NGHTTP2_SETTINGS_INITIAL_WINDOW_SIZE, static_cast<uint32_t>(window)}};
-    nghttp2_submit_settings(session_, NGHTTP2_FLAG_NONE, settings, 2);
+    nghttp2_settings_entry settings[] = {
+        {NGHTTP2_SETTINGS_MAX_CONCURRENT_STREAMS, kMaxStreams},
+        {NGHTTP2_SETTINGS_INITIAL_WINDOW_SIZE, static_cast<uint32_t>(window)},
+        {NGHTTP2_SETTINGS_MAX_HEADER_LIST_SIZE, static_cast<uint32_t>(kMostHeadBytes)}};
+    nghttp2_submit_settings(session_, NGHTTP2_FLAG_NONE, settings, std::size(settings));
     idle_since_ = Clock::now();
+    taken_ = idle_since_;
+    data_sent_ = idle_since_;
+    calm_.last = idle_since_;
     watch();
     feed(first_bytes.data(), first_bytes.size());
   }
@@ -114,6 +136,7 @@ class Http2Connection : public Connection {
     serving(false);
     no_deadline();
     for (auto& [id, s] : streams_) {
+      if (s->interest) s->interest->end();
       if (s->heartbeat_timer) s->heartbeat_timer->cancel();
       if (s->source) s->source->cancel();
       s->source.reset();
@@ -140,10 +163,14 @@ class Http2Connection : public Connection {
                             });
   }
 
-  // Sends what the session has to send; ends the connection when both sides are done.
+  // Takes up the requests that wait, then sends what the session has to send; ends the
+  // connection when both sides are done.
   void flush() {
     if (closed_ || writing_) return;
+    dispatch_ready();
+    if (closed_) return;
     pending_.clear();
+    pending_pos_ = 0;
     for (;;) {
       const uint8_t* data;
       auto n = nghttp2_session_mem_send(session_, &data);
@@ -157,12 +184,23 @@ class Http2Connection : public Connection {
       return;
     }
     writing_ = true;
-    asio::async_write(socket_, asio::buffer(pending_),
-                      [self = self_as<Http2Connection>()](boost::system::error_code ec, std::size_t) {
-                        self->writing_ = false;
-                        if (ec) return self->shut();
-                        self->flush();
-                      });
+    taken_ = Clock::now();
+    watch();
+    write_pending();
+  }
+
+  // Writes `pending_` piece by piece as the peer takes it: each piece taken is progress.
+  void write_pending() {
+    socket_.async_write_some(asio::buffer(pending_.data() + pending_pos_, pending_.size() - pending_pos_),
+                             [self = self_as<Http2Connection>()](boost::system::error_code ec, std::size_t n) {
+                               if (ec) return self->shut();
+                               self->taken_ = Clock::now();
+                               self->pending_pos_ += n;
+                               if (self->pending_pos_ < self->pending_.size()) return self->write_pending();
+                               self->writing_ = false;
+                               self->watch();
+                               self->flush();
+                             });
   }
 
   H2Stream* find(std::int32_t id) {
@@ -175,6 +213,7 @@ class Http2Connection : public Connection {
   static int on_begin_headers(nghttp2_session*, const nghttp2_frame* frame, void* user) {
     if (frame->hd.type != NGHTTP2_HEADERS || frame->headers.cat != NGHTTP2_HCAT_REQUEST) return 0;
     auto& self = self_of(user);
+    if (self.calming_) return 0;
     auto s = std::make_unique<H2Stream>();
     s->id = frame->hd.stream_id;
     s->request.http_version = 20;
@@ -187,7 +226,19 @@ class Http2Connection : public Connection {
   static int on_header(nghttp2_session*, const nghttp2_frame* frame, const uint8_t* name, size_t namelen,
                        const uint8_t* value, size_t valuelen, uint8_t, void* user) {
     auto* s = self_of(user).find(frame->hd.stream_id);
-    if (!s) return 0;
+    if (!s || s->head_too_large) return 0;
+    // Counted while decoding, so that references to the dynamic table repeated over a header
+    // block never make more than the bound. The block is still decoded to its end, which keeps
+    // the decoder's table in step; nothing more of it is kept.
+    s->head_bytes += namelen + valuelen + 32;
+    if (s->head_bytes > kMostHeadBytes || ++s->head_fields > kMostHeadFields) {
+      s->head_too_large = true;
+      s->request.headers = {};
+      s->request.target = {};
+      s->authority = {};
+      // Fields after the head (trailers) beyond the bound reset the stream.
+      return s->gate == H2Stream::Gate::head ? 0 : NGHTTP2_ERR_TEMPORAL_CALLBACK_FAILURE;
+    }
     std::string_view n(reinterpret_cast<const char*>(name), namelen);
     std::string v(reinterpret_cast<const char*>(value), valuelen);
     auto& req = s->request;
@@ -204,30 +255,49 @@ class Http2Connection : public Connection {
     // The connection's window is always given back; each stream's only for what it keeps.
     nghttp2_session_consume_connection(session, len);
     auto* s = self.find(stream_id);
-    if (!s || s->gate == H2Stream::Gate::refused) return 0;
-    s->owed += len;
+    // A refused stream's bytes, and those after an answer given early, are dropped, and
+    // their window stays shut.
+    if (!s || s->gate == H2Stream::Gate::refused || s->dispatched) return 0;
     s->body_bytes += len;
     s->seen = Clock::now();
     if (s->body_bytes > self.shared_->options.body_limit) {
-      s->request.body_too_large = true;  // the rest is dropped
-    } else if (self.make_room(*s, len)) {
-      s->request.body.append(reinterpret_cast<const char*>(data), len);
-      self.held_ += len;
-    } else {
-      return 0;  // reset: what it sent is dropped
+      // Answered now, without waiting for the rest, which is dropped.
+      s->request.body_too_large = true;
+      self.drop_body(*s);
+      return 0;
     }
+    if (s->discard) {
+      // Read and dropped: its window is given back at once.
+      nghttp2_session_consume_stream(session, stream_id, len);
+      return 0;
+    }
+    if (!self.make_room(*s, len)) return 0;  // reset: what it sent is dropped
+    if (!self.shared_->hold_body(len)) {
+      self.reset(*s, NGHTTP2_REFUSED_STREAM);
+      return 0;
+    }
+    s->request.body.append(reinterpret_cast<const char*>(data), len);
+    self.held_ += len;
+    s->owed += len;
     self.give_back(*s);
     return 0;
   }
 
-  static int on_frame(nghttp2_session*, const nghttp2_frame* frame, void* user) {
+  static int on_frame(nghttp2_session* session, const nghttp2_frame* frame, void* user) {
     auto& self = self_of(user);
+    if (frame->hd.type == NGHTTP2_RST_STREAM && !self.calm_.take(Clock::now())) {
+      // Resets far beyond any client's need (a flood of streams each reset at once): the
+      // connection ends, and nothing more that it sent is taken up.
+      self.calming_ = true;
+      nghttp2_session_terminate_session2(session, nghttp2_session_get_last_proc_stream_id(session),
+                                         NGHTTP2_ENHANCE_YOUR_CALM);
+      return 0;
+    }
     if (frame->hd.type != NGHTTP2_HEADERS && frame->hd.type != NGHTTP2_DATA) return 0;
     auto* s = self.find(frame->hd.stream_id);
     if (!s) return 0;
     if (frame->hd.flags & NGHTTP2_FLAG_END_STREAM) s->ended = true;
     if (frame->hd.type == NGHTTP2_HEADERS && s->gate == H2Stream::Gate::head) return self.check_head(*s), 0;
-    if (s->ended && s->gate == H2Stream::Gate::admitted && !s->dispatched) self.dispatch(*s);
     return 0;
   }
 
@@ -235,8 +305,13 @@ class Http2Connection : public Connection {
   // client stops sending the body.
   static int on_frame_sent(nghttp2_session* session, const nghttp2_frame* frame, void* user) {
     if (frame->hd.type != NGHTTP2_HEADERS && frame->hd.type != NGHTTP2_DATA) return 0;
+    auto& self = self_of(user);
+    if (frame->hd.type == NGHTTP2_DATA) {
+      self.data_sent_ = Clock::now();
+      if (auto* s = self.find(frame->hd.stream_id)) s->progress = self.data_sent_;
+    }
     if (!(frame->hd.flags & NGHTTP2_FLAG_END_STREAM)) return 0;
-    auto* s = self_of(user).find(frame->hd.stream_id);
+    auto* s = self.find(frame->hd.stream_id);
     if (s && s->reset_after_answer && !s->ended)
       nghttp2_submit_rst_stream(session, NGHTTP2_FLAG_NONE, s->id, NGHTTP2_NO_ERROR);
     return 0;
@@ -248,7 +323,7 @@ class Http2Connection : public Connection {
     if (it != self.streams_.end()) {
       if (it->second->heartbeat_timer) it->second->heartbeat_timer->cancel();
       if (it->second->source) it->second->source->cancel();
-      if (!it->second->dispatched) self.held_ -= it->second->request.body.size();
+      if (!it->second->dispatched) self.drop_body(*it->second);
       self.streams_.erase(it);
       if (self.streams_.empty()) self.idle_since_ = Clock::now();
       self.give_back_all();
@@ -258,7 +333,9 @@ class Http2Connection : public Connection {
   }
 
   Clock::time_point stream_due(const H2Stream& s) const {
-    if (s.dispatched || s.due == Clock::time_point{}) return {};
+    // An answer with bytes waiting must make progress.
+    if (s.dispatched) return s.unsent() > 0 ? s.progress + shared_->options.idle_timeout : Clock::time_point{};
+    if (s.due == Clock::time_point{}) return {};
     if (s.gate == H2Stream::Gate::admitted && !s.ended) return std::min(s.due, s.seen + shared_->options.idle_timeout);
     return s.due;
   }
@@ -276,20 +353,29 @@ class Http2Connection : public Connection {
     }
     serving(answering);
     if (streams_.empty()) next = idle_since_ + shared_->options.idle_timeout;
+    // Bytes being written must be taken by the peer.
+    if (writing_) {
+      auto taken_by = taken_ + shared_->options.idle_timeout;
+      if (next == Clock::time_point{} || taken_by < next) next = taken_by;
+    }
     if (next == Clock::time_point{}) no_deadline();
     else wait_until(next);
   }
 
   // Without a stream the idle time is up; otherwise the streams whose time is up are reset.
   // A head still arriving holds the whole connection (nothing may come between the frames of
-  // a header block): its connection closes.
+  // a header block): its connection closes. So does one whose peer has taken no byte, or no
+  // DATA of any answer, for the idle time-out.
   void deadline_passed() override {
     if (streams_.empty()) return shut();
     auto now = Clock::now();
+    const auto idle = shared_->options.idle_timeout;
+    if (writing_ && taken_ + idle <= now) return shut();
     for (auto& [id, s] : streams_) {
       auto due = stream_due(*s);
       if (due == Clock::time_point{} || due > now) continue;
       if (s->gate == H2Stream::Gate::head) return shut();
+      if (s->dispatched && data_sent_ + idle <= now) return shut();
       reset(*s, NGHTTP2_CANCEL);
     }
     give_back_all();
@@ -297,16 +383,25 @@ class Http2Connection : public Connection {
     flush();
   }
 
-  // The stream ends here: the client is told, and what it sent is dropped.
+  // The stream ends here: the client is told, and what it sent, or what was to go out, is dropped.
   void reset(H2Stream& s, uint32_t code) {
     nghttp2_submit_rst_stream(session_, NGHTTP2_FLAG_NONE, s.id, code);
-    drop_body(s);
+    if (!s.dispatched) drop_body(s);
     s.gate = H2Stream::Gate::refused;
     s.due = {};
+    if (s.dispatched) {
+      if (s.interest) s.interest->end();
+      if (s.source) s.source->cancel();
+      s.source.reset();
+      s.out = std::string();
+      s.out_pos = 0;
+      s.out_broken = true;
+    }
   }
 
   void drop_body(H2Stream& s) {
     held_ -= s.request.body.size();
+    shared_->release_body(s.request.body.size());
     s.request.body = std::string();
   }
 
@@ -346,6 +441,11 @@ class Http2Connection : public Connection {
     s.gate = H2Stream::Gate::checking;
     s.due = {};  // the check is the server's own work
     watch();
+    if (s.head_too_large) {
+      HttpResponse large;
+      large.status = 431;
+      return refuse(s, std::move(large));
+    }
     auto& headers = s.request.headers;
     std::size_t hosts = 0;
     bool differs = false;
@@ -357,6 +457,9 @@ class Http2Connection : public Connection {
       return refuse(s, std::move(bad));
     }
     if (!s.authority.empty() && hosts == 0) headers.insert(headers.begin(), {"host", s.authority});
+    // A body announced beyond the limit is answered at once, as it would be at its end.
+    if (const std::string* length = s.request.header("content-length"); length && too_long(*length))
+      s.request.body_too_large = true;
     if (!shared_->check) return admit(s);
     std::int32_t id = s.id;
     // A verdict given during the call is applied at once, so that body bytes which follow the
@@ -384,14 +487,26 @@ class Http2Connection : public Connection {
     else admit(s);
   }
 
+  bool too_long(std::string_view length) const {
+    std::size_t n = 0;
+    auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), n);
+    if (ec == std::errc::result_out_of_range) return true;
+    return ec == std::errc() && end == length.data() + length.size() && n > shared_->options.body_limit;
+  }
+
   void admit(H2Stream& s) {
     s.gate = H2Stream::Gate::admitted;
+    if (!shared_->wants_body(s.request)) {
+      // Its route takes no body: what came so far is dropped, and what comes is not kept.
+      s.discard = true;
+      drop_body(s);
+      if (s.owed > 0) nghttp2_session_consume_stream(session_, s.id, std::exchange(s.owed, 0));
+    }
     if (!s.ended) {
       s.seen = Clock::now();
       s.due = s.seen + shared_->options.body_timeout;
     }
     give_back(s);
-    if (s.ended) dispatch(s);
     watch();
   }
 
@@ -429,7 +544,7 @@ class Http2Connection : public Connection {
   std::size_t credit() const {
     std::size_t total = 0;
     for (auto& [id, s] : streams_)
-      if (s->gate != H2Stream::Gate::refused && !s->ended && !s->dispatched)
+      if (s->gate != H2Stream::Gate::refused && !s->ended && !s->dispatched && !s->discard)
         total += static_cast<std::size_t>(std::max(0, nghttp2_session_get_stream_local_window_size(session_, id)));
     return total;
   }
@@ -440,11 +555,33 @@ class Http2Connection : public Connection {
     for (auto& [id, s] : streams_) give_back(*s);
   }
 
+  // A request is taken up once its body is whole (or too large) and while the connection's
+  // answers leave room: fewer than `kMostAnswering` of them under way and the bytes unsent
+  // within the limit. Oldest first.
+  void dispatch_ready() {
+    if (calming_) return;
+    std::size_t answering = 0, unsent = 0;
+    for (auto& [id, s] : streams_) {
+      if (s->dispatched && !s->answered) ++answering;
+      unsent += s->unsent();
+    }
+    for (auto& [id, s] : streams_) {
+      if (closed_ || answering >= kMostAnswering || unsent >= shared_->options.connection_answer_limit) return;
+      if (s->gate != H2Stream::Gate::admitted || s->dispatched || !(s->ended || s->request.body_too_large)) continue;
+      ++answering;
+      dispatch(*s);
+    }
+  }
+
   void dispatch(H2Stream& s) {
     s.dispatched = true;
     s.due = {};
+    // A stream answered before its end stops sending once its answer is out.
+    s.reset_after_answer = !s.ended;
     watch();
     held_ -= s.request.body.size();
+    shared_->release_body(s.request.body.size());
+    s.interest = std::make_shared<Interest>();
     auto& req = s.request;
     auto exec = socket_.get_executor();
     std::int32_t id = s.id;
@@ -457,6 +594,7 @@ class Http2Connection : public Connection {
     HttpRequest taken = std::move(req);
     give_back_all();
     try {
+      ServingInterest serving(s.interest);
       shared_->handler(std::move(taken), std::move(reply));
     } catch (...) {
       // The reply was dropped unsent and answers 500.
@@ -472,10 +610,12 @@ class Http2Connection : public Connection {
 
   void respond(std::int32_t id, bool head, HttpResponse res) {
     auto* s = find(id);
-    if (closed_ || !s) {
+    if (closed_ || !s || (s->dispatched && s->gate == H2Stream::Gate::refused)) {
       if (res.stream) res.stream->cancel();
       return;
     }
+    s->answered = true;
+    s->progress = Clock::now();
     std::vector<std::string> names;
     std::string status = std::to_string(res.status);
     names.reserve(res.headers.size() + 1);
@@ -575,6 +715,7 @@ class Http2Connection : public Connection {
       if (!s || !s->source) return;
       // Only a quiet stream gets one: a body still waiting to be sent is not quiet.
       if (s->out.empty()) {
+        s->progress = Clock::now();
         s->out += s->heartbeat;
         nghttp2_session_resume_data(self->session_, id);
       }
@@ -589,6 +730,7 @@ class Http2Connection : public Connection {
     s->asking = false;
     if (s->heartbeat_timer) s->heartbeat_timer->cancel();
     if (piece) {
+      if (s->unsent() == 0) s->progress = Clock::now();
       s->out += *piece;
     } else {
       if (s->source->failed()) s->out_broken = true;
@@ -609,9 +751,27 @@ class Http2Connection : public Connection {
   std::map<std::int32_t, std::unique_ptr<H2Stream>> streams_;
   std::array<char, 16384> in_;
   std::string pending_;
+  std::size_t pending_pos_ = 0;  // of `pending_`, what the socket has taken
   static constexpr uint32_t kMaxStreams = 128;
+  static constexpr std::size_t kMostAnswering = 8;
+  static constexpr std::size_t kMostContinuations = 8;
   std::size_t held_ = 0;          // body bytes of streams not yet handed to the handler
   Clock::time_point idle_since_;  // the last stream closed then
+  Clock::time_point taken_;       // the socket last took bytes then
+  Clock::time_point data_sent_;   // the last DATA frame of an answer went out then
+  // Resets the client may send: a burst of 200, and 50 more a second.
+  struct ResetBudget {
+    double tokens = 200;
+    Clock::time_point last;
+    bool take(Clock::time_point now) {
+      tokens = std::min(200.0, tokens + std::chrono::duration<double>(now - last).count() * 50);
+      last = now;
+      if (tokens < 1) return false;
+      tokens -= 1;
+      return true;
+    }
+  } calm_;
+  bool calming_ = false;  // ending for too many resets
   bool reading_ = false;
   bool writing_ = false;
   bool closed_ = false;

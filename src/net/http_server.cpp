@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +73,21 @@ bool ServerShared::adopt(std::size_t id, const std::shared_ptr<Connection>& c) {
 void ServerShared::forget(std::size_t id) {
   std::lock_guard lock(mutex);
   open.erase(id);
+}
+
+bool ServerShared::wants_body(const HttpRequest& head) const {
+  if (takes_body) return takes_body(head);
+  const std::string& m = head.method;
+  return m != "GET" && m != "HEAD" && m != "DELETE" && m != "OPTIONS" && m != "TRACE";
+}
+
+bool ServerShared::hold_body(std::size_t n) {
+  const std::size_t limit = std::max(options.server_body_limit, 4 * options.body_limit);
+  std::size_t now = bodies_held.load(std::memory_order_relaxed);
+  do {
+    if (now + n > limit) return false;
+  } while (!bodies_held.compare_exchange_weak(now, now + n, std::memory_order_relaxed));
+  return true;
 }
 
 void ServerShared::expire_overdue() {
@@ -202,9 +218,10 @@ std::uint16_t HttpServer::port() const {
   return ec ? 0 : ep.port();
 }
 
-void HttpServer::start(Handler handler, HeadCheck check) {
+void HttpServer::start(Handler handler, HeadCheck check, TakesBody takes_body) {
   impl_->shared->handler = std::move(handler);
   impl_->shared->check = std::move(check);
+  impl_->shared->takes_body = std::move(takes_body);
   asio::post(impl_->acceptor.get_executor(), [impl = impl_] {
     impl->accept();
     impl->sweep_deadlines();

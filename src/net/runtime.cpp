@@ -66,9 +66,21 @@ asio::io_context& Runtime::next_io_context() {
 
 asio::thread_pool& Runtime::blocking_pool() { return *impl_->pool; }
 
+namespace {
+thread_local std::shared_ptr<Interest> serving;
+}  // namespace
+
+const std::shared_ptr<Interest>& current_interest() { return serving; }
+
+ServingInterest::ServingInterest(std::shared_ptr<Interest> interest)
+    : outer_(std::exchange(serving, std::move(interest))) {}
+
+ServingInterest::~ServingInterest() { serving = std::move(outer_); }
+
 void run_blocking(std::move_only_function<void()> job) {
-  asio::post(Runtime::get().blocking_pool(), [job = std::move(job)]() mutable {
+  asio::post(Runtime::get().blocking_pool(), [job = std::move(job), interest = serving]() mutable {
     try {
+      ServingInterest scope(std::move(interest));
       job();
     } catch (...) {
       // Jobs report their own failures; one that escapes must not end the pool thread.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/session_slot.hpp"
+#include "http_api/router.hpp"
 #include "http_readers/body_frame.hpp"
 #include "net/http_server.hpp"
 #include "session/presence_channel.hpp"
@@ -45,6 +46,8 @@ net::HttpServerOptions session_server_options(TlsConfig tls) {
   net::HttpServerOptions options;
   options.body_limit = http_readers::kSessionBodyLimit;
   options.connection_body_limit = http_readers::kSessionBodyLimit;
+  // Four whole uploads at once.
+  options.server_body_limit = 4 * http_readers::kSessionBodyLimit;
   // Bodies of up to 64 MiB come over the LAN: five minutes for one (about 220 kB/s).
   options.body_timeout = std::chrono::minutes(5);
   options.tls = std::move(tls);
@@ -54,8 +57,10 @@ net::HttpServerOptions session_server_options(TlsConfig tls) {
 std::unique_ptr<RunningTask> serve_session(SessionServerInputs inputs) {
   const bool editor = is_editor_role(inputs.role);
   auto routes = session_router(inputs.state, inputs.role, inputs.presence_rate);
+  // Bodies are read for the role's routes that take one, and dropped for every other request.
+  auto takes_body = http_api::serve_router(routes).takes_body;
   auto handler = session_layers(inputs.state, inputs.token, std::move(routes));
-  inputs.server->start(std::move(handler), session_head_check(inputs.token));
+  inputs.server->start(std::move(handler), session_head_check(inputs.token), std::move(takes_body));
   log_line("Hosting (" + std::string(editor ? "editor" : "read-only") + ", TLS) on " + inputs.address);
   return std::make_unique<RunningSession>(std::move(inputs.server), inputs.state.presence);
 }

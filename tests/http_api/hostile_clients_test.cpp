@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +40,7 @@
 #include "net/http_message.hpp"
 #include "support/h2_holder.hpp"
 #include "support/http_client.hpp"
+#include "support/resident.hpp"
 #include "support/temp_dir.hpp"
 #include "util/open_file_limit.hpp"
 
@@ -54,19 +54,8 @@ using test::ClientRequest;
 
 constexpr const char* kToken = "s3cret";
 
-std::size_t resident_bytes() {
-  std::ifstream statm("/proc/self/statm");
-  std::size_t pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer keeps freed memory resident in its quarantine: growth says nothing there.
-constexpr bool kResidentGrowthCounts = false;
-#else
-constexpr bool kResidentGrowthCounts = true;
-#endif
+using test::kResidentGrowthCounts;
+using test::resident_bytes;
 
 // Opens `count` HTTP/2 streams on one connection, each sending up to `body_bytes` of body
 // and never its end, and follows them for `time`. Returns how many were answered 401.
