@@ -16,7 +16,7 @@
 #include "guest_bridge/bridge_fixture.hpp"
 #include "guest_bridge/bridge_proxy.hpp"
 #include "support/http_client.hpp"
-#include "support/resident_memory.hpp"
+#include "support/resident.hpp"
 
 namespace tes::test {
 namespace {
