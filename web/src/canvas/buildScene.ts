@@ -11,7 +11,7 @@ import type { DrawnEdge } from "./canvasLogic";
 import type { CardRing, Scene, SceneCard, SceneEdge } from "./compactScene";
 import { displayLabel, kindInfo } from "./nodeHelpers";
 import type { NodeParamDef } from "../api/types";
-import { sameBox, type Box } from "./spatialIndex";
+import { sameBox, unionBox, type Box } from "./spatialIndex";
 
 const TITLE_CHAR = 6.6;
 const DETAIL_CHAR = 5.6;
@@ -158,6 +158,7 @@ interface EdgeMade {
   remote: string | undefined;
   tracing: boolean;
   traced: boolean;
+  paramLabel: string | null;
   edge: SceneEdge;
 }
 const madeEdges = new WeakMap<TesEdge, EdgeMade>();
@@ -180,6 +181,7 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
     remote: inputs.remoteColors.get(edge.id),
     tracing: inputs.traceEdgeIds.size > 0 || inputs.traceNodeIds.size > 0,
     traced: inputs.traceEdgeIds.has(edge.id),
+    paramLabel: inputs.values.getEdgeLabel(edge),
   };
   const old = madeEdges.get(edge);
   if (old && unchanged<Omit<EdgeMade, "edge">>(old, made)) return old.edge;
@@ -188,6 +190,13 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
   const waypoints = edge.waypoints ?? [];
   const route = routeEdge(inputs.mode, { source: s, sourceSide: s.side, target: t, targetSide: t.side }, waypoints);
   const stroke = edgeStroke(made.color, strokeWidthPx(made.width), made.selected, made.remote);
+  const label = labelBox(
+    {
+      x: route.label.x,
+      y: route.label.y + (labelDropsBelowHandle(inputs.mode, made.selected, waypoints.length) ? 20 : 0),
+    },
+    { paramLabel: made.paramLabel, note: edge.label },
+  );
   const scene: SceneEdge = {
     id: d.id,
     path: route.path,
@@ -197,14 +206,9 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
     arrow: made.arrow ? { x: t.x, y: t.y, angle: route.arrowAngle } : null,
     opacity: made.tracing && !made.traced ? 0.1 : 1,
     glow: made.traced,
-    bounds: curveBounds(s, t, waypoints),
-    label: labelBox(
-      {
-        x: route.label.x,
-        y: route.label.y + (labelDropsBelowHandle(inputs.mode, made.selected, waypoints.length) ? 20 : 0),
-      },
-      { paramLabel: inputs.values.getEdgeLabel(edge), note: edge.label },
-    ),
+    // The label box can reach past the curve: a partial repaint must cover it too.
+    bounds: unionBox([curveBounds(s, t, waypoints), label.box])!,
+    label,
   };
   madeEdges.set(edge, { ...made, edge: scene });
   return scene;

@@ -115,6 +115,7 @@ function edgeBetween(id: string, a: SceneCard, b: SceneCard): SceneEdge {
     opacity: 1,
     glow: false,
     bounds: { x: x - 40, y: y - 40, width: b.box.x - x + 80, height: 80 },
+    label: { box: { x: (x + b.box.x) / 2 - 5, y: y - 3, width: 10, height: 6 }, lines: [] },
   };
 }
 
