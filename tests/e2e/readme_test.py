@@ -96,10 +96,10 @@ def changes_reach(api, out, match):
 def test_the_curl_lines_create_find_and_follow(api):
     out = Output(["bash", "-c", example(readme_block("sh"), api)])
     try:
-        # curl writes the answers without line breaks: the first event ends the line they are on.
+        # curl writes the answers without line breaks: they end up on the line of the first event.
         assert changes_reach(api, out, lambda line: line.endswith(CREATED)), out.lines
-        answers = next(line for line in out.lines if line.endswith(CREATED))
-        assert answers.startswith('{"status":"ok"') and answers.count('"title":"Demand"') == 2, answers
+        text = "\n".join(out.lines)
+        assert text.startswith('{"status":"ok"') and text.count('"title":"Demand"') == 2, out.lines
     finally:
         out.stop()
     titles = [n["title"] for n in api.graph()["nodes"]]
