@@ -34,5 +34,6 @@ if(TESSARIN_BUILD_TESTS)
       --rootdir ${CMAKE_SOURCE_DIR}/tests/e2e ${CMAKE_SOURCE_DIR}/tests/e2e
       --app $<TARGET_FILE:tessarin> --xclose $<TARGET_FILE:tessarin_e2e_xclose>
       --work ${CMAKE_BINARY_DIR}/e2e)
-  set_tests_properties(e2e_window PROPERTIES TIMEOUT 1500)
+  # The longest test by far: started first, so that the suites run beside it.
+  set_tests_properties(e2e_window PROPERTIES TIMEOUT 1500 COST 100000)
 endif()

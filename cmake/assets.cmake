@@ -5,7 +5,11 @@ target_link_libraries(tessarin_pack_assets PRIVATE PkgConfig::BROTLIENC)
 
 set(TESSARIN_ASSETS_CPP ${CMAKE_BINARY_DIR}/generated/embedded_assets_data.cpp)
 if(EXISTS ${CMAKE_SOURCE_DIR}/web/package.json)
+  # npm as PATH has it at each configure (scripts/node-env puts a Node the web tools accept first), run
+  # with its own folder first on PATH so that the tools' `node` is the one beside it.
+  unset(NPM_PROGRAM CACHE)
   find_program(NPM_PROGRAM npm REQUIRED)
+  get_filename_component(TESSARIN_NPM_DIR ${NPM_PROGRAM} DIRECTORY)
   file(GLOB_RECURSE TESSARIN_WEB_INPUTS CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/web/src/* ${CMAKE_SOURCE_DIR}/web/public/*)
   list(FILTER TESSARIN_WEB_INPUTS EXCLUDE REGEX "\\.test\\.tsx?$")
@@ -13,7 +17,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/web/package.json)
     ${CMAKE_SOURCE_DIR}/web/*.json ${CMAKE_SOURCE_DIR}/web/*.ts ${CMAKE_SOURCE_DIR}/web/*.html)
   set(TESSARIN_WEB_STAMP ${CMAKE_BINARY_DIR}/generated/web-dist.stamp)
   add_custom_command(OUTPUT ${TESSARIN_WEB_STAMP}
-    COMMAND ${NPM_PROGRAM} run build --silent
+    COMMAND ${CMAKE_COMMAND} -E env "PATH=${TESSARIN_NPM_DIR}:$ENV{PATH}" ${NPM_PROGRAM} run build --silent
     COMMAND ${CMAKE_COMMAND} -E touch ${TESSARIN_WEB_STAMP}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/web
     DEPENDS ${TESSARIN_WEB_INPUTS} ${TESSARIN_WEB_CONFIG}
