@@ -67,12 +67,12 @@ export function App({ guest = null }: AppProps) {
   const actions = useMemo<ActionContext>(
     () => ({
       store: store.store,
-      history: { push: history.push },
+      history: { push: history.push, during: history.during },
       readOnly,
       edgeParamDefs: settings.activeEdgeParamDefs,
       view: actionView(workspace.select, { scrollTo: workspace.scrollTo, fitView: workspace.fitView }),
     }),
-    [store.store, history.push, readOnly, settings.activeEdgeParamDefs, workspace],
+    [store.store, history.push, history.during, readOnly, settings.activeEdgeParamDefs, workspace],
   );
   const { markDirty } = useWorkspaceSync(store, { guest: isGuest, subscribeGuestChanges: guest?.subscribeChanges });
   const bookmarks = useBookmarks(markDirty, workspace);
