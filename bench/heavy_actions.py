@@ -36,7 +36,6 @@ import canvas_fps as fps  # also puts tests/e2e on the path
 from selenium.webdriver.remote.remote_connection import RemoteConnection  # noqa: E402
 
 import support  # noqa: E402
-from conftest import Driven  # noqa: E402
 from x_pointer import XPointer, xdotool  # noqa: E402
 
 # cards: (edges, columns of the grid, seconds the map may take to be drawn)
@@ -50,6 +49,12 @@ TRANSFORM = ("const m = /translate\\(([-0-9.e]+)px, ([-0-9.e]+)px\\) scale\\(([0
              ".exec(document.querySelector('.react-flow__viewport').style.transform);"
              "const r = document.querySelector('.react-flow__pane').getBoundingClientRect();"
              "return m ? [Number(m[1]), Number(m[2]), Number(m[3]), r.left, r.top, r.width, r.height] : null;")
+# [card elements, cards on the drawn layers that show]
+CARDS_SHOWN = """
+const layer = [...document.querySelectorAll('canvas.compact-layer[data-cards]')].filter((c) => c.style.display !== 'none')
+  .reduce((n, c) => n + (Number(c.dataset.cards) || 0), 0);
+return [document.querySelectorAll('.react-flow__node .node-card').length, layer];
+"""
 PANEL_SHOWN = "return !!document.querySelector('.detail-panel');"
 # Marks the time of the next key typed into the sidebar's search and of the sidebar's last change after it.
 WATCH_SEARCH = """
@@ -178,13 +183,13 @@ class Round(fps.Round):
                 time.sleep(1.5)
 
             def gone():
-                return fps.answer(driven, fps.CARDS_SHOWN) == [0, 0] and stats(driven)[0] == 0
+                return fps.answer(driven, CARDS_SHOWN) == [0, 0] and stats(driven)[0] == 0
 
             self.timed(driven, memory, "delete", lambda: xdotool("key", "Delete"), gone)
             time.sleep(1)
             if "undo" in self.actions:
                 def back():
-                    shown = fps.answer(driven, fps.CARDS_SHOWN)
+                    shown = fps.answer(driven, CARDS_SHOWN)
                     return (shown[0] > 0 or shown[1] > 0) and stats(driven) == (self.cards, self.edges)
 
                 self.timed(driven, memory, "undo", lambda: xdotool("key", "ctrl+z"), back)

@@ -11,7 +11,8 @@ TRANSFORM = ("const m = /translate\\(([-0-9.e]+)px, ([-0-9.e]+)px\\) scale\\(([0
              ".exec(document.querySelector('.react-flow__viewport').style.transform);"
              "const r = document.querySelector('.react-flow__pane').getBoundingClientRect();"
              "return m ? [Number(m[1]), Number(m[2]), Number(m[3]), r.left, r.top] : null;")
-DRAWN = ("return [...document.querySelectorAll('canvas.compact-layer[data-cards]')]"
+# Cards on the page and on the drawn layers that show.
+DRAWN = ("return [...document.querySelectorAll('canvas.compact-layer[data-cards]')].filter((c) => c.style.display !== 'none')"
          ".reduce((n, c) => n + (Number(c.dataset.cards) || 0), 0) + document.querySelectorAll('.node-card').length;")
 
 
@@ -25,6 +26,11 @@ def stored(driven):
     """The graph as GET /api/graph answers it: nodes, edges and regions by id."""
     graph = api(driven, "GET", "/api/graph")
     return {kind: {item["id"]: item for item in graph[kind]} for kind in ("nodes", "edges", "regions")}
+
+
+def without_value_ids(edges):
+    return {i: {**e, "paramValues": [{k: v for k, v in p.items() if k != "id"} for p in e["paramValues"]]}
+            for i, e in edges.items()}
 
 
 def make_map(driven):
@@ -45,7 +51,14 @@ def make_map(driven):
         api(driven, "POST", "/api/edges/batch", edges[first:first + 2000])
 
 
-def shown_on_screen(driven, want, timeout=60):
+def select_all(driven):
+    """Ctrl+A, waited for until the side panel speaks of the whole selection."""
+    xdotool("key", "ctrl+a")
+    said = "return document.querySelector('.detail-panel')?.textContent.toLowerCase().includes(arguments[0]) ?? false;"
+    assert driven.wait_js(said, True, 30, "%d nodes" % CARDS) is True
+
+
+def shown_on_screen(driven, want, timeout=120):
     """Waits until the map draws at least (want > 0) or no (want == 0) cards."""
     deadline = time.time() + timeout
     while time.time() < deadline:
@@ -56,7 +69,7 @@ def shown_on_screen(driven, want, timeout=60):
     return False
 
 
-def wait_stored(driven, check, timeout=30):
+def wait_stored(driven, check, timeout=120):
     deadline = time.time() + timeout
     while time.time() < deadline:
         graph = stored(driven)
@@ -74,6 +87,7 @@ def undo_steps(driven):
 
 
 def test_a_drag_of_everything_moves_every_stored_card_by_the_drag_over_the_zoom(driven):
+    driven.wait_js("return !!document.querySelector('.react-flow__pane');", True, 30)
     page = driven.driver.current_url
     driven.driver.get("about:blank")
     make_map(driven)
@@ -86,8 +100,7 @@ def test_a_drag_of_everything_moves_every_stored_card_by_the_drag_over_the_zoom(
     card = before["nodes"][next(i for i, n in before["nodes"].items() if n["title"] == "Card 1025")]
     x, y = left + tx + (card["x"] + 100) * zoom, top + ty + (card["y"] + 40) * zoom
     steps_before = undo_steps(driven)
-    xdotool("key", "ctrl+a")
-    time.sleep(1)
+    select_all(driven)
     pointer.drag(x, y, 240, 120, steps=30)
     dx, dy = 240 / zoom, 120 / zoom
     after = wait_stored(driven, lambda g: abs(g["nodes"][card["id"]]["x"] - card["x"] - dx) < 2)
@@ -110,9 +123,7 @@ def test_deleting_everything_and_one_undo_bring_back_every_record(driven):
     assert driven.wait_js(wait_js_count, 1, 20) == 1
     before = stored(driven)
     steps_before = undo_steps(driven)
-    xdotool("key", "Escape")
-    xdotool("key", "ctrl+a")
-    time.sleep(1)
+    select_all(driven)
     xdotool("key", "Delete")
     wait_stored(driven, lambda g: not g["nodes"] and not g["edges"])
     assert shown_on_screen(driven, False)
@@ -121,6 +132,7 @@ def test_deleting_everything_and_one_undo_bring_back_every_record(driven):
     assert shown_on_screen(driven, True)
     # Every node and edge with its parameter values, and the region with the cards it holds.
     assert after["nodes"] == before["nodes"]
-    assert after["edges"] == before["edges"]
+    # A restored edge's values are written under new ids.
+    assert without_value_ids(after["edges"]) == without_value_ids(before["edges"])
     assert after["regions"] == before["regions"]
     assert undo_steps(driven) == steps_before

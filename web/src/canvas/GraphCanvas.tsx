@@ -808,9 +808,14 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   // come from the spatial index: every card the rectangle touches.
   const marqueeStart = useRef<{ x: number; y: number } | null>(null);
   const lastPress = useRef<{ x: number; y: number } | null>(null);
-  const onPress = useCallback((e: PointerEvent) => {
-    lastPress.current = { x: e.clientX, y: e.clientY };
-  }, []);
+  const { onPointerDownCapture: onLayerPress } = layerDrag;
+  const onPress = useCallback(
+    (e: PointerEvent) => {
+      lastPress.current = { x: e.clientX, y: e.clientY };
+      onLayerPress(e);
+    },
+    [onLayerPress],
+  );
   const marquee = useMemo(
     () => ({
       onStart: (e: MouseEvent) => {
@@ -855,7 +860,6 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
         className="graph-canvas"
         onDoubleClick={onDoubleClick}
         onPointerDownCapture={onPress}
-        onMouseDownCapture={layerDrag.onMouseDownCapture}
         onPointerMove={pointer.onPointerMove}
         onPointerLeave={pointer.onPointerLeave}
         onFocus={onFocusIn}

@@ -4,7 +4,7 @@
 // through the same drop rules as any other, once, at the release.
 
 import type { Node } from "@xyflow/react";
-import { useCallback, useEffect, useRef, useState, type MouseEvent, type RefObject } from "react";
+import { useCallback, useEffect, useRef, useState, type PointerEvent, type RefObject } from "react";
 import { useLatest } from "../util/useLatest";
 import type { Scene } from "./compactScene";
 
@@ -67,8 +67,8 @@ export function useSelectionDrag<N extends Node>(inputs: SelectionDragInputs<N>)
     return () => clearTimeout(timer);
   }, [drag, cards]);
 
-  const onMouseDownCapture = useCallback(
-    (e: MouseEvent) => {
+  const onPointerDownCapture = useCallback(
+    (e: PointerEvent) => {
       const i = latest.current;
       if (e.button !== 0 || i.readOnly || e.shiftKey || e.ctrlKey || e.metaKey) return;
       const target = e.target instanceof Element ? e.target : null;
@@ -82,9 +82,11 @@ export function useSelectionDrag<N extends Node>(inputs: SelectionDragInputs<N>)
       if (!picked?.selected || picked.type !== i.cardType) return;
       const moving = elements.filter((n) => n.selected && n.draggable !== false);
       if (moving.length < LAYER_DRAG_MIN) return;
-      // The library never sees this press: its own drag of every selected element does not start.
+      // The library never sees this press (nor, prevented, the mouse events that would follow it):
+      // neither its drag of every selected element nor a selection rectangle starts.
       e.stopPropagation();
       e.preventDefault();
+      const pointer = e.pointerId;
       const start = { x: e.clientX, y: e.clientY };
       const zoom = i.zoom();
       let started = false;
@@ -97,7 +99,8 @@ export function useSelectionDrag<N extends Node>(inputs: SelectionDragInputs<N>)
         const layer = layerRef.current;
         if (layer) layer.style.transform = `translate(${dx}px, ${dy}px)`;
       };
-      const move = (ev: globalThis.MouseEvent) => {
+      const move = (ev: globalThis.PointerEvent) => {
+        if (ev.pointerId !== pointer) return;
         last = { x: ev.clientX, y: ev.clientY };
         if (!started) {
           if (Math.hypot(last.x - start.x, last.y - start.y) < DRAG_THRESHOLD) return;
@@ -107,9 +110,11 @@ export function useSelectionDrag<N extends Node>(inputs: SelectionDragInputs<N>)
         }
         if (!frame) frame = requestAnimationFrame(place);
       };
-      const up = (ev: globalThis.MouseEvent) => {
-        window.removeEventListener("mousemove", move, true);
-        window.removeEventListener("mouseup", up, true);
+      const up = (ev: globalThis.PointerEvent) => {
+        if (ev.pointerId !== pointer) return;
+        window.removeEventListener("pointermove", move, true);
+        window.removeEventListener("pointerup", up, true);
+        window.removeEventListener("pointercancel", up, true);
         cancelAnimationFrame(frame);
         if (!started) return;
         last = { x: ev.clientX, y: ev.clientY };
@@ -124,11 +129,12 @@ export function useSelectionDrag<N extends Node>(inputs: SelectionDragInputs<N>)
         setDrag((d) => d && { ...d, landed: true });
         now.drop(movedElements(moving, dx, dy, now.snap));
       };
-      window.addEventListener("mousemove", move, true);
-      window.addEventListener("mouseup", up, true);
+      window.addEventListener("pointermove", move, true);
+      window.addEventListener("pointerup", up, true);
+      window.addEventListener("pointercancel", up, true);
     },
     [latest],
   );
 
-  return { drag, layerRef: layerRef as RefObject<HTMLCanvasElement | null>, onMouseDownCapture };
+  return { drag, layerRef: layerRef as RefObject<HTMLCanvasElement | null>, onPointerDownCapture };
 }
