@@ -79,7 +79,8 @@ TEST_F(ItemBatchesTest, ARestoreThatFailsWritesNothing) {
   TesNode a = *std::ranges::find(nodes, std::string("a"), &TesNode::id);
   // The second edge names a node that does not exist: the foreign key refuses it, and the node
   // and the first edge written before it are rolled back.
-  auto failed = restore_items(state, ItemRecords{{a}, {test::edge_record("ab", "a", "b"), test::edge_record("x", "a", "gone")}});
+  auto failed =
+      restore_items(state, ItemRecords{{a}, {test::edge_record("ab", "a", "b"), test::edge_record("x", "a", "gone")}});
   EXPECT_NE(failed, Status{});
   EXPECT_EQ(texts("SELECT id FROM nodes ORDER BY id"), (Strings{"b", "c"}));
   EXPECT_EQ(texts("SELECT id FROM edges"), Strings{"bc"});
