@@ -166,9 +166,13 @@ class Round(fps.Round):
         last = nodes["Card %d" % (self.cards - 1)]
         px, py = on_screen(picked)
 
-        if "drag" in self.actions:
+        def select_all():
             xdotool("key", "ctrl+a")
-            time.sleep(1.5)
+            said = "return document.querySelector('.detail-panel')?.textContent.toLowerCase().includes(arguments[0]);"
+            assert driven.wait_js(said, True, ACTION_LIMIT, "%d nodes" % self.cards), "the selection never showed"
+
+        if "drag" in self.actions:
+            select_all()
             moved = DRAG_PX / zoom
 
             def stored_moved():
@@ -179,8 +183,7 @@ class Round(fps.Round):
             time.sleep(1)
         if "delete" in self.actions:
             if "drag" not in self.actions:
-                xdotool("key", "ctrl+a")
-                time.sleep(1.5)
+                select_all()
 
             def gone():
                 return fps.answer(driven, CARDS_SHOWN) == [0, 0] and stats(driven)[0] == 0
