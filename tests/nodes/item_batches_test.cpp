@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,6 @@
 #include "commands/nodes.hpp"
 #include "records/edge.hpp"
 #include "records/inputs/item_inputs.hpp"
-#include "records/inputs/link_media_inputs.hpp"
 #include "records/inputs/node_inputs.hpp"
 #include "records/node.hpp"
 #include "support/edge_fixture.hpp"
