@@ -1,6 +1,7 @@
 #include "commands/item_batches.hpp"
 
 #include <string>
+#include <vector>
 
 #include "app/app_state.hpp"
 #include "commands/command_frame.hpp"
