@@ -71,17 +71,19 @@ Status each_edge(db::Connection& conn, const std::function<void(TesEdge&)>& take
 
 Result<std::vector<TesEdge>> load_all_edges(db::Connection& conn) { return collect_rows(conn, "edges", each_edge); }
 
+Status replace_edge_rows(db::Connection& conn, const TesEdge& edge) {
+  // Replacing by id alone: a plain INSERT after the delete fails on an `external_id` held
+  // by another edge instead of silently deleting that edge. The delete takes the stored
+  // values with it (ON DELETE CASCADE).
+  TRY(conn.execute("DELETE FROM edges WHERE id = ?1", edge.id));
+  TRY(insert_edge_row(conn, edge));
+  for (const EdgeParamValue& value : edge.param_values)
+    TRY(insert_edge_param_value(conn, edge.id, value.param_def_id, value.value, value.is_enabled, true));
+  return {};
+}
+
 Result<TesEdge> insert_or_replace_edge(db::Connection& conn, const TesEdge& edge) {
-  TRY(conn.transaction([&]() -> Status {
-    // Replacing by id alone: a plain INSERT after the delete fails on an `external_id` held
-    // by another edge instead of silently deleting that edge. The delete takes the stored
-    // values with it (ON DELETE CASCADE).
-    TRY(conn.execute("DELETE FROM edges WHERE id = ?1", edge.id));
-    TRY(insert_edge_row(conn, edge));
-    for (const EdgeParamValue& value : edge.param_values)
-      TRY(insert_edge_param_value(conn, edge.id, value.param_def_id, value.value, value.is_enabled, true));
-    return {};
-  }));
+  TRY(conn.transaction([&]() { return replace_edge_rows(conn, edge); }));
   return load_edge(conn, edge.id);
 }
 

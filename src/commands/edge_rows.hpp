@@ -46,6 +46,8 @@ Status each_edge(db::Connection& conn, const std::function<void(TesEdge&)>& take
 // else is ever deleted: an `externalId` held by another edge fails with
 // "UNIQUE constraint failed: edges.external_id" and writes nothing.
 Result<TesEdge> insert_or_replace_edge(db::Connection& conn, const TesEdge& edge);
+// The writes of insert_or_replace_edge inside the caller's transaction, without the reload.
+Status replace_edge_rows(db::Connection& conn, const TesEdge& edge);
 
 // The stored columns of a new edge from its input: no label and no waypoints.
 TesEdge edge_row_of(const CreateEdgeInput& input, std::string id);

@@ -16,6 +16,7 @@
 #include "records/inputs/node_inputs.hpp"
 #include "records/node.hpp"
 #include "util/result.hpp"
+#include "util/scope_exit.hpp"
 
 namespace tes {
 
@@ -53,6 +54,23 @@ Status move_nodes(db::Connection& conn, std::span<const NodePosition> positions)
 Status update_node_positions(SharedAppState& state, const std::vector<NodePosition>& positions) {
   return on_active_graph(state, [&](db::Connection& conn) -> Status {
     return conn.transaction([&]() { return move_nodes(conn, positions); });
+  });
+}
+
+Status move_and_raise_nodes(SharedAppState& state, const NodeMovesInput& moves) {
+  return on_active_graph(state, [&](db::Connection& conn) -> Status {
+    return conn.transaction([&]() -> Status {
+      TRY(move_nodes(conn, moves.positions));
+      if (moves.z_orders.empty()) return {};
+      db::Statement& raise = *TRY(conn.prepare_cached("UPDATE nodes SET z_order = ?2 WHERE id = ?1"));
+      ScopeExit done([&] { raise.reset(); });
+      for (const NodeZOrder& z : moves.z_orders) {
+        raise.reset();
+        raise.bind(1, z.id).bind(2, z.z_order);
+        TRY(raise.run());
+      }
+      return {};
+    });
   });
 }
 

@@ -16,6 +16,9 @@ namespace tes {
 
 // Moves every listed node in one transaction: all positions are stored or none.
 Status update_node_positions(SharedAppState& state, const std::vector<NodePosition>& positions);
+// Moves the listed nodes and sets the listed stacking orders, in one transaction: all are
+// stored or none. An id that names no node changes nothing.
+Status move_and_raise_nodes(SharedAppState& state, const NodeMovesInput& moves);
 // Stores both dimensions (an absent one as NULL) and answers the reloaded node.
 Result<TesNode> set_node_size(SharedAppState& state, const std::string& id, std::optional<double> width,
                               std::optional<double> height);

@@ -92,7 +92,7 @@ Status each_node(db::Connection& conn, const std::function<void(TesNode&)>& take
 
 Result<std::vector<TesNode>> load_all_nodes(db::Connection& conn) { return collect_rows(conn, "nodes", each_node); }
 
-Result<TesNode> write_full_node(db::Connection& conn, const TesNode& node) {
+Status write_node_rows(db::Connection& conn, const TesNode& node) {
   // Upserts by id instead of INSERT OR REPLACE: a replace would delete the row in the way,
   // and with it (through the cascades) the edges of a stored node or another node that holds
   // the same external id. Here the only unique key that may be met is the id itself.
@@ -111,19 +111,23 @@ Result<TesNode> write_full_node(db::Connection& conn, const TesNode& node) {
       db::set_excluded(kNodeParamValueColumns,
                        kNodeParamValueColumns.mask(&NodeParamValue::node_id, &NodeParamValue::param_def_id));
 
+  // From the connection's cache: a batch of nodes prepares each statement once.
   auto write = [&conn](const auto& table, const std::string& sql, const auto& record) -> Status {
-    db::Statement row = TRY(conn.prepare(sql));
+    db::Statement& row = *TRY(conn.prepare_cached(sql));
+    ScopeExit done([&] { row.reset(); });
     db::bind_row(table, row, record);
     TRY(row.run());
     return {};
   };
-  TRY(conn.transaction([&]() -> Status {
-    TRY(write(kNodeColumns, node_sql, node));
-    for (const NodeLink& link : node.links) TRY(write(kNodeLinkColumns, link_sql, link));
-    for (const NodeMedia& media : node.media) TRY(write(kNodeMediaColumns, media_sql, media));
-    for (const NodeParamValue& value : node.param_values) TRY(write(kNodeParamValueColumns, value_sql, value));
-    return {};
-  }));
+  TRY(write(kNodeColumns, node_sql, node));
+  for (const NodeLink& link : node.links) TRY(write(kNodeLinkColumns, link_sql, link));
+  for (const NodeMedia& media : node.media) TRY(write(kNodeMediaColumns, media_sql, media));
+  for (const NodeParamValue& value : node.param_values) TRY(write(kNodeParamValueColumns, value_sql, value));
+  return {};
+}
+
+Result<TesNode> write_full_node(db::Connection& conn, const TesNode& node) {
+  TRY(conn.transaction([&]() { return write_node_rows(conn, node); }));
   return load_node(conn, node.id);
 }
 

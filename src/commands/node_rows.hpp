@@ -42,6 +42,8 @@ Status each_node(db::Connection& conn, const std::function<void(TesNode&)>& take
 // and embedding; nothing else is ever deleted: an `externalId` held by another node fails
 // with "UNIQUE constraint failed: nodes.external_id" and writes nothing.
 Result<TesNode> write_full_node(db::Connection& conn, const TesNode& node);
+// The writes of write_full_node inside the caller's transaction, without the reload.
+Status write_node_rows(db::Connection& conn, const TesNode& node);
 
 // Per entry: updates the node's value for that definition, or inserts one with a new id.
 // Runs inside the caller's transaction; the first failing statement ends it.

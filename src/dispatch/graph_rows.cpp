@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "commands/edges.hpp"
+#include "commands/item_batches.hpp"
 #include "commands/node_attachments.hpp"
 #include "commands/node_display.hpp"
 #include "commands/nodes.hpp"
@@ -9,6 +10,7 @@
 #include "dispatch/command_row.hpp"
 #include "records/edge.hpp"
 #include "records/inputs/edge_inputs.hpp"
+#include "records/inputs/item_inputs.hpp"
 #include "records/inputs/link_media_inputs.hpp"
 #include "records/inputs/node_inputs.hpp"
 #include "records/inputs/region_inputs.hpp"
@@ -27,6 +29,7 @@ void add_graph_rows(std::vector<CommandRow>& rows) {
   rows.push_back(make_row("update_node_positions", update_node_positions,
                           Arg<std::vector<NodePosition>, ParamKind::PositionList>{"positions", "NodePosition"},
                           app_state()));
+  rows.push_back(make_row("move_and_raise_nodes", move_and_raise_nodes, record<NodeMovesInput>("moves"), app_state()));
   rows.push_back(make_row("set_node_size", set_node_size, text("id"), optional_float("width"), optional_float("height"),
                           app_state()));
   rows.push_back(make_row("set_node_z_order", set_node_z_order, text("id"), signed_integer("zOrder"), app_state()));
@@ -60,6 +63,10 @@ void add_graph_rows(std::vector<CommandRow>& rows) {
                           optional_text("sourceHandle"), optional_text("targetHandle"), app_state()));
   rows.push_back(make_row("restore_edge", restore_edge, record<TesEdge>("edge"), app_state()));
   rows.push_back(make_row("delete_edge", delete_edge, text("id"), app_state()));
+
+  // Many nodes and edges at once.
+  rows.push_back(make_row("delete_items", delete_items, record<ItemIds>("items"), app_state()));
+  rows.push_back(make_row("restore_items", restore_items, record<ItemRecords>("items"), app_state()));
 
   // Regions.
   rows.push_back(make_row("get_all_regions", get_all_regions, app_state()));

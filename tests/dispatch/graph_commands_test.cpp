@@ -75,6 +75,22 @@ TEST_F(GraphCommands, NodeRoadWithFloatsAsWritten) {
   EXPECT_EQ(call("get_all_nodes", "{}"), "[]");
 }
 
+TEST_F(GraphCommands, ManyItemsRoad) {
+  auto node = call("create_node", R"({"input":{"title":"A","x":1,"y":2}})");
+  std::string id = node.substr(7, node.find('"', 7) - 7);
+  EXPECT_EQ(
+      call("move_and_raise_nodes", "{\"moves\":{\"positions\":[{\"id\":\"" + id +
+                                       "\",\"x\":5,\"y\":6}],\"zOrders\":[{\"id\":\"" + id + "\",\"zOrder\":3}]}}"),
+      "null");
+  auto moved = call("get_all_nodes", "{}");
+  EXPECT_NE(moved.find("\"x\":5.0,\"y\":6.0"), std::string::npos) << moved;
+  EXPECT_NE(moved.find("\"zOrder\":3"), std::string::npos) << moved;
+  EXPECT_EQ(call("delete_items", "{\"items\":{\"nodeIds\":[\"" + id + "\"],\"edgeIds\":[]}}"), "null");
+  EXPECT_EQ(call("get_all_nodes", "{}"), "[]");
+  EXPECT_EQ(call("restore_items", "{\"items\":{\"nodes\":" + moved + ",\"edges\":[]}}"), "null");
+  EXPECT_EQ(call("get_all_nodes", "{}"), moved);
+}
+
 std::string id_of(const std::string& answer) { return answer.substr(7, answer.find('"', 7) - 7); }
 
 TEST_F(GraphCommands, EdgeAndRegionRoad) {

@@ -22,6 +22,10 @@ TES_RECORD_TABLE(UpdateNodeInput, req("id", &R::id), req("title", &R::title), op
 
 TES_RECORD_TABLE(NodePosition, req("id", &R::id), req("x", &R::x), req("y", &R::y));
 
+TES_RECORD_TABLE(NodeZOrder, req("id", &R::id), req("zOrder", &R::z_order));
+
+TES_RECORD_TABLE(NodeMovesInput, req("positions", &R::positions), def("zOrders", &R::z_orders));
+
 TES_RECORD_TABLE(PatchNodeBody, opt("title", &R::title), opt("description", &R::description),
                  opt("eventDate", &R::event_date), opt("x", &R::x), opt("y", &R::y), opt("color", &R::color),
                  opt("confidence", &R::confidence), opt("impactMagnitude", &R::impact_magnitude),

@@ -65,6 +65,22 @@ struct NodePosition {
   friend bool operator==(const NodePosition&, const NodePosition&) = default;
 };
 
+// The new stacking order of one node (an element of `zOrders`).
+struct NodeZOrder {
+  std::string id;
+  std::int64_t z_order = 0;
+  static const records::Table<NodeZOrder>& table();
+  friend bool operator==(const NodeZOrder&, const NodeZOrder&) = default;
+};
+
+// A drop of many nodes: their new positions and the new stacking orders of those raised.
+struct NodeMovesInput {
+  std::vector<NodePosition> positions;
+  std::vector<NodeZOrder> z_orders;
+  static const records::Table<NodeMovesInput>& table();
+  friend bool operator==(const NodeMovesInput&, const NodeMovesInput&) = default;
+};
+
 // PATCH /api/nodes/{id} and PUT /api/nodes: every key may be left out, and null counts as
 // left out, so a patch never clears a stored value. No defaults: what a key without a
 // value means is the route's decision.

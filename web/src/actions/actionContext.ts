@@ -29,7 +29,8 @@ export interface ActionView {
 
 export interface ActionContext {
   store: GraphStore;
-  history: { push: (entry: HistoryEntry) => void };
+  /** `during` marks an action under way: an undo asked for meanwhile waits for its entry. */
+  history: { push: (entry: HistoryEntry) => void; during?: (work: Promise<unknown>) => void };
   readOnly: boolean;
   edgeParamDefs: readonly EdgeParamDef[];
   view: ActionView;
@@ -37,3 +38,9 @@ export interface ActionContext {
 
 /** The error of a media edit in a view-only session. */
 export const VIEW_ONLY = "View only — editing is disabled.";
+
+/** Runs an action that pushes its entry once stored, with an undo asked for meanwhile waiting for it. */
+export function underWay(ctx: ActionContext, work: Promise<void>): Promise<void> {
+  ctx.history.during?.(work);
+  return work;
+}

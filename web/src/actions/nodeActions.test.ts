@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { actionFixture } from "../test/actionFixture";
 import { makeNode, MemoryGraph } from "../test/memoryGraphApi";
-import { handleInlineNoteChange, handleToggleRenderMarkdown, raiseOrders } from "./nodeActions";
+import { handleInlineNoteChange, handleNodeMove, handleToggleRenderMarkdown, raiseOrders } from "./nodeActions";
 
 const n = (id: string, zOrder: number) => ({ id, zOrder });
 
@@ -29,6 +29,51 @@ describe("raising dragged nodes", () => {
     ],
   ])("%s", (_, nodes, ids, want) => {
     expect(raiseOrders(nodes, ids)).toEqual(want);
+  });
+});
+
+describe("dropping many nodes", () => {
+  it("stores the positions and raised orders in one call and one change; undo and redo are one step each", async () => {
+    const graph = new MemoryGraph();
+    graph.nodes = Array.from({ length: 500 }, (_, i) => makeNode(`n${i}`, { x: i, y: 0, zOrder: i % 3 }));
+    graph.nodes.push(makeNode("other", { zOrder: 1 }));
+    const { store, history, ctx } = await actionFixture(graph);
+    let changes = 0;
+    store.subscribe(() => changes++);
+    const moved = graph.nodes.slice(0, 500).map((node) => ({ id: node.id, x: node.x + 30, y: 40 }));
+    const dragged = moved.map((p) => p.id);
+    await handleNodeMove(ctx, moved, dragged);
+    expect(graph.calls.map(([op]) => op).slice(-1)).toEqual(["moveAndRaiseNodes"]);
+    expect(graph.calls.filter(([op]) => op === "setNodeZOrder" || op === "updateNodePositions")).toEqual([]);
+    expect(changes).toBe(1);
+    const place = (list: typeof graph.nodes) => list.map((x) => [x.id, x.x, x.y, x.zOrder]);
+    const after = place(store.getSnapshot().nodes);
+    expect(place(graph.nodes)).toEqual(after);
+    // The dragged nodes at orders 0 and 1 go above the other node's 1, keeping their stacking; those at 2 stay.
+    expect(
+      store
+        .getSnapshot()
+        .nodes.slice(0, 3)
+        .map((x) => x.zOrder),
+    ).toEqual([2, 169, 2]);
+    expect(history.getSnapshot().undoCount).toBe(1);
+
+    changes = 0;
+    await history.undo();
+    expect([changes, graph.callsOf("moveAndRaiseNodes").length]).toEqual([1, 2]);
+    expect(place(store.getSnapshot().nodes)).toEqual(place(graph.nodes));
+    expect(
+      store
+        .getSnapshot()
+        .nodes.slice(0, 3)
+        .map((x) => [x.x, x.y, x.zOrder]),
+    ).toEqual([
+      [0, 0, 0],
+      [1, 0, 1],
+      [2, 0, 2],
+    ]);
+    await history.redo();
+    expect(place(store.getSnapshot().nodes)).toEqual(after);
   });
 });
 

@@ -1,8 +1,9 @@
 // Moving, raising and sizing nodes, each one undo step.
 
 import type { NodePosition, TesNode } from "../api/types";
+import { nodeMoveEntry } from "../store/entries";
 import { nodeInput } from "../store/nodeInput";
-import type { ActionContext } from "./actionContext";
+import { underWay, type ActionContext } from "./actionContext";
 
 export interface Raise {
   id: string;
@@ -30,12 +31,16 @@ export function raiseOrders(nodes: readonly Pick<TesNode, "id" | "zOrder">[], ra
     .map((n, i) => ({ id: n.id, from: n.zOrder ?? 0, to: top + 1 + i }));
 }
 
-/** A drop: all positions in one call, then the raised orders one by one; one undo step. */
-export async function handleNodeMove(
+/** A drop: all positions and the raised orders in one call and one transaction; one undo step. */
+export function handleNodeMove(
   ctx: ActionContext,
   positions: NodePosition[],
   raiseIds: readonly string[] = [],
 ): Promise<void> {
+  return underWay(ctx, moveNodes(ctx, positions, raiseIds));
+}
+
+async function moveNodes(ctx: ActionContext, positions: NodePosition[], raiseIds: readonly string[]): Promise<void> {
   const { store } = ctx;
   const nodes = store.getSnapshot().nodes;
   const byId = new Map(nodes.map((n) => [n.id, n]));
@@ -44,15 +49,10 @@ export async function handleNodeMove(
     return n ? { id: n.id, x: n.x, y: n.y } : p;
   });
   const raises = raiseOrders(nodes, raiseIds);
-  const apply = async (list: NodePosition[], order: (r: Raise) => number) => {
-    await store.updatePositions(list);
-    for (const r of raises) await store.setNodeZOrder(r.id, order(r));
-  };
-  await apply(positions, (r) => r.to);
-  ctx.history.push({
-    undo: () => apply(oldPositions, (r) => r.from),
-    redo: () => apply(positions, (r) => r.to),
-  });
+  const before = { positions: oldPositions, zOrders: raises.map((r) => ({ id: r.id, zOrder: r.from })) };
+  const after = { positions, zOrders: raises.map((r) => ({ id: r.id, zOrder: r.to })) };
+  await store.moveNodes(after.positions, after.zOrders);
+  ctx.history.push(nodeMoveEntry(store, before, after));
 }
 
 /** The end of a resize: size and position started at once; undo restores both. */

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { actionFixture } from "../test/actionFixture";
-import { makeEdge, makeNode, MemoryGraph } from "../test/memoryGraphApi";
+import { makeEdge, makeNode, makeRegion, MemoryGraph } from "../test/memoryGraphApi";
 import { edgeDef } from "../test/presetFixtures";
 import { VIEW_ONLY } from "./actionContext";
 import { handleAddMedia, handleRemoveLink } from "./mediaActions";
@@ -29,29 +29,68 @@ describe("deleting nodes", () => {
     expect(ids(store.getSnapshot().nodes)).toEqual(["b", "c", "d"]);
   });
 
-  it("an edge between two deleted nodes comes back once, beside an edge deleted on its own", async () => {
+  it("a deletion of many is one call, one change of each list and one undo step, and so is its undo", async () => {
     const { graph, store, history, ctx } = await joined();
+    let changes = 0;
+    store.subscribe(() => changes++);
+    const seq = store.getSnapshot().mutationSeq;
     // "ab" is given but goes with its nodes; "cd" joins two kept nodes and goes on its own.
     await handleDeleteMultiple(ctx, ["a", "b"], ["ab", "cd"]);
+    expect(graph.callsOf("deleteItems")).toEqual([[{ nodeIds: ["a", "b"], edgeIds: ["cd"] }]]);
     expect(ids(graph.edges)).toEqual([]);
+    expect([changes, store.getSnapshot().mutationSeq - seq]).toEqual([1, 2]);
     expect(history.getSnapshot().undoCount).toBe(1);
+
+    changes = 0;
     await history.undo();
-    expect(graph.callsOf("restoreEdge").map(([e]) => (e as { id: string }).id)).toEqual(["cd", "ab", "ca"]);
+    // Every node and edge in one call, each edge once, the explicit one first.
+    const [[restored]] = graph.callsOf("restoreItems") as [[{ nodes: { id: string }[]; edges: { id: string }[] }]];
+    expect([ids(restored.nodes), restored.edges.map((e) => e.id)]).toEqual([
+      ["a", "b"],
+      ["cd", "ab", "ca"],
+    ]);
+    expect(changes).toBe(1);
+    expect(store.getSnapshot().nodes).toEqual(graph.nodes);
     expect(ids(store.getSnapshot().edges)).toEqual(["ab", "ca", "cd"]);
-    // Edges are restored only once both nodes are back.
-    const ops = graph.calls.map((c) => c[0]);
-    expect(ops.lastIndexOf("restoreNode")).toBeLessThan(ops.indexOf("restoreEdge"));
+    expect(graph.calls.filter(([op]) => op === "deleteNode" || op === "restoreNode")).toEqual([]);
     await history.redo();
     expect(ids(graph.nodes)).toEqual(["c", "d"]);
     expect(ids(graph.edges)).toEqual([]);
+    expect(ids(store.getSnapshot().edges)).toEqual([]);
   });
 
-  it("a refused deletion pushes nothing and leaves the view", async () => {
-    const { graph, history, shown, ctx } = await joined();
-    graph.refuse.deleteNode = "Query returned no rows";
-    await expect(handleDeleteMultiple(ctx, ["a"], [])).rejects.toBe("Query returned no rows");
-    expect(history.getSnapshot().undoCount).toBe(0);
-    expect(shown).toEqual([]);
+  it("regions of the selection go in the same step and come back with its undo", async () => {
+    const { graph, store, history, shown, ctx } = await joined();
+    graph.regions = [makeRegion("r"), makeRegion("kept")];
+    await store.reload();
+    await handleDeleteMultiple(ctx, ["a"], [], ["r"]);
+    expect([ids(graph.nodes), ids(graph.regions), shown]).toEqual([
+      ["b", "c", "d"],
+      ["kept"],
+      ["clear:node,edge,region"],
+    ]);
+    expect(history.getSnapshot().undoCount).toBe(1);
+    await history.undo();
+    expect([ids(store.getSnapshot().nodes), ids(store.getSnapshot().regions)]).toEqual([
+      ["a", "b", "c", "d"],
+      ["kept", "r"],
+    ]);
+    await history.redo();
+    expect(ids(graph.regions)).toEqual(["kept"]);
+  });
+
+  it.each([
+    ["the deletion", "deleteItems", 0, 4],
+    ["its undo", "restoreItems", 1, 2],
+  ] as const)("a refused batch (%s) changes nothing and keeps the history", async (_, op, undoCount, left) => {
+    const { graph, store, history, ctx } = await joined();
+    if (op === "restoreItems") await handleDeleteMultiple(ctx, ["a", "b"], []);
+    graph.refuse[op] = "FOREIGN KEY constraint failed";
+    if (op === "deleteItems")
+      await expect(handleDeleteMultiple(ctx, ["a"], [])).rejects.toBe("FOREIGN KEY constraint failed");
+    else await history.undo();
+    expect(history.getSnapshot().undoCount).toBe(undoCount);
+    expect(store.getSnapshot().nodes).toHaveLength(left);
   });
 });
 

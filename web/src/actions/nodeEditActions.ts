@@ -2,7 +2,7 @@
 
 import type { CreateNodeInput, TesEdge, TesNode, UpdateNodeInput } from "../api/types";
 import { itemsDeletionEntry, nodeCreationEntry } from "../store/entries";
-import type { ActionContext } from "./actionContext";
+import { underWay, type ActionContext } from "./actionContext";
 import { defaultEdgeValues } from "./edgeActions";
 import { newNodeInput, nodeInput } from "../store/nodeInput";
 
@@ -55,25 +55,43 @@ export async function handleDeleteNode(ctx: ActionContext, id: string): Promise<
 }
 
 /**
- * Deletes nodes and edges together. The edges given that join two nodes outside the deletion go on their
- * own; the edges of the deleted nodes go with them and come back with them, each once.
+ * Deletes nodes, edges and regions together, as one undo step. The edges given that join two nodes outside
+ * the deletion go on their own; the edges of the deleted nodes go with them and come back with them, each once.
  */
-export async function handleDeleteMultiple(
+export function handleDeleteMultiple(
   ctx: ActionContext,
   nodeIds: readonly string[],
   edgeIds: readonly string[],
+  regionIds: readonly string[] = [],
+): Promise<void> {
+  return underWay(ctx, deleteMultiple(ctx, nodeIds, edgeIds, regionIds));
+}
+
+async function deleteMultiple(
+  ctx: ActionContext,
+  nodeIds: readonly string[],
+  edgeIds: readonly string[],
+  regionIds: readonly string[],
 ): Promise<void> {
   if (ctx.readOnly) return;
   const { store } = ctx;
-  const { nodes, edges } = store.getSnapshot();
+  const { nodes, edges, regions } = store.getSnapshot();
   const ids = new Set(nodeIds);
   const given = new Set(edgeIds);
   const explicit = edges.filter((e) => given.has(e.id) && !ids.has(e.sourceId) && !ids.has(e.targetId));
   const attached = attachedEdges(edges, ids);
   const removed = nodes.filter((n) => ids.has(n.id));
-  await Promise.all([...explicit.map((e) => store.deleteEdge(e.id)), ...nodeIds.map((id) => store.deleteNode(id))]);
-  ctx.view.clearSelection(["node", "edge"]);
-  ctx.history.push(itemsDeletionEntry(store, removed, explicit, attached));
+  const regionSet = new Set(regionIds);
+  const removedRegions = regions.filter((r) => regionSet.has(r.id));
+  await Promise.all([
+    store.deleteItems(
+      [...nodeIds],
+      explicit.map((e) => e.id),
+    ),
+    ...regionIds.map((id) => store.deleteRegion(id)),
+  ]);
+  ctx.view.clearSelection(regionIds.length > 0 ? ["node", "edge", "region"] : ["node", "edge"]);
+  ctx.history.push(itemsDeletionEntry(store, removed, explicit, attached, removedRegions));
 }
 
 /**

@@ -54,14 +54,14 @@ describe("nativeApi", () => {
   let bridge: FakeBridge;
   afterEach(() => bridge?.uninstall());
 
-  it("has a wrapper for every native command but those called outside it, and the 34 graph operations", () => {
+  it("has a wrapper for every native command but those called outside it, and the 37 graph operations", () => {
     expect(wrappers.map(commandOf).sort()).toEqual(
       table
         .map((row) => row.name)
         .filter((name) => !OUTSIDE.includes(name))
         .sort(),
     );
-    expect(GRAPH_OPERATIONS).toHaveLength(34);
+    expect(GRAPH_OPERATIONS).toHaveLength(37);
     for (const op of GRAPH_OPERATIONS) expect(typeof nativeApi[op]).toBe("function");
   });
 

@@ -250,6 +250,30 @@ export interface NodePosition {
   y: number;
 }
 
+/** The new stacking order of one node. */
+export interface NodeZOrder {
+  id: string;
+  zOrder: number;
+}
+
+/** A drop of many nodes: the new positions and the new orders of the nodes raised. */
+export interface NodeMoves {
+  positions: NodePosition[];
+  zOrders: NodeZOrder[];
+}
+
+/** The nodes and edges one deletion takes away. */
+export interface ItemIds {
+  nodeIds: string[];
+  edgeIds: string[];
+}
+
+/** Whole records written back together (the undo of a deletion). */
+export interface ItemRecords {
+  nodes: TesNode[];
+  edges: TesEdge[];
+}
+
 export interface AddLinkInput {
   nodeId: string;
   url: string;

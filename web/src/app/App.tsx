@@ -68,12 +68,12 @@ export function App({ guest = null }: AppProps) {
   const actions = useMemo<ActionContext>(
     () => ({
       store: store.store,
-      history: { push: history.push },
+      history: { push: history.push, during: history.during },
       readOnly,
       edgeParamDefs: settings.activeEdgeParamDefs,
       view: actionView(workspace.select, { scrollTo: workspace.scrollTo, fitView: workspace.fitView }),
     }),
-    [store.store, history.push, readOnly, settings.activeEdgeParamDefs, workspace],
+    [store.store, history.push, history.during, readOnly, settings.activeEdgeParamDefs, workspace],
   );
   // A change from outside (an import, a script, a guest) may bring other settings: read them again.
   const { markDirty } = useWorkspaceSync(store, {

@@ -25,9 +25,12 @@ import {
   type MouseEvent,
   type PointerEvent,
 } from "react";
-import { buildScene } from "./buildScene";
+import { buildScene, type SceneInputs } from "./buildScene";
+import type { Scene } from "./compactScene";
 import { CanvasMinimap, type MinimapItem } from "./CanvasMinimap";
 import { CompactLayer } from "./CompactLayer";
+import { DragLayer } from "./DragLayer";
+import { useSelectionDrag } from "./useSelectionDrag";
 import { unionBox, type Box } from "./spatialIndex";
 import { shownAtOnce, useCompactPointer, type CompactPointerInputs } from "./useCompactPointer";
 import { useFarClass } from "./useFarClass";
@@ -397,9 +400,8 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     (_: unknown, _element: Node, dragged: Node[]) => onRegionDrag(dragged),
     [onRegionDrag],
   );
-  const onNodeDragStop = useCallback(
-    (_: unknown, _element: Node, dragged: Node[]) => {
-      setDraggingIds(EMPTY_SET);
+  const dropElements = useCallback(
+    (dragged: readonly Node[]) => {
       // Locked regions carry what they hold; the rest of such a drag goes back.
       const drop = onRegionDrop(dragged);
       if (drop.places.size > 0) setBuilt((b) => ({ ...b, nodes: placeElements(b.nodes, drop.places) }));
@@ -407,6 +409,32 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     },
     [onRegionDrop, propsRef, setBuilt],
   );
+  const onNodeDragStop = useCallback(
+    (_: unknown, _element: Node, dragged: Node[]) => {
+      setDraggingIds(EMPTY_SET);
+      dropElements(dragged);
+    },
+    [dropElements],
+  );
+  // A large selection is dragged as one drawn layer (its cards painted once) and dropped once.
+  const layerScene = useRef<(ids: ReadonlySet<string>) => Scene>(() => EMPTY_SCENE);
+  const layerDrag = useSelectionDrag<CanvasNode>({
+    elements: () => built.nodes,
+    cardType: NODE_TYPE,
+    readOnly,
+    zoom: () => flow.getZoom(),
+    snap: (p) => (snapToGrid ? { x: Math.round(p.x / GRID) * GRID, y: Math.round(p.y / GRID) * GRID } : p),
+    sceneOf: (ids) => layerScene.current(ids),
+    drop: dropElements,
+    cardAt: (x, y) => {
+      const { active, cardIndex } = pointerInputs.current;
+      if (!active || !cardIndex) return null;
+      const p = flow.screenToFlowPosition({ x, y });
+      return cardIndex.touching({ x: p.x, y: p.y, width: 0, height: 0 })[0]?.id ?? null;
+    },
+    cards: nodes,
+  });
+  const layerIds = layerDrag.drag?.ids ?? EMPTY_SET;
 
   // Selecting a region's contents: exactly the cards inside it become selected.
   useViewCommands(props.viewCommands, {
@@ -651,50 +679,40 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   );
   const selectedCardSet = useMemo(() => new Set(selectedCards), [selectedCards]);
   const selectedEdgeSet = useMemo(() => new Set(selectedEdges), [selectedEdges]);
+  // Dragged cards leave the drawn layer: the page or the drag's own layer draws them meanwhile.
+  const leftOut = layerIds.size > 0 ? layerIds : draggingIds;
   const sceneNodes = useMemo(
-    () => (draggingIds.size > 0 ? visibleNodes.filter((n) => !draggingIds.has(n.id)) : visibleNodes),
-    [visibleNodes, draggingIds],
+    () => (leftOut.size > 0 ? visibleNodes.filter((n) => !leftOut.has(n.id)) : visibleNodes),
+    [visibleNodes, leftOut],
   );
   const sceneEdges = useMemo(
-    () =>
-      draggingIds.size > 0
-        ? drawnEdges.filter((d) => !draggingIds.has(d.source) && !draggingIds.has(d.target))
-        : drawnEdges,
-    [drawnEdges, draggingIds],
+    () => (leftOut.size > 0 ? drawnEdges.filter((d) => !leftOut.has(d.source) && !leftOut.has(d.target)) : drawnEdges),
+    [drawnEdges, leftOut],
   );
-  const scene = useMemo(
-    () =>
-      layerShown
-        ? buildScene({
-            nodes: sceneNodes,
-            boxOf: (n) => live.boxes.get(n.id)!,
-            zOf,
-            regionBoxes: live.regionBoxes,
-            drawn: sceneEdges,
-            mode: edgeRoutingMode,
-            values: settings,
-            paramDefs: activeParamDefs,
-            edgeCounts: counts,
-            capturedIds: regionCanvas.capturedIds,
-            selectedNodeIds: selectedCardSet,
-            selectedEdgeIds: selectedEdgeSet,
-            highlightedNodeIds: highlightedNodeIds ?? EMPTY_SET,
-            traceNodeIds: traceNodeIds ?? EMPTY_SET,
-            traceEdgeIds: traceEdgeIds ?? EMPTY_SET,
-            traceSeedId: traceSeedId ?? null,
-            endpointIds,
-            flashingNodeId,
-            remoteColors,
-          })
-        : EMPTY_SCENE,
-
+  const sceneInputs = useMemo<Omit<SceneInputs, "nodes" | "drawn">>(
+    () => ({
+      boxOf: (n) => live.boxes.get(n.id)!,
+      zOf,
+      regionBoxes: live.regionBoxes,
+      mode: edgeRoutingMode,
+      values: settings,
+      paramDefs: activeParamDefs,
+      edgeCounts: counts,
+      capturedIds: regionCanvas.capturedIds,
+      selectedNodeIds: selectedCardSet,
+      selectedEdgeIds: selectedEdgeSet,
+      highlightedNodeIds: highlightedNodeIds ?? EMPTY_SET,
+      traceNodeIds: traceNodeIds ?? EMPTY_SET,
+      traceEdgeIds: traceEdgeIds ?? EMPTY_SET,
+      traceSeedId: traceSeedId ?? null,
+      endpointIds,
+      flashingNodeId,
+      remoteColors,
+    }),
     [
-      layerShown,
-      sceneNodes,
       live.boxes,
       zOf,
       live.regionBoxes,
-      sceneEdges,
       edgeRoutingMode,
       settings,
       activeParamDefs,
@@ -711,6 +729,18 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       remoteColors,
     ],
   );
+  const scene = useMemo(
+    () => (layerShown ? buildScene({ ...sceneInputs, nodes: sceneNodes, drawn: sceneEdges }) : EMPTY_SCENE),
+    [layerShown, sceneInputs, sceneNodes, sceneEdges],
+  );
+  useLayoutEffect(() => {
+    layerScene.current = (ids) =>
+      buildScene({
+        ...sceneInputs,
+        nodes: visibleNodes.filter((n) => ids.has(n.id)),
+        drawn: drawnEdges.filter((d) => ids.has(d.source) && ids.has(d.target)),
+      });
+  });
   // The canvas library is given the cards and edges on the page, and as hidden
   // elements the selected ones and the far ends of shown edges; the rest it never
   // sees. Both lists are made from the live ids, in the elements' order.
@@ -719,8 +749,11 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   const regionElements = useMemo(() => placedNodes.filter((n) => n.type !== NODE_TYPE), [placedNodes]);
   const shownEdges = useMemo(() => {
     const at = inOrder(edgeOrder, live.shownEdges, selectedEdges);
-    return at.map((i) => edgeWithLiveness(markedEdges[i], live.shownEdges.has(markedEdges[i].id)));
-  }, [markedEdges, edgeOrder, live.shownEdges, selectedEdges]);
+    const moving = (e: GraphEdgeElement) => layerIds.has(e.source) || layerIds.has(e.target);
+    return at.map((i) =>
+      edgeWithLiveness(markedEdges[i], live.shownEdges.has(markedEdges[i].id) && !moving(markedEdges[i])),
+    );
+  }, [markedEdges, edgeOrder, live.shownEdges, selectedEdges, layerIds]);
   const shownNodes = useMemo(() => {
     const ends = new Set<string>();
     for (const e of shownEdges) {
@@ -734,12 +767,22 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
         .map((i) => placedNodes[i])
         .filter((n) => n.type === NODE_TYPE)
         .map((n) => {
-          const shown = live.shownCards.has(n.id);
+          const shown = live.shownCards.has(n.id) && !layerIds.has(n.id);
           const box = live.boxes.get(n.id);
           return shown && pageTier === "compact" ? shownAtOnce(n, box) : nodeWithLiveness(n, shown, box);
         }),
     ];
-  }, [placedNodes, nodeOrder, regionElements, shownEdges, live.shownCards, selectedCards, live.boxes, pageTier]);
+  }, [
+    placedNodes,
+    nodeOrder,
+    regionElements,
+    shownEdges,
+    live.shownCards,
+    selectedCards,
+    live.boxes,
+    pageTier,
+    layerIds,
+  ]);
   useLayoutEffect(() => {
     fitBoxes.current = {
       all: () => unionBox([...live.boxes.values(), ...live.regionBoxes.values()]),
@@ -823,9 +866,14 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   // come from the spatial index: every card the rectangle touches.
   const marqueeStart = useRef<{ x: number; y: number } | null>(null);
   const lastPress = useRef<{ x: number; y: number } | null>(null);
-  const onPress = useCallback((e: PointerEvent) => {
-    lastPress.current = { x: e.clientX, y: e.clientY };
-  }, []);
+  const { onPointerDownCapture: onLayerPress } = layerDrag;
+  const onPress = useCallback(
+    (e: PointerEvent) => {
+      lastPress.current = { x: e.clientX, y: e.clientY };
+      onLayerPress(e);
+    },
+    [onLayerPress],
+  );
   const marquee = useMemo(
     () => ({
       onStart: (e: MouseEvent) => {
@@ -928,6 +976,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
           <Background gap={GRID} size={1} color="#282828" />
           <Controls />
           <CompactLayer scene={scene} shown={layerShown} standIn={lodTier === "full"} />
+          <DragLayer scene={layerDrag.drag?.scene ?? null} canvasRef={layerDrag.layerRef} />
           <CanvasMinimap items={minimapItems} maskColor="rgba(15,15,15,0.85)" />
           {props.inSession && <PresenceCursors />}
           {props.inSession && <MinimapCursors />}

@@ -168,7 +168,7 @@ describe("the key handler", () => {
     expect(new Set(state.bookmarks.map((b) => b.id)).size).toBe(5);
   });
 
-  it("Delete removes nodes and edges as one step, then each region on its own", () => {
+  it("Delete removes nodes, edges and regions as one step", () => {
     const handleDeleteMultiple = vi.fn();
     const handleDeleteRegion = vi.fn();
     const state = keyState({
@@ -181,8 +181,8 @@ describe("the key handler", () => {
     });
     const e = keyDown("Delete");
     handleKey(e, state, null);
-    expect(handleDeleteMultiple.mock.calls).toEqual([[["a"], ["e"]]]);
-    expect(handleDeleteRegion.mock.calls).toEqual([["r1"], ["r2"]]);
+    expect(handleDeleteMultiple.mock.calls).toEqual([[["a"], ["e"], ["r1", "r2"]]]);
+    expect(handleDeleteRegion).not.toHaveBeenCalled();
     expect(e.preventDefault).not.toHaveBeenCalled();
   });
 

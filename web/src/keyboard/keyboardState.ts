@@ -18,7 +18,7 @@ export interface KeyboardState {
   edges: TesEdge[];
   regions: TesRegion[];
   openCreatePicker: () => void;
-  handleDeleteMultiple: (nodeIds: string[], edgeIds: string[]) => void;
+  handleDeleteMultiple: (nodeIds: string[], edgeIds: string[], regionIds: string[]) => void;
   handleDeleteRegion: (regionId: string) => void;
   /** Pastes the in-app clipboard. */
   handlePaste: () => void;

@@ -7,11 +7,12 @@ import type { KeyboardState } from "./keyboardState";
 import { allowed } from "../intents/actionTable";
 import { decideKey, isTyping, type KeyAction, type KeyPress } from "./keyRules";
 
-/** Deletes the selection: nodes and edges as one step, then each region on its own. */
+/** Deletes the selection as one step: a lone region by its own action, anything more together. */
 function deleteSelection(s: KeyboardState): void {
   const t = deleteSelectedTargets({ ...s, canvas: s.canvasSelection }, s.regions);
-  if (t.nodeIds.length > 0 || t.edgeIds.length > 0) s.handleDeleteMultiple(t.nodeIds, t.edgeIds);
-  for (const id of t.regionIds) s.handleDeleteRegion(id);
+  const items = t.nodeIds.length + t.edgeIds.length;
+  if (items === 0 && t.regionIds.length === 1) s.handleDeleteRegion(t.regionIds[0]);
+  else if (items + t.regionIds.length > 0) s.handleDeleteMultiple(t.nodeIds, t.edgeIds, t.regionIds);
 }
 
 function addBookmark(s: KeyboardState): void {

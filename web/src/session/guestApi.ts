@@ -93,7 +93,8 @@ export function createGuestApi(base: string, token: string, deps: GuestApiDeps =
   // the stored value of a null field, so a guest's clearing would be lost on the host.
   const put = <T>(path: string, input: { id: string }) => request<T>("PUT", `${path}/${id(input.id)}`, input);
 
-  return {
+  type One = Omit<GraphApi, "moveAndRaiseNodes" | "deleteItems" | "restoreItems">;
+  const one: One = {
     getAllNodes: async () => (await graph()).nodes,
     createNode: (input) => request("POST", "/api/nodes", input),
     updateNode: (input) => put("/api/nodes", input),
@@ -165,5 +166,23 @@ export function createGuestApi(base: string, token: string, deps: GuestApiDeps =
     setRegionZOrder: (regionId, zOrder) => patchRegion(regionId, { zOrder }),
     setRegionLocked: (regionId, isLocked) => patchRegion(regionId, { isLocked }),
     setRegionMinimized: (regionId, isMinimized) => patchRegion(regionId, { isMinimized }),
+  };
+  // The host's routes take one item at a time: a batch is their calls, nodes before the edges that need them.
+  return {
+    ...one,
+    moveAndRaiseNodes: async ({ positions, zOrders }) => {
+      await one.updateNodePositions(positions);
+      await Promise.all(zOrders.map((z) => one.setNodeZOrder(z.id, z.zOrder)));
+      return null;
+    },
+    deleteItems: async ({ nodeIds, edgeIds }) => {
+      await Promise.all([...edgeIds.map(one.deleteEdge), ...nodeIds.map(one.deleteNode)]);
+      return null;
+    },
+    restoreItems: async ({ nodes, edges }) => {
+      await Promise.all(nodes.map(one.restoreNode));
+      await Promise.all(edges.map(one.restoreEdge));
+      return null;
+    },
   };
 }

@@ -13,6 +13,7 @@ import type {
   NodeLink,
   NodeMedia,
   NodePosition,
+  NodeZOrder,
   TesEdge,
   TesNode,
   TesRegion,
@@ -58,6 +59,21 @@ function replaceById<T extends HasId>(list: T[], item: T): T[] | null {
 function replaceOrAppend<T extends HasId>(list: T[], item: T): T[] {
   if (item == null || typeof item.id !== "string") return list;
   return replaceById(list, item) ?? [...list, item];
+}
+
+/** Each item replaces the one with its id, or is appended when there is none; one pass for all. */
+function replaceOrAppendAll<T extends HasId>(list: T[], items: readonly T[]): T[] {
+  const given = new Map<string, T>();
+  for (const item of items) if (item != null && typeof item.id === "string") given.set(item.id, item);
+  if (given.size === 0) return list;
+  const out = list.map((x) => {
+    const item = given.get(x.id);
+    if (item === undefined) return x;
+    given.delete(x.id);
+    return item;
+  });
+  for (const item of given.values()) out.push(item);
+  return out;
 }
 
 function patchById<T extends HasId>(list: T[], id: string, patch: (item: T) => T): T[] | null {
@@ -160,15 +176,33 @@ export class GraphStore {
     }
   }
 
-  private setPositions(positions: NodePosition[]): void {
+  private setPositions(positions: readonly NodePosition[], zOrders: readonly NodeZOrder[] = []): void {
     const byId = new Map(positions.map((p) => [p.id, p]));
-    if (!this.snapshot.nodes.some((n) => byId.has(n.id))) return;
+    const orders = new Map(zOrders.map((z) => [z.id, z.zOrder]));
+    if (!this.snapshot.nodes.some((n) => byId.has(n.id) || orders.has(n.id))) return;
     this.change({
       nodes: this.snapshot.nodes.map((n) => {
         const p = byId.get(n.id);
-        return p ? { ...n, x: p.x, y: p.y } : n;
+        const z = orders.get(n.id);
+        if (!p && z === undefined) return n;
+        const moved = p ? { ...n, x: p.x, y: p.y } : { ...n };
+        if (z !== undefined) moved.zOrder = z;
+        return moved;
       }),
     });
+  }
+
+  /** Removes the nodes, their edges and the given edges in one change of each list. */
+  private removeItemsLocally(nodeIds: readonly string[], edgeIds: readonly string[]): void {
+    const nodes = new Set(nodeIds);
+    const edges = new Set(edgeIds);
+    const { nodes: nodeList, edges: edgeList } = this.snapshot;
+    const keptNodes = nodes.size > 0 ? nodeList.filter((n) => !nodes.has(n.id)) : nodeList;
+    const keptEdges = edgeList.filter((e) => !edges.has(e.id) && !nodes.has(e.sourceId) && !nodes.has(e.targetId));
+    const lists: Lists = {};
+    if (keptNodes.length !== nodeList.length) lists.nodes = keptNodes;
+    if (keptEdges.length !== edgeList.length) lists.edges = keptEdges;
+    this.change(lists);
   }
 
   private touch(...ids: string[]): void {
@@ -281,6 +315,31 @@ export class GraphStore {
       () => this.setPositions(positions),
       () => this.api.updateNodePositions(positions),
     );
+
+  /** Positions and stacking orders of many nodes as one change, one call and one transaction. */
+  moveNodes = (positions: NodePosition[], zOrders: NodeZOrder[] = []): Promise<void> =>
+    this.optimisticChange(
+      [...positions.map((p) => p.id), ...zOrders.map((z) => z.id)],
+      () => this.setPositions(positions, zOrders),
+      () => this.api.moveAndRaiseNodes({ positions, zOrders }),
+    );
+
+  /** Deletes many nodes (with their edges) and edges as one change, one call and one transaction. */
+  deleteItems = (nodeIds: string[], edgeIds: string[]): Promise<void> =>
+    this.optimisticChange(
+      [...nodeIds, ...edgeIds],
+      () => this.removeItemsLocally(nodeIds, edgeIds),
+      () => this.api.deleteItems({ nodeIds, edgeIds }),
+    );
+
+  /** Writes many node records back, then many edge records, as one call; each list changes once. */
+  restoreItems = async (nodes: TesNode[], edges: TesEdge[]): Promise<void> => {
+    await this.api.restoreItems({ nodes, edges });
+    const lists: Lists = {};
+    if (nodes.length > 0) lists.nodes = replaceOrAppendAll(this.snapshot.nodes, nodes);
+    if (edges.length > 0) lists.edges = replaceOrAppendAll(this.snapshot.edges, edges);
+    this.change(lists);
+  };
 
   restoreNode = async (node: TesNode): Promise<TesNode> => {
     const answer = await this.api.restoreNode(node);

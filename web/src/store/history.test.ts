@@ -27,6 +27,30 @@ describe("History", () => {
     expect(h.getSnapshot()).toMatchObject({ undoCount: 1, canUndo: true, canRedo: true });
   });
 
+  it.each([
+    ["stored", true, ["undo b"]],
+    ["refused", false, ["undo a"]],
+  ])("an undo asked for while an action is still being %s waits for it", async (_, stored, want) => {
+    const log: string[] = [];
+    const h = new History();
+    h.push(recording(log, "a"));
+    let finish: (ok: boolean) => void = () => {};
+    const action = new Promise<void>((resolve, reject) => {
+      finish = (ok) => {
+        if (!ok) return reject(new Error("refused"));
+        h.push(recording(log, "b"));
+        resolve();
+      };
+    }).catch(() => {});
+    h.during(action);
+    const undo = h.undo();
+    await Promise.resolve();
+    expect(log).toEqual([]);
+    finish(stored);
+    await undo;
+    expect(log).toEqual(want);
+  });
+
   it("pushing after an undo empties the redo stack", async () => {
     const h = new History();
     h.push(recording([], "a"));
@@ -123,7 +147,7 @@ describe("creation and deletion entries", () => {
     expect(store.getSnapshot().nodes).toEqual([]);
   });
 
-  it("undoing a node deletion restores the node first, then its edges; redo deletes it again", async () => {
+  it("undoing a node deletion restores the node with its edges in one call; redo deletes it again", async () => {
     const g = new MemoryGraph();
     g.nodes = [makeNode("a"), makeNode("b")];
     g.edges = [makeEdge("ab", "a", "b")];
@@ -135,7 +159,7 @@ describe("creation and deletion entries", () => {
     await store.deleteNode("a");
     h.push(nodeDeletionEntry(store, node, edges));
     await h.undo();
-    expect(g.calls.slice(-2).map((c) => c[0])).toEqual(["restoreNode", "restoreEdge"]);
+    expect(g.calls.at(-1)).toEqual(["restoreItems", { nodes: [node], edges }]);
     expect(store.getSnapshot().edges.map((e) => e.id)).toEqual(["ab"]);
     await h.redo();
     expect(store.getSnapshot().nodes.map((n) => n.id)).toEqual(["b"]);

@@ -23,6 +23,8 @@ export class History {
   private readonly undoStack: HistoryEntry[] = [];
   private readonly redoStack: HistoryEntry[] = [];
   private busy = false;
+  /** Actions still storing their change: their entry is not pushed yet. */
+  private readonly pending = new Set<Promise<unknown>>();
   private snapshot: HistorySnapshot = { undoCount: 0, canUndo: false, canRedo: false, busy: false };
   private readonly subscribers = new Set<() => void>();
 
@@ -51,16 +53,28 @@ export class History {
     this.changed();
   };
 
+  /**
+   * Marks an action as under way until `work` settles: an undo or redo asked for meanwhile waits for it,
+   * so it undoes that action (once pushed) rather than the one before it.
+   */
+  during = (work: Promise<unknown>): void => {
+    this.pending.add(work);
+    const done = () => this.pending.delete(work);
+    work.then(done, done);
+  };
+
   undo = (): Promise<void> => this.step(this.undoStack, this.redoStack, "undo", "Undo failed; entry kept on the stack");
 
   redo = (): Promise<void> => this.step(this.redoStack, this.undoStack, "redo", "Redo failed; entry kept on the stack");
 
   private async step(from: HistoryEntry[], to: HistoryEntry[], run: "undo" | "redo", failure: string): Promise<void> {
-    if (this.busy || from.length === 0) return;
-    const entry = from[from.length - 1];
+    if (this.busy || (from.length === 0 && this.pending.size === 0)) return;
     this.busy = true;
     this.changed();
     try {
+      while (this.pending.size > 0) await Promise.allSettled([...this.pending]);
+      const entry = from[from.length - 1];
+      if (!entry) return;
       await entry[run]();
       // The stack may have grown while the entry ran: take out this entry's last occurrence.
       removeLast(from, entry);

@@ -3,6 +3,7 @@ import { History, type HistoryEntry } from "./history";
 
 export interface HistoryValue {
   push: (entry: HistoryEntry) => void;
+  during: (work: Promise<unknown>) => void;
   undo: () => Promise<void>;
   redo: () => Promise<void>;
   canUndo: boolean;
@@ -17,6 +18,7 @@ export function useHistory(): HistoryValue {
   return useMemo(
     () => ({
       push: history.push,
+      during: history.during,
       undo: history.undo,
       redo: history.redo,
       canUndo: s.canUndo,

@@ -22,6 +22,7 @@ export async function actionFixture(graph: MemoryGraph, edgeParamDefs: readonly 
         entries.push(e);
         history.push(e);
       },
+      during: history.during,
     },
     readOnly: false,
     edgeParamDefs,

@@ -140,6 +140,33 @@ export class MemoryGraph {
         for (const p of positions) Object.assign(this.node(p.id), { x: p.x, y: p.y });
         return null;
       }),
+    moveAndRaiseNodes: (moves) =>
+      this.run("moveAndRaiseNodes", [moves], () => {
+        const known = new Set(this.nodes.map((n) => n.id));
+        for (const p of moves.positions) if (known.has(p.id)) Object.assign(this.node(p.id), { x: p.x, y: p.y });
+        for (const z of moves.zOrders) if (known.has(z.id)) this.node(z.id).zOrder = z.zOrder;
+        return null;
+      }),
+    deleteItems: ({ nodeIds, edgeIds }) =>
+      this.run("deleteItems", [{ nodeIds, edgeIds }], () => {
+        const nodes = new Set(nodeIds);
+        const edges = new Set(edgeIds);
+        this.nodes = this.nodes.filter((n) => !nodes.has(n.id));
+        this.edges = this.edges.filter((e) => !edges.has(e.id) && !nodes.has(e.sourceId) && !nodes.has(e.targetId));
+        return null;
+      }),
+    // All or none, as one transaction: an edge whose end is missing refuses the whole batch.
+    restoreItems: ({ nodes, edges }) =>
+      this.run("restoreItems", [{ nodes, edges }], () => {
+        const ids = new Set([...this.nodes, ...nodes].map((n) => n.id));
+        const orphan = edges.find((e) => !ids.has(e.sourceId) || !ids.has(e.targetId));
+        if (orphan) throw "FOREIGN KEY constraint failed";
+        const given = new Set(nodes.map((n) => n.id));
+        const edgeIds = new Set(edges.map((e) => e.id));
+        this.nodes = [...this.nodes.filter((n) => !given.has(n.id)), ...clone(nodes)];
+        this.edges = [...this.edges.filter((e) => !edgeIds.has(e.id)), ...clone(edges)];
+        return null;
+      }),
     addNodeLink: (input) =>
       this.run("addNodeLink", [input], () => {
         const link = { id: `l${++this.seq}`, nodeId: input.nodeId, url: input.url, label: input.label ?? null };

@@ -113,8 +113,8 @@ export function useWorkspaceCommands(inputs: WorkspaceCommandInputs): {
         canvas: centre(),
         regionId: null,
       }),
-    handleDeleteMultiple: (nodeIds, edgeIds) =>
-      void handleDeleteMultiple(actions, nodeIds, edgeIds).catch(report("Delete failed")),
+    handleDeleteMultiple: (nodeIds, edgeIds, regionIds) =>
+      void handleDeleteMultiple(actions, nodeIds, edgeIds, regionIds).catch(report("Delete failed")),
     handleDeleteRegion: (id) => void handleDeleteRegion(actions, id).catch(report("Delete failed")),
     handlePaste: clipboard.paste,
     clipboardHasItems: clipboard.hasItems,

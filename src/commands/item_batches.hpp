@@ -1,0 +1,21 @@
+#pragma once
+// Deleting and restoring many nodes and edges as one change: one call, one transaction.
+#include "app/app_state.hpp"
+#include "db/sqlite.hpp"
+#include "records/inputs/item_inputs.hpp"
+#include "util/result.hpp"
+
+namespace tes {
+
+// Deletes the listed edges, then the listed nodes (their links, media, values, embeddings and
+// touching edges go by cascade), in one transaction: all go or none. Unknown ids are no error.
+Status delete_items(SharedAppState& state, const ItemIds& items);
+// Writes every node record back, then every edge record (as restore_node and restore_edge
+// do, one by one), in one transaction: all are stored or none.
+Status restore_items(SharedAppState& state, const ItemRecords& items);
+
+// The steps of these commands inside the caller's transaction.
+Status delete_item_rows(db::Connection& conn, const ItemIds& items);
+Status restore_item_rows(db::Connection& conn, const ItemRecords& items);
+
+}  // namespace tes

@@ -1,0 +1,138 @@
+"""Acting on a 2,000-card map in the real window, with real X input at a hand's pace: a drag of the whole
+selection stores every card moved by the drag over the zoom, and a delete of everything comes back whole
+with one undo; each is one undo step. The cases run in order on one app start."""
+import json
+import time
+
+from x_pointer import XPointer, xdotool
+
+CARDS, COLUMNS = 2000, 50
+TRANSFORM = ("const m = /translate\\(([-0-9.e]+)px, ([-0-9.e]+)px\\) scale\\(([0-9.e-]+)\\)/"
+             ".exec(document.querySelector('.react-flow__viewport').style.transform);"
+             "const r = document.querySelector('.react-flow__pane').getBoundingClientRect();"
+             "return m ? [Number(m[1]), Number(m[2]), Number(m[3]), r.left, r.top] : null;")
+# Cards on the page and on the drawn layers that show.
+DRAWN = ("return [...document.querySelectorAll('canvas.compact-layer[data-cards]')].filter((c) => c.style.display !== 'none')"
+         ".reduce((n, c) => n + (Number(c.dataset.cards) || 0), 0) + document.querySelectorAll('.node-card').length;")
+
+
+def api(driven, method, path, body=None):
+    status, answer = driven.api.request(method, path, None if body is None else json.dumps(body))
+    assert 200 <= status < 300, (method, path, status, answer[:300])
+    return json.loads(answer) if answer else None
+
+
+def stored(driven):
+    """The graph as GET /api/graph answers it: nodes, edges and regions by id."""
+    graph = api(driven, "GET", "/api/graph")
+    return {kind: {item["id"]: item for item in graph[kind]} for kind in ("nodes", "edges", "regions")}
+
+
+def without_value_ids(edges):
+    return {i: {**e, "paramValues": [{k: v for k, v in p.items() if k != "id"} for p in e["paramValues"]]}
+            for i, e in edges.items()}
+
+
+def make_map(driven):
+    """2,000 cards on a grid, each with a value of every node parameter, joined to their right and lower
+    neighbours by edges with a value of every edge parameter."""
+    settings = api(driven, "GET", "/api/settings")
+    node_defs = [d["id"] for d in settings["paramDefs"]]
+    edge_defs = [d["id"] for d in settings["edgeParamDefs"]]
+    body = [{"title": "Card %d" % i, "x": (i % COLUMNS) * 260, "y": i // COLUMNS * 140,
+             "paramValues": [{"paramDefId": d, "value": str(i % 5 + 1), "isEnabled": True, "showOnCard": False}
+                             for d in node_defs]} for i in range(CARDS)]
+    ids = [n["id"] for n in api(driven, "POST", "/api/nodes/batch", body)]
+    pairs = [(i, i + 1) for i in range(CARDS) if (i + 1) % COLUMNS] + [(i, i + COLUMNS) for i in range(CARDS - COLUMNS)]
+    edges = [{"sourceId": ids[a], "targetId": ids[b],
+              "paramValues": [{"paramDefId": d, "value": "1", "isEnabled": True} for d in edge_defs]}
+             for a, b in pairs]
+    for first in range(0, len(edges), 2000):
+        api(driven, "POST", "/api/edges/batch", edges[first:first + 2000])
+
+
+def select_all(driven):
+    """Ctrl+A, waited for until the side panel speaks of the whole selection."""
+    xdotool("key", "ctrl+a")
+    said = "return document.querySelector('.detail-panel')?.textContent.toLowerCase().includes(arguments[0]) ?? false;"
+    assert driven.wait_js(said, True, 30, "%d nodes" % CARDS) is True
+
+
+def shown_on_screen(driven, want, timeout=120):
+    """Waits until the map draws at least (want > 0) or no (want == 0) cards."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        drawn = driven.js(DRAWN)
+        if (drawn > 0) if want else (drawn == 0):
+            return True
+        time.sleep(0.2)
+    return False
+
+
+def wait_stored(driven, check, timeout=120):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        graph = stored(driven)
+        if check(graph):
+            return graph
+        time.sleep(0.2)
+    raise AssertionError("the stored graph never got there")
+
+
+def undo_steps(driven):
+    """The undo count the status bar shows (0 when it shows none)."""
+    text = driven.js("return document.querySelector('.status-bar__undo')?.textContent ?? '';")
+    digits = "".join(c for c in text if c.isdigit())
+    return int(digits) if digits else 0
+
+
+def test_a_drag_of_everything_moves_every_stored_card_by_the_drag_over_the_zoom(driven):
+    driven.wait_js("return !!document.querySelector('.react-flow__pane');", True, 30)
+    page = driven.driver.current_url
+    driven.driver.get("about:blank")
+    make_map(driven)
+    driven.driver.get(page)
+    assert shown_on_screen(driven, True)
+    time.sleep(2)
+    before = stored(driven)
+    pointer = XPointer(driven)
+    tx, ty, zoom, left, top = driven.js(TRANSFORM)
+    card = before["nodes"][next(i for i, n in before["nodes"].items() if n["title"] == "Card 1025")]
+    x, y = left + tx + (card["x"] + 100) * zoom, top + ty + (card["y"] + 40) * zoom
+    steps_before = undo_steps(driven)
+    select_all(driven)
+    pointer.drag(x, y, 240, 120, steps=30)
+    dx, dy = 240 / zoom, 120 / zoom
+    after = wait_stored(driven, lambda g: abs(g["nodes"][card["id"]]["x"] - card["x"] - dx) < 2)
+    for node_id, node in before["nodes"].items():
+        moved = after["nodes"][node_id]
+        assert abs(moved["x"] - node["x"] - dx) < 1 and abs(moved["y"] - node["y"] - dy) < 1, node["title"]
+    assert undo_steps(driven) == steps_before + 1
+
+    # One undo puts every card back.
+    xdotool("key", "ctrl+z")
+    back = wait_stored(driven, lambda g: g["nodes"][card["id"]]["x"] == card["x"])
+    assert {i: (n["x"], n["y"]) for i, n in back["nodes"].items()} == \
+        {i: (n["x"], n["y"]) for i, n in before["nodes"].items()}
+
+
+def test_deleting_everything_and_one_undo_bring_back_every_record(driven):
+    # A region around the first rows: its cards are inside it again after the undo.
+    api(driven, "POST", "/api/regions", {"title": "Top", "x": -40, "y": -60, "width": 13100, "height": 600})
+    wait_js_count = "return document.querySelectorAll('.react-flow__node-region').length;"
+    assert driven.wait_js(wait_js_count, 1, 20) == 1
+    before = stored(driven)
+    steps_before = undo_steps(driven)
+    select_all(driven)
+    xdotool("key", "Delete")
+    wait_stored(driven, lambda g: not g["nodes"] and not g["edges"])
+    assert shown_on_screen(driven, False)
+    xdotool("key", "ctrl+z")
+    after = wait_stored(driven, lambda g: len(g["nodes"]) == CARDS and len(g["edges"]) == len(before["edges"]))
+    assert shown_on_screen(driven, True)
+    # Every node and edge with its parameter values, and the region with the cards it holds.
+    assert after["nodes"] == before["nodes"]
+    # A restored edge's values are written under new ids.
+    assert without_value_ids(after["edges"]) == without_value_ids(before["edges"])
+    assert after["regions"] == before["regions"]
+    assert undo_steps(driven) == steps_before

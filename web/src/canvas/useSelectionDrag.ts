@@ -1,0 +1,140 @@
+// Dragging a large selection: the canvas library would move every selected element on every
+// pointer move, so a press on a card of a selection this large is taken here instead. The
+// selected cards are painted once onto one layer that follows the pointer, and the drop goes
+// through the same drop rules as any other, once, at the release.
+
+import type { Node } from "@xyflow/react";
+import { useCallback, useEffect, useRef, useState, type PointerEvent, type RefObject } from "react";
+import { useLatest } from "../util/useLatest";
+import type { Scene } from "./compactScene";
+
+/** From this many dragged elements on, a drag moves one layer instead of the elements. */
+export const LAYER_DRAG_MIN = 50;
+/** How far the pointer goes before a press becomes a drag, in screen pixels. */
+const DRAG_THRESHOLD = 2;
+/** How long the layer waits at most for the dropped positions to reach the cards. */
+const LAND_MS = 3000;
+
+export interface LayerDrag {
+  /** The dragged card ids: the main layer and the page leave them out while the drag lasts. */
+  ids: ReadonlySet<string>;
+  scene: Scene;
+}
+
+export interface SelectionDragInputs<N extends Node> {
+  /** The elements as the canvas holds them, with their selection flags. */
+  elements: () => readonly N[];
+  /** The card element type; other selected elements (regions) move with the drop. */
+  cardType: string;
+  readOnly: boolean;
+  zoom: () => number;
+  snap: (p: { x: number; y: number }) => { x: number; y: number };
+  /** The scene of the given cards and the edges between them, for the layer. */
+  sceneOf: (ids: ReadonlySet<string>) => Scene;
+  /** The drop of the moved elements at their new positions (the canvas's drop rules). */
+  drop: (moved: N[]) => void;
+  /** The card drawn at a screen point when it is not a page element (the drawn layer's), or null. */
+  cardAt: (x: number, y: number) => string | null;
+  /** The cards whose positions the layer waits for: it goes when they change. */
+  cards: unknown;
+}
+
+/** The drag's offset from its start, in canvas units, for each moved element's start position. */
+export function movedElements<N extends Node>(
+  moving: readonly N[],
+  dx: number,
+  dy: number,
+  snap: (p: { x: number; y: number }) => { x: number; y: number },
+): N[] {
+  return moving.map((n) => ({ ...n, position: snap({ x: n.position.x + dx, y: n.position.y + dy }) }));
+}
+
+export function useSelectionDrag<N extends Node>(inputs: SelectionDragInputs<N>) {
+  const latest = useLatest(inputs);
+  const [drag, setDrag] = useState<(LayerDrag & { landed: boolean }) | null>(null);
+  const layerRef = useRef<HTMLCanvasElement>(null);
+
+  // After the drop the layer stays until the cards have their new positions (or a while passed).
+  const { cards } = inputs;
+  const dropped = useRef<unknown>(null);
+  useEffect(() => {
+    if (!drag?.landed) return;
+    if (cards !== dropped.current) {
+      setDrag(null);
+      return;
+    }
+    const timer = window.setTimeout(() => setDrag(null), LAND_MS);
+    return () => clearTimeout(timer);
+  }, [drag, cards]);
+
+  const onPointerDownCapture = useCallback(
+    (e: PointerEvent) => {
+      const i = latest.current;
+      if (e.button !== 0 || i.readOnly || e.shiftKey || e.ctrlKey || e.metaKey) return;
+      const target = e.target instanceof Element ? e.target : null;
+      // Handles start connections; only a press on a card's body drags.
+      if (!target || target.closest(".react-flow__handle")) return;
+      const element = target.closest(".react-flow__node");
+      const onPane = !element && target.classList.contains("react-flow__pane");
+      const id = element ? element.getAttribute("data-id") : onPane ? i.cardAt(e.clientX, e.clientY) : null;
+      const elements = i.elements();
+      const picked = elements.find((n) => n.id === id);
+      if (!picked?.selected || picked.type !== i.cardType) return;
+      const moving = elements.filter((n) => n.selected && n.draggable !== false);
+      if (moving.length < LAYER_DRAG_MIN) return;
+      // The library never sees this press (nor, prevented, the mouse events that would follow it):
+      // neither its drag of every selected element nor a selection rectangle starts.
+      e.stopPropagation();
+      e.preventDefault();
+      const pointer = e.pointerId;
+      const start = { x: e.clientX, y: e.clientY };
+      const zoom = i.zoom();
+      let started = false;
+      let frame = 0;
+      let last = start;
+      const offset = () => ({ dx: (last.x - start.x) / zoom, dy: (last.y - start.y) / zoom });
+      const place = () => {
+        frame = 0;
+        const { dx, dy } = offset();
+        const layer = layerRef.current;
+        if (layer) layer.style.transform = `translate(${dx}px, ${dy}px)`;
+      };
+      const move = (ev: globalThis.PointerEvent) => {
+        if (ev.pointerId !== pointer) return;
+        last = { x: ev.clientX, y: ev.clientY };
+        if (!started) {
+          if (Math.hypot(last.x - start.x, last.y - start.y) < DRAG_THRESHOLD) return;
+          started = true;
+          const ids = new Set(moving.filter((n) => n.type === i.cardType).map((n) => n.id));
+          setDrag({ ids, scene: i.sceneOf(ids), landed: false });
+        }
+        if (!frame) frame = requestAnimationFrame(place);
+      };
+      const up = (ev: globalThis.PointerEvent) => {
+        if (ev.pointerId !== pointer) return;
+        window.removeEventListener("pointermove", move, true);
+        window.removeEventListener("pointerup", up, true);
+        window.removeEventListener("pointercancel", up, true);
+        cancelAnimationFrame(frame);
+        if (!started) return;
+        last = { x: ev.clientX, y: ev.clientY };
+        place();
+        // The click that ends a drag selects nothing.
+        const swallow = (c: globalThis.MouseEvent) => c.stopPropagation();
+        window.addEventListener("click", swallow, { capture: true, once: true });
+        setTimeout(() => window.removeEventListener("click", swallow, true), 0);
+        const { dx, dy } = offset();
+        const now = latest.current;
+        dropped.current = now.cards;
+        setDrag((d) => d && { ...d, landed: true });
+        now.drop(movedElements(moving, dx, dy, now.snap));
+      };
+      window.addEventListener("pointermove", move, true);
+      window.addEventListener("pointerup", up, true);
+      window.addEventListener("pointercancel", up, true);
+    },
+    [latest],
+  );
+
+  return { drag, layerRef: layerRef as RefObject<HTMLCanvasElement | null>, onPointerDownCapture };
+}
