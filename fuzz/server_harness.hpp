@@ -105,8 +105,7 @@ inline void serve(std::string_view bytes) {
   }
   ::shutdown(fd, SHUT_WR);
   char in[65536];
-  while (::recv(fd, in, sizeof in, 0) > 0) {
-  }
+  while (::recv(fd, in, sizeof in, 0) > 0) {}
   ::close(fd);
   check(peak.load() - before <= kMemoryBudget, "serving one connection went beyond its memory budget");
 }
@@ -119,8 +118,7 @@ void* operator new(std::size_t n) {
   if (!p) throw std::bad_alloc();
   long now = fuzz::live.fetch_add(static_cast<long>(malloc_usable_size(p))) + static_cast<long>(malloc_usable_size(p));
   long seen = fuzz::peak.load(std::memory_order_relaxed);
-  while (now > seen && !fuzz::peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
-  }
+  while (now > seen && !fuzz::peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {}
   return p;
 }
 void operator delete(void* p) noexcept {

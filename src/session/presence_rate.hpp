@@ -31,8 +31,8 @@ class PresenceAllowance {
 
  private:
   PresenceRate rate_;
-  double tokens_;        // messages that may pass now
-  double overrun_ = 0;   // dropped messages not yet forgiven
+  double tokens_;         // messages that may pass now
+  double overrun_ = 0;    // dropped messages not yet forgiven
   Clock::time_point at_;  // when the buckets were last brought up to date
 };
 

@@ -5,7 +5,6 @@ stored state is read back through GET /api/graph. The cases run in order on one 
 import json
 
 from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 import support
