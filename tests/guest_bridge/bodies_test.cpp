@@ -46,11 +46,12 @@ TEST_F(BridgeBodies, ABodyWhereTheHostTakesNoneIsRefusedAtItsHeadAndNeverRead) {
       EXPECT_TRUE(seen.ends_with("bridge: request body too large")) << head;
     }
   }
-  // Over HTTP/2 a GET may send a body without telling its length: it goes no further.
-  auto got = http2(port, {.method = "GET", .target = "/api/ping", .body = "x"});
-  EXPECT_EQ(got.status, 400);
-  EXPECT_EQ(got.body, "bridge: request body too large");
   EXPECT_EQ(host_.request_count(), 0u);
+  // Over HTTP/2 a GET may send a body without telling its length: the server drops it unread,
+  // and the host gets the GET without it.
+  auto got = http2(port, {.method = "GET", .target = "/api/ping", .body = "x"});
+  EXPECT_EQ(got.status, 200);
+  EXPECT_EQ(host_.request_count(), 1u);
   // The same without a body passes.
   EXPECT_EQ(http1(port, {.target = "/api/ping"}).status, 200);
 }

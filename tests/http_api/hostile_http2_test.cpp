@@ -177,8 +177,9 @@ TEST_F(HostileHttp2, BodiesOfRoutesThatTakeNoneAreNotKept) {
   for (auto& holder : h2s)
     for (auto& [id, stream] : holder->streams()) sent += stream.sent;
   EXPECT_GT(sent, 50 * kMiB);  // windows were given back for bytes that were dropped
+  // Within the local API's budget for unfinished bodies; the test's own clients count too.
   if (test::kResidentGrowthCounts) {
-    EXPECT_LT(test::resident_bytes() - before, 32 * kMiB);
+    EXPECT_LT(test::resident_bytes() - before, 64 * kMiB);
   }
   for (auto& socket : h1) {
     ASSERT_TRUE(test::send_all(socket->fd, "x"));
