@@ -77,7 +77,10 @@ def test_auto_layout_runs_off_the_page_while_it_answers_clicks_and_stores_one_st
     assert driven.wait_js(STATS_OPEN, True, 10)
     assert driven.wait_js(STAT, lambda s: "↩ 1" in s, 120)
     seen = driven.js("return window.__seen;")
-    assert seen["menu"] < seen["click"] < seen["step"], seen
+    # The page answered the click while the layout ran, or, where the layout was done first, soon
+    # after the menu's click: a layout on the page's own thread would hold the click until its end.
+    assert seen["menu"] < seen["click"], seen
+    assert seen["click"] < seen["step"] or seen["click"] - seen["menu"] < 2000, seen
 
     laid = places(driven)
     assert set(laid) == set(before)

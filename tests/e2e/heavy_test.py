@@ -125,10 +125,11 @@ def test_deleting_everything_and_one_undo_bring_back_every_record(driven):
     steps_before = undo_steps(driven)
     select_all(driven)
     xdotool("key", "Delete")
-    wait_stored(driven, lambda g: not g["nodes"] and not g["edges"])
+    wait_stored(driven, lambda g: not g["nodes"] and not g["edges"] and not g["regions"])
     assert shown_on_screen(driven, False)
     xdotool("key", "ctrl+z")
-    after = wait_stored(driven, lambda g: len(g["nodes"]) == CARDS and len(g["edges"]) == len(before["edges"]))
+    after = wait_stored(driven, lambda g: len(g["nodes"]) == CARDS and len(g["edges"]) == len(before["edges"])
+                        and len(g["regions"]) == len(before["regions"]))
     assert shown_on_screen(driven, True)
     # Every node and edge with its parameter values, and the region with the cards it holds.
     assert after["nodes"] == before["nodes"]

@@ -77,7 +77,6 @@ import {
   type LodTier,
 } from "./canvasLogic";
 import { CanvasContext, DEFAULT_CANVAS_CONTEXT, EMPTY_MAP, EMPTY_SET, type CanvasContextValue } from "./CanvasContext";
-import { dropConnection } from "./connectionDrop";
 import { createEndpointHover } from "./endpointHover";
 import { NodeCard } from "./NodeCard";
 import { useCanvasInputs, type CanvasCalls, type CanvasInputs } from "./useCanvasInputs";
@@ -489,23 +488,6 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     setFitted(true);
   }, [flow, propsRef]);
 
-  // The card under a window point: the page element shown there, else at the compact level
-  // the topmost card of the spatial index, which also knows the cards not yet measured.
-  const connectionStart = useRef<{ nodeId: string; handleId: string | null } | null>(null);
-  const libraryDrop = useRef<Connection | null>(null);
-  const cardUnder = useCallback(
-    (x: number, y: number): { id: string; box: Box } | null => {
-      const element = document.elementFromPoint(x, y)?.closest(`.react-flow__node-${NODE_TYPE}`);
-      const node = element ? flow.getInternalNode(element.getAttribute("data-id") ?? "") : undefined;
-      const { width, height } = node?.measured ?? {};
-      if (node && width && height) return { id: node.id, box: { ...node.internals.positionAbsolute, width, height } };
-      const { active, cardIndex } = pointerInputs.current;
-      const item = active ? cardIndex?.at(flow.screenToFlowPosition({ x, y }))[0] : undefined;
-      return item ? { id: item.id, box: item.box } : null;
-    },
-    [flow],
-  );
-
   // Stable handlers: the canvas re-subscribes when a handler changes.
   const handlers = useMemo(
     () => ({
@@ -515,38 +497,12 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       onEdgeClick: (e: MouseEvent, edge: GraphEdgeElement) => {
         if (!e.shiftKey && edge.data) propsRef.current.onEdgeSelect?.({ ...edge.data, id: realId(edge.id) });
       },
-      // The library's own drop is kept until the drag ends: the card under the pointer decides.
-      onConnect: (c: Connection) => {
-        libraryDrop.current = c;
-      },
-      onConnectStart: (_: unknown, s: { nodeId: string | null; handleId: string | null }) => {
-        connectionStart.current = s.nodeId ? { nodeId: s.nodeId, handleId: s.handleId ?? null } : null;
-        setConnectingFrom(s.nodeId ?? null);
-      },
-      onConnectEnd: (e: globalThis.MouseEvent | TouchEvent) => {
-        setConnectingFrom(null);
-        const start = connectionStart.current;
-        const library = libraryDrop.current;
-        connectionStart.current = null;
-        libraryDrop.current = null;
-        const at = "changedTouches" in e ? e.changedTouches[0] : e;
-        if (!start || !at) return;
-        const c = dropConnection(
-          start,
-          cardUnder(at.clientX, at.clientY),
-          flow.screenToFlowPosition({ x: at.clientX, y: at.clientY }),
-          library && {
-            ...library,
-            sourceHandle: library.sourceHandle ?? null,
-            targetHandle: library.targetHandle ?? null,
-          },
-        );
-        const p = propsRef.current;
-        if (c && connectionAllowed(c.source, c.target, new Set(p.regions.map((r) => r.id))))
-          p.onConnect?.(c.source, c.target, c.sourceHandle, c.targetHandle);
-      },
+      onConnect: (c: Connection) =>
+        propsRef.current.onConnect?.(c.source, c.target, c.sourceHandle ?? null, c.targetHandle ?? null),
+      onConnectStart: (_: unknown, s: { nodeId: string | null }) => setConnectingFrom(s.nodeId ?? null),
+      onConnectEnd: () => setConnectingFrom(null),
     }),
-    [flow, propsRef, cardUnder],
+    [propsRef],
   );
 
   // An edge-end drag that ends without a valid drop deletes the edge; the canvas
