@@ -25,17 +25,14 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include <nghttp2/nghttp2.h>
 
 #include "app/app_state.hpp"
-#include "app/change_bus.hpp"
 #include "app/config_files.hpp"
-#include "app/tab_database.hpp"
-#include "commands/graph_export.hpp"
 #include "http_api/api_state.hpp"
+#include "http_api/hostile_fixture.hpp"
 #include "http_api/local_api_server.hpp"
 #include "net/http_message.hpp"
 #include "support/h2_holder.hpp"
@@ -52,7 +49,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::ClientRequest;
 
-constexpr const char* kToken = "s3cret";
+using test_fixture::kToken;
 
 using test::kResidentGrowthCounts;
 using test::resident_bytes;
@@ -125,25 +122,7 @@ int flood_streams(std::uint16_t port, int count, std::size_t body_bytes, const s
   return flood.refused;
 }
 
-class HostileClients : public ::testing::Test {
- protected:
-  void SetUp() override {
-    app = std::make_shared<SharedAppState>(AppState{"", dir.path(), {}});
-    ASSERT_TRUE(save_api_config(dir.path(), ApiConfig{true, kToken, 57321}));
-    auto opened = open_tab_database(*app->lock(), "Start", "00000000-0000-0000-0000-000000000001", graph_hash_of);
-    ASSERT_TRUE(opened) << opened.error();
-    auto started = start_local_api(ApiState{nullptr, app, bus}, 0);
-    ASSERT_TRUE(started) << started.error();
-    server = std::move(*started);
-    port = server->port();
-  }
-
-  test::TempDir dir;
-  std::shared_ptr<SharedAppState> app;
-  std::shared_ptr<ChangeBus> bus = std::make_shared<ChangeBus>();
-  std::unique_ptr<net::HttpServer> server;
-  std::uint16_t port = 0;
-};
+using HostileClients = test_fixture::GuardedLocalApi;
 
 TEST_F(HostileClients, TokenlessExpectContinueGetsItsRefusalFirst) {
   int fd = test::connect_loopback(port);

@@ -15,19 +15,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.hpp"
-#include "app/change_bus.hpp"
-#include "app/config_files.hpp"
-#include "app/tab_database.hpp"
-#include "commands/graph_export.hpp"
-#include "http_api/api_state.hpp"
-#include "http_api/local_api_server.hpp"
+#include "http_api/hostile_fixture.hpp"
 #include "net/http_message.hpp"
 #include "support/h2_frames.hpp"
 #include "support/h2_holder.hpp"
 #include "support/http_client.hpp"
 #include "support/resident.hpp"
-#include "support/temp_dir.hpp"
 
 namespace tes::http_api {
 namespace {
@@ -36,22 +29,11 @@ using namespace std::chrono_literals;
 using test::H2Reader;
 namespace h2 = test::h2;
 
-constexpr const char* kToken = "s3cret";
+using test_fixture::kToken;
 constexpr std::size_t kMiB = 1024uz * 1024;
 
-class HostileHttp2 : public ::testing::Test {
+class HostileHttp2 : public test_fixture::GuardedLocalApi {
  protected:
-  void SetUp() override {
-    app = std::make_shared<SharedAppState>(AppState{"", dir.path(), {}});
-    ASSERT_TRUE(save_api_config(dir.path(), ApiConfig{true, kToken, 57321}));
-    auto opened = open_tab_database(*app->lock(), "Start", "00000000-0000-0000-0000-000000000001", graph_hash_of);
-    ASSERT_TRUE(opened) << opened.error();
-    auto started = start_local_api(ApiState{nullptr, app, bus}, 0);
-    ASSERT_TRUE(started) << started.error();
-    server = std::move(*started);
-    port = server->port();
-  }
-
   // A guarded request, answered within a second.
   void expect_guarded_answer() {
     auto began = std::chrono::steady_clock::now();
@@ -60,11 +42,6 @@ class HostileHttp2 : public ::testing::Test {
     EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
   }
 
-  test::TempDir dir;
-  std::shared_ptr<SharedAppState> app;
-  std::shared_ptr<ChangeBus> bus = std::make_shared<ChangeBus>();
-  std::unique_ptr<net::HttpServer> server;
-  std::uint16_t port = 0;
   std::vector<net::Header> auth = {{"authorization", std::string("Bearer ") + kToken}};
 };
 
