@@ -16,6 +16,7 @@
 #include "records/inputs/edge_inputs.hpp"
 #include "util/random.hpp"
 #include "util/result.hpp"
+#include "util/scope_exit.hpp"
 #include "util/time.hpp"
 
 namespace tes {
@@ -27,8 +28,10 @@ std::string edge_query(std::string_view tail) { return db::select(kEdgeColumns, 
 std::string value_query(std::string_view tail) { return db::select(kEdgeParamValueColumns, "edge_param_values", tail); }
 
 // The edge's row, created now (so it lists last).
+// From the connection's cache: a batch of edges prepares the statement once.
 Status insert_edge_row(db::Connection& conn, const TesEdge& edge) {
-  db::Statement row = TRY(conn.prepare(edge_insert_sql()));
+  db::Statement& row = *TRY(conn.prepare_cached(edge_insert_sql()));
+  ScopeExit done([&] { row.reset(); });
   row.bind(db::bind_row(kEdgeColumns, row, edge), now_rfc3339());
   TRY(row.run());
   return {};
@@ -75,7 +78,12 @@ Status replace_edge_rows(db::Connection& conn, const TesEdge& edge) {
   // Replacing by id alone: a plain INSERT after the delete fails on an `external_id` held
   // by another edge instead of silently deleting that edge. The delete takes the stored
   // values with it (ON DELETE CASCADE).
-  TRY(conn.execute("DELETE FROM edges WHERE id = ?1", edge.id));
+  {
+    db::Statement& remove = *TRY(conn.prepare_cached("DELETE FROM edges WHERE id = ?1"));
+    ScopeExit done([&] { remove.reset(); });
+    remove.bind(1, edge.id);
+    TRY(remove.run());
+  }
   TRY(insert_edge_row(conn, edge));
   for (const EdgeParamValue& value : edge.param_values)
     TRY(insert_edge_param_value(conn, edge.id, value.param_def_id, value.value, value.is_enabled, true));

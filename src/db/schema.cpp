@@ -209,11 +209,14 @@ constexpr std::string_view kIndexes[] = {
     "external_id IS NOT NULL",
 };
 
-// A node's links, media and parameter values are read and deleted by node.
+// A node's links, media, parameter values and edges are read and deleted by node (deleting a node
+// deletes its edges through the foreign keys: without these, each delete reads every edge).
 constexpr std::string_view kNodeIdIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_node_links_node_id ON node_links(node_id)",
     "CREATE INDEX IF NOT EXISTS idx_node_media_node_id ON node_media(node_id)",
     "CREATE INDEX IF NOT EXISTS idx_node_param_values_node_id ON node_param_values(node_id)",
+    "CREATE INDEX IF NOT EXISTS idx_edges_source_id ON edges(source_id)",
+    "CREATE INDEX IF NOT EXISTS idx_edges_target_id ON edges(target_id)",
 };
 
 }  // namespace

@@ -46,9 +46,10 @@ constexpr const char* kRelayHandler = "tessarinTop";
 constexpr const char* kForeignCaller = "commands are accepted from Tessarin's own top-level page only";
 
 // In the relay's world of the top frame: takes the page's calls (CustomEvent "tessarin:call" with
-// JSON {id, cmd, args}) to the handler and hands each envelope back as "tessarin:reply" {id, reply},
-// or, for an answer that came as JSON text, as the id, a space and the text untouched (a large
-// answer is neither quoted into another JSON text here nor read out of one in the page).
+// the text "ID CMD ARGS-JSON") to the handler as {cmd, argsJson}, the arguments' JSON text untouched
+// (a large argument list is neither read into objects here nor copied as objects to the shell), and
+// hands each envelope back as "tessarin:reply" {id, reply}, or, for an answer that came as JSON
+// text, as the id, a space and the text untouched.
 constexpr const char* kRelayScript = R"js((() => {
   const handler = window.webkit.messageHandlers.tessarinTop;
   const answer = (id, reply) => {
@@ -56,15 +57,15 @@ constexpr const char* kRelayScript = R"js((() => {
     window.dispatchEvent(new CustomEvent("tessarin:reply", { detail }));
   };
   window.addEventListener("tessarin:call", (event) => {
-    let call;
-    try {
-      call = JSON.parse(event.detail);
-    } catch {
-      return;
-    }
-    handler.postMessage({ cmd: call.cmd, args: call.args }).then(
-      (reply) => answer(call.id, reply),
-      (err) => answer(call.id, { ok: false, error: String(err && err.message ? err.message : err) }));
+    const call = event.detail;
+    if (typeof call !== "string") return;
+    const idEnd = call.indexOf(" ");
+    const cmdEnd = idEnd < 0 ? -1 : call.indexOf(" ", idEnd + 1);
+    if (cmdEnd < 0) return;
+    const id = Number(call.slice(0, idEnd));
+    handler.postMessage({ cmd: call.slice(idEnd + 1, cmdEnd), argsJson: call.slice(cmdEnd + 1) }).then(
+      (reply) => answer(id, reply),
+      (err) => answer(id, { ok: false, error: String(err && err.message ? err.message : err) }));
   });
 })();)js";
 
@@ -103,7 +104,8 @@ constexpr const char* kPostScript = R"js((() => {
     new Promise((resolve) => {
       const id = ++last;
       pending.set(id, resolve);
-      const detail = JSON.stringify({ id, cmd: message.cmd, args: message.args });
+      const args = message.args === undefined ? "{}" : JSON.stringify(message.args);
+      const detail = id + " " + message.cmd + " " + args;
       window.dispatchEvent(new CustomEvent("tessarin:call", { detail }));
     });
   Object.defineProperty(window, "__tessarinPost", { value: post });
@@ -131,12 +133,18 @@ void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessag
     }
     std::string cmd = take_string(jsc_value_to_string(cmd_value));
     g_object_unref(cmd_value);
-    JSCValue* args = jsc_value_object_get_property(message, "args");
+    JSCValue* args_text = jsc_value_object_get_property(message, "argsJson");
+    std::string args_json = jsc_value_is_string(args_text) ? take_string(jsc_value_to_string(args_text)) : "";
+    g_object_unref(args_text);
+    if (args_json.empty()) args_json = "null";
     if (cmd.starts_with("shell:")) {
+      // The shell's own operations read their few arguments as an object.
+      JSCContext* context = jsc_value_get_context(message);
+      JSCValue* args = jsc_value_new_from_json(context, args_json.c_str());
+      if (!args) args = jsc_value_new_undefined(context);
       run_shell_op(shell, cmd, args, reply);
+      g_object_unref(args);
     } else {
-      std::string args_json = jsc_value_is_undefined(args) ? "{}" : take_string(jsc_value_to_json(args, 0));
-      if (args_json.empty()) args_json = "null";
       // The answer may come from another thread; it is delivered on the main thread.
       auto guard = std::make_shared<MainThreadRelease>(reply);
       CommandAnswer answer = [guard](Result<std::string> result) {
@@ -147,7 +155,6 @@ void on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessag
       };
       if (!shell.parts.handler(cmd, args_json, answer)) reply->reject(command_not_found(cmd));
     }
-    g_object_unref(args);
   });
 }
 

@@ -49,9 +49,14 @@ bool gl_is_software() {
 
 }  // namespace
 
-void choose_painting() {
-  if (g_getenv(kCpuPainting) || !gl_is_software()) return;
-  g_setenv(kCpuPainting, "1", FALSE);
+bool choose_painting() {
+  bool software = gl_is_software();
+  if (software && !g_getenv(kCpuPainting)) g_setenv(kCpuPainting, "1", FALSE);
+  return software;
+}
+
+void choose_compositing(WebKitSettings* settings, bool software_gl) {
+  if (software_gl) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 }  // namespace tes::shell

@@ -109,7 +109,7 @@ void set_window_icon(const AppContext& ctx) {
 void create_main_window(Shell& shell) {
   const auto& ctx = shell.parts.context;
   const auto& cfg = ctx.main_window;
-  choose_painting();
+  const bool software_gl = choose_painting();
   // Under automation (tests only) the engine writes the page's console to the error stream:
   // it goes out through the relay, join tokens masked. The engine's processes start later and
   // inherit it; this process's own lines take the same way.
@@ -144,6 +144,7 @@ void create_main_window(Shell& shell) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  choose_compositing(settings, software_gl);
   // Under automation (tests only) the page's console is written out (to the error stream).
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, shell.parts.automation);
 

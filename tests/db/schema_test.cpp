@@ -57,8 +57,8 @@ TEST_F(SchemaTest, NewDatabaseHasTablesIndexesBuiltinsAndMarkers) {
                      "node_param_options", "node_param_values", "edge_param_defs", "edge_param_options",
                      "edge_param_values", "regions", "node_media"}));
   EXPECT_EQ(texts(conn, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%' ORDER BY name"),
-            (Strings{"idx_edges_external_id", "idx_node_links_node_id", "idx_node_media_node_id",
-                     "idx_node_param_values_node_id", "idx_nodes_external_id"}));
+            (Strings{"idx_edges_external_id", "idx_edges_source_id", "idx_edges_target_id", "idx_node_links_node_id",
+                     "idx_node_media_node_id", "idx_node_param_values_node_id", "idx_nodes_external_id"}));
   EXPECT_EQ(texts(conn, "SELECT name FROM pragma_table_info('nodes')"),
             (Strings{"id",          "title",           "description",      "event_date",       "date_added",  "x",
                      "y",           "color",           "confidence",       "impact_magnitude", "external_id", "tags",

@@ -1,7 +1,9 @@
 // The cards of a large selection while it is dragged: painted once, when the drag starts, into
 // one canvas over the view and a margin around it, then moved as a whole by the drag's offset.
+// The canvas lies over the view in screen pixels, not in the view's scaled layer, where it would be
+// an element of its size in canvas units (at zoom 0.1 ten times the screen each way) painted scaled.
 
-import { useReactFlowStoreApi, ViewportPortal } from "@xyflow/react";
+import { useReactFlowStoreApi } from "@xyflow/react";
 import { useLayoutEffect, type RefObject } from "react";
 import { currentView } from "./CompactLayer";
 import { layerContext, paintSlices } from "./compactPainter";
@@ -30,10 +32,10 @@ export function DragLayer({
     canvas.width = Math.ceil(area.width * view.zoom * ratio);
     canvas.height = Math.ceil(area.height * view.zoom * ratio);
     Object.assign(canvas.style, {
-      left: `${area.x}px`,
-      top: `${area.y}px`,
-      width: `${area.width}px`,
-      height: `${area.height}px`,
+      left: `${area.x * view.zoom + view.x}px`,
+      top: `${area.y * view.zoom + view.y}px`,
+      width: `${area.width * view.zoom}px`,
+      height: `${area.height * view.zoom}px`,
       transform: "",
     });
     const ctx = layerContext(canvas);
@@ -42,9 +44,5 @@ export function DragLayer({
     while (!slices.next().done);
     canvas.dataset.cards = String(scene.cards.length);
   }, [scene, canvasRef, viewportStore]);
-  return (
-    <ViewportPortal>
-      <canvas ref={canvasRef} className="drag-layer" style={{ display: scene ? undefined : "none" }} />
-    </ViewportPortal>
-  );
+  return <canvas ref={canvasRef} className="drag-layer" style={{ display: scene ? undefined : "none" }} />;
 }

@@ -93,11 +93,11 @@ export function useSelectionDrag<N extends Node>(inputs: SelectionDragInputs<N>)
       let frame = 0;
       let last = start;
       const offset = () => ({ dx: (last.x - start.x) / zoom, dy: (last.y - start.y) / zoom });
+      // The layer lies over the view in screen pixels: it moves as far as the pointer did.
       const place = () => {
         frame = 0;
-        const { dx, dy } = offset();
         const layer = layerRef.current;
-        if (layer) layer.style.transform = `translate(${dx}px, ${dy}px)`;
+        if (layer) layer.style.transform = `translate(${last.x - start.x}px, ${last.y - start.y}px)`;
       };
       const move = (ev: globalThis.PointerEvent) => {
         if (ev.pointerId !== pointer) return;
