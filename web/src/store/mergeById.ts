@@ -11,6 +11,18 @@ export interface HasId {
  * on its way to the host is not undone by an answer that does not know it yet.
  * The result is always a new list.
  */
+// The JSON text of a local item, made once: local items live on from reload to reload, and records are
+// never changed in place, so each is written out only the first time it is compared.
+const texts = new WeakMap<object, string>();
+function textOf(item: object): string {
+  let text = texts.get(item);
+  if (text === undefined) {
+    text = JSON.stringify(item);
+    texts.set(item, text);
+  }
+  return text;
+}
+
 export function mergeById<T extends HasId>(current: readonly T[], fresh: readonly T[], keep: ReadonlySet<string>): T[] {
   const byId = new Map<string, T>();
   for (const item of current) byId.set(item.id, item);
@@ -19,7 +31,7 @@ export function mergeById<T extends HasId>(current: readonly T[], fresh: readonl
   for (const item of fresh) {
     freshIds.add(item.id);
     const mine = byId.get(item.id);
-    if (mine !== undefined && (keep.has(item.id) || JSON.stringify(mine) === JSON.stringify(item))) {
+    if (mine !== undefined && (keep.has(item.id) || textOf(mine) === JSON.stringify(item))) {
       out.push(mine);
     } else {
       out.push(item);
