@@ -1,7 +1,7 @@
 """Pointer gestures at a hand's pace in the real window, sent as real X events through XTEST, as a
 mouse sends them: a connection dragged from a card's handle and dropped on the card two rows down
 joins that card wherever on it the drop lands, at the compact level and at the full one; a click
-0.1 s after the pointer reaches a compact card reaches that card; and edges drawn at zoom 0.19
+0.1 s after the pointer reaches a card reaches that card, at the compact level and just above it; and edges drawn at zoom 0.19
 keep their weights and label boxes beside the page's own edges at 0.2. One app start, in order."""
 import json
 import math
@@ -208,13 +208,18 @@ def test_at_the_full_level_a_connection_dropped_on_a_card_two_rows_down_joins_th
     assert got == want, got
 
 
-def test_a_click_0_1_s_after_the_pointer_reaches_a_compact_card_reaches_that_card(driven):
+# The zooms of the early clicks: the compact level, and just above it, where full cards may still
+# be joining the page as elements.
+EARLY_CLICK_ZOOMS = [0.15, 0.3]
+
+
+@pytest.mark.parametrize("zoom", EARLY_CLICK_ZOOMS)
+def test_a_click_0_1_s_after_the_pointer_reaches_a_card_reaches_that_card(driven, zoom):
     xp = xpointer(driven)
     close_panel(driven)
+    xp.move(*on_screen(view(driven), -300, -300))
+    zoom_to(driven, zoom)
     v = view(driven)
-    if v["zoom"] >= 0.2:
-        zoom_to(driven, 0.15)
-        v = view(driven)
     nodes = nodes_by_title(driven)
     menus, selected = [], []
     for i in range(5):
