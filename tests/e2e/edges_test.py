@@ -1,6 +1,6 @@
-"""Edges in the real window: selecting, waypoints in the "waypoints" and "orthogonal" modes,
-the quick note, reconnecting and deleting by an end, and the weight legend. The cases run in
-order on one app start."""
+"""Edges in the real window: selecting, the pointer beside an edge, waypoints in the "waypoints"
+and "orthogonal" modes, the quick note, reconnecting and deleting by an end, and the weight
+legend. The cases run in order on one app start."""
 import json
 import os
 import time
@@ -94,6 +94,25 @@ def test_clicking_an_edge_selects_it(driven):
     # The drawn box's outline runs half a pixel inside its edge.
     assert abs(x + w / 2 - ex - ew / 2) < 0.5 and abs(y + h / 2 - ey - eh / 2) < 0.5
     assert abs(w + zoom - ew) < 0.5 and abs(h + zoom - eh) < 0.5, (drawn, shown, zoom)
+
+
+ENDPOINTS = ("return [...document.querySelectorAll('.node-card--endpoint .node-card__title')]"
+             ".map((t) => t.textContent).sort();")
+
+
+def test_the_pointer_just_beside_an_unselected_edge_marks_its_end_cards(driven):
+    # Off every card and edge first, which also clears the selection.
+    at(driven, line_point(driven, 0.5)).move_by_offset(0, 200).click().perform()
+    assert driven.wait_js(STROKE, "#ffffff", 5, EDGE["id"]) == "#ffffff"
+    assert driven.js(ENDPOINTS) == []
+    # Six canvas units below the line's middle: off the drawn line, inside the band that detects the pointer.
+    zoom = driven.js(ZOOM)
+    point = line_point(driven, 0.5)
+    at(driven, {"x": point["x"], "y": point["y"] + 6 * zoom}).pause(0.3).perform()
+    assert driven.wait_js(ENDPOINTS, ["A", "B"], 5) == ["A", "B"]
+    at(driven, {"x": point["x"], "y": point["y"] + 200}).pause(0.3).perform()
+    assert driven.wait_js(ENDPOINTS, [], 5) == []
+    select_edge(driven)
 
 
 def test_waypoints_are_added_by_a_click_moved_by_a_drag_and_removed_by_a_double_click(driven):

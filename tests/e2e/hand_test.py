@@ -1,7 +1,7 @@
 """Pointer gestures at a hand's pace in the real window, sent as real X events through XTEST, as a
 mouse sends them: a connection dragged from a card's handle and dropped on the card two rows down
 joins that card wherever on it the drop lands, at the compact level and at the full one; a click
-0.1 s after the pointer reaches a compact card reaches that card; and edges drawn at zoom 0.19
+0.1 s after the pointer reaches a card reaches that card, at the compact level and just above it; and edges drawn at zoom 0.19
 keep their weights and label boxes beside the page's own edges at 0.2. One app start, in order."""
 import json
 import math
@@ -148,9 +148,16 @@ def drop(driven, xp, v, source, at):
     """A handle drag as a hand makes it: the pointer rests on the source card, presses its right
     handle, moves to the drop point in six steps, holds still 0.4 s and lets go. The edges it stored."""
     before = {e["id"] for e in graph(driven)["edges"]}
+    # A new edge opens its panel over the canvas's right side; the hand closes it first.
+    close_panel(driven)
     live = hover(driven, xp, v, source)
-    time.sleep(0.3)
-    live = driven.js(LIVE, source)
+    # The hovered card opens its details after 0.3 s, which moves its right handle: the hand
+    # presses where it sees the handle once the card has stopped changing.
+    for _ in range(20):
+        time.sleep(0.15)
+        live, last = driven.js(LIVE, source), live
+        if live == last:
+            break
     xp.drag(live["hx"], live["hy"], at[0] - live["hx"], at[1] - live["hy"], steps=6, hold_s=0.4)
     support.wait_for(lambda: len(graph(driven)["edges"]) > len(before), 1.2)
     time.sleep(0.3)
@@ -196,20 +203,23 @@ def test_at_the_compact_level_a_connection_dropped_on_a_card_two_rows_down_joins
     assert got == want, got
 
 
-@pytest.mark.xfail(reason="the full level still takes the canvas library's nearest handle, which can be a "
-                   "neighbour's: the drop rule in canvas/connectionDrop.ts is not wired in yet", strict=False)
 def test_at_the_full_level_a_connection_dropped_on_a_card_two_rows_down_joins_that_card(driven):
     got, want = drops_at(driven, 0.5)
     assert got == want, got
 
 
-def test_a_click_0_1_s_after_the_pointer_reaches_a_compact_card_reaches_that_card(driven):
+# The zooms of the early clicks: the compact level, and just above it, where full cards may still
+# be joining the page as elements.
+EARLY_CLICK_ZOOMS = [0.15, 0.3]
+
+
+@pytest.mark.parametrize("zoom", EARLY_CLICK_ZOOMS)
+def test_a_click_0_1_s_after_the_pointer_reaches_a_card_reaches_that_card(driven, zoom):
     xp = xpointer(driven)
     close_panel(driven)
+    xp.move(*on_screen(view(driven), -300, -300))
+    zoom_to(driven, zoom)
     v = view(driven)
-    if v["zoom"] >= 0.2:
-        zoom_to(driven, 0.15)
-        v = view(driven)
     nodes = nodes_by_title(driven)
     menus, selected = [], []
     for i in range(5):

@@ -77,6 +77,7 @@ import {
   type LodTier,
 } from "./canvasLogic";
 import { CanvasContext, DEFAULT_CANVAS_CONTEXT, EMPTY_MAP, EMPTY_SET, type CanvasContextValue } from "./CanvasContext";
+import { useConnectionDrop } from "./useConnectionDrop";
 import { createEndpointHover } from "./endpointHover";
 import { NodeCard } from "./NodeCard";
 import { useCanvasInputs, type CanvasCalls, type CanvasInputs } from "./useCanvasInputs";
@@ -497,13 +498,20 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       onEdgeClick: (e: MouseEvent, edge: GraphEdgeElement) => {
         if (!e.shiftKey && edge.data) propsRef.current.onEdgeSelect?.({ ...edge.data, id: realId(edge.id) });
       },
-      onConnect: (c: Connection) =>
-        propsRef.current.onConnect?.(c.source, c.target, c.sourceHandle ?? null, c.targetHandle ?? null),
-      onConnectStart: (_: unknown, s: { nodeId: string | null }) => setConnectingFrom(s.nodeId ?? null),
-      onConnectEnd: () => setConnectingFrom(null),
     }),
     [propsRef],
   );
+  const connection = useConnectionDrop({
+    screenToFlowPosition: flow.screenToFlowPosition,
+    cardClass: `react-flow__node-${NODE_TYPE}`,
+    cardIndex: () => pointerInputs.current.cardIndex,
+    onConnect: (c) => {
+      const p = propsRef.current;
+      if (connectionAllowed(c.source, c.target, new Set(p.regions.map((r) => r.id))))
+        p.onConnect?.(c.source, c.target, c.sourceHandle, c.targetHandle);
+    },
+    onConnecting: setConnectingFrom,
+  });
 
   // An edge-end drag that ends without a valid drop deletes the edge; the canvas
   // reports the end either way, so whether it reconnected is tracked here.
@@ -655,6 +663,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       paramDefs: activeParamDefs,
       edgeCounts: counts,
       capturedIds: regionCanvas.capturedIds,
+      capturedEdgeIds: regionCanvas.capturedEdgeIds,
       selectedNodeIds: selectedCardSet,
       selectedEdgeIds: selectedEdgeSet,
       highlightedNodeIds: highlightedNodeIds ?? EMPTY_SET,
@@ -674,6 +683,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       activeParamDefs,
       counts,
       regionCanvas.capturedIds,
+      regionCanvas.capturedEdgeIds,
       selectedCardSet,
       selectedEdgeSet,
       highlightedNodeIds,
@@ -896,12 +906,12 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
           onPaneContextMenu={menus.handlers.onPaneContextMenu}
           onNodeContextMenu={menus.handlers.onNodeContextMenu}
           onEdgeContextMenu={menus.handlers.onEdgeContextMenu}
-          onConnect={handlers.onConnect}
+          onConnect={connection.onConnect}
           onReconnectStart={reconnect.onReconnectStart}
           onReconnect={reconnect.onReconnect}
           onReconnectEnd={reconnect.onReconnectEnd}
-          onConnectStart={handlers.onConnectStart}
-          onConnectEnd={handlers.onConnectEnd}
+          onConnectStart={connection.onConnectStart}
+          onConnectEnd={connection.onConnectEnd}
           onMove={onMove}
           onMoveEnd={onMove}
           onInit={onInit}

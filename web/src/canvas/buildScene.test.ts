@@ -53,6 +53,7 @@ function inputs(over: Partial<SceneInputs> = {}, boxes: Record<string, Box> = {}
     paramDefs,
     edgeCounts: counts,
     capturedIds: none,
+    capturedEdgeIds: none,
     selectedNodeIds: none,
     selectedEdgeIds: none,
     highlightedNodeIds: none,
@@ -113,6 +114,7 @@ describe("a scene made again", () => {
       ["a", "b", "c"],
       [],
     ],
+    ["a captured edge remakes that edge only", { capturedEdgeIds: new Set(["bc"]) }, {}, ["a", "b", "c"], ["ab"]],
     ["a selected edge remakes that edge only", { selectedEdgeIds: new Set(["bc"]) }, {}, ["a", "b", "c"], ["ab"]],
     ["a hovered edge's ends remake those cards", { endpointIds: new Set(["a", "b"]) }, {}, ["c"], ["ab", "bc"]],
     ["another routing mode remakes every edge", { mode: "orthogonal" }, {}, ["a", "b", "c"], []],
@@ -126,5 +128,18 @@ describe("a scene made again", () => {
     const back = buildScene(inputs());
     expect(back.edges.map((e) => e.path)).toEqual(first.edges.map((e) => e.path));
     expect(back.cards.map((c) => c.box)).toEqual(first.cards.map((c) => c.box));
+  });
+});
+
+describe("an edge's label box in the scene", () => {
+  it("carries the lock badge of a captured edge as one more line, below its quick note", () => {
+    const noted = drawnAsStored([{ ...records[0], label: "lag" }]);
+    const plain = buildScene(inputs({ drawn: noted })).edges[0].label;
+    const locked = buildScene(inputs({ drawn: noted, capturedEdgeIds: new Set(["ab"]) })).edges[0].label;
+    expect(locked.lines).toEqual([...plain.lines, expect.any(Number)]);
+    expect(locked.box.height).toBeGreaterThan(plain.box.height);
+    // An empty box of a captured edge still shows the badge.
+    const empty = buildScene(inputs({ capturedEdgeIds: new Set(["bc"]) })).edges[1].label;
+    expect(empty.lines).toHaveLength(1);
   });
 });

@@ -32,6 +32,8 @@ export interface SceneInputs {
   paramDefs: readonly NodeParamDef[];
   edgeCounts: ReadonlyMap<string, number>;
   capturedIds: ReadonlySet<string>;
+  /** Edges whose two ends a locked region holds: their label box carries the lock badge. */
+  capturedEdgeIds: ReadonlySet<string>;
   selectedNodeIds: ReadonlySet<string>;
   selectedEdgeIds: ReadonlySet<string>;
   highlightedNodeIds: ReadonlySet<string>;
@@ -159,6 +161,7 @@ interface EdgeMade {
   tracing: boolean;
   traced: boolean;
   paramLabel: string | null;
+  captured: boolean;
   edge: SceneEdge;
 }
 const madeEdges = new WeakMap<TesEdge, EdgeMade>();
@@ -182,6 +185,7 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
     tracing: inputs.traceEdgeIds.size > 0 || inputs.traceNodeIds.size > 0,
     traced: inputs.traceEdgeIds.has(edge.id),
     paramLabel: inputs.values.getEdgeLabel(edge),
+    captured: inputs.capturedEdgeIds.has(edge.id),
   };
   const old = madeEdges.get(edge);
   if (old && unchanged<Omit<EdgeMade, "edge">>(old, made)) return old.edge;
@@ -195,7 +199,7 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
       x: route.label.x,
       y: route.label.y + (labelDropsBelowHandle(inputs.mode, made.selected, waypoints.length) ? 20 : 0),
     },
-    { paramLabel: made.paramLabel, note: edge.label },
+    { paramLabel: made.paramLabel, note: edge.label, captured: made.captured },
   );
   const scene: SceneEdge = {
     id: d.id,

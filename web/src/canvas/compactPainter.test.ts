@@ -63,6 +63,7 @@ const edges = [
 const nodes = edges.flatMap((e, i) => [node(e.sourceId, 0, i * 200), node(e.targetId, 1200, i * 200)]);
 const marks = [
   "capturedIds",
+  "capturedEdgeIds",
   "selectedNodeIds",
   "selectedEdgeIds",
   "highlightedNodeIds",

@@ -35,6 +35,13 @@ describe("a dropped connection", () => {
     expect(dropConnection(from, { id: "a", box }, { x: 90, y: 295 }, above)).toBeNull();
   });
 
+  it("exactly on a handle is the library's choice, which is that handle, or nothing on the card it started from", () => {
+    const left = { ...above, target: "under", targetHandle: "left" };
+    // On the left handle, which straddles the card's edge, though the top side is nearer inside the box.
+    expect(dropConnection(from, { id: "under", box }, { x: 6, y: 283 }, left, true)).toBe(left);
+    expect(dropConnection(from, { id: "a", box }, { x: 90, y: 281 }, null, true)).toBeNull();
+  });
+
   it("off every card is the library's choice: a handle within its reach, or nothing", () => {
     expect(dropConnection(from, null, { x: 90, y: 250 }, above)).toBe(above);
     expect(dropConnection(from, null, { x: 900, y: 900 }, null)).toBeNull();

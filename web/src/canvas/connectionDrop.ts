@@ -27,18 +27,20 @@ export function nearestSide(card: Box, p: Point): Side {
 }
 
 /**
- * The connection a drop at `point` makes, started at a handle of `from`: on a card (`under`,
- * the topmost card there) to that card, at the handle of its side nearest the pointer (the
- * library's handle bounds may be estimates); none on the card it started from; off every card
- * the library's own choice (a handle within its reach), or none.
+ * The connection a drop at `point` makes, started at a handle of `from`: exactly on a handle
+ * (`onHandle`) the library's own choice, which is that handle; on a card (`under`, the topmost
+ * card there) to that card, at the handle of its side nearest the pointer (the library's handle
+ * bounds may be estimates); none on the card it started from; off every card the library's own
+ * choice (a handle within its reach), or none.
  */
 export function dropConnection(
   from: { nodeId: string; handleId: string | null },
   under: { id: string; box: Box } | null,
   point: Point,
   library: DropConnection | null,
+  onHandle = false,
 ): DropConnection | null {
-  if (!under || !containsPoint(under.box, point)) return library;
+  if (onHandle || !under || !containsPoint(under.box, point)) return library;
   if (under.id === from.nodeId) return null;
   return {
     source: from.nodeId,

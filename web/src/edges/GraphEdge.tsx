@@ -243,6 +243,7 @@ function GraphEdgeView(props: EdgeProps<GraphEdgeElement>) {
   return (
     <>
       <g onMouseEnter={() => hover(true)} onMouseLeave={() => hover(false)}>
+        {/* Hidden (its style), so the page never paints it: a transparent stroke this wide still costs a paint. */}
         <path d={route.path} fill="none" stroke="transparent" strokeWidth={20} className="edge-hover-band" />
         <g style={lineStyle}>
           <path
