@@ -56,7 +56,8 @@ bool choose_painting() {
 }
 
 void choose_compositing(WebKitSettings* settings, bool software_gl) {
-  if (software_gl) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  if (software_gl)
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 }  // namespace tes::shell
