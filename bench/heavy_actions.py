@@ -173,9 +173,12 @@ class Round(fps.Round):
 
         if "drag" in self.actions:
             select_all()
-            moved = DRAG_PX / zoom
 
             def stored_moved():
+                # The cards move with the pointer over the map: by the drag plus what the view panned
+                # meanwhile (the canvas library pans when a dragged card nears the view's edge).
+                panned = tx - fps.answer(driven, TRANSFORM)[0]
+                moved = (DRAG_PX + panned) / zoom
                 return all(abs(stored_node(driven, n["id"])["x"] - n["x"] - moved) < 30 for n in (picked, last))
 
             self.timed(driven, memory, "drag", lambda: pointer.drag(px, py, DRAG_PX, 0, steps=DRAG_STEPS),

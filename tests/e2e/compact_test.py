@@ -294,8 +294,6 @@ PAINTED = ("const c = document.querySelector('.react-flow__viewport canvas.compa
            "return [Number(c.dataset.cards), Number(c.dataset.paints)];")
 
 
-@pytest.mark.xfail(reason="a change at fit-all on 2,000 cards still takes over a second to reach the drawn "
-                   "layer: the graph's reload and the canvas's render cost most of it", strict=False)
 def test_a_change_through_the_api_at_fit_all_reaches_the_drawn_layer_within_a_second(driven):
     # The 2,000-card map of the case before, shown whole again.
     driven.driver.refresh()

@@ -14,6 +14,38 @@ from selenium.webdriver.common.options import ArgOptions
 import support
 
 
+# The window composites nothing where GL is drawn in software, and then the engine takes a screenshot
+# after its next rendering update, which a still page never makes: an invisible pixel that changes for
+# a moment brings one.
+NUDGE = """
+let dot = document.getElementById('e2e-screenshot-nudge');
+if (!dot) {
+  dot = document.createElement('div');
+  dot.id = 'e2e-screenshot-nudge';
+  Object.assign(dot.style, {position: 'fixed', left: '0', top: '0', width: '1px', height: '1px',
+                            opacity: '0.01', pointerEvents: 'none', zIndex: '2147483647'});
+  document.documentElement.appendChild(dot);
+}
+const end = performance.now() + 1500;
+const tick = () => {
+  dot.style.background = dot.style.background === 'black' ? 'white' : 'black';
+  if (performance.now() < end) requestAnimationFrame(tick);
+};
+requestAnimationFrame(tick);
+"""
+
+
+class WindowDriver(webdriver.Remote):
+    """A Selenium session whose screenshots come whatever the page does meanwhile."""
+
+    def get_screenshot_as_base64(self):
+        try:
+            self.execute_script(NUDGE)
+        except WebDriverException:
+            pass  # a page on its way still paints when it arrives
+        return super().get_screenshot_as_base64()
+
+
 def pytest_addoption(parser):
     parser.addoption("--app", required=True, help="the tessarin binary")
     parser.addoption("--xclose", required=True, help="the helper that sends a window its close")
@@ -104,7 +136,7 @@ class Driven:
         if self.exit_file and os.path.exists(self.exit_file):
             os.remove(self.exit_file)
         caps = {"webkitgtk:browserOptions": {"binary": self.binary, "args": []}}
-        self.driver = webdriver.Remote(command_executor=self.url, options=PlainCapabilities(caps))
+        self.driver = WindowDriver(command_executor=self.url, options=PlainCapabilities(caps))
         self.driver.set_script_timeout(30)
 
     def exit_code(self, timeout=30):
