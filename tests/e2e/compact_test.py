@@ -11,7 +11,6 @@ import os
 import time
 import uuid
 
-import pytest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 
