@@ -7,13 +7,16 @@
 // within its bounds).
 #include <malloc.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -32,6 +35,14 @@ inline void reset_peak() { peak.store(live.load()); }
 inline void check(bool ok, const char* what) {
   if (!ok) {
     std::fprintf(stderr, "check failed: %s\n", what);
+    std::abort();
+  }
+}
+
+// A failed call of the harness's own, with what the system said.
+inline void check_call(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "check failed: %s: %s\n", what, std::strerror(errno));
     std::abort();
   }
 }
@@ -89,23 +100,41 @@ inline void serve(std::string_view bytes) {
   reset_peak();
   const long before = live.load();
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  check(fd >= 0, "socket");
+  check_call(fd >= 0, "socket");
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(port);
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  check(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0, "connect");
+  // libFuzzer's alarm for its time-out interrupts the calls below now and then (at thousands
+  // of inputs a second the loopback holds tens of thousands of ports in TIME_WAIT, and a
+  // connect may wait there for a retried SYN): they go on where they were.
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    check_call(errno == EINTR, "connect");
+    pollfd done{fd, POLLOUT, 0};
+    int ready = 0;
+    while ((ready = ::poll(&done, 1, 5000)) < 0 && errno == EINTR) {}
+    int error = 0;
+    socklen_t size = sizeof error;
+    check_call(ready == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0, "connect");
+    errno = error;
+    check_call(error == 0, "connect");
+  }
   timeval wait{5, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
   while (!bytes.empty()) {
     auto n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   ::shutdown(fd, SHUT_WR);
   char in[65536];
-  while (::recv(fd, in, sizeof in, 0) > 0) {}
+  for (;;) {
+    auto n = ::recv(fd, in, sizeof in, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+  }
   ::close(fd);
   check(peak.load() - before <= kMemoryBudget, "serving one connection went beyond its memory budget");
 }

@@ -1,5 +1,7 @@
 #include "net/runtime.hpp"
 
+#include <openssl/ssl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -18,6 +20,17 @@
 namespace tes::net {
 
 namespace asio = boost::asio;
+
+namespace {
+
+// The loops run on detached threads until the process ends, and TLS connections on them may
+// still be closing then. OpenSSL must not clean itself up at exit beneath them: a context
+// freed after that skips its ex-data destructors (the pinned verifier leaked), and a
+// handshake could meet freed tables. Asked for before main, ahead of any other use of the
+// library, since only its first initialisation decides.
+[[maybe_unused]] const bool tls_library_kept_until_exit = OPENSSL_init_ssl(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+
+}  // namespace
 
 struct Runtime::Impl {
   using Guard = asio::executor_work_guard<asio::io_context::executor_type>;

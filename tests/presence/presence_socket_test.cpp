@@ -222,12 +222,17 @@ TEST(PresenceSocket, APeerFarBeyondItsAllowanceLosesItsOwnSocketAndOnlyItsBurstI
   flooder.sync("flooder");
   EXPECT_EQ(other.client.read(), flooder.stamped("flooder"));
   // Sent at once: the burst passes, the next as many are dropped, and the one after ends it.
+  // While the flood lasts the allowance refills at its rate, so a slow machine lets a few more
+  // through; no more than that.
+  const auto began = std::chrono::steady_clock::now();
   bool sent = true;
   for (int i = 0; i < 1000 && sent; ++i) sent = flooder.client.send_frames(R"({"tag":"f"})", 64);
   int echoed = 0;
   while (flooder.client.read()) ++echoed;
+  const std::chrono::duration<double> flood = std::chrono::steady_clock::now() - began;
+  const int allowed = static_cast<int>(kPresenceRate.burst + kPresenceRate.per_second * flood.count()) + 1;
   EXPECT_NE(flooder.client.error, test::ws::error::closed);  // dropped, no close frame
-  EXPECT_LE(echoed, static_cast<int>(kPresenceRate.burst));
+  EXPECT_LE(echoed, allowed) << flood.count() << " s of flood";
   // Everything the flooder got through came before this echo.
   other.client.send(R"({"tag":"still here"})");
   int relayed = 0;
@@ -236,7 +241,7 @@ TEST(PresenceSocket, APeerFarBeyondItsAllowanceLosesItsOwnSocketAndOnlyItsBurstI
     if (*m == flooder.stamped("f")) ++relayed;
   }
   EXPECT_GT(relayed, 0);
-  EXPECT_LE(relayed, static_cast<int>(kPresenceRate.burst));
+  EXPECT_LE(relayed, allowed);
 }
 
 TEST(PresenceSocket, APeerFarBehindIsClosedAndGetsTheNextMessageAfterReconnecting) {
