@@ -50,8 +50,10 @@
 using namespace tes;
 using namespace tes::http_api;
 using tes::bench::generated_graph;
+using tes::bench::PairTiming;
 using tes::bench::request;
 using tes::bench::time_ms;
+using tes::bench::time_pair_ms;
 using tes::bench::Timing;
 
 namespace {
@@ -210,10 +212,19 @@ int main(int argc, char** argv) {
     return append_graph_export(*active_connection(*guard).value(), body).has_value() && !body.empty();
   });
   std::uint64_t hash = 0;
-  const Timing hash_ms = time_ms(runs, [&] {
-    hash = graph_content_hash(built);
-    return true;
-  });
+  // Against the compact write in turn, so that a slow phase of a shared machine weighs on both.
+  const PairTiming hash_pair = time_pair_ms(
+      runs,
+      [&] {
+        hash = graph_content_hash(built);
+        return true;
+      },
+      [&] {
+        std::string body;
+        records::append_text(body, built);
+        return body.size() > 0;
+      });
+  const Timing hash_ms = hash_pair.first;
   const Timing parse_ms = time_ms(runs, [&] { return http_readers::parse_body<GraphExport>(document).has_value(); });
   const Timing db_import_ms = time_ms(runs, [&] {
     auto guard = app->lock();
@@ -246,6 +257,7 @@ int main(int argc, char** argv) {
               rows_ms.median / (floor_read_ms.median + write_ms.median), "");
   row("graph_content_hash (in process)", hash_ms);
   std::printf("%-50s %10.2f %10s\n", "  ratio to the compact write", hash_ms.median / write_ms.median, "");
+  std::printf("%-50s %10.2f %10s\n", "  the same, turn by turn", hash_pair.ratio, "");
   row("floor: SELECT every node and edge row", floor_read_ms);
   row("floor: the same bytes from a route doing nothing", get_bytes_ms);
   row("POST /api/import over loopback", import_ms);
@@ -268,6 +280,9 @@ int main(int argc, char** argv) {
       "the first (%s)\n",
       static_cast<double>(after_hundred) / mib, static_cast<double>(after_first) / mib,
       after_hundred <= after_first ? "met" : "not met");
+  const double hash_ratio = hash_pair.ratio;
+  std::printf("target: graph_content_hash at most 1.5x the compact write; today %.2fx (%s)\n", hash_ratio,
+              hash_ratio <= 1.5 ? "met" : "not met");
   std::printf("load average %s\n", bench::load_average().c_str());
   return 0;
 }

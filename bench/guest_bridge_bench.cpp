@@ -4,8 +4,8 @@
 // TLS, and the echo host's connections through a plain TCP byte proxy as the floor that any
 // relay has on this machine; and GET /api/graph of a generated graph (10,000 nodes, 20,000
 // edges by default) through the bridge, against the same request to the session server over
-// TLS, each on a new connection. The WebSocket figures are medians of `repeats` alternating
-// runs.
+// TLS, each on a new connection, the two taken in turn. The WebSocket figures are medians of
+// `repeats` alternating runs.
 //
 //   guest_bridge_bench [connections=8] [messages=100000] [repeats=3] [nodes=10000] [edges=20000] [runs=7]
 #include <cstdint>
@@ -123,31 +123,44 @@ int main(int argc, char** argv) {
                                       .body = {}};
   std::size_t direct_bytes = 0, bridged_bytes = 0;
   const TlsConfig pinned = pinned_client_config(session.fingerprint);
-  const Timing direct_ms = time_ms(runs, [&] {
-    test::TlsClient client(session.address, session.port, pinned, test::kAlpnHttp1);
-    auto a = client.http1(session.port, get_graph);
-    direct_bytes = a.body.size();
-    return a.status == 200;
-  });
-  const Timing bridged_ms = time_ms(runs, [&] {
-    auto a = test::http1(session_bridge, get_graph);
-    bridged_bytes = a.body.size();
-    return a.status == 200 && bridged_bytes == direct_bytes;
-  });
+  // Taken in turn, so that a slow phase of a shared machine weighs on both.
+  const PairTiming get_ms = time_pair_ms(
+      runs,
+      [&] {
+        test::TlsClient client(session.address, session.port, pinned, test::kAlpnHttp1);
+        auto a = client.http1(session.port, get_graph);
+        direct_bytes = a.body.size();
+        return a.status == 200;
+      },
+      [&] {
+        auto a = test::http1(session_bridge, get_graph);
+        bridged_bytes = a.body.size();
+        return a.status == 200 && (direct_bytes == 0 || bridged_bytes == direct_bytes);
+      });
+  const Timing direct_ms = get_ms.first, bridged_ms = get_ms.second;
 
   std::printf("%d connections to the echo host, %d texts in flight on each, %ld messages a run, median of %d\n",
               connections, kWindow, messages, repeats);
   std::printf("%-40s %10s %10s %7s %10s %10s\n", "WebSocket messages/s", "direct", "relayed", "ratio", "CPU us/msg",
               "relayed");
-  print_row("  TLS echo host, through the bridge", echoed[0], echoed[1], "(goal >= 0.7)");
+  print_row("  TLS echo host, through the bridge", echoed[0], echoed[1], "(goal >= 0.8)");
   print_row("  TLS echo host, through a byte proxy", echoed[0], echoed[2], "(floor: any relay)");
-  print_row("  session presence socket, one peer", presence[0], presence[1], "(goal >= 0.7)");
+  print_row("  session presence socket, one peer", presence[0], presence[1], "(goal >= 0.8)");
   std::printf("GET /api/graph: %d nodes, %d edges, %.1f MiB, %d runs each, new connection per request\n", node_count,
               edge_count, static_cast<double>(direct_bytes) / 1048576.0, runs);
   std::printf("%-44s %12s %12s\n", "", "median ms", "least ms");
   std::printf("%-44s %12.1f %12.1f\n", "  direct to the session server (TLS)", direct_ms.median, direct_ms.least);
   std::printf("%-44s %12.1f %12.1f\n", "  through the bridge", bridged_ms.median, bridged_ms.least);
-  std::printf("%-44s %12.2f %12s  (goal >= 0.8)\n", "  bridge speed / direct", direct_ms.median / bridged_ms.median,
+  std::printf("%-44s %12.2f %12s\n", "  bridge speed / direct, of the medians", direct_ms.median / bridged_ms.median,
               "");
+  std::printf("%-44s %12.2f %12s  (goal >= 0.85)\n", "  bridge speed / direct, median of the turns", get_ms.ratio, "");
+  const auto target = [](const char* what, double goal, double today) {
+    std::printf("target: %s at least %.2f of direct; today %.2f (%s)\n", what, goal, today,
+                today >= goal ? "met" : "not met");
+  };
+  target("WebSocket messages through the bridge's relay", 0.8, echoed[1].per_second / echoed[0].per_second);
+  target("presence through the bridge", 0.8, presence[1].per_second / presence[0].per_second);
+  target("GET /api/graph through the bridge", 0.85, get_ms.ratio);
+  std::printf("load average %s\n", load_average().c_str());
   return 0;
 }

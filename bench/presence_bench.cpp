@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_session.hpp"
+#include "bench_timing.hpp"
 #include "guest_bridge/bridge_slot.hpp"
 #include "support/ws_client.hpp"
 #include "support/ws_test_host.hpp"
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
               "", "");
   std::printf("%6s %10s %10s %10s %8s %8s %8s %8s %8s\n", "peers", "echo", "direct", "bridged", "echo", "direct",
               "echo", "direct", "bridged");
+  std::vector<std::pair<int, double>> bridged_ratios;
   for (const int count : {8, 32}) {
     std::vector<std::unique_ptr<BridgeSlot>> bridges;
     std::vector<std::uint16_t> bridge_ports;
@@ -80,10 +83,15 @@ int main(int argc, char** argv) {
                       fan_out, kPeerText));
     }
     const Rate echo_rate = median(e), direct = median(d), bridged = median(b);
+    bridged_ratios.emplace_back(count, bridged.per_second / direct.per_second);
     std::printf("%6d %10.0f %10.0f %10.0f %8.2f %8.2f %8.1f %8.1f %8.1f\n", count, echo_rate.per_second,
                 direct.per_second, bridged.per_second, direct.per_second / echo_rate.per_second,
                 bridged.per_second / direct.per_second, echo_rate.cpu_us, direct.cpu_us, bridged.cpu_us);
   }
-  std::printf("goals: direct/echo >= 0.5, bridged/direct >= 0.7\n");
+  std::printf("goals: direct/echo >= 0.5, bridged/direct >= 0.8\n");
+  for (const auto& [count, ratio] : bridged_ratios)
+    std::printf("target: presence to %d peers through bridges at least 0.80 of direct; today %.2f (%s)\n", count, ratio,
+                ratio >= 0.8 ? "met" : "not met");
+  std::printf("load average %s\n", load_average().c_str());
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "json/value.hpp"
@@ -31,18 +32,33 @@ class SortedTexts {
 
   // Writes the texts as one array, in byte order (stable: equal texts keep their order).
   void write_array(json::Writer& w) {
+    w.begin_array();
+    for (std::string_view text : sorted()) w.raw(text);
+    w.end_array();
+  }
+
+  // The same array's text fed to the hasher straight from the texts' buffer.
+  void hash_array(SipHasher& hasher) {
+    hasher.write(std::string_view("["));
+    bool first = true;
+    for (std::string_view text : sorted()) {
+      if (!std::exchange(first, false)) hasher.write(std::string_view(","));
+      hasher.write(text);
+    }
+    hasher.write(std::string_view("]"));
+  }
+
+ private:
+  std::vector<std::string_view> sorted() {
     starts_.push_back(buffer_.size());
     const std::size_t n = starts_.size() - 1;
     std::vector<std::string_view> texts;
     texts.reserve(n);
     for (std::size_t i = 0; i < n; ++i) texts.emplace_back(buffer_.data() + starts_[i], starts_[i + 1] - starts_[i]);
     std::stable_sort(texts.begin(), texts.end());
-    w.begin_array();
-    for (std::string_view text : texts) w.raw(text);
-    w.end_array();
+    return texts;
   }
 
- private:
   std::string buffer_;
   std::vector<std::size_t> starts_;
   json::Writer writer_{buffer_};
@@ -50,55 +66,46 @@ class SortedTexts {
 
 // Sub-record ids are made afresh on import, so they do not count; neither does their order.
 template <class Sub>
+std::uint64_t sub_record_skip() {
+  static const std::uint64_t skip = Sub::table().fields_named({"id", "nodeId", "edgeId"});
+  return skip;
+}
+
+template <class Sub>
 void write_sub_list(json::Writer& w, const std::vector<Sub>& list) {
+  const std::uint64_t skip = sub_record_skip<Sub>();
   // Most lists hold none or one: those need no sorting.
   if (list.size() < 2) {
     w.begin_array();
-    if (!list.empty()) records::detail::write_record_hash(w, Sub::table(), list.data(), {"id", "nodeId", "edgeId"});
+    if (!list.empty()) records::detail::write_record_hash(w, Sub::table(), list.data(), skip);
     w.end_array();
     return;
   }
   SortedTexts texts;
-  for (const Sub& entry : list)
-    records::detail::write_record_hash(texts.next(), Sub::table(), &entry, {"id", "nodeId", "edgeId"});
+  for (const Sub& entry : list) records::detail::write_record_hash(texts.next(), Sub::table(), &entry, skip);
   texts.write_array(w);
 }
 
-// A record of the graph in the hash form, its sub-record lists canonical.
-template <class R, class SubLists>
-void write_record(json::Writer& w, const R& record, SubLists sub_lists) {
+// Which of a record's fields hold sub-record lists, and the writer of those lists.
+template <class R>
+struct SubLists {
+  std::uint64_t fields = 0;  // bit i for field i
+  void (*write)(json::Writer&, std::string_view key, const R& record) = nullptr;
+};
+
+// A record of the graph in the hash form (compact text), its sub-record lists canonical.
+template <class R>
+void write_record(json::Writer& w, const R& record, const SubLists<R>& sub_lists) {
   const records::TableInfo& table = R::table();
   w.begin_object();
   for (std::uint8_t i : table.hash_order) {
+    w.compact_member(table.compact_openings[i]);
     const records::FieldDef& f = table.fields[i];
-    w.key(f.key);
-    if (!sub_lists(w, f.key, record)) f.ops->write_hash(w, f.at(&record));
+    if (sub_lists.fields >> i & 1) sub_lists.write(w, f.key, record);
+    else f.write_hash(w, f, &record);
   }
   w.end_object();
 }
-
-template <class R, class SubLists>
-void write_record_list(json::Writer& w, const std::vector<R>& list, SubLists sub_lists) {
-  SortedTexts texts;
-  for (const R& record : list) write_record(texts.next(), record, sub_lists);
-  texts.write_array(w);
-}
-
-bool node_sub_list(json::Writer& w, std::string_view key, const TesNode& node) {
-  if (key == "paramValues") write_sub_list(w, node.param_values);
-  else if (key == "links") write_sub_list(w, node.links);
-  else if (key == "media") write_sub_list(w, node.media);
-  else return false;
-  return true;
-}
-
-bool edge_sub_list(json::Writer& w, std::string_view key, const TesEdge& edge) {
-  if (key != "paramValues") return false;
-  write_sub_list(w, edge.param_values);
-  return true;
-}
-
-bool no_sub_list(json::Writer&, std::string_view, const TesRegion&) { return false; }
 
 // Feeds the hasher whatever the writer has written once the buffer holds a good piece.
 constexpr std::size_t kHashPiece = 64uz * 1024;
@@ -107,6 +114,35 @@ void feed(SipHasher& hasher, std::string& buffer, std::size_t at_least) {
   if (buffer.size() < at_least) return;
   hasher.write(std::string_view(buffer));
   buffer.clear();
+}
+
+// A record list, canonical, fed to the hasher after what `w` has written so far into `buffer`.
+template <class R>
+void hash_record_list(SipHasher& hasher, json::Writer& w, std::string& buffer, const std::vector<R>& list,
+                      const SubLists<R>& sub_lists) {
+  SortedTexts texts;
+  for (const R& record : list) write_record(texts.next(), record, sub_lists);
+  feed(hasher, buffer, 0);
+  texts.hash_array(hasher);
+  w.raw({});  // the writer goes on after the list as after a value of its own
+}
+
+void node_sub_list(json::Writer& w, std::string_view key, const TesNode& node) {
+  if (key == "paramValues") write_sub_list(w, node.param_values);
+  else if (key == "links") write_sub_list(w, node.links);
+  else write_sub_list(w, node.media);
+}
+
+void edge_sub_list(json::Writer& w, std::string_view, const TesEdge& edge) { write_sub_list(w, edge.param_values); }
+
+const SubLists<TesNode>& node_sub_lists() {
+  static const SubLists<TesNode> lists{TesNode::table().fields_named({"paramValues", "links", "media"}), node_sub_list};
+  return lists;
+}
+
+const SubLists<TesEdge>& edge_sub_lists() {
+  static const SubLists<TesEdge> lists{TesEdge::table().fields_named({"paramValues"}), edge_sub_list};
+  return lists;
 }
 
 }  // namespace
@@ -128,10 +164,10 @@ std::uint64_t graph_content_hash(const GraphExport& graph) {
     const records::FieldDef& f = table.fields[i];
     if (f.key == "exportedAt") continue;
     w.key(f.key);
-    if (f.key == "nodes") write_record_list(w, graph.nodes, node_sub_list);
-    else if (f.key == "edges") write_record_list(w, graph.edges, edge_sub_list);
-    else if (f.key == "regions") write_record_list(w, graph.regions, no_sub_list);
-    else f.ops->write_hash(w, f.at(&graph));
+    if (f.key == "nodes") hash_record_list(hasher, w, buffer, graph.nodes, node_sub_lists());
+    else if (f.key == "edges") hash_record_list(hasher, w, buffer, graph.edges, edge_sub_lists());
+    else if (f.key == "regions") hash_record_list(hasher, w, buffer, graph.regions, SubLists<TesRegion>{});
+    else f.write_hash(w, f, &graph);
     feed(hasher, buffer, kHashPiece);
   }
   w.end_object();

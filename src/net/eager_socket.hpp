@@ -1,13 +1,23 @@
 #pragma once
-// A TCP socket whose writes are tried at once: when the kernel takes the bytes, the write
-// completes in place instead of first going round the loop's queue and its poll. A write that
-// would block waits on the loop as usual. Reads are the socket's own, but for a read of
+// A TCP socket whose writes are gathered: a write is taken into the socket's own buffer and
+// done in place, and what a turn of the loop has written goes to the kernel in one send once
+// that turn is over (a relay passing on many small messages makes one system call for them
+// instead of one each). A write the kernel does not take at once waits on the loop; while the
+// buffer is full, further writes wait for room. Reads are the socket's own, but for a read of
 // nothing (a TLS stream's way of finishing later what is already done), which completes in
 // place within the thread's budget (net/in_place.hpp). It sits under a WebSocket or TLS
 // stream, whose operations are written to be resumed from inside a call.
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include <boost/asio/buffer.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/beast/websocket/teardown.hpp>
 
@@ -16,45 +26,124 @@
 
 namespace tes::net {
 
+namespace detail {
+
+// The socket and its gathered bytes, kept by the socket and by a send under way, so that bytes
+// written just before the socket's owner lets go still go out.
+class GatheredWrites : public std::enable_shared_from_this<GatheredWrites> {
+ public:
+  // Bytes gathered at most before a write waits for room; a longer write with nothing gathered
+  // goes to the kernel at once.
+  static constexpr std::size_t kRoom = 64uz * 1024;
+
+  explicit GatheredWrites(boost::asio::ip::tcp::socket socket) : socket(std::move(socket)) {}
+
+  // Takes what fits of `buffers` to send once the turn is over; the count taken.
+  template <class Buffers>
+  std::size_t gather(const Buffers& buffers) {
+    const std::size_t n = std::min(boost::asio::buffer_size(buffers), kRoom - gathered_.size());
+    const std::size_t at = gathered_.size();
+    gathered_.resize(at + n);
+    boost::asio::buffer_copy(boost::asio::buffer(gathered_.data() + at, n), buffers);
+    if (!send_asked_) {
+      send_asked_ = true;
+      boost::asio::post(socket.get_executor(), [self = shared_from_this()] { self->send(); });
+    }
+    return n;
+  }
+
+  bool full() const { return gathered_.size() >= kRoom; }
+  bool idle() const { return gathered_.empty() && sending_.empty(); }
+  const boost::system::error_code& failure() const { return failure_; }
+
+  // Runs `job` once the buffer has room again (or the socket failed).
+  void when_room(std::move_only_function<void()> job) { room_waits_.push_back(std::move(job)); }
+  // Runs `job` once everything gathered is sent (or the socket failed).
+  void when_sent(std::move_only_function<void()> job);
+
+  boost::asio::ip::tcp::socket socket;
+
+ private:
+  void send();
+  void send_on();
+  void fail(boost::system::error_code ec);
+  void wake(std::vector<std::move_only_function<void()>>& jobs);
+
+  std::string gathered_;
+  std::string sending_;
+  std::size_t sent_ = 0;  // of `sending_`
+  bool send_asked_ = false;
+  bool waiting_ = false;  // for the kernel to take more
+  boost::system::error_code failure_;
+  std::vector<std::move_only_function<void()>> room_waits_;
+  std::vector<std::move_only_function<void()>> sent_waits_;
+};
+
+}  // namespace detail
+
 class EagerSocket {
  public:
   using next_layer_type = boost::asio::ip::tcp::socket;
   using lowest_layer_type = next_layer_type::lowest_layer_type;
   using executor_type = next_layer_type::executor_type;
 
-  explicit EagerSocket(next_layer_type socket) : socket_(std::move(socket)) {}
+  explicit EagerSocket(next_layer_type socket) : writes_(std::make_shared<detail::GatheredWrites>(std::move(socket))) {}
 
-  executor_type get_executor() noexcept { return socket_.get_executor(); }
-  next_layer_type& next_layer() noexcept { return socket_; }
-  lowest_layer_type& lowest_layer() noexcept { return socket_.lowest_layer(); }
+  executor_type get_executor() noexcept { return writes_->socket.get_executor(); }
+  next_layer_type& next_layer() noexcept { return writes_->socket; }
+  lowest_layer_type& lowest_layer() noexcept { return writes_->socket.lowest_layer(); }
 
   template <class Buffers, class Handler>
   void async_read_some(const Buffers& buffers, Handler&& handler) {
     if (boost::asio::buffer_size(buffers) != 0) {
-      socket_.async_read_some(buffers, std::forward<Handler>(handler));
+      writes_->socket.async_read_some(buffers, std::forward<Handler>(handler));
       return;
     }
     std::decay_t<Handler> done(std::forward<Handler>(handler));
     if (InPlaceBudget::run([&done] { std::move(done)(boost::system::error_code(), std::size_t{0}); })) return;
-    socket_.async_read_some(buffers, std::move(done));
+    writes_->socket.async_read_some(buffers, std::move(done));
   }
 
   template <class Buffers, class Handler>
   void async_write_some(const Buffers& buffers, Handler&& handler) {
-    boost::system::error_code ec;
-    // The socket's own flag: a write on it then fails at once instead of waiting.
-    if (!socket_.non_blocking()) socket_.non_blocking(true, ec);
-    const std::size_t written = ec ? 0 : socket_.write_some(buffers, ec);
-    if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again) {
-      socket_.async_write_some(buffers, std::forward<Handler>(handler));
+    std::decay_t<Handler> done(std::forward<Handler>(handler));
+    detail::GatheredWrites& w = *writes_;
+    if (w.failure()) return std::move(done)(w.failure(), std::size_t{0});
+    if (w.full()) {
+      w.when_room([this, buffers, done = std::move(done)]() mutable { async_write_some(buffers, std::move(done)); });
       return;
     }
-    std::decay_t<Handler> done(std::forward<Handler>(handler));
-    std::move(done)(ec, written);
+    if (w.idle() && boost::asio::buffer_size(buffers) >= detail::GatheredWrites::kRoom)
+      return write_at_once(buffers, std::move(done));
+    std::move(done)(boost::system::error_code(), w.gather(buffers));
+  }
+
+  // Calls `done` once everything written so far is sent, or the socket failed.
+  template <class Handler>
+  void async_flush(Handler&& done) {
+    if (writes_->idle() || writes_->failure()) return std::forward<Handler>(done)(writes_->failure());
+    writes_->when_sent([w = writes_, done = std::forward<Handler>(done)]() mutable { std::move(done)(w->failure()); });
   }
 
  private:
-  next_layer_type socket_;
+  // Long bytes with nothing gathered before them: tried at once, the rest waiting on the loop.
+  template <class Buffers, class Handler>
+  void write_at_once(const Buffers& buffers, Handler done) {
+    auto& socket = writes_->socket;
+    boost::system::error_code ec;
+    // The socket's own flag: a write on it then fails at once instead of waiting.
+    if (!socket.non_blocking()) socket.non_blocking(true, ec);
+    const std::size_t written = ec ? 0 : socket.write_some(buffers, ec);
+    if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again) {
+      socket.async_write_some(buffers, std::move(done));
+      return;
+    }
+    std::move(done)(ec, written);
+  }
+
+  // Moves with the stream: the `this` of a write waiting for room is the stream's, which does
+  // not move while its operations are under way.
+  std::shared_ptr<detail::GatheredWrites> writes_;
 };
 
 // Closing a WebSocket over it closes the socket as over a plain one.
@@ -62,9 +151,12 @@ inline void teardown(boost::beast::role_type role, EagerSocket& socket, boost::s
   boost::beast::websocket::teardown(role, socket.next_layer(), ec);
 }
 
+// Sends what is gathered (a close frame, TLS's close_notify) before closing.
 template <class Handler>
 void async_teardown(boost::beast::role_type role, EagerSocket& socket, Handler&& handler) {
-  boost::beast::websocket::async_teardown(role, socket.next_layer(), std::forward<Handler>(handler));
+  socket.async_flush([role, &socket, handler = std::forward<Handler>(handler)](boost::system::error_code) mutable {
+    boost::beast::websocket::async_teardown(role, socket.next_layer(), std::move(handler));
+  });
 }
 
 using EagerTlsSocket = boost::asio::ssl::stream<EagerSocket>;

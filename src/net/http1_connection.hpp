@@ -582,22 +582,22 @@ class Http1Connection : public Connection {
     head += std::to_string(res.status) + " " + std::string(reason) + "\r\n";
     for (auto& h : res.headers) head += h.name + ": " + h.value + "\r\n";
     head += chunked_ ? "Transfer-Encoding: chunked\r\n\r\n" : "Connection: close\r\n\r\n";
-    stream_ = std::move(res.stream);
     heartbeat_interval_ = res.heartbeat_interval;
     heartbeat_ = std::move(res.heartbeat);
+    // A HEAD answer's stream is never asked for a piece: none may come late into the next answer.
+    if (head_) res.stream->cancel();
+    else stream_ = std::move(res.stream);
     queue(std::move(head));
     if (events_) watch_for_close();
-    if (head_) {
-      stream_->cancel();
-      return end_stream();
-    }
-    if (!writing_) ask_stream();
+    if (head_) return end_stream();
+    ask_stream();
   }
 
-  // The next piece is asked for only once everything before it is written, so a client
-  // that reads slowly holds back its own stream instead of filling memory.
+  // The next piece is asked for once everything before it is being written: one piece is made
+  // (or read from its source) while the one before it goes out, and a client that reads slowly
+  // holds back its own stream instead of filling memory.
   void ask_stream() {
-    if (closed_ || !stream_ || asking_) return;
+    if (closed_ || !stream_ || asking_ || out_.size() > in_flight_) return;
     asking_ = true;
     arm_heartbeat();
     auto exec = socket_.get_executor();
@@ -631,7 +631,7 @@ class Http1Connection : public Connection {
     timer_.cancel();
     if (!piece) return end_stream(stream_->failed());
     if (!piece->empty()) queue_piece(std::move(*piece));
-    if (!writing_) ask_stream();
+    ask_stream();
   }
 
   // A body that broke off gets no last chunk.
@@ -698,9 +698,12 @@ class Http1Connection : public Connection {
       parts.push_back(asio::buffer(bytes));
     }
     const std::size_t sent = parts.size();
+    in_flight_ = sent;
+    ask_stream();
     write_all(std::move(parts), [self = self_as<Http1Connection>(), sent](boost::system::error_code ec) {
       if (ec) return self->shut();
       self->out_.erase(self->out_.begin(), self->out_.begin() + static_cast<std::ptrdiff_t>(sent));
+      self->in_flight_ = 0;
       self->write_next();
     });
   }
@@ -760,6 +763,7 @@ class Http1Connection : public Connection {
   bool watching_ = false;        // the close watch is reading
   bool ended_in_order_ = false;  // the stream is over: the close watch hands on to `linger`
   std::deque<std::string> out_;
+  std::size_t in_flight_ = 0;  // of `out_`'s texts, the first ones being written
   std::array<char, 512> discard_;
 };
 

@@ -24,7 +24,7 @@ using Dialled = std::move_only_function<void(Result<std::unique_ptr<Stream>>)>;
 // mismatch" for another certificate than the pinned one). No time limit applies.
 void dial_tls(boost::asio::any_io_executor loop, std::string host, std::string port, TlsConfig tls,
               Dialled<TlsSocket> done);
-// The same over a net::EagerSocket (net/eager_socket.hpp), whose writes are tried at once.
+// The same over a net::EagerSocket (net/eager_socket.hpp), whose writes are gathered.
 void dial_tls_eager(boost::asio::any_io_executor loop, std::string host, std::string port, TlsConfig tls,
                     Dialled<boost::asio::ssl::stream<EagerSocket>> done);
 

@@ -1,5 +1,5 @@
-// WebSocket connections dialled over TLS: the client's side. Writes are tried at once
-// (net/eager_socket.hpp).
+// WebSocket connections dialled over TLS: the client's side. What a turn of the loop writes
+// goes out in one send (net/eager_socket.hpp).
 #include <memory>
 #include <string>
 #include <utility>

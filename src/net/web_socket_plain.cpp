@@ -1,5 +1,5 @@
-// WebSocket connections over plain TCP: the server's side of an upgrade. Writes are tried at
-// once (net/eager_socket.hpp).
+// WebSocket connections over plain TCP: the server's side of an upgrade. What a turn of the
+// loop writes goes out in one send (net/eager_socket.hpp).
 #include <memory>
 #include <utility>
 

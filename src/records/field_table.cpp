@@ -42,6 +42,13 @@ std::size_t TableInfo::match(std::string_view key, std::size_t first) const {
   return n;
 }
 
+std::uint64_t TableInfo::fields_named(std::initializer_list<std::string_view> keys) const {
+  std::uint64_t bits = 0;
+  for (std::string_view key : keys)
+    if (const std::size_t i = match(key); i < fields.size()) bits |= std::uint64_t{1} << i;
+  return bits;
+}
+
 namespace detail {
 
 TableInfo make_table_info(std::string_view name, std::vector<FieldDef> fields) {
@@ -223,14 +230,15 @@ void write_record(json::Writer& w, const TableInfo& t, const void* record) {
   w.end_object();
 }
 
-void write_record_hash(json::Writer& w, const TableInfo& t, const void* record,
-                       std::initializer_list<std::string_view> skip) {
+void write_record_hash(json::Writer& w, const TableInfo& t, const void* record, std::uint64_t skip) {
   w.begin_object();
+  const bool compact = w.style() == json::Style::Compact;
   for (std::uint8_t i : t.hash_order) {
+    if (skip >> i & 1) continue;
+    if (compact) w.compact_member(t.compact_openings[i]);
+    else w.quoted_key(t.quoted_keys[i]);
     const FieldDef& f = t.fields[i];
-    if (std::find(skip.begin(), skip.end(), f.key) != skip.end()) continue;
-    w.quoted_key(t.quoted_keys[i]);
-    f.ops->write_hash(w, f.at(record));
+    f.write_hash(w, f, record);
   }
   w.end_object();
 }

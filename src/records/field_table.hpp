@@ -98,14 +98,12 @@ void write_hash_of(json::Writer& w, const T& v) {
 struct ValueOps {
   bool (*from_value)(const json::Value&, void* slot, std::string& error);
   json::Value (*to_value)(const void* slot);
-  void (*write_hash)(json::Writer&, const void* slot);
 };
 
 template <class T>
 inline constexpr ValueOps value_ops{
     [](const json::Value& v, void* s, std::string& e) { return Codec<T>::from_value(v, *static_cast<T*>(s), e); },
     [](const void* s) { return Codec<T>::to_value(*static_cast<const T*>(s)); },
-    [](json::Writer& w, const void* s) { write_hash_of(w, *static_cast<const T*>(s)); },
 };
 
 struct FieldDef {
@@ -115,11 +113,12 @@ struct FieldDef {
   // The member's address in a record (the member pointer is kept in `member`).
   void* (*slot)(const FieldDef&, void* record) = nullptr;
   alignas(std::max_align_t) unsigned char member[2 * sizeof(void*)] = {};
-  // Reads the member of a record from the reader, and writes it as compact or indented
-  // text: one call each for the member's address and its codec together, the steps that
-  // record readers and writers repeat most.
+  // Reads the member of a record from the reader, writes it as compact or indented text, and
+  // writes its hash form: one call each for the member's address and its codec together, the
+  // steps that record readers and writers repeat most.
   bool (*read)(json::Reader&, const FieldDef&, void* record) = nullptr;
   void (*write)(json::Writer&, const FieldDef&, const void* record) = nullptr;
+  void (*write_hash)(json::Writer&, const FieldDef&, const void* record) = nullptr;
   // Gives the member its value for a missing key (not set for required fields).
   std::function<void(void* slot)> fill;
 
@@ -142,6 +141,9 @@ struct TableInfo {
   std::vector<std::string> compact_openings;
   // Field numbers ordered by key (bytes, a prefix first): the order of the hash form.
   std::vector<std::uint8_t> hash_order;
+
+  // One bit per field (bit i for field i) of the fields with these keys.
+  std::uint64_t fields_named(std::initializer_list<std::string_view> keys) const;
 
   // Field number of a key (exact bytes), or fields.size() for a key the record lacks. The
   // field numbered `first` is tried first: keys mostly come in declaration order.
@@ -185,6 +187,13 @@ void write_member(json::Writer& w, const FieldDef& f, const void* record) {
 }
 
 template <class R, class T>
+void write_member_hash(json::Writer& w, const FieldDef& f, const void* record) {
+  T R::* m;
+  std::memcpy(&m, f.member, sizeof m);
+  write_hash_of(w, static_cast<const R*>(record)->*m);
+}
+
+template <class R, class T>
 Field<R> make_field(std::string_view key, T R::* m, Presence presence) {
   static_assert(sizeof(T R::*) <= sizeof(FieldDef::member));
   Field<R> f;
@@ -194,6 +203,7 @@ Field<R> make_field(std::string_view key, T R::* m, Presence presence) {
   f.slot = &slot_of<R, T>;
   f.read = &read_member<R, T>;
   f.write = &write_member<R, T>;
+  f.write_hash = &write_member_hash<R, T>;
   std::memcpy(f.member, &m, sizeof m);
   return f;
 }
@@ -208,9 +218,9 @@ bool read_record(json::Reader& r, const TableInfo& t, void* record);
 bool record_from_value(const json::Value& v, const TableInfo& t, void* record, std::string& error);
 void write_record(json::Writer& w, const TableInfo& t, const void* record);
 json::Value record_to_value(const TableInfo& t, const void* record);
-// The hash form of a record, leaving out the fields named in `skip`.
-void write_record_hash(json::Writer& w, const TableInfo& t, const void* record,
-                       std::initializer_list<std::string_view> skip = {});
+// The hash form of a record, leaving out the fields whose bits are set in `skip` (see
+// TableInfo::fields_named).
+void write_record_hash(json::Writer& w, const TableInfo& t, const void* record, std::uint64_t skip = 0);
 
 // Plain kinds from a value tree.
 bool string_from_value(const json::Value& v, std::string& out, std::string& error);

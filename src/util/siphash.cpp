@@ -64,7 +64,26 @@ void SipHasher::absorb(const unsigned char* p, std::size_t n) {
     tail_ = 0;
     tail_len_ = 0;
   }
-  for (; i + 8 <= n; i += 8) compress(load_le64(p + i));
+  // The state is kept in locals while the words go through: stored in members, it would be
+  // written back after every word, since the bytes might alias it.
+  if (i + 8 <= n) {
+    std::uint64_t v0 = v0_, v1 = v1_, v2 = v2_, v3 = v3_;
+    const auto words = [&](auto rounds) {
+      for (; i + 8 <= n; i += 8) {
+        const std::uint64_t m = load_le64(p + i);
+        v3 ^= m;
+        for (int r = 0; r < rounds(); ++r) sip_round(v0, v1, v2, v3);
+        v0 ^= m;
+      }
+    };
+    // The content hashes' one round, unrolled.
+    if (c_rounds_ == 1) words([] { return 1; });
+    else words([this] { return c_rounds_; });
+    v0_ = v0;
+    v1_ = v1;
+    v2_ = v2;
+    v3_ = v3;
+  }
   for (; i < n; ++i, ++tail_len_) tail_ |= static_cast<std::uint64_t>(p[i]) << (8 * tail_len_);
 }
 

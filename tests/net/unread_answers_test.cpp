@@ -45,6 +45,19 @@ class Pieces : public net::BodyStream {
   int left_ = 512;
 };
 
+// Counts the pieces asked for; each is 16 MiB, more than the socket buffers hold.
+class CountedPieces : public net::BodyStream {
+ public:
+  explicit CountedPieces(std::atomic<int>& asked) : asked_(asked) {}
+  void next(Deliver deliver) override {
+    ++asked_;
+    deliver(std::string(16 * kMiB, 'c'));
+  }
+
+ private:
+  std::atomic<int>& asked_;
+};
+
 class UnreadAnswers : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,13 +66,16 @@ class UnreadAnswers : public ::testing::Test {
     auto bound = net::HttpServer::bind("127.0.0.1", 0, options);
     ASSERT_TRUE(bound) << bound.error();
     server = std::move(*bound);
-    // "/whole": 32 MiB at once; "/pieces": 32 MiB in pieces of 64 KiB; anything else 1 MiB.
+    // "/whole": 32 MiB at once; "/pieces": 32 MiB in pieces of 64 KiB; "/counted": pieces of
+    // 16 MiB without end; anything else 1 MiB.
     // `given_up` is set once the server is done with a 32 MiB answer, sent or not.
     server->start([this](net::HttpRequest req, net::Reply reply) {
       ++handled;
       net::HttpResponse res;
       if (req.path() == "/pieces") {
         res.stream = std::make_shared<Pieces>(given_up);
+      } else if (req.path() == "/counted") {
+        res.stream = std::make_shared<CountedPieces>(asked);
       } else {
         res.body.assign(req.path() == "/whole" ? 32 * kMiB : kMiB, 'w');
         if (req.path() == "/whole") res.recycle_body = [this](std::string&&) { given_up = true; };
@@ -73,7 +89,19 @@ class UnreadAnswers : public ::testing::Test {
   std::uint16_t port = 0;
   std::atomic<int> handled{0};
   std::atomic<bool> given_up{false};
+  std::atomic<int> asked{0};
 };
+
+// While one piece is being written the next is made, and no more: a client that takes nothing
+// holds its stream back at two pieces.
+TEST_F(UnreadAnswers, Http1StreamMakesOnePieceAheadOfTheOneBeingWritten) {
+  test::Socket socket(test::connect_loopback(port, 4096));
+  ASSERT_TRUE(test::send_all(socket.fd, "GET /counted HTTP/1.1\r\nHost: h\r\n\r\n"));
+  auto began = std::chrono::steady_clock::now();
+  while (asked < 2 && std::chrono::steady_clock::now() - began < 2s) std::this_thread::sleep_for(10ms);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(asked.load(), 2);
+}
 
 // The client reads nothing: within a few idle time-outs the server gives the answer up and the
 // connection ends, the answer cut short.
