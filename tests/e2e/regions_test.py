@@ -151,7 +151,7 @@ def test_minimising_hides_the_cards_inside(driven):
     assert after["isLocked"] is False
     assert driven.wait_js(TITLES, lambda v: v == ["Gamma"], 10) == ["Gamma"]
     # Alpha to Gamma is drawn from the region; Alpha to Beta lies inside it and is gone.
-    assert driven.js(EDGE_IDS) == ["e-ac__remap"]
+    assert driven.wait_js(EDGE_IDS, lambda v: v == ["e-ac__remap"], 10) == ["e-ac__remap"]
     ends = driven.js("""
       const [from, to] = ['r', 'c'].map((id) =>
         document.querySelector(`.react-flow__node[data-id="${id}"]`).getBoundingClientRect());
