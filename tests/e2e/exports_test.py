@@ -281,6 +281,20 @@ def zoom_to(driven, zoom):
     assert abs(driven.js(ZOOM) - zoom) < 0.002
 
 
+def steady_picture(driven, path, crop):
+    """The canvas as shown once the drawn layer has been painted again after the zoom came to rest:
+    screenshots until two in a row agree, however long the repaint takes on a busy machine."""
+    before = None
+    for _ in range(10):
+        time.sleep(0.5)
+        driven.driver.save_screenshot(path)
+        now = Picture(path, crop)
+        if before is not None and now.drawn == before.drawn:
+            break
+        before = now
+    return now
+
+
 @pytest.mark.parametrize("zoom", [0.1, 0.15, 1])
 def test_the_png_export_shows_the_map_the_first_time_at_every_zoom(driven, folder, answer_dialog, zoom):
     if zoom == 0.1:
@@ -290,16 +304,14 @@ def test_the_png_export_shows_the_map_the_first_time_at_every_zoom(driven, folde
     zoom_to(driven, zoom)
     if zoom < 0.2:
         assert driven.wait_js(LAYER, lambda v: v is not None and v["shown"] and v["cards"] > 50, 20)
-    time.sleep(1)  # the layer is painted again once the zoom rests
-    shot_path = os.path.join(driven.root, "shown-%s.png" % zoom)
-    driven.driver.save_screenshot(shot_path)
     boxes = driven.js(BOXES)
+    shot_path = os.path.join(driven.root, "shown-%s.png" % zoom)
+    shown = steady_picture(driven, shot_path, boxes["root"])
     name = "zoom-%s" % zoom
     answer_dialog("Export PNG", os.path.join(folder, name))
     menu(driven, "Export as PNG…")
     wait_toast(driven, "Exported %s.png" % name)
     exported = Picture(os.path.join(folder, name + ".png"))
-    shown = Picture(shot_path, boxes["root"])
     assert (exported.width, exported.height) == (shown.width, shown.height)
     exported.leave_out(boxes["out"])
     shown.leave_out(boxes["out"])
