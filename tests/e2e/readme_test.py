@@ -6,7 +6,6 @@ import os
 import re
 import subprocess
 import sys
-import threading
 
 import pytest
 
@@ -27,28 +26,18 @@ def readme_block(language):
     return blocks[0]
 
 
-class Output:
+class Output(support.CollectedLines):
     """A started example's standard output, collected line by line."""
 
     def __init__(self, args):
-        self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        self.lines, self.cond = [], threading.Condition()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            with self.cond:
-                self.lines.append(line.rstrip("\n"))
-                self.cond.notify_all()
+        proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        super().__init__(proc, proc.stdout)
 
     def wait(self, pred, timeout=30):
         with self.cond:
             self.cond.wait_for(lambda: any(pred(line) for line in self.lines) or self.proc.poll() is not None,
                                timeout * support.SLOW)
             return [line for line in self.lines if pred(line)]
-
-    def stop(self):
-        support.stop_process(self.proc)
 
 
 @pytest.fixture(scope="module")

@@ -197,21 +197,32 @@ def stop_process(proc):
             proc.kill()
 
 
-class AppProcess:
-    """One started `tessarin`, its standard error stream collected line by line."""
+class CollectedLines:
+    """A started process and one of its output streams, collected line by line as it comes."""
 
-    def __init__(self, binary, env, args=()):
+    def __init__(self, proc, stream):
+        self.proc = proc
         self.lines = []
         self.cond = threading.Condition()
-        self.proc = subprocess.Popen([binary, *args], env=env, stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        threading.Thread(target=self._read, daemon=True).start()
+        threading.Thread(target=self._read, args=(stream,), daemon=True).start()
 
-    def _read(self):
-        for line in self.proc.stderr:
+    def _read(self, stream):
+        for line in stream:
             with self.cond:
                 self.lines.append(line.rstrip("\n"))
                 self.cond.notify_all()
+
+    def stop(self):
+        stop_process(self.proc)
+
+
+class AppProcess(CollectedLines):
+    """One started `tessarin`, its standard error stream collected line by line."""
+
+    def __init__(self, binary, env, args=()):
+        proc = subprocess.Popen([binary, *args], env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        super().__init__(proc, proc.stderr)
 
     def wait_line(self, pattern, timeout=30):
         end = time.time() + timeout * SLOW
@@ -225,9 +236,6 @@ class AppProcess:
                 if left <= 0 or self.proc.poll() is not None:
                     return None
                 self.cond.wait(min(left, 0.2))
-
-    def stop(self):
-        stop_process(self.proc)
 
 
 BUTTON = """

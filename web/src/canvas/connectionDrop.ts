@@ -3,6 +3,7 @@
 // can be a neighbour's (its handles sit closer, or the card under the pointer has
 // not been measured yet), so the card under the pointer decides.
 
+import type { Point } from "../util/positions";
 import { SIDES, type Side } from "./cardBoxes";
 import { containsPoint, type Box } from "./spatialIndex";
 
@@ -12,8 +13,6 @@ export interface DropConnection {
   sourceHandle: string | null;
   targetHandle: string | null;
 }
-
-type Point = { x: number; y: number };
 
 /** The side of the card nearest a point inside it; on a tie the first of top, bottom, left, right. */
 export function nearestSide(card: Box, p: Point): Side {

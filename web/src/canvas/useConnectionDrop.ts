@@ -5,11 +5,11 @@
 
 import type { Connection } from "@xyflow/react";
 import { useMemo, useRef } from "react";
+import type { Point } from "../util/positions";
 import { useLatest } from "../util/useLatest";
 import { dropConnection, type DropConnection } from "./connectionDrop";
 import type { Box, SpatialIndex } from "./spatialIndex";
 
-type Point = { x: number; y: number };
 const UNSNAPPED = { snapToGrid: false };
 
 export interface ConnectionDropInputs {

@@ -2,6 +2,7 @@
 // it takes longer than a moment, and its cancellation. One runs at a time.
 
 import { LayoutCancelled, type LayoutRun } from "./layeredLayout";
+import { Listeners } from "../util/listeners";
 
 /** A run shorter than this shows no bar. */
 export const SHOW_PROGRESS_AFTER_MS = 400;
@@ -19,21 +20,16 @@ const IDLE: LayoutRunState = { running: false, shown: false, done: 0, cards: 0 }
 
 export class LayoutRuns {
   private state: LayoutRunState = IDLE;
-  private readonly subscribers = new Set<() => void>();
+  private readonly listeners = new Listeners();
   private abort: AbortController | null = null;
 
-  subscribe = (fn: () => void): (() => void) => {
-    this.subscribers.add(fn);
-    return () => {
-      this.subscribers.delete(fn);
-    };
-  };
+  subscribe = this.listeners.subscribe;
 
   getSnapshot = (): LayoutRunState => this.state;
 
   private set(next: Partial<LayoutRunState>): void {
     this.state = { ...this.state, ...next };
-    for (const fn of [...this.subscribers]) fn();
+    this.listeners.notify();
   }
 
   /** Runs the work with progress and a cancel signal; null when it was cancelled or another run is on. */
@@ -54,7 +50,7 @@ export class LayoutRuns {
       clearTimeout(timer);
       this.abort = null;
       this.state = IDLE;
-      for (const fn of [...this.subscribers]) fn();
+      this.listeners.notify();
     }
   };
 

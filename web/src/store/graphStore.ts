@@ -26,6 +26,7 @@ import { mergeById, type HasId } from "./mergeById";
 import { stampMedia } from "./mediaRevision";
 import { deriveItemSets, keepUnchanged, type ItemSets } from "./itemSets";
 import { withNodeInput } from "./nodeInput";
+import { Listeners } from "../util/listeners";
 
 /** How long a guest's local change is protected against reloads that predate it. */
 export const TOUCH_MS = 1500;
@@ -93,7 +94,7 @@ export class GraphStore {
     loadError: null,
     mutationSeq: 0,
   };
-  private readonly subscribers = new Set<() => void>();
+  private readonly listeners = new Listeners();
   private readonly touched = new Map<string, number>();
   private started = false;
 
@@ -102,18 +103,13 @@ export class GraphStore {
     readonly guest: boolean,
   ) {}
 
-  subscribe = (fn: () => void): (() => void) => {
-    this.subscribers.add(fn);
-    return () => {
-      this.subscribers.delete(fn);
-    };
-  };
+  subscribe = this.listeners.subscribe;
 
   getSnapshot = (): GraphSnapshot => this.snapshot;
 
   private commit(next: Partial<GraphSnapshot>): void {
     this.snapshot = { ...this.snapshot, ...next };
-    for (const fn of [...this.subscribers]) fn();
+    this.listeners.notify();
   }
 
   /** Replaces the given lists; an operation's change raises `mutationSeq` once per list. */

@@ -2,6 +2,8 @@
 // What an entry does is decided by the code that pushes it; entries call the
 // graph store's operations, so the local copy follows in both modes.
 
+import { Listeners } from "../util/listeners";
+
 export interface HistoryEntry {
   undo: () => Promise<unknown>;
   redo: () => Promise<unknown>;
@@ -26,14 +28,9 @@ export class History {
   /** Actions still storing their change: their entry is not pushed yet. */
   private readonly pending = new Set<Promise<unknown>>();
   private snapshot: HistorySnapshot = { undoCount: 0, canUndo: false, canRedo: false, busy: false };
-  private readonly subscribers = new Set<() => void>();
+  private readonly listeners = new Listeners();
 
-  subscribe = (fn: () => void): (() => void) => {
-    this.subscribers.add(fn);
-    return () => {
-      this.subscribers.delete(fn);
-    };
-  };
+  subscribe = this.listeners.subscribe;
 
   getSnapshot = (): HistorySnapshot => this.snapshot;
 
@@ -44,7 +41,7 @@ export class History {
       canRedo: this.redoStack.length > 0,
       busy: this.busy,
     };
-    for (const fn of [...this.subscribers]) fn();
+    this.listeners.notify();
   }
 
   push = (entry: HistoryEntry): void => {

@@ -4,13 +4,6 @@ export interface HasId {
   id: string;
 }
 
-/**
- * Takes the fresh list's order and items, except that an item whose id is kept
- * stays as it is locally, and an unchanged item keeps its identity (so it is not
- * drawn again). Kept items that the fresh list lacks are appended: a change still
- * on its way to the host is not undone by an answer that does not know it yet.
- * The result is always a new list.
- */
 // The JSON text of a local item, made once: local items live on from reload to reload, and records are
 // never changed in place, so each is written out only the first time it is compared.
 const texts = new WeakMap<object, string>();
@@ -23,6 +16,13 @@ function textOf(item: object): string {
   return text;
 }
 
+/**
+ * Takes the fresh list's order and items, except that an item whose id is kept
+ * stays as it is locally, and an unchanged item keeps its identity (so it is not
+ * drawn again). Kept items that the fresh list lacks are appended: a change still
+ * on its way to the host is not undone by an answer that does not know it yet.
+ * The result is always a new list.
+ */
 export function mergeById<T extends HasId>(current: readonly T[], fresh: readonly T[], keep: ReadonlySet<string>): T[] {
   const byId = new Map<string, T>();
   for (const item of current) byId.set(item.id, item);

@@ -3,25 +3,21 @@
 // last commit kept, and a small store keeps that state once the render commits.
 
 import { useCallback, useLayoutEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { Listeners } from "./listeners";
 
 class Kept<S> {
-  private readonly subscribers = new Set<() => void>();
+  private readonly listeners = new Listeners();
 
   constructor(private state: S) {}
 
-  subscribe = (fn: () => void): (() => void) => {
-    this.subscribers.add(fn);
-    return () => {
-      this.subscribers.delete(fn);
-    };
-  };
+  subscribe = this.listeners.subscribe;
 
   get = (): S => this.state;
 
   set = (next: S): void => {
     if (next === this.state) return;
     this.state = next;
-    for (const fn of [...this.subscribers]) fn();
+    this.listeners.notify();
   };
 }
 
