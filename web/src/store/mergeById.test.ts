@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { mergeById } from "./mergeById";
+import { mergeById, sameJson } from "./mergeById";
 
 type Item = { id: string; v: number };
 const item = (id: string, v = 0): Item => ({ id, v });
@@ -46,5 +46,20 @@ describe("mergeById", () => {
     expect(out[0]).toBe(a);
     const changed = mergeById([a], [{ id: "a", tags: ["x", "y"], w: null }], new Set());
     expect(changed[0]).not.toBe(a);
+  });
+
+  it("tells two values apart exactly when their JSON texts differ", () => {
+    const fn = () => 1;
+    // prettier-ignore
+    const values: unknown[] = [
+      null, 0, -0, 1, 1.5, NaN, Infinity, "", "null", "1", true, false,
+      [], [null], [undefined], [fn], [1, 2], [2, 1],
+      {}, { a: undefined }, { a: fn }, { a: null }, { a: 1, b: 2 }, { b: 2, a: 1 },
+      { a: 1, b: undefined, c: 2 }, { a: 1, c: 2 }, { "1": 1, a: 2 }, { a: 2, "1": 1 },
+      { a: [1, { b: "x" }] }, { a: [1, { b: "y" }] }, { a: { b: [] } }, { a: { b: {} } },
+      new Date(0), new Date(1), { toJSON: () => "t" }, "t", { d: new Date(0) }, { d: "1970-01-01T00:00:00.000Z" },
+    ];
+    for (const a of values)
+      for (const b of values) expect([a, b, sameJson(a, b)]).toEqual([a, b, JSON.stringify(a) === JSON.stringify(b)]);
   });
 });

@@ -4,16 +4,67 @@ export interface HasId {
   id: string;
 }
 
-// The JSON text of a local item, made once: local items live on from reload to reload, and records are
-// never changed in place, so each is written out only the first time it is compared.
-const texts = new WeakMap<object, string>();
-function textOf(item: object): string {
-  let text = texts.get(item);
-  if (text === undefined) {
-    text = JSON.stringify(item);
-    texts.set(item, text);
+type Json = Record<string, unknown>;
+
+/** A value as JSON writes it when it is not an object: numbers that are not finite are written as null. */
+function leaf(x: unknown): unknown {
+  return typeof x === "number" && !Number.isFinite(x) ? null : x;
+}
+
+/** Whether JSON leaves the value out of an object (and writes null for it in an array). */
+function omitted(x: unknown): boolean {
+  return x === undefined || typeof x === "function" || typeof x === "symbol";
+}
+
+function plain(o: object): o is Json {
+  const proto = Object.getPrototypeOf(o) as unknown;
+  return (proto === Object.prototype || proto === null) && typeof (o as Json).toJSON !== "function";
+}
+
+function sameItems(a: unknown[], b: unknown[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) {
+    const x = omitted(a[i]) ? null : a[i];
+    const y = omitted(b[i]) ? null : b[i];
+    if (!sameJson(x, y)) return false;
   }
-  return text;
+  return true;
+}
+
+function sameFields(a: Json, b: Json): boolean {
+  const ka = Object.keys(a);
+  const kb = Object.keys(b);
+  let i = 0;
+  let j = 0;
+  for (;;) {
+    while (i < ka.length && omitted(a[ka[i]])) i++;
+    while (j < kb.length && omitted(b[kb[j]])) j++;
+    if (i === ka.length || j === kb.length) return i === ka.length && j === kb.length;
+    if (ka[i] !== kb[j] || !sameJson(a[ka[i]], b[kb[j]])) return false;
+    i++;
+    j++;
+  }
+}
+
+/**
+ * Whether two values have exactly the same JSON text, found without writing it: objects field by
+ * field in their order, arrays item by item. Anything but plain objects and arrays is compared by
+ * its text.
+ */
+export function sameJson(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  const objectA = typeof a === "object" && a !== null;
+  const objectB = typeof b === "object" && b !== null;
+  if (!objectA && !objectB) return leaf(a) === leaf(b);
+  const listA = Array.isArray(a);
+  const listB = Array.isArray(b);
+  if (listA && listB) return sameItems(a as unknown[], b as unknown[]);
+  const plainA = objectA && !listA && plain(a);
+  const plainB = objectB && !listB && plain(b);
+  if (plainA && plainB) return sameFields(a, b);
+  // An object that writes itself (a date, a toJSON) may write any text.
+  if ((objectA && !listA && !plainA) || (objectB && !listB && !plainB)) return JSON.stringify(a) === JSON.stringify(b);
+  return false;
 }
 
 /**
@@ -31,7 +82,7 @@ export function mergeById<T extends HasId>(current: readonly T[], fresh: readonl
   for (const item of fresh) {
     freshIds.add(item.id);
     const mine = byId.get(item.id);
-    if (mine !== undefined && (keep.has(item.id) || textOf(mine) === JSON.stringify(item))) {
+    if (mine !== undefined && (keep.has(item.id) || sameJson(mine, item))) {
       out.push(mine);
     } else {
       out.push(item);
