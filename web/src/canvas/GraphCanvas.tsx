@@ -362,7 +362,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   const updateMulti = useCallback((next: string[]) => propsRef.current.onMultiSelectionChange(next), [propsRef]);
 
   const onNodeClick = useCallback(
-    (e: MouseEvent, element: Node) => {
+    (e: Pick<MouseEvent, "shiftKey" | "ctrlKey" | "metaKey">, element: Node) => {
       const p = propsRef.current;
       if (e.shiftKey || e.ctrlKey || e.metaKey) {
         updateMulti(toggleMultiSelection(multi, element.id, p.selectedNodeId, p.selectedRegionId));
@@ -416,6 +416,15 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     },
     [dropElements],
   );
+  // The topmost drawn card at a screen point at the compact level, or null.
+  const drawnCardAt = useCallback(
+    (x: number, y: number) => {
+      const { active, cardIndex } = pointerInputs.current;
+      if (!active || !cardIndex) return null;
+      return cardIndex.at(flow.screenToFlowPosition({ x, y }))[0]?.id ?? null;
+    },
+    [flow],
+  );
   // A large selection is dragged as one drawn layer (its cards painted once) and dropped once.
   const layerScene = useRef<(ids: ReadonlySet<string>) => Scene>(() => EMPTY_SCENE);
   const layerDrag = useSelectionDrag<CanvasNode>({
@@ -426,13 +435,9 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     snap: (p) => (snapToGrid ? { x: Math.round(p.x / GRID) * GRID, y: Math.round(p.y / GRID) * GRID } : p),
     sceneOf: (ids) => layerScene.current(ids),
     drop: dropElements,
-    cardAt: (x, y) => {
-      const { active, cardIndex } = pointerInputs.current;
-      if (!active || !cardIndex) return null;
-      const p = flow.screenToFlowPosition({ x, y });
-      return cardIndex.touching({ x: p.x, y: p.y, width: 0, height: 0 })[0]?.id ?? null;
-    },
+    cardAt: drawnCardAt,
     cards: nodes,
+    click: (card, e) => onNodeClick(e, card),
   });
   const layerIds = layerDrag.drag?.ids ?? EMPTY_SET;
 
@@ -458,11 +463,23 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   );
   const markedEdges = useMemo(() => markRemoteEdges(built.edges, remoteSelections), [built.edges, remoteSelections]);
 
-  const onPaneClick = useCallback(() => {
-    if (multi.length > 0) updateMulti([]);
-    setActiveId(null);
-    propsRef.current.onPaneClick?.();
-  }, [multi, updateMulti, propsRef]);
+  const onPaneClick = useCallback(
+    (e: MouseEvent) => {
+      // At the compact level a card is drawn before it is a page element: a click that reaches the
+      // canvas behind a drawn card (the card not yet on the page, or the press taken for a drag
+      // that did not move) is a click on that card.
+      const id = drawnCardAt(e.clientX, e.clientY);
+      const card = id === null ? undefined : built.nodes.find((n) => n.id === id && n.type === NODE_TYPE);
+      if (card) {
+        onNodeClick(e, card);
+        return;
+      }
+      if (multi.length > 0) updateMulti([]);
+      setActiveId(null);
+      propsRef.current.onPaneClick?.();
+    },
+    [drawnCardAt, built.nodes, onNodeClick, multi, updateMulti, propsRef],
+  );
 
   const onDoubleClick = useCallback(
     (e: MouseEvent) => {
