@@ -212,12 +212,14 @@ class Round(fps.Round):
             self.timed(driven, memory, "layout", lambda: support.menu_item(driver, "Edit", "Auto Layout ↕").click(),
                        laid)
             time.sleep(1)
-            # Back to the grid and the view fitted again, for the clicks below.
+            # Back to the grid, for the click below.
             xdotool("key", "ctrl+z")
             time.sleep(3)
+        if "panel" in self.actions:
+            # The card where the drag (and the undo of the delete) left it.
+            picked = stored_node(driven, picked["id"])
             tx, ty, zoom, left, top, width, height = fps.answer(driven, TRANSFORM)
             px, py = on_screen(picked)
-        if "panel" in self.actions:
             # Escape closes an open panel; a selection the canvas holds (the drag's Ctrl+A) stays, and the
             # click on one of its cards makes that card the selection and opens its panel.
             xdotool("key", "Escape")
