@@ -149,6 +149,14 @@ def test_a_plain_click_on_a_card_of_the_whole_selection_selects_that_card_alone_
         assert driven.wait_js(PANEL_TITLE, None, 10) is None
 
 
+def test_a_click_on_the_empty_canvas_clears_the_whole_selection(driven):
+    tx, ty, zoom, left, top = driven.js(TRANSFORM)
+    select_all(driven)
+    # Above the first row, on the empty canvas.
+    XPointer(driven).click(left + tx + 3000 * zoom, top + ty - 60 * zoom)
+    assert driven.wait_js(PANEL_TITLE, None, 10) is None
+
+
 def test_a_click_pressed_the_moment_the_pointer_lands_on_a_drawn_card_opens_its_panel(driven):
     # Before the card can join the page as an element: the press reaches the canvas behind it.
     at = card_on_screen(driven)
