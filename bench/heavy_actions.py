@@ -159,8 +159,9 @@ class Round(fps.Round):
         self.notes.append("zoom %.3f at fit-all" % zoom)
 
         def on_screen(node):
-            # The middle of a card of the default look (160 x 41 on the page).
-            return left + tx + (node["x"] + 80) * zoom, top + ty + (node["y"] + 20) * zoom
+            # Halfway down a card of the default look (160 x 41 on the page) and a quarter across, clear of
+            # the handles at the middle of each side, whose reach at zoom 0.1 is a pixel or two.
+            return left + tx + (node["x"] + 40) * zoom, top + ty + (node["y"] + 20) * zoom
 
         # The card nearest the view's centre.
         centre = (left + width / 2, top + height / 2)

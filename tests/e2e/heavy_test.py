@@ -7,8 +7,9 @@ import time
 from x_pointer import XPointer, xdotool
 
 CARDS, COLUMNS = 2000, 50
-# The middle of a card of the default look (160 x 41 on the page), from its corner.
-MIDDLE = (80, 20)
+# A point on a card of the default look (160 x 41 on the page), from its corner: halfway down, a quarter
+# across, clear of the handles at the middle of each side, whose reach at zoom 0.1 is a pixel or two.
+MIDDLE = (40, 20)
 TRANSFORM = ("const m = /translate\\(([-0-9.e]+)px, ([-0-9.e]+)px\\) scale\\(([0-9.e-]+)\\)/"
              ".exec(document.querySelector('.react-flow__viewport').style.transform);"
              "const r = document.querySelector('.react-flow__pane').getBoundingClientRect();"
@@ -124,7 +125,7 @@ SELECTED_CARDS = "return document.querySelectorAll('.react-flow__node.selected')
 
 
 def card_on_screen(driven):
-    """The screen point of a card's middle, by title."""
+    """The screen point of a card's body (MIDDLE), by title."""
     tx, ty, zoom, left, top = driven.js(TRANSFORM)
     nodes = {n["title"]: n for n in stored(driven)["nodes"].values()}
     return lambda title: (left + tx + (nodes[title]["x"] + MIDDLE[0]) * zoom,
