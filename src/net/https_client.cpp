@@ -20,7 +20,6 @@
 #include "net/eager_socket.hpp"
 #include "net/http_message.hpp"
 #include "net/tls_dial.hpp"
-#include "net/upgrade.hpp"
 #include "tls/tls_config.hpp"
 #include "util/result.hpp"
 
