@@ -123,24 +123,33 @@ int main(int argc, char** argv) {
                                       .body = {}};
   std::size_t direct_bytes = 0, bridged_bytes = 0;
   const TlsConfig pinned = pinned_client_config(session.fingerprint);
+  // The document's length but for its export time, whose fraction of a second is written
+  // without its trailing zeros: two answers of the same graph differ by a few bytes there.
+  const auto length_but_time = [](const std::string& body) {
+    const std::string key = "\"exportedAt\":\"";
+    const std::size_t at = body.find(key);
+    const std::size_t end = at == std::string::npos ? at : body.find('"', at + key.size());
+    return end == std::string::npos ? body.size() : body.size() - (end - at - key.size());
+  };
   // A failed answer ends the program, saying what came.
-  const auto whole = [](const char* way, const test::HttpAnswer& a, std::size_t expected) {
-    if (a.status == 200 && a.complete && (expected == 0 || a.body.size() == expected)) return true;
-    std::fprintf(stderr, "GET %s: status %d, %zu bytes (%zu expected), %s\n", way, a.status, a.body.size(), expected,
-                 a.complete ? "complete" : "cut short");
+  const auto whole = [&](const char* way, const test::HttpAnswer& a, std::size_t expected) {
+    const std::size_t length = length_but_time(a.body);
+    if (a.status == 200 && a.complete && (expected == 0 || length == expected)) return true;
+    std::fprintf(stderr, "GET %s: status %d, %zu bytes but the export time (%zu expected), %s\n", way, a.status, length,
+                 expected, a.complete ? "complete" : "cut short");
     return false;
   };
   const auto get_direct = [&] {
     test::TlsClient client(session.address, session.port, pinned, test::kAlpnHttp1);
     auto a = client.http1(session.port, get_graph);
     if (!whole("direct", a, bridged_bytes)) return false;
-    direct_bytes = a.body.size();
+    direct_bytes = length_but_time(a.body);
     return true;
   };
   const auto get_bridged = [&] {
     auto a = test::http1(session_bridge, get_graph);
     if (!whole("through the bridge", a, direct_bytes)) return false;
-    bridged_bytes = a.body.size();
+    bridged_bytes = length_but_time(a.body);
     return true;
   };
   // Each way once untimed first, so that neither pays alone for what the first request warms
