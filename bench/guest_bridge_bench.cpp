@@ -4,10 +4,10 @@
 // TLS, and the echo host's connections through a plain TCP byte proxy as the floor that any
 // relay has on this machine; and GET /api/graph of a generated graph (10,000 nodes, 20,000
 // edges by default) through the bridge, against the same request to the session server over
-// TLS, each on a new connection, the two taken in turn. The WebSocket figures are medians of
-// `repeats` alternating runs.
+// TLS, each on a new connection, the two taken in turn after one untimed request each. The
+// WebSocket figures are medians of `repeats` alternating runs.
 //
-//   guest_bridge_bench [connections=8] [messages=100000] [repeats=3] [nodes=10000] [edges=20000] [runs=7]
+//   guest_bridge_bench [connections=8] [messages=100000] [repeats=3] [nodes=10000] [edges=20000] [runs=15]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   const int repeats = argc > 3 ? std::atoi(argv[3]) : 3;
   const int node_count = argc > 4 ? std::atoi(argv[4]) : 10000;
   const int edge_count = argc > 5 ? std::atoi(argv[5]) : 20000;
-  const int runs = argc > 6 ? std::atoi(argv[6]) : 7;
+  const int runs = argc > 6 ? std::atoi(argv[6]) : 15;
 
   BenchSession session;
   test::WsTestHost echo;
@@ -123,20 +123,40 @@ int main(int argc, char** argv) {
                                       .body = {}};
   std::size_t direct_bytes = 0, bridged_bytes = 0;
   const TlsConfig pinned = pinned_client_config(session.fingerprint);
+  // The document's length but for its export time, whose fraction of a second is written
+  // without its trailing zeros: two answers of the same graph differ by a few bytes there.
+  const auto length_but_time = [](const std::string& body) {
+    const std::string key = "\"exportedAt\":\"";
+    const std::size_t at = body.find(key);
+    const std::size_t end = at == std::string::npos ? at : body.find('"', at + key.size());
+    return end == std::string::npos ? body.size() : body.size() - (end - at - key.size());
+  };
+  // A failed answer ends the program, saying what came.
+  const auto whole = [&](const char* way, const test::HttpAnswer& a, std::size_t expected) {
+    const std::size_t length = length_but_time(a.body);
+    if (a.status == 200 && a.complete && (expected == 0 || length == expected)) return true;
+    std::fprintf(stderr, "GET %s: status %d, %zu bytes but the export time (%zu expected), %s\n", way, a.status, length,
+                 expected, a.complete ? "complete" : "cut short");
+    return false;
+  };
+  const auto get_direct = [&] {
+    test::TlsClient client(session.address, session.port, pinned, test::kAlpnHttp1);
+    auto a = client.http1(session.port, get_graph);
+    if (!whole("direct", a, bridged_bytes)) return false;
+    direct_bytes = length_but_time(a.body);
+    return true;
+  };
+  const auto get_bridged = [&] {
+    auto a = test::http1(session_bridge, get_graph);
+    if (!whole("through the bridge", a, direct_bytes)) return false;
+    bridged_bytes = length_but_time(a.body);
+    return true;
+  };
+  // Each way once untimed first, so that neither pays alone for what the first request warms
+  // (the database's pages, the memory the answer is written into).
+  if (!get_direct() || !get_bridged()) return 1;
   // Taken in turn, so that a slow phase of a shared machine weighs on both.
-  const PairTiming get_ms = time_pair_ms(
-      runs,
-      [&] {
-        test::TlsClient client(session.address, session.port, pinned, test::kAlpnHttp1);
-        auto a = client.http1(session.port, get_graph);
-        direct_bytes = a.body.size();
-        return a.status == 200;
-      },
-      [&] {
-        auto a = test::http1(session_bridge, get_graph);
-        bridged_bytes = a.body.size();
-        return a.status == 200 && (direct_bytes == 0 || bridged_bytes == direct_bytes);
-      });
+  const PairTiming get_ms = time_pair_ms(runs, get_direct, get_bridged);
   const Timing direct_ms = get_ms.first, bridged_ms = get_ms.second;
 
   std::printf("%d connections to the echo host, %d texts in flight on each, %ld messages a run, median of %d\n",

@@ -10,7 +10,7 @@ round's grid through the app's local API as bench/canvas_fps.py does (20 cards a
 - delete: the Delete key on that selection; the time until no card is drawn and none is stored;
 - undo: Ctrl+Z; the time until every card is drawn and stored again;
 - auto layout: Edit > Auto Layout top-down; the time until the stored positions change;
-- panel: a click on a card; the time until its node panel shows;
+- panel: Escape, then a click on a card; the time until that card's own panel shows;
 - search: one key typed into the sidebar's search; the time until the sidebar has answered it.
 Each action prints its time, the longest frame from its input to its end and the web process's peak resident
 memory meanwhile; the 20-card round of the same run is printed beside every target.
@@ -55,7 +55,8 @@ const layer = [...document.querySelectorAll('canvas.compact-layer[data-cards]')]
   .reduce((n, c) => n + (Number(c.dataset.cards) || 0), 0);
 return [document.querySelectorAll('.react-flow__node .node-card').length, layer];
 """
-PANEL_SHOWN = "return !!document.querySelector('.detail-panel');"
+# The clicked card's own panel (the bulk edit of a selection is a detail panel too).
+PANEL_SHOWN = "return document.querySelector('.detail-panel:not(.bulk-edit-panel) .detail-panel__title')?.textContent;"
 # Marks the time of the next key typed into the sidebar's search and of the sidebar's last change after it.
 WATCH_SEARCH = """
 const input = document.querySelector('.sidebar__search input');
@@ -158,7 +159,9 @@ class Round(fps.Round):
         self.notes.append("zoom %.3f at fit-all" % zoom)
 
         def on_screen(node):
-            return left + tx + (node["x"] + 100) * zoom, top + ty + (node["y"] + 40) * zoom
+            # Halfway down a card of the default look (160 x 41 on the page) and a quarter across, clear of
+            # the handles at the middle of each side, whose reach at zoom 0.1 is a pixel or two.
+            return left + tx + (node["x"] + 40) * zoom, top + ty + (node["y"] + 20) * zoom
 
         # The card nearest the view's centre.
         centre = (left + width / 2, top + height / 2)
@@ -210,17 +213,21 @@ class Round(fps.Round):
             self.timed(driven, memory, "layout", lambda: support.menu_item(driver, "Edit", "Auto Layout ↕").click(),
                        laid)
             time.sleep(1)
-            # Back to the grid and the view fitted again, for the clicks below.
+            # Back to the grid, for the click below.
             xdotool("key", "ctrl+z")
             time.sleep(3)
+        if "panel" in self.actions:
+            # The card where the drag (and the undo of the delete) left it.
+            picked = stored_node(driven, picked["id"])
             tx, ty, zoom, left, top, width, height = fps.answer(driven, TRANSFORM)
             px, py = on_screen(picked)
-        if "panel" in self.actions:
+            # Escape closes an open panel; a selection the canvas holds (the drag's Ctrl+A) stays, and the
+            # click on one of its cards makes that card the selection and opens its panel.
             xdotool("key", "Escape")
             time.sleep(0.5)
             # Timed from the click, which ends the pointer's input.
             self.timed(driven, memory, "panel", lambda: pointer.click(px, py, glide_from=(px - 60, py - 40)),
-                       lambda: fps.answer(driven, PANEL_SHOWN), input_s=0)
+                       lambda: fps.answer(driven, PANEL_SHOWN) == picked["title"], input_s=0)
         if "search" in self.actions:
             fps.answer(driven, WATCH_SEARCH)
             time.sleep(0.3)

@@ -2,10 +2,13 @@
 # configures build-fuzz with clang-19, builds and runs them: the JSON reader and field tables,
 # graph file import, HTTP/1.1 heads and HTTP/2 connections on the real server.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Line tables only (-g1): the sanitizers' reports still name file and line, and the targets
+  # compile in less processor time than with full debug info.
+  set(TESSARIN_FUZZ_CODEGEN -g1 -O1)
   # Warnings are errors as in the core, but for one: libstdc++ 12's std::stable_sort calls its own
   # deprecated get_temporary_buffer, which clang (unlike g++) reports at our call.
-  set(TESSARIN_FUZZ_FLAGS -Werror -Wno-deprecated-declarations -g -O1 -fsanitize=fuzzer,address,undefined
-    -fno-sanitize-recover=undefined)
+  set(TESSARIN_FUZZ_FLAGS -Werror -Wno-deprecated-declarations ${TESSARIN_FUZZ_CODEGEN}
+    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
   function(tessarin_fuzz_target name)
     add_executable(${name} EXCLUDE_FROM_ALL ${ARGN})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
@@ -29,7 +32,8 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     ${CMAKE_SOURCE_DIR}/src/util/unicode.cpp)
   add_library(tessarin_fuzz_server STATIC EXCLUDE_FROM_ALL ${TESSARIN_SERVER_SOURCES})
   target_include_directories(tessarin_fuzz_server PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_compile_options(tessarin_fuzz_server PRIVATE -g -O1 -fsanitize=fuzzer-no-link,address,undefined)
+  target_compile_options(tessarin_fuzz_server PRIVATE ${TESSARIN_FUZZ_CODEGEN}
+    -fsanitize=fuzzer-no-link,address,undefined)
   target_compile_definitions(tessarin_fuzz_server PUBLIC BOOST_ASIO_NO_DEPRECATED)
   target_link_libraries(tessarin_fuzz_server PUBLIC Threads::Threads Boost::headers PkgConfig::NGHTTP2 OpenSSL::SSL
     OpenSSL::Crypto PkgConfig::ICU)
@@ -47,7 +51,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   list(APPEND TESSARIN_GRAPH_SOURCES ${CMAKE_SOURCE_DIR}/src/app/tabs.cpp)
   add_library(tessarin_fuzz_graph STATIC EXCLUDE_FROM_ALL ${TESSARIN_GRAPH_SOURCES})
   target_include_directories(tessarin_fuzz_graph PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_compile_options(tessarin_fuzz_graph PRIVATE -Wno-deprecated-declarations -g -O1
+  target_compile_options(tessarin_fuzz_graph PRIVATE -Wno-deprecated-declarations ${TESSARIN_FUZZ_CODEGEN}
     -fsanitize=fuzzer-no-link,address,undefined)
   target_link_libraries(tessarin_fuzz_graph PUBLIC Threads::Threads SQLite::SQLite3 PkgConfig::ICU)
   tessarin_fuzz_target(fuzz_graph_import ${CMAKE_SOURCE_DIR}/fuzz/graph_import_fuzz.cpp)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,13 +23,20 @@ namespace tes {
 
 namespace {
 
-// Compact texts written one after another into one buffer, then put in byte order.
+// Compact texts written one after another into buffers of bounded size, then put in byte
+// order. A buffer is not grown once it is nearly full: the next text starts a new one (each
+// twice the last, up to a bound), so that the texts are not copied again as more are written.
 class SortedTexts {
  public:
   // The writer of the next text; each text is a whole value of its own.
   json::Writer& next() {
-    starts_.push_back(buffer_.size());
-    return writer_;
+    if (buffers_.empty() || buffers_.back().size() > room_ - room_ / 4) {
+      room_ = buffers_.empty() ? kFirstRoom : std::min(kMostRoom, 2 * room_);
+      buffers_.emplace_back().reserve(room_);
+      writer_.emplace(buffers_.back());
+    }
+    starts_.push_back({buffers_.size() - 1, buffers_.back().size()});
+    return *writer_;
   }
 
   // Writes the texts as one array, in byte order (stable: equal texts keep their order).
@@ -37,7 +46,7 @@ class SortedTexts {
     w.end_array();
   }
 
-  // The same array's text fed to the hasher straight from the texts' buffer.
+  // The same array's text fed to the hasher straight from the texts' buffers.
   void hash_array(SipHasher& hasher) {
     hasher.write(std::string_view("["));
     bool first = true;
@@ -49,19 +58,34 @@ class SortedTexts {
   }
 
  private:
+  static constexpr std::size_t kFirstRoom = 4uz * 1024;
+  static constexpr std::size_t kMostRoom = 256uz * 1024;
+
+  // Where a text starts: its buffer, and its offset there. It ends where the next one starts
+  // in the same buffer, or at the buffer's end.
+  struct Start {
+    std::size_t buffer;
+    std::size_t at;
+  };
+
   std::vector<std::string_view> sorted() {
-    starts_.push_back(buffer_.size());
-    const std::size_t n = starts_.size() - 1;
+    const std::size_t n = starts_.size();
     std::vector<std::string_view> texts;
     texts.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) texts.emplace_back(buffer_.data() + starts_[i], starts_[i + 1] - starts_[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Start s = starts_[i];
+      const std::string& buffer = buffers_[s.buffer];
+      const std::size_t end = i + 1 < n && starts_[i + 1].buffer == s.buffer ? starts_[i + 1].at : buffer.size();
+      texts.emplace_back(buffer.data() + s.at, end - s.at);
+    }
     std::stable_sort(texts.begin(), texts.end());
     return texts;
   }
 
-  std::string buffer_;
-  std::vector<std::size_t> starts_;
-  json::Writer writer_{buffer_};
+  std::deque<std::string> buffers_;  // a deque: adding one moves none of the others
+  std::size_t room_ = 0;             // of the last buffer
+  std::vector<Start> starts_;
+  std::optional<json::Writer> writer_;
 };
 
 // Sub-record ids are made afresh on import, so they do not count; neither does their order.

@@ -16,8 +16,11 @@ namespace {
 
 using net::WebSocket;
 
-// Both sides: messages up to 64 MiB, every one kept whole.
-constexpr net::WebSocketOptions kRelayed{};
+// Both sides: messages up to 64 MiB, every one kept whole. What a turn of the loop relays
+// goes out at once (the accepted side is the server's, which sends without delay too): the
+// sockets already gather a turn's messages into one send, and holding that send back until
+// the last is acknowledged would only add a wait to each message.
+constexpr net::WebSocketOptions kRelayed{.no_delay = true};
 
 class Relay : public std::enable_shared_from_this<Relay> {
  public:
@@ -40,15 +43,26 @@ class Relay : public std::enable_shared_from_this<Relay> {
 
  private:
   // One direction: each whole message is sent on, text as text and binary as binary, before
-  // the next is read.
+  // the next is read. A message that has already arrived, and its send, complete within the
+  // call: the next is then taken here, after they have returned, rather than inside them, so
+  // that a run of arrived messages goes on at once (and out together) without the calls
+  // nesting deeper with each message.
   void pass(const std::shared_ptr<WebSocket>& from, const std::shared_ptr<WebSocket>& to) {
-    from->receive([self = shared_from_this(), from, to](std::optional<net::WsMessage> message) {
-      if (!message || self->ended_) return self->end();
-      to->send(message->text, message->data, [self, from, to](bool sent) {
-        if (!sent || self->ended_) return self->end();
-        self->pass(from, to);
+    Way& way = from == local_ ? up_ : down_;
+    way.passing = true;
+    do {
+      way.again = false;
+      from->receive([self = shared_from_this(), from, to](std::optional<net::WsMessage> message) {
+        if (!message || self->ended_) return self->end();
+        to->send(message->text, message->data, [self, from, to](bool sent) {
+          if (!sent || self->ended_) return self->end();
+          Way& way = from == self->local_ ? self->up_ : self->down_;
+          if (way.passing) way.again = true;
+          else self->pass(from, to);
+        });
       });
-    });
+    } while (way.again && !ended_);
+    way.passing = false;
   }
 
   // Drops both connections without a close message; what is still pending fails and lets go.
@@ -59,8 +73,16 @@ class Relay : public std::enable_shared_from_this<Relay> {
     if (remote_) remote_->drop();
   }
 
+  // A direction's loop: inside `pass`, and whether the next message is for it to take.
+  struct Way {
+    bool passing = false;
+    bool again = false;
+  };
+
   std::shared_ptr<WebSocket> local_;
   std::shared_ptr<WebSocket> remote_;
+  Way up_;    // local to remote
+  Way down_;  // remote to local
   BridgeState state_;
   std::string suffix_;
   bool ended_ = false;

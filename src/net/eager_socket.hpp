@@ -3,10 +3,13 @@
 // done in place, and what a turn of the loop has written goes to the kernel in one send once
 // that turn is over (a relay passing on many small messages makes one system call for them
 // instead of one each). A write the kernel does not take at once waits on the loop; while the
-// buffer is full, further writes wait for room. Reads are the socket's own, but for a read of
-// nothing (a TLS stream's way of finishing later what is already done), which completes in
-// place within the thread's budget (net/in_place.hpp). It sits under a WebSocket or TLS
-// stream, whose operations are written to be resumed from inside a call.
+// buffer is full, further writes wait for room. Reads take what has arrived, up to 64 KiB, in
+// one receive and hand it out from there: the layers above ask for little at a time (a TLS
+// stream one record, a WebSocket 4 KiB), and each ask would otherwise be a system call and a
+// turn of the loop. A read that finds bytes, and a read of nothing (a TLS stream's way of
+// finishing later what is already done), complete in place within the thread's budget
+// (net/in_place.hpp); only a read that finds none waits on the loop. It sits under a WebSocket
+// or TLS stream, whose operations are written to be resumed from inside a call.
 #include <algorithm>
 #include <cstddef>
 #include <functional>
@@ -15,7 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include <boost/asio/append.hpp>
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/error.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/stream.hpp>
@@ -95,13 +100,41 @@ class EagerSocket {
 
   template <class Buffers, class Handler>
   void async_read_some(const Buffers& buffers, Handler&& handler) {
-    if (boost::asio::buffer_size(buffers) != 0) {
-      writes_->socket.async_read_some(buffers, std::forward<Handler>(handler));
+    std::decay_t<Handler> done(std::forward<Handler>(handler));
+    auto& socket = writes_->socket;
+    if (boost::asio::buffer_size(buffers) == 0) {
+      if (InPlaceBudget::run([&done] { std::move(done)(boost::system::error_code(), std::size_t{0}); })) return;
+      socket.async_read_some(buffers, std::move(done));
       return;
     }
-    std::decay_t<Handler> done(std::forward<Handler>(handler));
-    if (InPlaceBudget::run([&done] { std::move(done)(boost::system::error_code(), std::size_t{0}); })) return;
-    writes_->socket.async_read_some(buffers, std::move(done));
+    if (!socket.is_open()) return complete(std::move(done), boost::asio::error::bad_descriptor, 0);
+    if (ahead_at_ == ahead_.size()) {
+      boost::system::error_code ec;
+      // The socket's own flag: a read on it then fails at once instead of waiting.
+      if (!socket.non_blocking()) socket.non_blocking(true, ec);
+      ahead_.resize_and_overwrite(kReadAhead, [](char*, std::size_t size) { return size; });
+      ahead_at_ = 0;
+      const std::size_t got = ec ? 0 : socket.read_some(boost::asio::buffer(ahead_), ec);
+      ahead_.resize(got);
+      if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again) {
+        socket.async_wait(boost::asio::ip::tcp::socket::wait_read,
+                          [this, buffers, done = std::move(done)](boost::system::error_code ec) mutable {
+                            if (ec) return std::move(done)(ec, std::size_t{0});
+                            async_read_some(buffers, std::move(done));
+                          });
+        return;
+      }
+      if (ec) return complete(std::move(done), ec, 0);
+    }
+    const std::size_t n =
+        boost::asio::buffer_copy(buffers, boost::asio::buffer(ahead_.data() + ahead_at_, ahead_.size() - ahead_at_));
+    ahead_at_ += n;
+    complete(std::move(done), {}, n);
+  }
+
+  // Bytes that have arrived and wait to be read, here or in the kernel.
+  std::size_t available(boost::system::error_code& ec) const {
+    return ahead_.size() - ahead_at_ + writes_->socket.available(ec);
   }
 
   template <class Buffers, class Handler>
@@ -126,6 +159,16 @@ class EagerSocket {
   }
 
  private:
+  // Bytes one receive takes at most.
+  static constexpr std::size_t kReadAhead = 64uz * 1024;
+
+  // A read's end: in place while the thread's budget lasts, else on the loop.
+  template <class Handler>
+  void complete(Handler done, boost::system::error_code ec, std::size_t n) {
+    if (InPlaceBudget::run([&] { std::move(done)(ec, n); })) return;
+    boost::asio::post(get_executor(), boost::asio::append(std::move(done), ec, n));
+  }
+
   // Long bytes with nothing gathered before them: tried at once, the rest waiting on the loop.
   template <class Buffers, class Handler>
   void write_at_once(const Buffers& buffers, Handler done) {
@@ -144,6 +187,9 @@ class EagerSocket {
   // Moves with the stream: the `this` of a write waiting for room is the stream's, which does
   // not move while its operations are under way.
   std::shared_ptr<detail::GatheredWrites> writes_;
+  // What the last receive took, handed out from `ahead_at_` on.
+  std::string ahead_;
+  std::size_t ahead_at_ = 0;
 };
 
 // Closing a WebSocket over it closes the socket as over a plain one.

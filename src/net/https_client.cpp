@@ -1,4 +1,6 @@
 // One HTTPS connection per request, the answer's body passed on piece by piece as it arrives.
+// The connection is an eager one (net/eager_socket.hpp): the host's TLS records come in a few
+// large receives rather than one receive and a turn of the loop each.
 #include "net/https_client.hpp"
 
 #include <openssl/ssl.h>
@@ -15,9 +17,9 @@
 #include <boost/beast/http.hpp>
 
 #include "net/asio_runtime.hpp"
+#include "net/eager_socket.hpp"
 #include "net/http_message.hpp"
 #include "net/tls_dial.hpp"
-#include "net/upgrade.hpp"
 #include "tls/tls_config.hpp"
 #include "util/result.hpp"
 
@@ -42,12 +44,12 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
   }
 
   void start(std::string host, std::string port, TlsConfig tls) {
-    dial_tls(loop_, std::move(host), std::move(port), std::move(tls),
-             [self = shared_from_this()](Result<std::unique_ptr<TlsSocket>> dialled) {
-               if (!dialled) return self->refuse(dialled.error());
-               self->stream_ = std::move(*dialled);
-               self->send();
-             });
+    dial_tls_eager(loop_, std::move(host), std::move(port), std::move(tls),
+                   [self = shared_from_this()](Result<std::unique_ptr<EagerTlsSocket>> dialled) {
+                     if (!dialled) return self->refuse(dialled.error());
+                     self->stream_ = std::move(*dialled);
+                     self->send();
+                   });
   }
 
   // Reads the next piece of the host's body; nothing once it is complete or has broken off. A
@@ -66,7 +68,7 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
   void close() {
     if (!stream_) return;
     boost::system::error_code ignored;
-    stream_->next_layer().close(ignored);
+    stream_->lowest_layer().close(ignored);
     stream_.reset();
   }
 
@@ -133,7 +135,7 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
   http::request<http::string_body> request_;
   std::shared_ptr<void> hold_;  // the request's, until its body is sent
   HttpsAnswer done_;
-  std::unique_ptr<TlsSocket> stream_;
+  std::unique_ptr<EagerTlsSocket> stream_;
   beast::flat_buffer buffer_;
   http::response_parser<http::buffer_body> parser_;
   std::atomic<bool> broken_{false};

@@ -11,9 +11,9 @@ namespace tes::shell {
 // is a software renderer.
 bool choose_painting();
 
-// Without a GPU the view composites nothing: a compositing layer is backed at its size before its
-// ancestors' scale, so the map's zoomed-out view (one layer once the drawn layer is composited)
-// would be backed at a hundred times the screen and painted whole on the processor.
+// Without a GPU the view composites nothing: composited, the web process takes single buffers of
+// 1 to 1.6 GB while a large map is zoomed and panned between zoom 0.2 and 1 and grows past 4 GB;
+// painted without compositing it stays near half a gigabyte.
 void choose_compositing(WebKitSettings* settings, bool software_gl);
 
 }  // namespace tes::shell

@@ -3,7 +3,7 @@ the cards and edges a person works with are page elements. A card under the poin
 click, a double-click, a drag, a handle drag and a right-click; an edge under the pointer takes
 a click; a marquee selects from the cards' places; a 2,000-card map at fit-all and at zoom 0.3, and
 a card created, recoloured and deleted through the API on it at fit-all, each on the drawn layer
-within a second.
+within a second, and the drawn layer moving with the view in every frame of a hand's pan and wheel.
 The cases run in order on one app start, the large map last."""
 import json
 import math
@@ -15,6 +15,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 
 import support
+from x_pointer import MIDDLE, XPointer
 from canvas_support import SELECTED, ZOOM, close_panel, graph, nodes_by_title, reload_page, wheel
 
 ROW = ["Compact %d" % i for i in range(1, 7)]
@@ -26,7 +27,7 @@ const m = /translate\\(([-0-9.e]+)px, ([-0-9.e]+)px\\) scale\\(([0-9.e-]+)\\)/
 const r = document.querySelector('.react-flow__pane').getBoundingClientRect();
 return {x: Number(m[1]), y: Number(m[2]), zoom: Number(m[3]), left: r.left, top: r.top, width: r.width, height: r.height};
 """
-LAYER = ("const c = document.querySelector('.react-flow__viewport canvas.compact-layer');"
+LAYER = ("const c = document.querySelector('canvas.compact-layer');"
          "return c ? {cards: c.dataset.cards ?? null, shown: c.style.display !== 'none'} : null;")
 LIVE_CARDS = ("return [...document.querySelectorAll('.react-flow__node')].map((n) =>"
               " n.querySelector('.node-card--lod-compact .node-card__title')?.textContent ?? '(full card)');")
@@ -289,7 +290,7 @@ def test_a_2000_card_map_at_fit_all_and_at_zoom_0_3(driven):
         len(missing), len(in_view))
 
 
-PAINTED = ("const c = document.querySelector('.react-flow__viewport canvas.compact-layer');"
+PAINTED = ("const c = document.querySelector('canvas.compact-layer');"
            "return [Number(c.dataset.cards), Number(c.dataset.paints)];")
 
 
@@ -319,3 +320,58 @@ def test_a_change_through_the_api_at_fit_all_reaches_the_drawn_layer_within_a_se
     time.sleep(0.5)
     took, shown, _ = timed("DELETE", "/api/nodes/" + node["id"], None, lambda b, v: v[0] == b[0] - 1)
     assert shown and took < 1, "the deleted card left the layer after %.2f s" % took
+
+
+# Each frame until the time is up: the view's transform, the drawn layer's and the layer's repaint count.
+IN_STEP = """
+const parse = (t) => {
+  const m = /translate\\(([-0-9.e]+)px, ([-0-9.e]+)px\\) scale\\(([-0-9.e]+)\\)/.exec(t);
+  return m ? [Number(m[1]), Number(m[2]), Number(m[3])] : null;
+};
+const layer = document.querySelector('canvas.compact-layer');
+const view = document.querySelector('.react-flow__viewport');
+window.__inStep = [];
+const end = performance.now() + arguments[0];
+const tick = () => {
+  window.__inStep.push([parse(view.style.transform), parse(layer.style.transform), layer.dataset.paints]);
+  if (performance.now() < end) requestAnimationFrame(tick);
+};
+requestAnimationFrame(tick);
+"""
+
+
+def test_the_drawn_layer_moves_with_the_view_in_every_frame_of_a_hands_pan_and_wheel(driven):
+    # The 2,000-card map of the cases before, at fit-all.
+    driven.driver.refresh()
+    driven.wait_js(PAINTED, lambda v: v[0] == 2000, 60)
+    time.sleep(1)
+    pointer = XPointer(driven)
+    v = view(driven)
+    x, y = v["left"] + v["width"] / 2, v["top"] + v["height"] / 2
+    driven.js(IN_STEP, 6000)
+    pointer.drag(x, y, 240, 90, button=MIDDLE)
+    pointer.wheel(x, y, -2)
+    pointer.drag(x, y, -200, -120, button=MIDDLE)
+    time.sleep(0.3)
+    frames = [f for f in driven.js("return window.__inStep;") if f[0] and f[1]]
+    assert len(frames) > 30, frames
+    # Between two repaints the layer's corner is one canvas point and its scale one painted zoom: in
+    # every frame where the view has moved, the layer has moved with it, not a frame later.
+    moved, off = 0, []
+    for before, now in zip(frames, frames[1:]):
+        if before[2] != now[2]:
+            continue
+        (vx0, vy0, z0), (lx0, ly0, s0) = before[0], before[1]
+        (vx1, vy1, z1), (lx1, ly1, s1) = now[0], now[1]
+        if (vx0, vy0, z0) == (vx1, vy1, z1):
+            continue
+        moved += 1
+        corner0 = ((lx0 - vx0) / z0, (ly0 - vy0) / z0)
+        corner1 = ((lx1 - vx1) / z1, (ly1 - vy1) / z1)
+        # At rest the corner is rounded to a pixel (a frame behind at a hand's pace is 5 px or more);
+        # the transforms are written with six or seven digits.
+        if max(abs(corner0[0] - corner1[0]), abs(corner0[1] - corner1[1])) * z1 > 1.01 or \
+                abs(s0 * z1 / (s1 * z0) - 1) > 1e-4:
+            off.append((before, now))
+    assert moved > 20, frames
+    assert not off, "%d of %d moved frames the layer did not follow: %s" % (len(off), moved, off[:3])

@@ -234,7 +234,7 @@ def big_doc(doc, columns=20, rows=15):
     return {**doc, "nodes": nodes, "edges": edges, "regions": []}
 
 
-LAYER = ("const c = document.querySelector('.react-flow__viewport canvas.compact-layer');"
+LAYER = ("const c = document.querySelector('canvas.compact-layer');"
          "return c ? {cards: Number(c.dataset.cards ?? 0), shown: c.style.display !== 'none'} : null;")
 # The canvas's box in the window, and the boxes the export leaves out, relative to it.
 BOXES = """

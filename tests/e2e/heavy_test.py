@@ -7,6 +7,9 @@ import time
 from x_pointer import XPointer, xdotool
 
 CARDS, COLUMNS = 2000, 50
+# A point on a card of the default look (160 x 41 on the page), from its corner: halfway down, a quarter
+# across, clear of the handles at the middle of each side, whose reach at zoom 0.1 is a pixel or two.
+MIDDLE = (40, 20)
 TRANSFORM = ("const m = /translate\\(([-0-9.e]+)px, ([-0-9.e]+)px\\) scale\\(([0-9.e-]+)\\)/"
              ".exec(document.querySelector('.react-flow__viewport').style.transform);"
              "const r = document.querySelector('.react-flow__pane').getBoundingClientRect();"
@@ -98,7 +101,7 @@ def test_a_drag_of_everything_moves_every_stored_card_by_the_drag_over_the_zoom(
     pointer = XPointer(driven)
     tx, ty, zoom, left, top = driven.js(TRANSFORM)
     card = before["nodes"][next(i for i, n in before["nodes"].items() if n["title"] == "Card 1025")]
-    x, y = left + tx + (card["x"] + 100) * zoom, top + ty + (card["y"] + 40) * zoom
+    x, y = left + tx + (card["x"] + MIDDLE[0]) * zoom, top + ty + (card["y"] + MIDDLE[1]) * zoom
     steps_before = undo_steps(driven)
     select_all(driven)
     pointer.drag(x, y, 240, 120, steps=30)
@@ -114,6 +117,57 @@ def test_a_drag_of_everything_moves_every_stored_card_by_the_drag_over_the_zoom(
     back = wait_stored(driven, lambda g: g["nodes"][card["id"]]["x"] == card["x"])
     assert {i: (n["x"], n["y"]) for i, n in back["nodes"].items()} == \
         {i: (n["x"], n["y"]) for i, n in before["nodes"].items()}
+
+
+# The title of the open side panel, and how many cards are selected on the page.
+PANEL_TITLE = "return document.querySelector('.detail-panel__title')?.textContent ?? null;"
+SELECTED_CARDS = "return document.querySelectorAll('.react-flow__node.selected').length;"
+
+
+def card_on_screen(driven):
+    """The screen point of a card's body (MIDDLE), by title."""
+    tx, ty, zoom, left, top = driven.js(TRANSFORM)
+    nodes = {n["title"]: n for n in stored(driven)["nodes"].values()}
+    return lambda title: (left + tx + (nodes[title]["x"] + MIDDLE[0]) * zoom,
+                          top + ty + (nodes[title]["y"] + MIDDLE[1]) * zoom)
+
+
+def test_a_plain_click_on_a_card_of_the_whole_selection_selects_that_card_alone_and_opens_its_panel(driven):
+    at = card_on_screen(driven)
+    pointer = XPointer(driven)
+    # Gliding onto the card, so that it is a page element by the press; and pressed on arrival, on the
+    # drawn card.
+    for title, arrive in (("Card 1025", "glide"), ("Card 926", "at once")):
+        select_all(driven)
+        x, y = at(title)
+        if arrive == "glide":
+            pointer.click(x, y, glide_from=(x - 60, y - 40))
+        else:
+            xdotool("mousemove", *pointer.screen(x, y), "click", "1")
+        assert driven.wait_js(PANEL_TITLE, title, 10) == title, arrive
+        assert driven.wait_js(SELECTED_CARDS, 1, 10) == 1, arrive
+        xdotool("key", "Escape")
+        assert driven.wait_js(PANEL_TITLE, None, 10) is None
+
+
+def test_a_click_on_the_empty_canvas_clears_the_whole_selection(driven):
+    tx, ty, zoom, left, top = driven.js(TRANSFORM)
+    select_all(driven)
+    # Above the first row, on the empty canvas.
+    XPointer(driven).click(left + tx + 3000 * zoom, top + ty - 60 * zoom)
+    assert driven.wait_js(PANEL_TITLE, None, 10) is None
+
+
+def test_a_click_pressed_the_moment_the_pointer_lands_on_a_drawn_card_opens_its_panel(driven):
+    # Before the card can join the page as an element: the press reaches the canvas behind it.
+    at = card_on_screen(driven)
+    pointer = XPointer(driven)
+    for title in ("Card 1128", "Card 877"):
+        x, y = at(title)
+        xdotool("mousemove", *pointer.screen(x, y), "click", "1")
+        assert driven.wait_js(PANEL_TITLE, title, 10) == title
+        xdotool("key", "Escape")
+        assert driven.wait_js(PANEL_TITLE, None, 10) is None
 
 
 def test_deleting_everything_and_one_undo_bring_back_every_record(driven):

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,30 @@ TEST(GraphContentHash, IgnoresExportTimeOrderAndSubRecordIds) {
     GraphExport changed = base;
     change(changed);
     EXPECT_NE(graph_content_hash(changed), expected);
+  }
+}
+
+// Thousands of records of many lengths, whose texts fill several of the hash's buffers: the
+// order they come in does not count, and a change to any one of them does.
+TEST(GraphContentHash, ALargeGraphCountsEveryRecordInAnyOrder) {
+  GraphExport graph = fixture_graph();
+  const TesNode model = graph.nodes.at(0);
+  graph.nodes.clear();
+  for (int i = 0; i < 5000; ++i) {
+    TesNode& n = graph.nodes.emplace_back(model);
+    n.id = "n" + std::to_string(i * 7919 % 5000);
+    n.description = std::string(static_cast<std::size_t>(i * 37 % 600), static_cast<char>('a' + i % 26));
+  }
+  const std::uint64_t expected = graph_content_hash(graph);
+  GraphExport reordered = graph;
+  std::reverse(reordered.nodes.begin(), reordered.nodes.end());
+  EXPECT_EQ(graph_content_hash(reordered), expected);
+  std::rotate(reordered.nodes.begin(), reordered.nodes.begin() + 1234, reordered.nodes.end());
+  EXPECT_EQ(graph_content_hash(reordered), expected);
+  for (const std::size_t at : {std::size_t{0}, std::size_t{2500}, graph.nodes.size() - 1}) {
+    GraphExport changed = graph;
+    changed.nodes[at].description->push_back('!');
+    EXPECT_NE(graph_content_hash(changed), expected) << at;
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -76,6 +77,53 @@ TEST_F(EagerSocketTest, TheWritesOfOneTurnGoOutTogether) {
   std::string got(all.size() + 64, '\0');
   got.resize(server.read_some(asio::buffer(got)));
   EXPECT_EQ(got, all);
+}
+
+// What has arrived is taken in one receive and handed out to small reads in place, in order;
+// a read that finds nothing waits on the loop for the next bytes, and the peer's end ends it.
+TEST_F(EagerSocketTest, SmallReadsTakeWhatHasArrivedInPlaceAndThenWait) {
+  std::string sent;
+  for (int i = 0; i < 2000; ++i) sent += "piece " + std::to_string(i) + ";";
+  asio::write(server, asio::buffer(sent));
+  while (eager.next_layer().available() < sent.size()) std::this_thread::yield();
+
+  // Reads of 7 bytes, each done before the call returns, without the loop having run.
+  std::string got;
+  bool waiting = false;
+  while (got.size() < sent.size() && !waiting) {
+    char piece[7];
+    waiting = true;
+    eager.async_read_some(asio::buffer(piece), [&](boost::system::error_code ec, std::size_t n) {
+      waiting = false;
+      if (!ec) got.append(piece, n);
+    });
+  }
+  EXPECT_FALSE(waiting);
+  EXPECT_EQ(got, sent);
+  boost::system::error_code ec;
+  EXPECT_EQ(eager.available(ec), 0u);
+
+  // Nothing has arrived: the read waits for the peer's next bytes, then for its end.
+  char piece[16];
+  std::string later;
+  boost::system::error_code end;
+  std::function<void()> read_on = [&] {
+    eager.async_read_some(asio::buffer(piece), [&](boost::system::error_code ec, std::size_t n) {
+      if (ec) return void(end = ec);
+      later.append(piece, n);
+      read_on();
+    });
+  };
+  read_on();
+  EXPECT_TRUE(later.empty());
+  std::thread writer([&] {
+    asio::write(server, asio::buffer(std::string_view("late bytes")));
+    server.shutdown(tcp::socket::shutdown_send);
+  });
+  loop.run();
+  writer.join();
+  EXPECT_EQ(later, "late bytes");
+  EXPECT_EQ(end, asio::error::eof);
 }
 
 // A WebSocket server closing over it sends what was written before the socket's end.

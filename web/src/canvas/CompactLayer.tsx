@@ -1,15 +1,18 @@
-// The drawn layer: one canvas in the view's own layer, holding a bitmap of the
-// scene for the view and a margin around it. The view's transform moves it as it
-// moves the cards; it is painted again only when the repaint rule says so.
+// The drawn layer: one canvas over the canvas library's background and under its view, in
+// screen pixels, holding a bitmap of the scene for the view and a margin around it. A CSS
+// transform, set in the same store update that moves the library's view, moves and scales it
+// with the view; it is painted again only when the repaint rule says so.
 
-import { useReactFlowStoreApi, ViewportPortal } from "@xyflow/react";
+import { useReactFlowStoreApi } from "@xyflow/react";
 import { useEffect, useRef } from "react";
 import { useLatest } from "../util/useLatest";
 import { layerContext, paintSlices } from "./compactPainter";
 import {
   changedBoxes,
+  cssMove,
   grow,
   LAYER_MARGIN,
+  layerPlacement,
   repaintNeed,
   sceneWithin,
   viewBox,
@@ -30,17 +33,18 @@ export function currentView(state: { transform: [number, number, number]; width:
   return { x, y, zoom, width: state.width, height: state.height };
 }
 
-/** The painted buffer on the layer's canvas, placed over the area it was painted for. */
-function show(canvas: HTMLCanvasElement, buffer: HTMLCanvasElement, target: Painted) {
-  const { area, scene } = target;
+/** The layer's canvas where the view shows the area it was painted for. */
+function place(canvas: HTMLCanvasElement, painted: Painted, view: View) {
+  canvas.style.transform = cssMove(layerPlacement(painted, view));
+}
+
+/** The painted buffer on the layer's canvas, a CSS pixel to every `pixelRatio` of its pixels. */
+function show(canvas: HTMLCanvasElement, buffer: HTMLCanvasElement, target: Painted, view: View) {
+  const { area, scene, pixelRatio } = target;
   if (canvas.width !== buffer.width) canvas.width = buffer.width;
   if (canvas.height !== buffer.height) canvas.height = buffer.height;
-  Object.assign(canvas.style, {
-    left: `${area.x}px`,
-    top: `${area.y}px`,
-    width: `${area.width}px`,
-    height: `${area.height}px`,
-  });
+  Object.assign(canvas.style, { width: `${buffer.width / pixelRatio}px`, height: `${buffer.height / pixelRatio}px` });
+  place(canvas, target, view);
   const ctx = layerContext(canvas);
   if (!ctx) return;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -160,14 +164,20 @@ export function CompactLayer({ scene, shown, standIn }: { scene: Scene; shown: b
           schedule.current();
           return;
         }
-      show(canvas, buffer, job.target);
+      show(canvas, buffer, job.target, view);
       painted.current = job.target;
       job = null;
     };
     schedule.current = () => {
       if (!frame) frame = requestAnimationFrame(paint);
     };
-    const stop = viewportStore.subscribe(() => schedule.current());
+    // Called in the same store update that moves the library's view, so both move in the same frame.
+    const follow = () => {
+      const canvas = canvasRef.current;
+      if (canvas && painted.current) place(canvas, painted.current, currentView(viewportStore.getState()));
+      schedule.current();
+    };
+    const stop = viewportStore.subscribe(follow);
     schedule.current();
     return () => {
       stop();
@@ -178,9 +188,5 @@ export function CompactLayer({ scene, shown, standIn }: { scene: Scene; shown: b
 
   useEffect(() => schedule.current(), [scene, shown, standIn]);
 
-  return (
-    <ViewportPortal>
-      <canvas ref={canvasRef} className="compact-layer" style={{ display: shown ? undefined : "none" }} />
-    </ViewportPortal>
-  );
+  return <canvas ref={canvasRef} className="compact-layer" style={{ display: shown ? undefined : "none" }} />;
 }

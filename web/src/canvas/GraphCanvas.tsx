@@ -362,7 +362,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   const updateMulti = useCallback((next: string[]) => propsRef.current.onMultiSelectionChange(next), [propsRef]);
 
   const onNodeClick = useCallback(
-    (e: MouseEvent, element: Node) => {
+    (e: Pick<MouseEvent, "shiftKey" | "ctrlKey" | "metaKey">, element: Node) => {
       const p = propsRef.current;
       if (e.shiftKey || e.ctrlKey || e.metaKey) {
         updateMulti(toggleMultiSelection(multi, element.id, p.selectedNodeId, p.selectedRegionId));
@@ -416,6 +416,15 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     },
     [dropElements],
   );
+  // The topmost drawn card at a screen point at the compact level, or null.
+  const drawnCardAt = useCallback(
+    (x: number, y: number) => {
+      const { active, cardIndex } = pointerInputs.current;
+      if (!active || !cardIndex) return null;
+      return cardIndex.at(flow.screenToFlowPosition({ x, y }))[0]?.id ?? null;
+    },
+    [flow],
+  );
   // A large selection is dragged as one drawn layer (its cards painted once) and dropped once.
   const layerScene = useRef<(ids: ReadonlySet<string>) => Scene>(() => EMPTY_SCENE);
   const layerDrag = useSelectionDrag<CanvasNode>({
@@ -426,13 +435,9 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     snap: (p) => (snapToGrid ? { x: Math.round(p.x / GRID) * GRID, y: Math.round(p.y / GRID) * GRID } : p),
     sceneOf: (ids) => layerScene.current(ids),
     drop: dropElements,
-    cardAt: (x, y) => {
-      const { active, cardIndex } = pointerInputs.current;
-      if (!active || !cardIndex) return null;
-      const p = flow.screenToFlowPosition({ x, y });
-      return cardIndex.touching({ x: p.x, y: p.y, width: 0, height: 0 })[0]?.id ?? null;
-    },
+    cardAt: drawnCardAt,
     cards: nodes,
+    click: (card, e) => onNodeClick(e, card),
   });
   const layerIds = layerDrag.drag?.ids ?? EMPTY_SET;
 
@@ -458,11 +463,41 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   );
   const markedEdges = useMemo(() => markRemoteEdges(built.edges, remoteSelections), [built.edges, remoteSelections]);
 
-  const onPaneClick = useCallback(() => {
-    if (multi.length > 0) updateMulti([]);
-    setActiveId(null);
-    propsRef.current.onPaneClick?.();
-  }, [multi, updateMulti, propsRef]);
+  // The elements last given to the canvas library: it clears the selection of those itself.
+  const given = useRef<{ nodes: readonly Node[]; edges: readonly GraphEdgeElement[] }>({ nodes: [], edges: [] });
+  // Where the library clears the selection (a click on the empty canvas, the start of a
+  // rectangle), the selected elements it was not given are cleared here.
+  const deselectUnseen = useCallback(() => {
+    const nodes = new Set(given.current.nodes.map((n) => n.id));
+    const edges = new Set(given.current.edges.map((e) => e.id));
+    setBuilt((b) => {
+      const unseen = (el: { id: string; selected?: boolean }, seen: Set<string>) => el.selected && !seen.has(el.id);
+      if (!b.nodes.some((n) => unseen(n, nodes)) && !b.edges.some((e) => unseen(e, edges))) return b;
+      return {
+        ...b,
+        nodes: b.nodes.map((n) => (unseen(n, nodes) ? { ...n, selected: false } : n)),
+        edges: b.edges.map((e) => (unseen(e, edges) ? { ...e, selected: false } : e)),
+      };
+    });
+  }, [setBuilt]);
+  const onPaneClick = useCallback(
+    (e: MouseEvent) => {
+      // At the compact level a card is drawn before it is a page element: a click that reaches the
+      // canvas behind a drawn card (the card not yet on the page, or the press taken for a drag
+      // that did not move) is a click on that card.
+      const id = drawnCardAt(e.clientX, e.clientY);
+      const card = id === null ? undefined : built.nodes.find((n) => n.id === id && n.type === NODE_TYPE);
+      if (card) {
+        onNodeClick(e, card);
+        return;
+      }
+      if (multi.length > 0) updateMulti([]);
+      setActiveId(null);
+      deselectUnseen();
+      propsRef.current.onPaneClick?.();
+    },
+    [drawnCardAt, built.nodes, onNodeClick, multi, updateMulti, deselectUnseen, propsRef],
+  );
 
   const onDoubleClick = useCallback(
     (e: MouseEvent) => {
@@ -707,26 +742,27 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
         drawn: drawnEdges.filter((d) => ids.has(d.source) && ids.has(d.target)),
       });
   });
-  // The canvas library is given the cards and edges on the page, and as hidden
-  // elements the selected ones and the far ends of shown edges; the rest it never
-  // sees. Both lists are made from the live ids, in the elements' order.
+  // The canvas library is given the cards and edges on the page (the selected ones
+  // among them as far as there is room), and as hidden elements the far ends of shown
+  // edges; the rest it never sees, selected or not: the canvas's own lists hold their
+  // selection. Both lists are made from the live ids, in the elements' order.
   const edgeOrder = useMemo(() => new Map(markedEdges.map((e, i) => [e.id, i])), [markedEdges]);
   const nodeOrder = useMemo(() => new Map(placedNodes.map((n, i) => [n.id, i])), [placedNodes]);
   const regionElements = useMemo(() => placedNodes.filter((n) => n.type !== NODE_TYPE), [placedNodes]);
   const shownEdges = useMemo(() => {
-    const at = inOrder(edgeOrder, live.shownEdges, selectedEdges);
+    const at = inOrder(edgeOrder, live.shownEdges);
     const moving = (e: GraphEdgeElement) => layerIds.has(e.source) || layerIds.has(e.target);
     return at.map((i) =>
       edgeWithLiveness(markedEdges[i], live.shownEdges.has(markedEdges[i].id) && !moving(markedEdges[i])),
     );
-  }, [markedEdges, edgeOrder, live.shownEdges, selectedEdges, layerIds]);
+  }, [markedEdges, edgeOrder, live.shownEdges, layerIds]);
   const shownNodes = useMemo(() => {
     const ends = new Set<string>();
     for (const e of shownEdges) {
       ends.add(e.source);
       ends.add(e.target);
     }
-    const at = inOrder(nodeOrder, live.shownCards, selectedCards, ends);
+    const at = inOrder(nodeOrder, live.shownCards, ends);
     return [
       ...regionElements,
       ...at
@@ -738,17 +774,10 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
           return shown && pageTier === "compact" ? shownAtOnce(n, box) : nodeWithLiveness(n, shown, box);
         }),
     ];
-  }, [
-    placedNodes,
-    nodeOrder,
-    regionElements,
-    shownEdges,
-    live.shownCards,
-    selectedCards,
-    live.boxes,
-    pageTier,
-    layerIds,
-  ]);
+  }, [placedNodes, nodeOrder, regionElements, shownEdges, live.shownCards, live.boxes, pageTier, layerIds]);
+  useLayoutEffect(() => {
+    given.current = { nodes: shownNodes, edges: shownEdges };
+  });
   useLayoutEffect(() => {
     fitBoxes.current = {
       all: () => unionBox([...live.boxes.values(), ...live.regionBoxes.values()]),
@@ -843,6 +872,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   const marquee = useMemo(
     () => ({
       onStart: (e: MouseEvent) => {
+        deselectUnseen();
         // The rectangle starts where the button went down, before the drag was recognised.
         const at = lastPress.current ?? { x: e.clientX, y: e.clientY };
         marqueeStart.current = flow.screenToFlowPosition(at);
@@ -872,7 +902,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
         }));
       },
     }),
-    [flow, setBuilt],
+    [flow, setBuilt, deselectUnseen],
   );
   const rootRef = useRef<HTMLDivElement>(null);
   useFarClass(rootRef);

@@ -118,6 +118,13 @@ describe("a scene made again", () => {
     ["a selected edge remakes that edge only", { selectedEdgeIds: new Set(["bc"]) }, {}, ["a", "b", "c"], ["ab"]],
     ["a hovered edge's ends remake those cards", { endpointIds: new Set(["a", "b"]) }, {}, ["c"], ["ab", "bc"]],
     ["another routing mode remakes every edge", { mode: "orthogonal" }, {}, ["a", "b", "c"], []],
+    [
+      "a highlight remakes the cards it dims and no edge",
+      { highlightedNodeIds: new Set(["a"]) },
+      {},
+      ["a"],
+      ["ab", "bc"],
+    ],
     ["a trace remakes everything it dims", { traceNodeIds: new Set(["a"]), traceSeedId: "a" }, {}, [], []],
   ])("%s", (_, over, boxes, cards, edges) => {
     const base = buildScene(inputs());

@@ -68,19 +68,6 @@ function detailBars(node: TesNode, inputs: SceneInputs, width: number, badge: st
   return bars;
 }
 
-/** Whether a thing is made from the same inputs again: boxes by their place and size, the rest by identity. */
-function unchanged<T extends object>(old: T | undefined, made: T): boolean {
-  if (!old) return false;
-  for (const key of Object.keys(made) as (keyof T)[]) {
-    const a = old[key];
-    const b = made[key];
-    if (a === b) continue;
-    if (!isBox(a) || !isBox(b) || !sameBox(a, b)) return false;
-  }
-  return true;
-}
-const isBox = (v: unknown): v is Box => typeof v === "object" && v !== null && "width" in v && "height" in v;
-
 /**
  * What a scene card was made from beside its node, so an unchanged card is made once; of the
  * value functions, what they give for it (the functions are made anew with the settings).
@@ -110,36 +97,56 @@ function cardOf(node: TesNode, inputs: SceneInputs): SceneCard {
   if (inputs.flashingNodeId === node.id) rings.push({ color: "#ffb000", width: 3 });
   const remote = inputs.remoteColors.get(node.id);
   if (remote) rings.push({ color: remote, width: 2 });
-  const made: Omit<CardMade, "card"> = {
-    box,
-    z: inputs.zOf(node),
-    selected: inputs.selectedNodeIds.has(node.id),
-    dimmed: tracing
-      ? !inputs.traceNodeIds.has(node.id)
-      : inputs.highlightedNodeIds.size > 0 && !inputs.highlightedNodeIds.has(node.id),
-    rings: rings.map((r) => `${r.color}/${r.width}`).join(","),
-    stripe: kindInfo(node.kind).layout === "standard" ? inputs.values.getNodeColor(node) : null,
-    badge: inputs.values.getNodeBadge(node)?.label ?? null,
-    paramDefs: inputs.paramDefs,
-    edgeCount: inputs.edgeCounts.get(node.id) ?? 0,
-    captured: inputs.capturedIds.has(node.id),
-  };
+  const z = inputs.zOf(node);
+  const selected = inputs.selectedNodeIds.has(node.id);
+  const dimmed = tracing
+    ? !inputs.traceNodeIds.has(node.id)
+    : inputs.highlightedNodeIds.size > 0 && !inputs.highlightedNodeIds.has(node.id);
+  const ringKey = rings.length === 0 ? "" : rings.map((r) => `${r.color}/${r.width}`).join(",");
+  const stripe = kindInfo(node.kind).layout === "standard" ? inputs.values.getNodeColor(node) : null;
+  const badge = inputs.values.getNodeBadge(node)?.label ?? null;
+  const edgeCount = inputs.edgeCounts.get(node.id) ?? 0;
+  const captured = inputs.capturedIds.has(node.id);
   const old = madeCards.get(node);
-  if (old && unchanged<Omit<CardMade, "card">>(old, made)) return old.card;
+  // What the card's drawing reads beside its marks: when only the marks changed, its bars are kept.
+  const sameLook =
+    old !== undefined &&
+    sameBox(old.box, box) &&
+    old.stripe === stripe &&
+    old.badge === badge &&
+    old.paramDefs === inputs.paramDefs &&
+    old.edgeCount === edgeCount &&
+    old.captured === captured;
+  if (sameLook && old.z === z && old.selected === selected && old.dimmed === dimmed && old.rings === ringKey)
+    return old.card;
   const layout = kindInfo(node.kind).layout;
-  const card: SceneCard = {
-    id: node.id,
+  const card: SceneCard = sameLook
+    ? { ...old.card, z, selected, dimmed, rings }
+    : {
+        id: node.id,
+        box,
+        z,
+        look: layout === "text-first" ? "note" : layout === "standard" ? "standard" : "media",
+        stripe,
+        titleWidth: Math.min(box.width - 24, displayLabel(node).length * TITLE_CHAR),
+        detailBars: detailBars(node, inputs, box.width, badge),
+        selected,
+        dimmed,
+        rings,
+      };
+  madeCards.set(node, {
     box,
-    z: made.z,
-    look: layout === "text-first" ? "note" : layout === "standard" ? "standard" : "media",
-    stripe: made.stripe,
-    titleWidth: Math.min(box.width - 24, displayLabel(node).length * TITLE_CHAR),
-    detailBars: detailBars(node, inputs, box.width, made.badge),
-    selected: made.selected,
-    dimmed: made.dimmed,
-    rings,
-  };
-  madeCards.set(node, { ...made, card });
+    z,
+    selected,
+    dimmed,
+    rings: ringKey,
+    stripe,
+    badge,
+    paramDefs: inputs.paramDefs,
+    edgeCount,
+    captured,
+    card,
+  });
   return card;
 }
 
@@ -171,24 +178,52 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
   const targetBox = boxes.get(d.target) ?? inputs.regionBoxes.get(d.target);
   if (!sourceBox || !targetBox || d.source === d.target) return null;
   const edge: TesEdge = d.edge;
+  const { values } = inputs;
+  const color = values.getEdgeColor(edge);
+  const width = values.getEdgeWidth(edge);
+  const style = values.getEdgeStyle(edge);
+  const arrow = values.getEdgeArrow(edge);
+  const selected = inputs.selectedEdgeIds.has(edge.id);
+  const remote = inputs.remoteColors.get(edge.id);
+  const tracing = inputs.traceEdgeIds.size > 0 || inputs.traceNodeIds.size > 0;
+  const traced = inputs.traceEdgeIds.has(edge.id);
+  const paramLabel = values.getEdgeLabel(edge);
+  const captured = inputs.capturedEdgeIds.has(edge.id);
+  const old = madeEdges.get(edge);
+  if (
+    old &&
+    old.id === d.id &&
+    sameBox(old.sourceBox, sourceBox) &&
+    sameBox(old.targetBox, targetBox) &&
+    old.mode === inputs.mode &&
+    old.color === color &&
+    old.width === width &&
+    old.style === style &&
+    old.arrow === arrow &&
+    old.selected === selected &&
+    old.remote === remote &&
+    old.tracing === tracing &&
+    old.traced === traced &&
+    old.paramLabel === paramLabel &&
+    old.captured === captured
+  )
+    return old.edge;
   const made: Omit<EdgeMade, "edge"> = {
     id: d.id,
     sourceBox,
     targetBox,
     mode: inputs.mode,
-    color: inputs.values.getEdgeColor(edge),
-    width: inputs.values.getEdgeWidth(edge),
-    style: inputs.values.getEdgeStyle(edge),
-    arrow: inputs.values.getEdgeArrow(edge),
-    selected: inputs.selectedEdgeIds.has(edge.id),
-    remote: inputs.remoteColors.get(edge.id),
-    tracing: inputs.traceEdgeIds.size > 0 || inputs.traceNodeIds.size > 0,
-    traced: inputs.traceEdgeIds.has(edge.id),
-    paramLabel: inputs.values.getEdgeLabel(edge),
-    captured: inputs.capturedEdgeIds.has(edge.id),
+    color,
+    width,
+    style,
+    arrow,
+    selected,
+    remote,
+    tracing,
+    traced,
+    paramLabel,
+    captured,
   };
-  const old = madeEdges.get(edge);
-  if (old && unchanged<Omit<EdgeMade, "edge">>(old, made)) return old.edge;
   const s = handlePoint(sourceBox, edge.sourceHandle);
   const t = handlePoint(targetBox, edge.targetHandle);
   const waypoints = edge.waypoints ?? [];
@@ -218,16 +253,44 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
   return scene;
 }
 
+/** The inputs an edge reads beside its record and its ends' boxes. */
+function edgeKey(inputs: SceneInputs): readonly unknown[] {
+  const { mode, values, selectedEdgeIds, remoteColors, traceEdgeIds, traceNodeIds, capturedEdgeIds } = inputs;
+  return [mode, values, selectedEdgeIds, remoteColors, traceEdgeIds, traceNodeIds, capturedEdgeIds, inputs.regionBoxes];
+}
+
+function sameBoxes(a: ReadonlyMap<string, Box>, b: ReadonlyMap<string, Box>): boolean {
+  if (a.size !== b.size) return false;
+  for (const [id, box] of a) {
+    const other = b.get(id);
+    if (!other || !sameBox(box, other)) return false;
+  }
+  return true;
+}
+
+/**
+ * A scene's edge list by its drawn list, with what it was made from: a change that reaches no
+ * edge (a highlight, the cards' marks) keeps the whole list without asking each edge.
+ */
+const madeEdgeLists = new WeakMap<
+  readonly DrawnEdge[],
+  { key: readonly unknown[]; boxes: ReadonlyMap<string, Box>; edges: SceneEdge[] }
+>();
+
 export function buildScene(inputs: SceneInputs): Scene {
   const order = inputs.nodes.map((node, i) => ({ node, i, z: inputs.zOf(node) }));
   // Stacking order: lower levels first, and at one level the list's order.
   order.sort((a, b) => a.z - b.z || a.i - b.i);
   const cards = order.map(({ node }) => cardOf(node, inputs));
   const boxes = new Map(cards.map((c) => [c.id, c.box]));
+  const key = edgeKey(inputs);
+  const old = madeEdgeLists.get(inputs.drawn);
+  if (old && old.key.every((v, i) => v === key[i]) && sameBoxes(old.boxes, boxes)) return { cards, edges: old.edges };
   const edges: SceneEdge[] = [];
   for (const d of inputs.drawn) {
     const e = edgeOf(d, inputs, boxes);
     if (e) edges.push(e);
   }
+  madeEdgeLists.set(inputs.drawn, { key, boxes, edges });
   return { cards, edges };
 }

@@ -2,8 +2,10 @@ import { describe, expect, it } from "vitest";
 import { cardBatches, pathCommands } from "./compactPainter";
 import {
   changedBoxes,
+  cssMove,
   grow,
   LAYER_MARGIN,
+  layerPlacement,
   needsRepaint,
   repaintNeed,
   sceneWithin,
@@ -59,6 +61,53 @@ describe("when the drawn layer repaints", () => {
     ["a new scene", { cards: [], edges: [] }, view, "now"],
   ])("as a stand-in for the full cards: %s", (_, s, v, want) => {
     expect(repaintNeed(painted, s, v, 1, true)).toBe(want);
+  });
+});
+
+describe("the drawn layer on screen", () => {
+  /** Where a canvas point lies on the pane in a view. */
+  const onPane = (v: View, p: { x: number; y: number }) => ({ x: p.x * v.zoom + v.x, y: p.y * v.zoom + v.y });
+  /** Where the layer's canvas, placed for the view, shows a canvas point: a bitmap pixel a CSS pixel over the ratio. */
+  const fromLayer = (painted: Painted, v: View, p: { x: number; y: number }) => {
+    const at = layerPlacement(painted, v);
+    return {
+      x: at.x + (p.x - painted.area.x) * painted.zoom * at.scale,
+      y: at.y + (p.y - painted.area.y) * painted.zoom * at.scale,
+    };
+  };
+  const points = [
+    { x: 0, y: 0 },
+    { x: 3210.5, y: -870.25 },
+    { x: -1500, y: 4400 },
+  ];
+  it.each<[string, View]>([
+    ["the painted view", view],
+    ["a pan", { ...view, x: view.x + 317.5, y: view.y - 42 }],
+    [
+      "a wheel step in about a point",
+      { ...view, zoom: 0.18, x: 700 - (700 - view.x) * 1.2, y: 400 - (400 - view.y) * 1.2 },
+    ],
+    ["a zoom out and a pan", { ...view, zoom: 0.1, x: 250, y: -10 }],
+  ])("placed for %s, the layer shows every point where the view shows it", (_, v) => {
+    for (const ratio of [1, 2]) {
+      const painted = paintedFor(view, scene, ratio);
+      for (const p of points) {
+        const got = fromLayer(painted, v, p);
+        const want = onPane(v, p);
+        // At the painted zoom the corner lies on the nearest device pixel.
+        const within = v.zoom === view.zoom ? 0.5 / ratio + 1e-9 : 1e-6;
+        expect(Math.abs(got.x - want.x)).toBeLessThanOrEqual(within);
+        expect(Math.abs(got.y - want.y)).toBeLessThanOrEqual(within);
+        if (v.zoom === view.zoom) {
+          const at = layerPlacement(painted, v);
+          for (const c of [at.x, at.y]) expect(Math.abs(c * ratio - Math.round(c * ratio))).toBeLessThan(1e-9);
+        }
+      }
+    }
+  });
+
+  it("writes the move as a translate before the scale", () => {
+    expect(cssMove({ x: 4, y: -2.5, scale: 2 })).toBe("translate(4px, -2.5px) scale(2)");
   });
 });
 

@@ -156,3 +156,30 @@ export function sceneWithin(scene: Scene, boxes: readonly Box[]): Scene {
   const near = (b: Box) => boxes.some((r) => touches(b, r));
   return { cards: scene.cards.filter((c) => near(c.box)), edges: scene.edges.filter((e) => near(e.bounds)) };
 }
+
+/** A move and scale on screen: a point q of an element goes to q * scale + (x, y) on the pane, in CSS pixels. */
+export interface ScreenMove {
+  x: number;
+  y: number;
+  scale: number;
+}
+
+/**
+ * Where the layer's canvas, its pixels those of the bitmap painted for `painted` (a CSS pixel to
+ * every pixel ratio of them), lies on the pane in a view: its top-left corner and its scale. At the painted zoom the corner is on a
+ * device pixel, so the bitmap shows (and is exported) pixel for pixel, within half a pixel of
+ * the view.
+ */
+export function layerPlacement(painted: Painted, view: View): ScreenMove {
+  const scale = view.zoom / painted.zoom;
+  const x = painted.area.x * view.zoom + view.x;
+  const y = painted.area.y * view.zoom + view.y;
+  if (scale !== 1) return { x, y, scale };
+  const r = painted.pixelRatio;
+  return { x: Math.round(x * r) / r, y: Math.round(y * r) / r, scale };
+}
+
+/** A move as a CSS transform, its origin the element's top-left corner. */
+export function cssMove(m: ScreenMove): string {
+  return `translate(${m.x}px, ${m.y}px) scale(${m.scale})`;
+}

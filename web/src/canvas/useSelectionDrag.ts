@@ -37,6 +37,8 @@ export interface SelectionDragInputs<N extends Node> {
   cardAt: (x: number, y: number) => string | null;
   /** The cards whose positions the layer waits for: it goes when they change. */
   cards: unknown;
+  /** A press on a card of the selection released without a drag: a plain click on that card. */
+  click: (card: N, e: globalThis.MouseEvent) => void;
 }
 
 /** The drag's offset from its start, in canvas units, for each moved element's start position. */
@@ -116,13 +118,16 @@ export function useSelectionDrag<N extends Node>(inputs: SelectionDragInputs<N>)
         window.removeEventListener("pointerup", up, true);
         window.removeEventListener("pointercancel", up, true);
         cancelAnimationFrame(frame);
-        if (!started) return;
-        last = { x: ev.clientX, y: ev.clientY };
-        place();
-        // The click that ends a drag selects nothing.
+        // The click that ends the press reaches neither the canvas library nor the page behind the card.
         const swallow = (c: globalThis.MouseEvent) => c.stopPropagation();
         window.addEventListener("click", swallow, { capture: true, once: true });
         setTimeout(() => window.removeEventListener("click", swallow, true), 0);
+        if (!started) {
+          latest.current.click(picked, ev);
+          return;
+        }
+        last = { x: ev.clientX, y: ev.clientY };
+        place();
         const { dx, dy } = offset();
         const now = latest.current;
         dropped.current = now.cards;

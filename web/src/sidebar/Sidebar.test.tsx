@@ -75,6 +75,8 @@ const listText = () =>
   Array.from(document.querySelectorAll(".sidebar__list button, .sidebar__list .sidebar__empty"))
     .map((b) => b.textContent)
     .filter((t) => t !== "");
+/** After the frame that shows the list's answer, when the canvas is told. */
+const listAnswered = () => act(() => new Promise<void>((done) => requestAnimationFrame(() => setTimeout(done, 0))));
 const press = (name: string, container?: ParentNode) => fireEvent.click(button(name, container));
 const scrolled = (fn: unknown) => (fn as ReturnType<typeof vi.fn>).mock.calls.map(([n]) => (n as TesNode).id);
 
@@ -85,28 +87,38 @@ describe("Sidebar", () => {
     expect(count()).toBe("5 nodes · 2 regions");
   });
 
-  it("narrows by search, highlights the listed nodes and counts listed of total", () => {
+  it("narrows by search, highlights the listed nodes and counts listed of total", async () => {
     const { props } = setup();
     search("an");
     expect(listText()).toEqual(["Harbour", "Banana"]);
     expect(count()).toBe("1 / 5 nodes · 1 / 2 regions");
+    await listAnswered();
     expect(props.onHighlight).toHaveBeenLastCalledWith(["b"]);
     search("");
+    await listAnswered();
     expect(props.onHighlight).toHaveBeenLastCalledWith([]);
   });
 
-  it("tells the canvas nothing for a key that lists the same nodes", () => {
+  it("tells the canvas after the list has answered, once for keys typed before, nothing for the same nodes", async () => {
     const { props } = setup();
+    await listAnswered();
     const calls = () => vi.mocked(props.onHighlight).mock.calls.length;
-    search("b");
     const first = calls();
-    expect(props.onHighlight).toHaveBeenLastCalledWith(["b"]);
+    search("b");
     search("ba");
-    search("ban");
+    // The list answers each key at once; the canvas is told of the last listing only, later.
+    expect(listText()).toEqual(["Harbour", "Banana"]);
     expect(calls()).toBe(first);
-    search("bx");
-    expect(props.onHighlight).toHaveBeenLastCalledWith([]);
+    await listAnswered();
+    expect(props.onHighlight).toHaveBeenLastCalledWith(["b"]);
     expect(calls()).toBe(first + 1);
+    search("ban");
+    await listAnswered();
+    expect(calls()).toBe(first + 1);
+    search("bx");
+    await listAnswered();
+    expect(props.onHighlight).toHaveBeenLastCalledWith([]);
+    expect(calls()).toBe(first + 2);
   });
 
   it("steps the match cursor over the sorted list; search resets it, the tag filter does not", () => {

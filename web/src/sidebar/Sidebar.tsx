@@ -13,7 +13,7 @@ import { ChevronDownIcon, ChevronLeftIcon, ChevronRightIcon, CloseIcon, SearchIc
 import { useSettings } from "../settings/SettingsProvider";
 import { chipStyle, visibleChips } from "./chips";
 import { indexEdges } from "./edgeIndex";
-import { filterableDefs, filterNodes, hasChosenFilter, tagList } from "./filtering";
+import { filterableDefs, filterNodes, hasChosenFilter, prepareSearchTexts, tagList } from "./filtering";
 import { countLine, groupByRegion, SORT_KEYS, sortNodes, stepCursor, type SortKey } from "./listing";
 import { listSlices, useListView, type RunSlice } from "./rowWindow";
 import { averageDegreeText, mostConnected, mostConnectedText, optionCounts } from "./stats";
@@ -88,15 +88,30 @@ function SidebarColumn(props: SidebarProps) {
   // The canvas highlights the listed nodes while a filter is active, told
   // whenever the search, a filter or the number of nodes changes; a key that
   // lists the same nodes as before tells it nothing new, so it is not told.
+  // It is told once the list has answered on screen: on a large map the
+  // canvas's highlight takes longer than a key, and keys typed before it is
+  // told make one highlight, of the last listing.
   const latest = useLatest({ filtering, listed, onHighlight: props.onHighlight });
   const told = useRef<readonly string[] | null>(null);
   useEffect(() => {
-    const { filtering: active, listed: shown, onHighlight } = latest.current;
-    const ids = active ? shown.map((n) => n.id) : [];
-    if (told.current && sameIds(told.current, ids)) return;
-    told.current = ids;
-    onHighlight(ids);
+    let timer = 0;
+    const frame = requestAnimationFrame(() => {
+      timer = window.setTimeout(() => {
+        const { filtering: active, listed: shown, onHighlight } = latest.current;
+        const ids = active ? shown.map((n) => n.id) : [];
+        if (told.current && sameIds(told.current, ids)) return;
+        told.current = ids;
+        onHighlight(ids);
+      }, 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
   }, [latest, search, nodeFilters, edgeFilters, tag, nodes.length]);
+  // The lower-case texts the search reads are made while the page is idle after the nodes change,
+  // so the first key does not make them for every node.
+  useEffect(() => prepareSearchTexts(nodes), [nodes]);
 
   const searchRef = useRef<HTMLInputElement>(null);
   const [view, listRef] = useListView(sorted.length);

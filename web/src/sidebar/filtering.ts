@@ -66,6 +66,25 @@ function searchTextsOf(node: TesNode): { label: string; description: string } {
   return texts;
 }
 
+/** Nodes whose search texts are made in one step of `prepareSearchTexts`. */
+const PREPARE_STEP = 2000;
+
+/**
+ * Makes the search texts of the nodes that have none yet, a step at a time in
+ * later tasks; the returned function stops what is left.
+ */
+export function prepareSearchTexts(nodes: readonly TesNode[]): () => void {
+  let at = 0;
+  let timer = 0;
+  const step = () => {
+    const end = Math.min(nodes.length, at + PREPARE_STEP);
+    for (; at < end; at++) searchTextsOf(nodes[at]);
+    if (at < nodes.length) timer = window.setTimeout(step, 0);
+  };
+  timer = window.setTimeout(step, 0);
+  return () => clearTimeout(timer);
+}
+
 function valueOf(values: readonly { paramDefId: string; value: string | null }[], defId: string): string | null {
   for (const v of values) if (v.paramDefId === defId) return v.value;
   return null;
