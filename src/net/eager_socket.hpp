@@ -102,11 +102,7 @@ class EagerSocket {
   void async_read_some(const Buffers& buffers, Handler&& handler) {
     std::decay_t<Handler> done(std::forward<Handler>(handler));
     auto& socket = writes_->socket;
-    if (boost::asio::buffer_size(buffers) == 0) {
-      if (InPlaceBudget::run([&done] { std::move(done)(boost::system::error_code(), std::size_t{0}); })) return;
-      socket.async_read_some(buffers, std::move(done));
-      return;
-    }
+    if (boost::asio::buffer_size(buffers) == 0) return complete(std::move(done), {}, 0);
     if (!socket.is_open()) return complete(std::move(done), boost::asio::error::bad_descriptor, 0);
     if (ahead_at_ == ahead_.size()) {
       boost::system::error_code ec;

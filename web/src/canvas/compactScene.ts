@@ -166,9 +166,9 @@ export interface ScreenMove {
 
 /**
  * Where the layer's canvas, its pixels those of the bitmap painted for `painted` (a CSS pixel to
- * every pixel ratio of them), lies on the pane in a view: its top-left corner and its scale. At the painted zoom the corner is on a
- * device pixel, so the bitmap shows (and is exported) pixel for pixel, within half a pixel of
- * the view.
+ * every pixel ratio of them), lies on the pane in a view: its top-left corner and its scale. At
+ * the painted zoom the corner is on a device pixel, so the bitmap shows (and is exported) pixel
+ * for pixel, within half a pixel of the view.
  */
 export function layerPlacement(painted: Painted, view: View): ScreenMove {
   const scale = view.zoom / painted.zoom;
