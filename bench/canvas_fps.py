@@ -52,7 +52,9 @@ what it measured and its remaining phases as not measured.
 
 Run by hand from the repository root after a build:
   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \\
-    /usr/bin/python3 bench/canvas_fps.py --app build/tessarin [--rounds 2000,10000]
+    /usr/bin/python3 bench/canvas_fps.py --app build/tessarin [--rounds 2000,10000] \\
+    [--phases change --change-runs 3]
+`--phases` runs only the phases named (the targets of the others print as not measured).
 """
 import argparse
 import json
@@ -85,6 +87,10 @@ from x_pointer import MIDDLE, XPointer  # noqa: E402
 # cards: (edges, columns of the grid, seconds the map may take to be drawn, whether the round measures
 # the floors and zoom 0.5 and 1)
 ROUNDS = {2000: (4000, 50, 60, True), 10000: (20000, 100, 240, False)}
+# The phases a round can run, in their order: the empty canvas, the floors, fit-all, the crossing,
+# the change through the API, zoom 0.5 and 1, the memory a minute after, the unpainted floors and
+# the slow WebDriver input.
+PHASES = ("empty", "floor", "fit-all", "crossing", "change", "zoom", "settle", "unpainted", "slow")
 # Cards and edges per POST: 5,000 edges stay well under the API's 2 MiB body cap.
 BATCH = 5000
 # Seconds a pan-and-zoom phase keeps panning, and a driver call may take, on a slow page.
@@ -501,13 +507,15 @@ class Round:
     """One app start: its empty canvas, then its graph's phases. `phases` maps a key to a Phase;
     `failure` says why the round ended early."""
 
-    def __init__(self, cards):
-        self.cards = cards
+    def __init__(self, cards, phases=PHASES):
+        self.cards, self.wanted = cards, phases
         self.edges, self.columns, self.draw_limit, self.zoomed_in = ROUNDS[cards]
         self.phases, self.order, self.notes, self.failure = {}, [], [], None
         # The web process's memory (MiB) before the first pan with the map and a minute after the last.
         self.memory_before, self.memory_after = None, None
         self.changes = []
+        # How many times the change phase runs its three changes.
+        self.change_runs = 1
 
     def add(self, key, phase):
         self.phases[key] = phase
@@ -532,19 +540,22 @@ class Round:
 
     def _phases(self, driven, memory):
         driver = driven.driver
+        wanted = self.wanted
         wheel = Wheel(driver)
         driven.wait_js("return !!document.querySelector('.react-flow__pane');", True, 30)
         time.sleep(1)
         pointer = XPointer(driven)
-        self.add("empty", measure(driven, pointer, memory, "empty canvas"))
-        low = zoom_to(driven, wheel, 0.1)
-        self.add("empty crossing", crossing(driven, pointer, memory, "empty canvas, crossing from %.2f" % low, low))
+        if "empty" in wanted:
+            self.add("empty", measure(driven, pointer, memory, "empty canvas"))
+            low = zoom_to(driven, wheel, 0.1)
+            self.add("empty crossing",
+                     crossing(driven, pointer, memory, "empty canvas, crossing from %.2f" % low, low))
         page = driver.current_url
         driver.get("about:blank")  # no page renders the graph while it is made
         made = make_graph(driven.api, self.cards, self.edges, self.columns)
         assert made == (self.cards, self.edges), made
         driver.set_script_timeout(CALL_TIMEOUT)
-        if self.zoomed_in:
+        if self.zoomed_in and "floor" in wanted:
             driven.js(PLAIN_SCENE, self.cards, self.edges, self.columns)
             time.sleep(2)
             for zoom in (0.1, 0.5, 1.0):
@@ -561,21 +572,26 @@ class Round:
         fit = read_zoom(driven)
         elements, layer = answer(driven, CARDS_SHOWN)
         self.memory_before = memory.now()
-        self.add("fit-all", measure(driven, pointer, memory, "fit-all (zoom %.2f)" % fit))
         self.notes = ["map drawn %.1f s after the page was opened; at fit-all %d card elements, %d cards on"
                       " the drawn layer" % (drawn_after, elements, layer)]
-        zoom_to(driven, wheel, fit)
-        self.add("crossing", crossing(driven, pointer, memory, "crossing from fit-all (%.2f)" % fit, fit))
-        zoom_to(driven, wheel, fit)
-        time.sleep(1)
-        self.changes = api_changes(driven)
-        if self.zoomed_in:
+        if "fit-all" in wanted:
+            self.add("fit-all", measure(driven, pointer, memory, "fit-all (zoom %.2f)" % fit))
+            zoom_to(driven, wheel, fit)
+        if "crossing" in wanted:
+            self.add("crossing", crossing(driven, pointer, memory, "crossing from fit-all (%.2f)" % fit, fit))
+            zoom_to(driven, wheel, fit)
+        if "change" in wanted:
+            time.sleep(1)
+            for _ in range(self.change_runs):
+                self.changes += api_changes(driven)
+        if self.zoomed_in and "zoom" in wanted:
             for target in (0.5, 1.0):
                 zoom = zoom_to(driven, wheel, target)
                 self.add("zoom %.1f" % target, measure(driven, pointer, memory, "zoom %.2f" % zoom))
-        time.sleep(SETTLE_S)
-        self.memory_after = memory.now()
-        if self.zoomed_in:
+        if "settle" in wanted:
+            time.sleep(SETTLE_S)
+            self.memory_after = memory.now()
+        if self.zoomed_in and "unpainted" in wanted:
             # The unpainted rounds come after the targets: after the style that hides the graph has been
             # on and off, the engine's web process can grow without bound on the next zoom (the canvas
             # before the drawn layer did the same).
@@ -587,8 +603,10 @@ class Round:
                 self.add(key, measure(driven, pointer, memory, "floor: unpainted, zoom %.2f" % zoom))
                 driven.js(UNPAINTED, False)
                 time.sleep(0.5)
-        zoom = zoom_to(driven, wheel, fit)
-        self.add("slow fit-all", slow_measure(driven, wheel, memory, "slow WebDriver input, fit-all (%.2f)" % zoom))
+        if "slow" in wanted:
+            zoom = zoom_to(driven, wheel, fit)
+            self.add("slow fit-all",
+                     slow_measure(driven, wheel, memory, "slow WebDriver input, fit-all (%.2f)" % zoom))
 
     @staticmethod
     def _drawn(driven):
@@ -634,14 +652,21 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--app", required=True, help="the tessarin binary")
     parser.add_argument("--rounds", default="2000,10000", help="card counts of the rounds to run")
+    parser.add_argument("--phases", default=",".join(PHASES),
+                        help="the phases to run, among %s (targets of the others print as not measured)"
+                        % ",".join(PHASES))
+    parser.add_argument("--change-runs", type=int, default=1, help="how many times the change phase runs")
     args = parser.parse_args()
     counts = [int(n) for n in args.rounds.split(",")]
     assert all(n in ROUNDS for n in counts), "rounds are among %s" % sorted(ROUNDS)
+    phases = tuple(args.phases.split(","))
+    assert all(p in PHASES for p in phases), "phases are among %s" % ",".join(PHASES)
     RemoteConnection.set_timeout(CALL_TIMEOUT)
     work = tempfile.mkdtemp(prefix="canvas-fps-")
     rounds = {}
     for n in counts:
-        rounds[n] = Round(n)
+        rounds[n] = Round(n, phases)
+        rounds[n].change_runs = args.change_runs
         rounds[n].run(os.path.abspath(args.app), work)
         rounds[n].print()
     print("load average: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))

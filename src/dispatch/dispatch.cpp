@@ -60,6 +60,12 @@ std::vector<CommandRow> build_table() {
 
 }  // namespace
 
+std::string hard_failure_text(std::exception_ptr failure) {
+  Panic panic = panic_from_exception(failure);
+  if (auto data = data_folder_path()) write_crash_log(*data / "logs" / "crash.log", panic);
+  return panic.text();
+}
+
 std::span<const CommandRow> command_table() {
   static const std::vector<CommandRow> rows = build_table();
   return rows;
@@ -84,11 +90,7 @@ bool dispatch_command(std::string_view name, std::string_view args_json, const D
     if (row->start) return row->start(call, answer), true;
     result = row->handle(call);
   } catch (...) {
-    // A body that fails hard: its held lock is marked poisoned; the crash is recorded and the
-    // call still gets its one answer.
-    Panic panic = panic_from_exception(std::current_exception());
-    if (auto data = data_folder_path()) write_crash_log(*data / "logs" / "crash.log", panic);
-    result = fail(panic.text());
+    result = fail(hard_failure_text(std::current_exception()));
   }
   answer(std::move(result));
   return true;

@@ -2,7 +2,9 @@
 // The native end of the page's command channel: the table of the 86 commands and
 // `dispatch_command`, which finds a command by name, reads its arguments and states and
 // answers with the body's compact JSON or its error text.
+#include <exception>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "dispatch/command_handler.hpp"
@@ -15,6 +17,10 @@ std::span<const CommandRow> command_table();
 
 // The row with exactly this name (bytes, case-sensitive), or none.
 const CommandRow* find_command(std::string_view name);
+
+// A body that failed hard (its held lock is marked poisoned): the crash is recorded and the
+// text its call answers is given back.
+std::string hard_failure_text(std::exception_ptr failure);
 
 // False when the name is no command: the answer is then not called and the shell refuses
 // the call. Otherwise the call is answered exactly once and true is returned: before the

@@ -1,4 +1,8 @@
 // The graph rows of the command table: nodes, node links and media, edges, regions.
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/edges.hpp"
@@ -8,6 +12,8 @@
 #include "commands/nodes.hpp"
 #include "commands/regions.hpp"
 #include "dispatch/command_row.hpp"
+#include "dispatch/dispatch.hpp"
+#include "net/runtime.hpp"
 #include "records/edge.hpp"
 #include "records/inputs/edge_inputs.hpp"
 #include "records/inputs/item_inputs.hpp"
@@ -19,9 +25,30 @@
 
 namespace tes::dispatch {
 
+namespace {
+
+// A whole list is read and written out on a blocking thread, which answers: the window's
+// thread stays free for the page meanwhile, and the three getters of a reload run side by side.
+template <class Get>
+auto read_in_background(Get get) {
+  return Background{[get](std::shared_ptr<SharedAppState> state, shell::CommandAnswer answer) {
+    net::run_blocking([get, state = std::move(state), answer = std::move(answer)]() mutable {
+      Result<std::string> result;
+      try {
+        result = answer_of(get(*state));
+      } catch (...) {
+        result = fail(hard_failure_text(std::current_exception()));
+      }
+      answer(std::move(result));
+    });
+  }};
+}
+
+}  // namespace
+
 void add_graph_rows(std::vector<CommandRow>& rows) {
   // Nodes.
-  rows.push_back(make_row("get_all_nodes", get_all_nodes, app_state()));
+  rows.push_back(make_row("get_all_nodes", read_in_background(get_all_nodes), shared_app_state("state")));
   rows.push_back(make_row("create_node", create_node, record<CreateNodeInput>("input"), app_state()));
   rows.push_back(make_row("update_node", update_node, record<UpdateNodeInput>("input"), app_state()));
   rows.push_back(make_row("delete_node", delete_node, text("id"), app_state()));
@@ -54,7 +81,7 @@ void add_graph_rows(std::vector<CommandRow>& rows) {
   rows.push_back(make_row("delete_node_media", delete_node_media, text("id"), app_state()));
 
   // Edges.
-  rows.push_back(make_row("get_all_edges", get_all_edges, app_state()));
+  rows.push_back(make_row("get_all_edges", read_in_background(get_all_edges), shared_app_state("state")));
   rows.push_back(make_row("create_edge", create_edge, record<CreateEdgeInput>("input"), app_state()));
   rows.push_back(make_row("update_edge", update_edge, record<UpdateEdgeInput>("input"), app_state()));
   rows.push_back(
@@ -69,7 +96,7 @@ void add_graph_rows(std::vector<CommandRow>& rows) {
   rows.push_back(make_row("restore_items", restore_items, record<ItemRecords>("items"), app_state()));
 
   // Regions.
-  rows.push_back(make_row("get_all_regions", get_all_regions, app_state()));
+  rows.push_back(make_row("get_all_regions", read_in_background(get_all_regions), shared_app_state("state")));
   rows.push_back(make_row("create_region", create_region, record<CreateRegionInput>("input"), app_state()));
   rows.push_back(make_row("update_region", update_region, record<UpdateRegionInput>("input"), app_state()));
   rows.push_back(make_row("restore_region", restore_region, record<TesRegion>("region"), app_state()));

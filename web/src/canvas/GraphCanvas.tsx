@@ -34,7 +34,7 @@ import { useSelectionDrag } from "./useSelectionDrag";
 import { unionBox, type Box } from "./spatialIndex";
 import { shownAtOnce, useCompactPointer, type CompactPointerInputs } from "./useCompactPointer";
 import { useFarClass } from "./useFarClass";
-import { useLiveElements, useSelectedIds, type Size } from "./useLiveElements";
+import { useLiveElements, useSameDrawn, useSameItems, useSameSet, useSelectedIds, type Size } from "./useLiveElements";
 import { edgeWithLiveness, nodeWithLiveness } from "./liveness";
 import type { TesEdge, TesNode, WaypointPoint } from "../api/types";
 import { useLatest } from "../util/useLatest";
@@ -184,10 +184,11 @@ interface Built {
 
 function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   const props = useCanvasInputs(calls, screenToFlowRef);
+  // A reload brings new lists also when nothing in them changed: the same items keep the old list.
+  const nodes = useSameItems(props.nodes);
+  const edges = useSameItems(props.edges);
+  const regions = useSameItems(props.regions);
   const {
-    nodes,
-    edges,
-    regions,
     selectedNodeId,
     selectedEdgeId,
     selectedRegionId,
@@ -232,7 +233,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     [nodes, hiddenIds],
   );
   // Edges to hidden cards are drawn from the region that hides them.
-  const drawnEdges = useMemo(() => redirectEdges(edges, hiddenOwners({ hidden })), [edges, hidden]);
+  const drawnEdges = useSameDrawn(useMemo(() => redirectEdges(edges, hiddenOwners({ hidden })), [edges, hidden]));
   const anyHidden = hiddenIds.size > 0;
 
   // Each edge record's element data, with callbacks that never change, so an edge
@@ -688,6 +689,9 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     () => (leftOut.size > 0 ? drawnEdges.filter((d) => !leftOut.has(d.source) && !leftOut.has(d.target)) : drawnEdges),
     [drawnEdges, leftOut],
   );
+  // Made anew whenever the lists are: kept while they hold the same ids, so the scene's cards and edges are kept.
+  const sceneCapturedIds = useSameSet(regionCanvas.capturedIds);
+  const sceneCapturedEdgeIds = useSameSet(regionCanvas.capturedEdgeIds);
   const sceneInputs = useMemo<Omit<SceneInputs, "nodes" | "drawn">>(
     () => ({
       boxOf: (n) => live.boxes.get(n.id)!,
@@ -697,8 +701,8 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       values: settings,
       paramDefs: activeParamDefs,
       edgeCounts: counts,
-      capturedIds: regionCanvas.capturedIds,
-      capturedEdgeIds: regionCanvas.capturedEdgeIds,
+      capturedIds: sceneCapturedIds,
+      capturedEdgeIds: sceneCapturedEdgeIds,
       selectedNodeIds: selectedCardSet,
       selectedEdgeIds: selectedEdgeSet,
       highlightedNodeIds: highlightedNodeIds ?? EMPTY_SET,
@@ -717,8 +721,8 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       settings,
       activeParamDefs,
       counts,
-      regionCanvas.capturedIds,
-      regionCanvas.capturedEdgeIds,
+      sceneCapturedIds,
+      sceneCapturedEdgeIds,
       selectedCardSet,
       selectedEdgeSet,
       highlightedNodeIds,

@@ -3,7 +3,9 @@ import type { TesEdge, TesNode } from "../api/types";
 import { makeNode } from "../test/memoryGraphApi";
 import { buildScene, type SceneInputs } from "./buildScene";
 import { drawnAsStored } from "./canvasLogic";
-import type { Box } from "./spatialIndex";
+import type { Scene } from "./compactScene";
+import { SpatialIndex, type Box } from "./spatialIndex";
+import { cardBoxes, indexOf } from "./useLiveElements";
 
 function node(id: string, x: number): TesNode {
   return makeNode(id, { title: `Card ${id}`, dateAdded: "2024-01-01", x });
@@ -148,5 +150,106 @@ describe("an edge's label box in the scene", () => {
     // An empty box of a captured edge still shows the badge.
     const empty = buildScene(inputs({ capturedEdgeIds: new Set(["bc"]) })).edges[1].label;
     expect(empty.lines).toHaveLength(1);
+  });
+});
+
+// A map changed by one card at a time: what the reload's path keeps (boxes, the card index, the
+// scene's cards and edges) against everything made again from copies of the same records.
+
+const size = { width: 200, height: 80 };
+const estimate = () => size;
+const noSizes = new Map<string, { width: number; height: number }>();
+const colours: SceneInputs["values"] = { ...values, getNodeColor: (n) => n.color ?? "#545454" };
+
+function cardAt(i: number, over: Partial<TesNode> = {}): TesNode {
+  const place = { x: (i % 10) * 260, y: Math.floor(i / 10) * 140 };
+  return makeNode(`n${i}`, { title: `Card ${i}`, dateAdded: "2024-01-01", ...place, ...over });
+}
+
+/** The canvas's path: boxes kept from the last map, the scene made from them. */
+function step(nodes: readonly TesNode[], edges: readonly TesEdge[], last: ReadonlyMap<string, Box>) {
+  const boxes = cardBoxes(nodes, last, estimate, noSizes);
+  const scene = buildScene(
+    inputs({
+      nodes,
+      drawn: drawnAsStored(edges),
+      boxOf: (n) => boxes.get(n.id)!,
+      values: colours,
+      zOf: (n) => 1000 + n.zOrder,
+    }),
+  );
+  return { boxes, scene };
+}
+
+const copy = <T>(x: T): T => JSON.parse(JSON.stringify(x)) as T;
+
+const ids = (list: readonly { id: string }[]) => list.map((x) => x.id);
+
+/** The ids of the items of `next` that are not the same objects as in `old`. */
+function remade(old: readonly { id: string }[], next: readonly { id: string }[]): string[] {
+  const before = new Set(old);
+  return next.filter((x) => !before.has(x)).map((x) => x.id);
+}
+
+const base = Array.from({ length: 30 }, (_, i) => cardAt(i));
+const links = Array.from({ length: 29 }, (_, i) => edge(`e${i}`, `n${i}`, `n${i + 1}`));
+
+type Change = (nodes: TesNode[], edges: TesEdge[]) => [TesNode[], TesEdge[]];
+const replace = (nodes: TesNode[], i: number, over: Partial<TesNode>) =>
+  nodes.map((n, k) => (k === i ? { ...n, ...over } : n));
+
+describe("a one-card change on the compact level", () => {
+  it.each<[string, Change, string[], string[], string[]]>([
+    // name, change, boxes made again, cards made again, edges made again
+    ["created", (n, e) => [[...n, cardAt(30, { x: 5000 })], e], ["n30"], ["n30"], []],
+    ["recoloured", (n, e) => [replace(n, 4, { color: "#e5534b" }), e], [], ["n4"], []],
+    ["moved", (n, e) => [replace(n, 4, { x: 1234, y: 567 }), e], ["n4"], ["n4"], ["e3", "e4"]],
+    [
+      "deleted",
+      (n, e) => [n.filter((x) => x.id !== "n4"), e.filter((x) => x.sourceId !== "n4" && x.targetId !== "n4")],
+      [],
+      [],
+      [],
+    ],
+  ])(
+    "%s: only its entries are made again, and the result equals a whole rebuild",
+    (name, change, newBoxes, newCards, newEdges) => {
+      const first = step(base, links, new Map());
+      const [nodes, edges] = change(base, links);
+      const next = step(nodes, edges, first.boxes);
+
+      const oldBoxes = [...first.boxes.values()];
+      expect([...next.boxes].filter(([, b]) => !oldBoxes.includes(b)).map(([id]) => id)).toEqual(newBoxes);
+      expect(remade(first.scene.cards, next.scene.cards)).toEqual(newCards);
+      expect(remade(first.scene.edges, next.scene.edges)).toEqual(newEdges);
+
+      // Fresh records share no cache with the ones above.
+      const whole: { scene: Scene; boxes: ReadonlyMap<string, Box> } = step(copy(nodes), copy(edges), new Map());
+      expect(next.scene).toEqual(whole.scene);
+      expect([...next.boxes]).toEqual([...whole.boxes]);
+
+      // The card index kept or made again answers as one made whole.
+      const items = (list: readonly TesNode[], boxes: ReadonlyMap<string, Box>) =>
+        list.map((n) => ({ id: n.id, box: boxes.get(n.id)!, z: 0 }));
+      const lastIndex = new SpatialIndex(items(base, first.boxes));
+      const index = indexOf(lastIndex, items(nodes, next.boxes));
+      const fresh = new SpatialIndex(items(nodes, whole.boxes));
+      for (const probe of [
+        { x: 0, y: 0, width: 3000, height: 3000 },
+        { x: 1200, y: 500, width: 100, height: 100 },
+      ])
+        expect(ids(index.touching(probe))).toEqual(ids(fresh.touching(probe)));
+      expect(index === lastIndex).toBe(name === "recoloured");
+    },
+  );
+
+  it("keeps the box map itself when no card's place or size changed", () => {
+    const first = cardBoxes(base, new Map(), estimate, noSizes);
+    expect(cardBoxes(replace(base, 2, { title: "Renamed" }), first, estimate, noSizes)).toBe(first);
+    const measured = new Map([["n2", { width: 210, height: 90 }]]);
+    const resized = cardBoxes(base, first, estimate, measured);
+    expect(resized).not.toBe(first);
+    expect(resized.get("n2")).toEqual({ x: base[2].x, y: base[2].y, width: 210, height: 90 });
+    expect(resized.get("n3")).toBe(first.get("n3"));
   });
 });

@@ -73,6 +73,8 @@ function detailBars(node: TesNode, inputs: SceneInputs, width: number, badge: st
  * value functions, what they give for it (the functions are made anew with the settings).
  */
 interface CardMade {
+  /** The inputs beside the node it was made with, while they stay the same objects. */
+  made: object;
   box: Box;
   z: number;
   selected: boolean;
@@ -87,8 +89,47 @@ interface CardMade {
 }
 const madeCards = new WeakMap<TesNode, CardMade>();
 
-function cardOf(node: TesNode, inputs: SceneInputs): SceneCard {
+/** What a card reads of the inputs beside its node and box. */
+function cardKey(inputs: SceneInputs): readonly unknown[] {
+  const { zOf, values, paramDefs, edgeCounts, capturedIds, selectedNodeIds, highlightedNodeIds } = inputs;
+  const { traceNodeIds, traceSeedId, endpointIds, flashingNodeId, remoteColors } = inputs;
+  return [
+    zOf,
+    values,
+    paramDefs,
+    edgeCounts,
+    capturedIds,
+    selectedNodeIds,
+    highlightedNodeIds,
+    traceNodeIds,
+    traceSeedId,
+    endpointIds,
+    flashingNodeId,
+    remoteColors,
+  ];
+}
+
+/** One object for as long as the inputs in `key` stay the same objects. */
+class Generation {
+  private key: readonly unknown[] = [];
+  private made: object = {};
+  of(key: readonly unknown[]): object {
+    if (key.length !== this.key.length || key.some((v, i) => v !== this.key[i])) {
+      this.key = key;
+      this.made = {};
+    }
+    return this.made;
+  }
+}
+
+/** The generations of the cards' and the edges' inputs: a card or edge made in the current one with the same boxes is kept as it is. */
+const cardGeneration = new Generation();
+const edgeGeneration = new Generation();
+
+function cardOf(node: TesNode, inputs: SceneInputs, made: object): SceneCard {
   const box = inputs.boxOf(node);
+  const old = madeCards.get(node);
+  if (old && old.made === made && old.box === box) return old.card;
   const tracing = inputs.traceNodeIds.size > 0;
   const rings: CardRing[] = [];
   if (tracing && inputs.traceSeedId === node.id) rings.push({ color: "#ffb000f2", width: 2 });
@@ -107,7 +148,6 @@ function cardOf(node: TesNode, inputs: SceneInputs): SceneCard {
   const badge = inputs.values.getNodeBadge(node)?.label ?? null;
   const edgeCount = inputs.edgeCounts.get(node.id) ?? 0;
   const captured = inputs.capturedIds.has(node.id);
-  const old = madeCards.get(node);
   // What the card's drawing reads beside its marks: when only the marks changed, its bars are kept.
   const sameLook =
     old !== undefined &&
@@ -135,6 +175,7 @@ function cardOf(node: TesNode, inputs: SceneInputs): SceneCard {
         rings,
       };
   madeCards.set(node, {
+    made,
     box,
     z,
     selected,
@@ -155,6 +196,8 @@ function cardOf(node: TesNode, inputs: SceneInputs): SceneCard {
  * by the record, since the drawn list is made anew on every change of the edge list.
  */
 interface EdgeMade {
+  /** The inputs beside the record it was made with, while they stay the same objects. */
+  made: object;
   id: string;
   sourceBox: Box;
   targetBox: Box;
@@ -173,11 +216,14 @@ interface EdgeMade {
 }
 const madeEdges = new WeakMap<TesEdge, EdgeMade>();
 
-function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Box>): SceneEdge | null {
+function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Box>, made: object): SceneEdge | null {
   const sourceBox = boxes.get(d.source) ?? inputs.regionBoxes.get(d.source);
   const targetBox = boxes.get(d.target) ?? inputs.regionBoxes.get(d.target);
   if (!sourceBox || !targetBox || d.source === d.target) return null;
   const edge: TesEdge = d.edge;
+  const old = madeEdges.get(edge);
+  if (old && old.made === made && old.id === d.id && old.sourceBox === sourceBox && old.targetBox === targetBox)
+    return old.edge;
   const { values } = inputs;
   const color = values.getEdgeColor(edge);
   const width = values.getEdgeWidth(edge);
@@ -189,7 +235,6 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
   const traced = inputs.traceEdgeIds.has(edge.id);
   const paramLabel = values.getEdgeLabel(edge);
   const captured = inputs.capturedEdgeIds.has(edge.id);
-  const old = madeEdges.get(edge);
   if (
     old &&
     old.id === d.id &&
@@ -208,7 +253,8 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
     old.captured === captured
   )
     return old.edge;
-  const made: Omit<EdgeMade, "edge"> = {
+  const fields: Omit<EdgeMade, "edge"> = {
+    made,
     id: d.id,
     sourceBox,
     targetBox,
@@ -228,28 +274,28 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
   const t = handlePoint(targetBox, edge.targetHandle);
   const waypoints = edge.waypoints ?? [];
   const route = routeEdge(inputs.mode, { source: s, sourceSide: s.side, target: t, targetSide: t.side }, waypoints);
-  const stroke = edgeStroke(made.color, strokeWidthPx(made.width), made.selected, made.remote);
+  const stroke = edgeStroke(fields.color, strokeWidthPx(fields.width), fields.selected, fields.remote);
   const label = labelBox(
     {
       x: route.label.x,
-      y: route.label.y + (labelDropsBelowHandle(inputs.mode, made.selected, waypoints.length) ? 20 : 0),
+      y: route.label.y + (labelDropsBelowHandle(inputs.mode, fields.selected, waypoints.length) ? 20 : 0),
     },
-    { paramLabel: made.paramLabel, note: edge.label, captured: made.captured },
+    { paramLabel: fields.paramLabel, note: edge.label, captured: fields.captured },
   );
   const scene: SceneEdge = {
     id: d.id,
     path: route.path,
-    color: made.traced ? "#ffcf66" : stroke.color,
+    color: fields.traced ? "#ffcf66" : stroke.color,
     width: stroke.width,
-    dash: dashPattern(made.style),
-    arrow: made.arrow ? { x: t.x, y: t.y, angle: route.arrowAngle } : null,
-    opacity: made.tracing && !made.traced ? 0.1 : 1,
-    glow: made.traced,
+    dash: dashPattern(fields.style),
+    arrow: fields.arrow ? { x: t.x, y: t.y, angle: route.arrowAngle } : null,
+    opacity: fields.tracing && !fields.traced ? 0.1 : 1,
+    glow: fields.traced,
     // The label box can reach past the curve: a partial repaint must cover it too.
     bounds: unionBox([curveBounds(s, t, waypoints), label.box])!,
     label,
   };
-  madeEdges.set(edge, { ...made, edge: scene });
+  madeEdges.set(edge, { ...fields, edge: scene });
   return scene;
 }
 
@@ -281,14 +327,16 @@ export function buildScene(inputs: SceneInputs): Scene {
   const order = inputs.nodes.map((node, i) => ({ node, i, z: inputs.zOf(node) }));
   // Stacking order: lower levels first, and at one level the list's order.
   order.sort((a, b) => a.z - b.z || a.i - b.i);
-  const cards = order.map(({ node }) => cardOf(node, inputs));
+  const made = cardGeneration.of(cardKey(inputs));
+  const cards = order.map(({ node }) => cardOf(node, inputs, made));
   const boxes = new Map(cards.map((c) => [c.id, c.box]));
   const key = edgeKey(inputs);
   const old = madeEdgeLists.get(inputs.drawn);
   if (old && old.key.every((v, i) => v === key[i]) && sameBoxes(old.boxes, boxes)) return { cards, edges: old.edges };
+  const edgesMade = edgeGeneration.of(key);
   const edges: SceneEdge[] = [];
   for (const d of inputs.drawn) {
-    const e = edgeOf(d, inputs, boxes);
+    const e = edgeOf(d, inputs, boxes, edgesMade);
     if (e) edges.push(e);
   }
   madeEdgeLists.set(inputs.drawn, { key, boxes, edges });

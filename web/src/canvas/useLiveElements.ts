@@ -13,7 +13,8 @@ import { lodTierOf } from "./canvasLogic";
 import { currentView } from "./CompactLayer";
 import type { NodeParamDef } from "../api/types";
 import { FIRST_BUDGET, keepArea, mountArea, nextBudget, stepMounted } from "./liveElements";
-import { sameBox, SpatialIndex, type Box } from "./spatialIndex";
+import { sameBox, SpatialIndex, type Box, type IndexedItem } from "./spatialIndex";
+import { useFollowingState } from "../util/useFollowingState";
 import { viewBox } from "./compactScene";
 
 export type Size = { width: number; height: number };
@@ -110,6 +111,111 @@ function boundsOf(d: DrawnEdge, a: Box, b: Box): Box {
   return made;
 }
 
+/**
+ * Each card's box by id, from its last measured size or `estimate`: the box of the last map where
+ * the card's place and size are the same, and the last map itself when no card's box changed.
+ */
+export function cardBoxes(
+  nodes: readonly TesNode[],
+  last: ReadonlyMap<string, Box>,
+  estimate: (node: TesNode) => Size,
+  sizes: ReadonlyMap<string, Size>,
+): ReadonlyMap<string, Box> {
+  const map = new Map<string, Box>();
+  for (const node of nodes) {
+    const size = sizes.get(node.id) ?? estimate(node);
+    const old = last.get(node.id);
+    if (old && old.x === node.x && old.y === node.y && old.width === size.width && old.height === size.height)
+      map.set(node.id, old);
+    else map.set(node.id, { x: node.x, y: node.y, width: size.width, height: size.height });
+  }
+  return sameEntries(last, map) ? last : map;
+}
+
+/** Whether two maps hold the same values (by identity) under the same ids in the same order. */
+export function sameEntries<V>(a: ReadonlyMap<string, V>, b: ReadonlyMap<string, V>): boolean {
+  if (a === b) return true;
+  if (a.size !== b.size) return false;
+  const other = b.entries();
+  for (const [id, value] of a) {
+    const next = other.next().value;
+    if (!next || next[0] !== id || next[1] !== value) return false;
+  }
+  return true;
+}
+
+/** The index over the items: the last one while it holds the same ids, boxes and levels in order. */
+export function indexOf(last: SpatialIndex, items: readonly IndexedItem[]): SpatialIndex {
+  if (last.items.length === items.length) {
+    let same = true;
+    for (let i = 0; i < items.length && same; i++) {
+      const a = items[i];
+      const b = last.items[i];
+      same = a.id === b.id && a.box === b.box && a.z === b.z;
+    }
+    if (same) return last;
+  }
+  return new SpatialIndex(items);
+}
+
+const noBoxes = (): ReadonlyMap<string, Box> => new Map();
+const noIndex = () => new SpatialIndex([]);
+
+interface BoxInputs {
+  nodes: readonly TesNode[];
+  sizes: ReadonlyMap<string, Size>;
+  estimate: (node: TesNode) => Size;
+}
+
+function followBoxes(last: ReadonlyMap<string, Box>, { nodes, sizes, estimate }: BoxInputs): ReadonlyMap<string, Box> {
+  return cardBoxes(nodes, last, estimate, sizes);
+}
+
+function sameMap<V>(last: ReadonlyMap<string, V>, next: ReadonlyMap<string, V>): ReadonlyMap<string, V> {
+  return sameEntries(last, next) ? last : next;
+}
+
+function sameList<T>(last: readonly T[], next: readonly T[]): readonly T[] {
+  if (last === next) return last;
+  if (last.length !== next.length) return next;
+  for (let i = 0; i < next.length; i++) if (next[i] !== last[i]) return next;
+  return last;
+}
+
+/** A list kept while a new one holds the same items in the same order. */
+export function useSameItems<T>(list: readonly T[]): readonly T[] {
+  return useFollowingState(() => list, list, sameList<T>)[0];
+}
+
+function sameDrawn(last: readonly DrawnEdge[], next: readonly DrawnEdge[]): readonly DrawnEdge[] {
+  if (last === next) return last;
+  if (last.length !== next.length) return next;
+  for (let i = 0; i < next.length; i++) {
+    const a = last[i];
+    const b = next[i];
+    if (a.edge !== b.edge || a.id !== b.id || a.source !== b.source || a.target !== b.target) return next;
+    if (a.redirected !== b.redirected) return next;
+  }
+  return last;
+}
+
+/** The drawn edges kept while a new list draws the same records the same way. */
+export function useSameDrawn(drawn: readonly DrawnEdge[]): readonly DrawnEdge[] {
+  return useFollowingState(() => drawn, drawn, sameDrawn)[0];
+}
+
+function sameSet(last: ReadonlySet<string>, next: ReadonlySet<string>): ReadonlySet<string> {
+  if (last === next) return last;
+  if (last.size !== next.size) return next;
+  for (const id of next) if (!last.has(id)) return next;
+  return last;
+}
+
+/** A set of ids kept while a new one holds the same ids. */
+export function useSameSet(set: ReadonlySet<string>): ReadonlySet<string> {
+  return useFollowingState(() => set, set, sameSet)[0];
+}
+
 /** Zoomed in, the ids the mount area touches; before the view is known, all of a small map. */
 function nearIds(
   lodTier: LodTier,
@@ -175,15 +281,11 @@ export function useLiveElements(inputs: LiveInputs): Live {
   }, [viewportStore, viewReady]);
 
   const { nodes, sizes, expandedAtRest, paramDefs, edgeCounts } = inputs;
-  const boxes = useMemo(() => {
-    const map = new Map<string, Box>();
-    for (const node of nodes) {
-      const size =
-        sizes.get(node.id) ?? estimateOf(node, expandedAtRest(node), paramDefs, edgeCounts.get(node.id) ?? 0);
-      map.set(node.id, { x: node.x, y: node.y, ...size });
-    }
-    return map;
+  const boxInputs = useMemo(() => {
+    const estimate = (node: TesNode) => estimateOf(node, expandedAtRest(node), paramDefs, edgeCounts.get(node.id) ?? 0);
+    return { nodes, sizes, estimate };
   }, [nodes, sizes, expandedAtRest, paramDefs, edgeCounts]);
+  const [boxes] = useFollowingState(noBoxes, boxInputs, followBoxes);
 
   const { regions, minimizedRegionIds, zOf, drawn } = inputs;
   const regionBoxes = useMemo(
@@ -196,11 +298,12 @@ export function useLiveElements(inputs: LiveInputs): Live {
       ),
     [regions, minimizedRegionIds],
   );
-  const cardIndex = useMemo(
-    () => new SpatialIndex(nodes.map((n) => ({ id: n.id, box: boxes.get(n.id)!, z: zOf(n) }))),
+  const cardItems = useMemo(
+    () => nodes.map((n) => ({ id: n.id, box: boxes.get(n.id)!, z: zOf(n) })),
     [nodes, boxes, zOf],
   );
-  const edgeBounds = useMemo(() => {
+  const [cardIndex] = useFollowingState(noIndex, cardItems, indexOf);
+  const freshBounds = useMemo(() => {
     const map = new Map<string, Box>();
     for (const d of drawn) {
       const a = boxes.get(d.source) ?? regionBoxes.get(d.source);
@@ -210,6 +313,7 @@ export function useLiveElements(inputs: LiveInputs): Live {
     }
     return map;
   }, [drawn, boxes, regionBoxes]);
+  const [edgeBounds] = useFollowingState(noBoxes, freshBounds, sameMap);
   const edgeIndex = useMemo(
     () => new SpatialIndex([...edgeBounds].map(([id, box]) => ({ id, box, z: 0 }))),
     [edgeBounds],

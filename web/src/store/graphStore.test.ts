@@ -212,6 +212,24 @@ describe("guest mode", () => {
     expect(store.getSnapshot().nodes[0]).toMatchObject({ x: 10, y: 10 });
   });
 
+  it("a list folded in before a later answer is folded again when the copy changed meanwhile", async () => {
+    const g = seed();
+    let gate: Promise<void> = Promise.resolve();
+    const store = new GraphStore({ ...g.api, getAllEdges: () => gate.then(() => g.api.getAllEdges()) }, true);
+    await store.start();
+    let release = () => {};
+    gate = new Promise((resolve) => (release = resolve));
+    const reloading = store.reload();
+    // The nodes are in and folded; the edges are still on their way when the guest moves a card.
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    const untouched = store.getSnapshot().nodes[1];
+    await store.updatePositions([{ id: "a", x: 99, y: 98 }]);
+    release();
+    await reloading;
+    expect(store.getSnapshot().nodes[0]).toMatchObject({ x: 99, y: 98 });
+    expect(store.getSnapshot().nodes[1]).toBe(untouched);
+  });
+
   it("takes a peer's new node; keeps a fresh local item the host lacks; a deleted item comes back while the host still holds it", async () => {
     const g = seed();
     const store = await loaded(g, true);

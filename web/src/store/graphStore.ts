@@ -40,7 +40,23 @@ export interface GraphSnapshot {
   mutationSeq: number;
 }
 
-type Lists = Partial<Pick<GraphSnapshot, "nodes" | "edges" | "regions">>;
+type ListKey = "nodes" | "edges" | "regions";
+type Lists = Partial<Pick<GraphSnapshot, ListKey>>;
+
+/** A reload's list folded into the copy's list of the moment, with the ids kept then. */
+interface Fold<K extends ListKey> {
+  key: K;
+  fresh: GraphSnapshot[K];
+  current: GraphSnapshot[K];
+  keep: ReadonlySet<string>;
+  merged: GraphSnapshot[K];
+}
+
+function sameIds(a: ReadonlySet<string>, b: ReadonlySet<string>): boolean {
+  if (a.size !== b.size) return false;
+  for (const id of a) if (!b.has(id)) return false;
+  return true;
+}
 
 function errorMessage(err: unknown): string {
   if (err instanceof Error) return err.message;
@@ -267,18 +283,36 @@ export class GraphStore {
 
   reload = async (): Promise<void> => {
     const [nodes, edges, regions] = await Promise.all([
-      this.api.getAllNodes(),
-      this.api.getAllEdges(),
-      this.api.getAllRegions(),
+      this.fold("nodes", () => this.api.getAllNodes()),
+      this.fold("edges", () => this.api.getAllEdges()),
+      this.fold("regions", () => this.api.getAllRegions()),
     ]);
     const keep = this.keepSet();
-    const s = this.snapshot;
     this.commit({
-      nodes: mergeById(s.nodes, nodes, keep),
-      edges: mergeById(s.edges, edges, keep),
-      regions: mergeById(s.regions, regions, keep),
+      nodes: this.folded(nodes, keep),
+      edges: this.folded(edges, keep),
+      regions: this.folded(regions, keep),
     });
   };
+
+  /**
+   * A reload's list, folded into the copy as soon as it arrives: the answer that comes last then
+   * has only its own list to fold before the lists are replaced.
+   */
+  private fold<K extends ListKey>(key: K, get: () => Promise<GraphSnapshot[K]>): Promise<Fold<K>> {
+    return get().then((fresh) => {
+      const current = this.snapshot[key];
+      const keep = this.keepSet();
+      return { key, fresh, current, keep, merged: mergeById<HasId>(current, fresh, keep) as GraphSnapshot[K] };
+    });
+  }
+
+  /** The folded list, folded again when the copy's list or the kept ids changed since. */
+  private folded<K extends ListKey>(f: Fold<K>, keep: ReadonlySet<string>): GraphSnapshot[K] {
+    const current = this.snapshot[f.key];
+    if (current === f.current && sameIds(f.keep, keep)) return f.merged;
+    return mergeById<HasId>(current, f.fresh, keep) as GraphSnapshot[K];
+  }
 
   // Nodes
 

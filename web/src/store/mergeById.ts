@@ -31,9 +31,8 @@ function sameItems(a: unknown[], b: unknown[]): boolean {
   return true;
 }
 
-function sameFields(a: Json, b: Json): boolean {
-  const ka = Object.keys(a);
-  const kb = Object.keys(b);
+/** Field by field, skipping the fields JSON leaves out. */
+function sameWrittenFields(a: Json, b: Json, ka: readonly string[], kb: readonly string[]): boolean {
   let i = 0;
   let j = 0;
   for (;;) {
@@ -44,6 +43,26 @@ function sameFields(a: Json, b: Json): boolean {
     i++;
     j++;
   }
+}
+
+function sameFields(a: Json, b: Json): boolean {
+  const ka = Object.keys(a);
+  const kb = Object.keys(b);
+  // Records of one kind have the same keys in the same order: compared pairwise, with the
+  // general walk only where a key differs or a field is one JSON leaves out.
+  if (ka.length === kb.length) {
+    for (let i = 0; i < ka.length; i++) {
+      const k = ka[i];
+      if (k !== kb[i]) return sameWrittenFields(a, b, ka, kb);
+      const x = a[k];
+      const y = b[k];
+      if (x === y) continue;
+      if (omitted(x) || omitted(y)) return sameWrittenFields(a, b, ka, kb);
+      if (!sameJson(x, y)) return false;
+    }
+    return true;
+  }
+  return sameWrittenFields(a, b, ka, kb);
 }
 
 /**
