@@ -167,12 +167,20 @@ function cardAt(i: number, over: Partial<TesNode> = {}): TesNode {
 }
 
 /** The canvas's path: boxes kept from the last map, the scene made from them. */
+/** The drawn list of each edge list, kept while the list is, as the canvas keeps it. */
+const drawnLists = new WeakMap<readonly TesEdge[], ReturnType<typeof drawnAsStored>>();
+function drawnOf(edges: readonly TesEdge[]) {
+  const made = drawnLists.get(edges) ?? drawnAsStored(edges);
+  drawnLists.set(edges, made);
+  return made;
+}
+
 function step(nodes: readonly TesNode[], edges: readonly TesEdge[], last: ReadonlyMap<string, Box>) {
   const boxes = cardBoxes(nodes, last, estimate, noSizes);
   const scene = buildScene(
     inputs({
       nodes,
-      drawn: drawnAsStored(edges),
+      drawn: drawnOf(edges),
       boxOf: (n) => boxes.get(n.id)!,
       values: colours,
       zOf: (n) => 1000 + n.zOrder,
@@ -222,6 +230,8 @@ describe("a one-card change on the compact level", () => {
       expect([...next.boxes].filter(([, b]) => !oldBoxes.includes(b)).map(([id]) => id)).toEqual(newBoxes);
       expect(remade(first.scene.cards, next.scene.cards)).toEqual(newCards);
       expect(remade(first.scene.edges, next.scene.edges)).toEqual(newEdges);
+      // No edge changed: the list itself is kept, so a repaint compares no edges.
+      expect(next.scene.edges === first.scene.edges).toBe(name === "created" || name === "recoloured");
 
       // Fresh records share no cache with the ones above.
       const whole: { scene: Scene; boxes: ReadonlyMap<string, Box> } = step(copy(nodes), copy(edges), new Map());

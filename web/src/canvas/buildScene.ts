@@ -339,6 +339,9 @@ export function buildScene(inputs: SceneInputs): Scene {
     const e = edgeOf(d, inputs, boxes, edgesMade);
     if (e) edges.push(e);
   }
-  madeEdgeLists.set(inputs.drawn, { key, boxes, edges });
-  return { cards, edges };
+  // The same edges keep their list, so a change of cards alone compares no edges when painted.
+  const kept =
+    old && old.edges.length === edges.length && old.edges.every((e, i) => e === edges[i]) ? old.edges : edges;
+  madeEdgeLists.set(inputs.drawn, { key, boxes, edges: kept });
+  return { cards, edges: kept };
 }

@@ -142,10 +142,12 @@ export function changedBoxes(old: Scene, next: Scene, area: Box, pad: number): B
   const nextCards = new Set(next.cards);
   for (const c of next.cards) if (!oldCards.has(c)) add(grow(c.box, 0, pad));
   for (const c of old.cards) if (!nextCards.has(c)) add(grow(c.box, 0, pad));
-  const oldEdges = new Set(old.edges);
-  const nextEdges = new Set(next.edges);
-  for (const e of next.edges) if (!oldEdges.has(e)) add(e.bounds);
-  for (const e of old.edges) if (!nextEdges.has(e)) add(e.bounds);
+  if (old.edges !== next.edges) {
+    const oldEdges = new Set(old.edges);
+    const nextEdges = new Set(next.edges);
+    for (const e of next.edges) if (!oldEdges.has(e)) add(e.bounds);
+    for (const e of old.edges) if (!nextEdges.has(e)) add(e.bounds);
+  }
   if (boxes.length > PARTIAL_CAP) return null;
   const covered = boxes.reduce((sum, b) => sum + b.width * b.height, 0);
   return covered > PARTIAL_SHARE * area.width * area.height ? null : boxes;
