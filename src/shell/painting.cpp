@@ -16,6 +16,8 @@ namespace tes::shell {
 namespace {
 
 constexpr const char* kCpuPainting = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+// "on" or "off" overrides the compositing choice below, to compare the two on one machine.
+constexpr const char* kCompositing = "TESSARIN_COMPOSITING";
 
 // The EGL display on the same window system as GTK's, or none.
 EGLDisplay egl_display() {
@@ -56,8 +58,11 @@ bool choose_painting() {
 }
 
 void choose_compositing(WebKitSettings* settings, bool software_gl) {
-  if (software_gl)
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  const char* chosen = g_getenv(kCompositing);
+  bool off = software_gl;
+  if (chosen && std::string_view(chosen) == "on") off = false;
+  if (chosen && std::string_view(chosen) == "off") off = true;
+  if (off) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 }  // namespace tes::shell

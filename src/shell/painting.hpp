@@ -11,9 +11,8 @@ namespace tes::shell {
 // is a software renderer.
 bool choose_painting();
 
-// Without a GPU the view composites nothing: composited, the web process takes single buffers of
-// 1 to 1.6 GB while a large map is zoomed and panned between zoom 0.2 and 1 and grows past 4 GB;
-// painted without compositing it stays near half a gigabyte.
+// Without a GPU the view composites nothing and paints every moved frame whole. TESSARIN_COMPOSITING
+// set to "on" or "off" overrides the choice either way, to compare the two on one machine.
 void choose_compositing(WebKitSettings* settings, bool software_gl);
 
 }  // namespace tes::shell
