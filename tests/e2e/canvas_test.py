@@ -10,6 +10,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 import support
+from x_pointer import MIDDLE, XPointer, xdotool
 from canvas_support import (SELECTED, TITLES, ZOOM, card, close_panel, drag_card, graph, marquee, nodes_by_title,
                             positions, reload_page, wheel)
 
@@ -201,7 +202,21 @@ def test_zoomed_out_cards_leave_out_their_sub_pixel_shadow(driven):
     assert driven.js(shadow) == "none"
     wheel(driven, -500)
     assert abs(driven.wait_js(ZOOM, lambda z: abs((z or 0) - 1) < 1e-3, 10) - 1) < 1e-3
-    assert "0px 1px 2px" in driven.js(shadow)
+    assert "0px 1px 2px" in driven.wait_js(shadow, lambda s: "0px 1px 2px" in s, 2)
+    # While a hand pans the view (the middle button) the shadows are left out too, and back once it is still.
+    left, top = driven.js("const r = document.querySelector('.react-flow__pane').getBoundingClientRect();"
+                          " return [r.left + 30, r.top + 30];")
+    assert driven.js("return document.elementFromPoint(arguments[0], arguments[1]).classList.contains('react-flow__pane');",
+                     left, top)
+    pointer = XPointer(driven)
+    seen = []
+    xdotool("mousemove", *pointer.screen(left, top), "mousedown", MIDDLE)
+    for i in range(6):
+        pointer.glide(left + 12 * i, top, left + 12 * (i + 1), top, 3)
+        seen.append(driven.js(shadow))
+    xdotool("mouseup", MIDDLE)
+    assert seen == ["none"] * 6
+    assert "0px 1px 2px" in driven.wait_js(shadow, lambda s: "0px 1px 2px" in s, 2)
 
 
 def test_choosing_a_node_in_the_side_bar_centres_it_at_zoom_1_1(driven):

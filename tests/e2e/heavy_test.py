@@ -2,6 +2,7 @@
 selection stores every card moved by the drag over the zoom, and a delete of everything comes back whole
 with one undo; each is one undo step. The cases run in order on one app start."""
 import json
+import math
 import time
 
 from x_pointer import XPointer, xdotool
@@ -117,6 +118,47 @@ def test_a_drag_of_everything_moves_every_stored_card_by_the_drag_over_the_zoom(
     back = wait_stored(driven, lambda g: g["nodes"][card["id"]]["x"] == card["x"])
     assert {i: (n["x"], n["y"]) for i, n in back["nodes"].items()} == \
         {i: (n["x"], n["y"]) for i, n in before["nodes"].items()}
+
+
+# A card's page element once it shows: its box and its handles' boxes on the page, as [left, top, right, bottom].
+LIVE_BOXES = """
+const n = [...document.querySelectorAll('.react-flow__node')]
+  .find((n) => n.querySelector('.node-card__title')?.textContent === arguments[0]);
+if (!n || getComputedStyle(n).visibility !== 'visible') return null;
+const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+return [box(n), ...[...n.querySelectorAll('.node-handle')].map(box)];
+"""
+
+
+def body_points(card, handles):
+    """Whole pixels of a card's body at the compact level, off its handles' own boxes by a pixel (the
+    engine snaps them to pixels): the one nearest the middle and the one nearest each handle."""
+    left, top, right, bottom = card
+    inside = [(x, y) for x in range(math.ceil(left + 0.5), math.floor(right - 0.5) + 1)
+              for y in range(math.ceil(top + 0.5), math.floor(bottom - 0.5) + 1)
+              if not any(h[0] - 1 <= x <= h[2] + 1 and h[1] - 1 <= y <= h[3] + 1 for h in handles)]
+    near = lambda cx, cy: min(inside, key=lambda p: (p[0] - cx) ** 2 + (p[1] - cy) ** 2)  # noqa: E731
+    return {"middle": near((left + right) / 2, (top + bottom) / 2),
+            **{"beside handle %d" % i: near((h[0] + h[2]) / 2, (h[1] + h[3]) / 2) for i, h in enumerate(handles)}}
+
+
+def test_at_fit_all_a_press_anywhere_on_a_card_body_drags_the_selection_and_connects_nothing(driven):
+    pointer = XPointer(driven)
+    x, y = card_on_screen(driven)("Card 1025")
+    pointer.move(x, y)
+    card_box, *handles = driven.wait_js(LIVE_BOXES, lambda b: b is not None, 10, "Card 1025")
+    assert len(handles) == 4
+    zoom = driven.js(TRANSFORM)[2]
+    for name, point in body_points(card_box, handles).items():
+        before = stored(driven)
+        card = next(n for n in before["nodes"].values() if n["title"] == "Card 1025")
+        select_all(driven)
+        pointer.drag(*point, 120, 60, steps=15)
+        after = wait_stored(driven, lambda g: g["nodes"][card["id"]]["x"] != card["x"] or len(g["edges"]) != len(before["edges"]), 10)
+        assert len(after["edges"]) == len(before["edges"]), name
+        assert abs(after["nodes"][card["id"]]["x"] - card["x"] - 120 / zoom) < 1, name
+        xdotool("key", "ctrl+z")
+        wait_stored(driven, lambda g: g["nodes"][card["id"]]["x"] == card["x"])
 
 
 # The title of the open side panel, and how many cards are selected on the page.
