@@ -137,7 +137,9 @@ let style = document.getElementById("bench-unpainted");
 if (!style) {
   style = document.createElement("style");
   style.id = "bench-unpainted";
-  style.textContent = ".react-flow__nodes, .react-flow__edges, .react-flow__edgelabel-renderer, canvas.compact-layer" +
+  // The canvas library writes visibility on each measured card's element, so the cards are named too.
+  style.textContent = ".react-flow__nodes, .react-flow__node, .react-flow__edges, .react-flow__edgelabel-renderer," +
+    " canvas.compact-layer" +
     " { visibility: hidden !important; }";
 }
 if (arguments[0]) document.head.appendChild(style); else style.remove();
