@@ -138,28 +138,41 @@ interface BuildInputs {
   anyHidden: boolean;
 }
 
-const unbuilt = (): Built => ({ inputs: null, selectionKey: "", nodes: [], edges: [] });
+const unbuilt = (): Built => ({
+  inputs: null,
+  selectionKey: "",
+  drawnEdges: null,
+  anyHidden: false,
+  nodes: [],
+  edges: [],
+});
 
 /** The element lists for the inputs, from the lists the canvas holds now. */
 function followBuilt(built: Built, i: BuildInputs): Built {
   if (built.inputs && built.inputs.every((v, k) => v === i.key[k])) return built;
   const rewrite = built.selectionKey !== i.selectionKey;
   const previous = new Map(built.nodes.map((n) => [n.id, n]));
+  // A change that reaches no edge (cards moved, say) keeps the edge list as the canvas holds it.
+  const sameEdges = !rewrite && built.drawnEdges === i.drawnEdges && built.anyHidden === i.anyHidden;
   return {
     inputs: i.key,
     selectionKey: i.selectionKey,
+    drawnEdges: i.drawnEdges,
+    anyHidden: i.anyHidden,
     nodes: [
       ...buildRegionElements(i.regionInputs, previous, rewrite),
       ...buildNodeElements(i.nodeInputs, previous as Map<string, CardNode>, rewrite),
     ],
-    edges: buildEdgeElements(
-      i.drawnEdges,
-      i.edgeSelection,
-      new Map(built.edges.map((e) => [e.id, e])),
-      rewrite,
-      i.dataOf,
-      i.anyHidden,
-    ),
+    edges: sameEdges
+      ? built.edges
+      : buildEdgeElements(
+          i.drawnEdges,
+          i.edgeSelection,
+          new Map(built.edges.map((e) => [e.id, e])),
+          rewrite,
+          i.dataOf,
+          i.anyHidden,
+        ),
   };
 }
 
@@ -178,6 +191,9 @@ function followCrossing(state: Crossing, { lodTier, settled }: { lodTier: LodTie
 interface Built {
   inputs: readonly unknown[] | null;
   selectionKey: string;
+  /** What the edge list was built from. */
+  drawnEdges: BuildInputs["drawnEdges"] | null;
+  anyHidden: boolean;
   nodes: CanvasNode[];
   edges: GraphEdgeElement[];
 }
@@ -439,7 +455,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     cards: nodes,
     click: (card, e) => onNodeClick(e, card),
   });
-  const layerIds = layerDrag.drag?.ids ?? EMPTY_SET;
+  const layerIds = layerDrag.leftOut;
 
   // Selecting a region's contents: exactly the cards inside it become selected.
   useViewCommands(props.viewCommands, {
@@ -972,7 +988,11 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
           <Background gap={GRID} size={1} color="#282828" />
           <Controls />
           <CompactLayer scene={scene} shown={layerShown} standIn={lodTier === "full"} />
-          <DragLayer scene={layerDrag.drag?.scene ?? null} canvasRef={layerDrag.layerRef} />
+          <DragLayer
+            scene={layerDrag.drag?.scene ?? null}
+            canvasRef={layerDrag.layerRef}
+            onPainted={layerDrag.onPainted}
+          />
           <CanvasMinimap items={minimapItems} maskColor="rgba(15,15,15,0.85)" />
           {props.inSession && <PresenceCursors />}
           {props.inSession && <MinimapCursors />}
