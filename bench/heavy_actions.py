@@ -68,6 +68,14 @@ seen.observe(side, {subtree: true, childList: true, characterData: true, attribu
 window.__searchObserver = seen;
 input.focus();
 """
+# The page's named timings (User Timing measures) from a time on, longest first, and the long frames.
+MARKS = """
+const [since, least] = arguments;
+const marks = performance.getEntriesByType('measure').filter((m) => m.startTime >= since && m.duration >= least)
+  .map((m) => [m.name, m.startTime, m.duration]);
+performance.clearMeasures();
+return marks;
+"""
 SEARCH_TIMES = ("window.__searchObserver?.disconnect(); const s = window.__search;"
                 "return s && s.typed !== null ? [s.typed, s.changed] : null;")
 
@@ -111,8 +119,8 @@ def until(check, limit=ACTION_LIMIT, step=0.05):
 class Round(fps.Round):
     """One app start of canvas_fps's kind (its start, failure report and end), acting instead of panning."""
 
-    def __init__(self, cards, actions):  # noqa: super's table has no 20-card round
-        self.cards, self.actions = cards, actions
+    def __init__(self, cards, actions, marks=None):  # noqa: super's table has no 20-card round
+        self.cards, self.actions, self.marks = cards, actions, marks
         self.edges, self.columns, self.draw_limit = ROUNDS[cards]
         self.results, self.notes, self.failure = {}, [], None
 
@@ -137,7 +145,19 @@ class Round(fps.Round):
             first = frames[0] if frames else 0
             during = [t for t in frames if t - first <= (acted - started) * 1000]
         self.results[name] = Result(name, seconds, frames, memory.stop(), fps_frames=during)
+        self.frame_log(driven, name, frames)
         return self.results[name]
+
+    def frame_log(self, driven, name, frames):
+        """With --marks: the action's frames longer than that many ms and the page's timings that long in it,
+        in ms from its first frame."""
+        if self.marks is None or not frames:
+            return
+        first = frames[0]
+        long = ["+%.0f: %.0f" % (a - first, b - a) for a, b in zip(frames, frames[1:]) if b - a >= self.marks]
+        self.notes.append("%s frames >= %d ms: %s" % (name, self.marks, ", ".join(long) or "none"))
+        for mark, start, duration in fps.answer(driven, MARKS, first, self.marks / 4):
+            self.notes.append("  %s +%.0f %.1f ms %s" % (name, start - first, duration, mark))
 
     def _actions(self, driven, memory):
         driver = driven.driver
@@ -240,6 +260,7 @@ class Round(fps.Round):
             seconds = None if not times or times[1] is None else (times[1] - times[0]) / 1000
             self.results["search"] = Result("search", seconds, frames, memory.stop(),
                                             note="" if times else "the key did not reach the search")
+            self.frame_log(driven, "search", frames)
 
     def print(self):
         print("round: %d cards, %d edges" % (self.cards, self.edges))
@@ -276,6 +297,8 @@ def main():
     parser.add_argument("--app", required=True, help="the tessarin binary")
     parser.add_argument("--rounds", default="20,2000,10000", help="card counts of the rounds to run")
     parser.add_argument("--actions", default=",".join(ACTIONS), help="the actions to run, among %s" % (ACTIONS,))
+    parser.add_argument("--marks", type=int, default=None,
+                        help="print each action's frames at least this many ms long and the page's timings in them")
     args = parser.parse_args()
     counts = [int(n) for n in args.rounds.split(",")]
     actions = args.actions.split(",")
@@ -285,7 +308,7 @@ def main():
     work = tempfile.mkdtemp(prefix="heavy-actions-")
     rounds = {}
     for n in counts:
-        rounds[n] = Round(n, actions)
+        rounds[n] = Round(n, actions, args.marks)
         rounds[n].run(os.path.abspath(args.app), work)
         rounds[n].print()
         sys.stdout.flush()

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { actionFixture } from "../test/actionFixture";
 import { makeNode, MemoryGraph } from "../test/memoryGraphApi";
+import { BIG_BATCH } from "../store/graphStore";
 import { handleInlineNoteChange, handleNodeMove, handleToggleRenderMarkdown, raiseOrders } from "./nodeActions";
 
 const n = (id: string, zOrder: number) => ({ id, zOrder });
@@ -74,6 +75,24 @@ describe("dropping many nodes", () => {
     ]);
     await history.redo();
     expect(place(store.getSnapshot().nodes)).toEqual(after);
+  });
+});
+
+describe("dropping a big selection", () => {
+  it("is still one call, one change and one undo step when the change waits for a frame", async () => {
+    const graph = new MemoryGraph();
+    graph.nodes = Array.from({ length: BIG_BATCH }, (_, i) => makeNode(`n${i}`, { x: i, y: 0, zOrder: 0 }));
+    const { store, history, ctx } = await actionFixture(graph);
+    let changes = 0;
+    store.subscribe(() => changes++);
+    const moved = graph.nodes.map((node) => ({ id: node.id, x: node.x + 30, y: 40 }));
+    await handleNodeMove(ctx, moved, []);
+    expect([changes, graph.callsOf("moveAndRaiseNodes").length, history.getSnapshot().undoCount]).toEqual([1, 1, 1]);
+    expect(store.getSnapshot().nodes.map((n) => [n.x, n.y])).toEqual(moved.map((p) => [p.x, p.y]));
+    changes = 0;
+    await history.undo();
+    expect([changes, graph.callsOf("moveAndRaiseNodes").length]).toEqual([1, 2]);
+    expect(store.getSnapshot().nodes[7]).toMatchObject({ x: 7, y: 0 });
   });
 });
 

@@ -30,6 +30,7 @@ import type { Scene } from "./compactScene";
 import { CanvasMinimap, type MinimapItem } from "./CanvasMinimap";
 import { CompactLayer } from "./CompactLayer";
 import { DragLayer } from "./DragLayer";
+import { useFrameLagged } from "./useFrameLagged";
 import { useSelectionDrag } from "./useSelectionDrag";
 import { unionBox, type Box } from "./spatialIndex";
 import { shownAtOnce, useCompactPointer, type CompactPointerInputs } from "./useCompactPointer";
@@ -138,29 +139,56 @@ interface BuildInputs {
   anyHidden: boolean;
 }
 
-const unbuilt = (): Built => ({ inputs: null, selectionKey: "", nodes: [], edges: [] });
+const unbuilt = (): Built => ({
+  inputs: null,
+  selectionKey: "",
+  drawnEdges: null,
+  anyHidden: false,
+  nodes: [],
+  edges: [],
+});
 
 /** The element lists for the inputs, from the lists the canvas holds now. */
 function followBuilt(built: Built, i: BuildInputs): Built {
   if (built.inputs && built.inputs.every((v, k) => v === i.key[k])) return built;
   const rewrite = built.selectionKey !== i.selectionKey;
   const previous = new Map(built.nodes.map((n) => [n.id, n]));
+  // A change that reaches no edge (cards moved, say) keeps the edge list as the canvas holds it.
+  const sameEdges = !rewrite && built.drawnEdges === i.drawnEdges && built.anyHidden === i.anyHidden;
   return {
     inputs: i.key,
     selectionKey: i.selectionKey,
+    drawnEdges: i.drawnEdges,
+    anyHidden: i.anyHidden,
     nodes: [
       ...buildRegionElements(i.regionInputs, previous, rewrite),
       ...buildNodeElements(i.nodeInputs, previous as Map<string, CardNode>, rewrite),
     ],
-    edges: buildEdgeElements(
-      i.drawnEdges,
-      i.edgeSelection,
-      new Map(built.edges.map((e) => [e.id, e])),
-      rewrite,
-      i.dataOf,
-      i.anyHidden,
-    ),
+    edges: sameEdges
+      ? built.edges
+      : buildEdgeElements(
+          i.drawnEdges,
+          i.edgeSelection,
+          new Map(built.edges.map((e) => [e.id, e])),
+          rewrite,
+          i.dataOf,
+          i.anyHidden,
+        ),
   };
+}
+
+/** From this many cards or edges on, a new list of them reaches the drawn layer a frame later. */
+const BIG_SCENE = 1000;
+
+/** Whether the scene's cards or edges are new lists of a big map (or the layer goes). */
+function bigSceneChange(
+  had: { shown: boolean; inputs: Pick<SceneInputs, "nodes" | "drawn"> },
+  next: { shown: boolean; inputs: Pick<SceneInputs, "nodes" | "drawn"> },
+): boolean {
+  const size = Math.max(next.inputs.nodes.length, next.inputs.drawn.length);
+  // The layer's first show (the map's load, the way down to the compact level) is not held back.
+  if (size < BIG_SCENE || !had.shown) return false;
+  return had.shown !== next.shown || had.inputs.nodes !== next.inputs.nodes || had.inputs.drawn !== next.inputs.drawn;
 }
 
 interface Crossing {
@@ -178,6 +206,9 @@ function followCrossing(state: Crossing, { lodTier, settled }: { lodTier: LodTie
 interface Built {
   inputs: readonly unknown[] | null;
   selectionKey: string;
+  /** What the edge list was built from. */
+  drawnEdges: BuildInputs["drawnEdges"] | null;
+  anyHidden: boolean;
   nodes: CanvasNode[];
   edges: GraphEdgeElement[];
 }
@@ -440,7 +471,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     cards: nodes,
     click: (card, e) => onNodeClick(e, card),
   });
-  const layerIds = layerDrag.drag?.ids ?? EMPTY_SET;
+  const layerIds = layerDrag.leftOut;
 
   // Selecting a region's contents: exactly the cards inside it become selected.
   useViewCommands(props.viewCommands, {
@@ -734,10 +765,14 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       remoteColors,
     ],
   );
-  const scene = useMemo(
-    () => (layerShown ? buildScene({ ...sceneInputs, nodes: sceneNodes, drawn: sceneEdges }) : EMPTY_SCENE),
+  // A new list of cards or edges reaches the drawn layer's scene a frame later: a big change (a load, an undo,
+  // a layout) does not make the elements and the scene in the same frame.
+  const sceneArgs = useMemo(
+    () => ({ shown: layerShown, inputs: { ...sceneInputs, nodes: sceneNodes, drawn: sceneEdges } }),
     [layerShown, sceneInputs, sceneNodes, sceneEdges],
   );
+  const sceneOf = useFrameLagged(sceneArgs, bigSceneChange);
+  const scene = useMemo(() => (sceneOf.shown ? buildScene(sceneOf.inputs) : EMPTY_SCENE), [sceneOf]);
   useLayoutEffect(() => {
     layerScene.current = (ids) =>
       buildScene({
@@ -976,7 +1011,11 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
           <Background gap={GRID} size={1} color="#282828" />
           <Controls />
           <CompactLayer scene={scene} shown={layerShown} standIn={lodTier === "full"} />
-          <DragLayer scene={layerDrag.drag?.scene ?? null} canvasRef={layerDrag.layerRef} />
+          <DragLayer
+            scene={layerDrag.drag?.scene ?? null}
+            canvasRef={layerDrag.layerRef}
+            onPainted={layerDrag.onPainted}
+          />
           <CanvasMinimap items={minimapItems} maskColor="rgba(15,15,15,0.85)" />
           {props.inSession && <PresenceCursors />}
           {props.inSession && <MinimapCursors />}

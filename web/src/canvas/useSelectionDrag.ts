@@ -6,17 +6,22 @@
 import type { Node } from "@xyflow/react";
 import { useCallback, useEffect, useRef, useState, type PointerEvent, type RefObject } from "react";
 import { useLatest } from "../util/useLatest";
+import { timed } from "../util/timed";
 import type { Scene } from "./compactScene";
 
 /** From this many dragged elements on, a drag moves one layer instead of the elements. */
 export const LAYER_DRAG_MIN = 50;
 /** How far the pointer goes before a press becomes a drag, in screen pixels. */
 const DRAG_THRESHOLD = 2;
-/** How long the layer waits at most for the dropped positions to reach the cards. */
+/** How long the layer waits at most for the dropped positions to reach the cards, and for the main layer to show them. */
 const LAND_MS = 3000;
+const NO_IDS: ReadonlySet<string> = new Set();
+/** How many dropped cards the main layer takes back per frame after the drop. */
+const LAND_STEP = 2500;
 
 export interface LayerDrag {
-  /** The dragged card ids: the main layer and the page leave them out while the drag lasts. */
+  /** The dragged card ids: the main layer and the page leave them out while the drag lasts (and fewer of them
+   * each frame as the drop lands). */
   ids: ReadonlySet<string>;
   scene: Scene;
 }
@@ -51,22 +56,45 @@ export function movedElements<N extends Node>(
   return moving.map((n) => ({ ...n, position: snap({ x: n.position.x + dx, y: n.position.y + dy }) }));
 }
 
+/** The cards still left out of the main layer after one more step of the landing. */
+export function landingStep(ids: ReadonlySet<string>, step: number): ReadonlySet<string> {
+  const rest = new Set<string>();
+  let skipped = 0;
+  for (const id of ids) if (skipped++ >= step) rest.add(id);
+  return rest;
+}
+
 export function useSelectionDrag<N extends Node>(inputs: SelectionDragInputs<N>) {
   const latest = useLatest(inputs);
-  const [drag, setDrag] = useState<(LayerDrag & { landed: boolean }) | null>(null);
+  // `shown`: the drag's layer is painted, and the main layer leaves the dragged cards out.
+  const [drag, setDrag] = useState<(LayerDrag & { landed: boolean; shown: boolean }) | null>(null);
   const layerRef = useRef<HTMLCanvasElement>(null);
 
   // After the drop the layer stays until the cards have their new positions (or a while passed).
+  // Then, from the frame after the one that took the positions, the main layer takes the dropped
+  // cards back a share per frame, so that no frame makes the whole scene again; the drag's layer,
+  // which shows them where they now are meanwhile, goes once the main layer has painted them.
   const { cards } = inputs;
   const dropped = useRef<unknown>(null);
   useEffect(() => {
     if (!drag?.landed) return;
-    if (cards !== dropped.current) {
-      setDrag(null);
-      return;
+    if (cards === dropped.current) {
+      const timer = window.setTimeout(() => setDrag(null), LAND_MS);
+      return () => clearTimeout(timer);
     }
-    const timer = window.setTimeout(() => setDrag(null), LAND_MS);
-    return () => clearTimeout(timer);
+    const main = () => layerRef.current?.parentElement?.querySelector<HTMLCanvasElement>("canvas.compact-layer");
+    const paints = () => main()?.dataset.paints;
+    const before = paints();
+    const started = performance.now();
+    let frame = 0;
+    const next = () => {
+      if (drag.ids.size > 0) setDrag({ ...drag, ids: landingStep(drag.ids, LAND_STEP) });
+      else if (!main() || main()!.style.display === "none" || paints() !== before) setDrag(null);
+      else if (performance.now() - started > LAND_MS) setDrag(null);
+      else frame = requestAnimationFrame(next);
+    };
+    frame = requestAnimationFrame(() => (frame = requestAnimationFrame(next)));
+    return () => cancelAnimationFrame(frame);
   }, [drag, cards]);
 
   const onPointerDownCapture = useCallback(
@@ -108,7 +136,7 @@ export function useSelectionDrag<N extends Node>(inputs: SelectionDragInputs<N>)
           if (Math.hypot(last.x - start.x, last.y - start.y) < DRAG_THRESHOLD) return;
           started = true;
           const ids = new Set(moving.filter((n) => n.type === i.cardType).map((n) => n.id));
-          setDrag({ ids, scene: i.sceneOf(ids), landed: false });
+          setDrag({ ids, scene: timed("sceneOf", () => i.sceneOf(ids)), landed: false, shown: false });
         }
         if (!frame) frame = requestAnimationFrame(place);
       };
@@ -132,7 +160,7 @@ export function useSelectionDrag<N extends Node>(inputs: SelectionDragInputs<N>)
         const now = latest.current;
         dropped.current = now.cards;
         setDrag((d) => d && { ...d, landed: true });
-        now.drop(movedElements(moving, dx, dy, now.snap));
+        timed("drop", () => now.drop(movedElements(moving, dx, dy, now.snap)));
       };
       window.addEventListener("pointermove", move, true);
       window.addEventListener("pointerup", up, true);
@@ -141,5 +169,9 @@ export function useSelectionDrag<N extends Node>(inputs: SelectionDragInputs<N>)
     [latest],
   );
 
-  return { drag, layerRef: layerRef as RefObject<HTMLCanvasElement | null>, onPointerDownCapture };
+  const onPainted = useCallback(() => setDrag((d) => d && (d.shown ? d : { ...d, shown: true })), []);
+  // From the drop on the dragged cards stay out of the main layer, painted or not, so that it never makes them
+  // all again at once.
+  const leftOut: ReadonlySet<string> = drag?.shown || drag?.landed ? drag.ids : NO_IDS;
+  return { drag, leftOut, onPainted, layerRef: layerRef as RefObject<HTMLCanvasElement | null>, onPointerDownCapture };
 }

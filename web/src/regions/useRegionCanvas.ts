@@ -164,7 +164,8 @@ export function useRegionCanvas(inputs: RegionCanvasInputs) {
         snapTimer.current = setTimeout(() => setSnapBack(NONE), SNAP_BACK_MS);
       }
       const places = new Map(plan.goBack);
-      for (const p of plan.positions) if (!dragged.some((d) => d.id === p.id)) places.set(p.id, { x: p.x, y: p.y });
+      const draggedIds = new Set(dragged.map((d) => d.id));
+      for (const p of plan.positions) if (!draggedIds.has(p.id)) places.set(p.id, { x: p.x, y: p.y });
       for (const m of plan.regionMoves) places.set(m.id, { x: m.x, y: m.y });
       return { positions: plan.positions, draggedCardIds: plan.draggedCardIds, places };
     },

@@ -2,7 +2,7 @@
 // the node list grouped by region. It stores nothing itself; choices and the
 // notes text go to the workspace through the callbacks.
 
-import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
 import { AppMark } from "../icons/AppMark";
 import { useViewCommands } from "../store/useViewCommands";
 import type { ViewCommands } from "../store/workspaceStore";
@@ -45,6 +45,24 @@ function cls(...names: (string | false | null | undefined)[]): string {
 /** Drawn again only when its inputs change, not with every change of the workspace around it. */
 export const Sidebar = memo(SidebarColumn);
 
+/**
+ * The search field, drawn again only when its text changes: the list's own redraws (its window of rows
+ * following the list's height) leave the field as it is.
+ */
+const SearchInput = memo(function SearchInput({
+  inputRef,
+  value,
+  onChange,
+}: {
+  inputRef: RefObject<HTMLInputElement | null>;
+  value: string;
+  onChange: (text: string) => void;
+}) {
+  return (
+    <input ref={inputRef} placeholder="Search…" value={value} onChange={(event) => onChange(event.target.value)} />
+  );
+});
+
 function SidebarColumn(props: SidebarProps) {
   const { nodes, edges, regions } = props;
   const { activeParamDefs, activeEdgeParamDefs, getNodeColor } = useSettings();
@@ -61,10 +79,10 @@ function SidebarColumn(props: SidebarProps) {
   const [sortKey, setSortKey] = useState<SortKey>("default");
 
   // The cursor starts over when the search or a node or edge filter changes.
-  const setSearch = (text: string) => {
+  const setSearch = useCallback((text: string) => {
     setSearchText(text);
     setCursor(0);
-  };
+  }, []);
   const choose = (set: typeof setNodeFilters, defId: string, slug: string | null) => {
     set((current) => ({ ...current, [defId]: slug }));
     setCursor(0);
@@ -202,12 +220,7 @@ function SidebarColumn(props: SidebarProps) {
 
       <div className="sidebar__search">
         <SearchIcon size={12} />
-        <input
-          ref={searchRef}
-          placeholder="Search…"
-          value={search}
-          onChange={(event) => setSearch(event.target.value)}
-        />
+        <SearchInput inputRef={searchRef} value={search} onChange={setSearch} />
         {search !== "" && (
           <button
             type="button"

@@ -101,6 +101,26 @@ function patchById<T extends HasId>(list: T[], id: string, patch: (item: T) => T
   return out;
 }
 
+/** From this many records on, a change waits for the page to show a frame before it is applied locally. */
+export const BIG_BATCH = 1000;
+
+/**
+ * Resolves once the page has shown a frame (or a short while passed, for a page that draws none): the local
+ * copy of a big change is then made in a frame of its own, not in the one that waited for the native answer.
+ */
+function afterFrame(): Promise<void> {
+  if (typeof requestAnimationFrame !== "function") return Promise.resolve();
+  return new Promise((done) => {
+    const timer = setTimeout(done, 100);
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => {
+        clearTimeout(timer);
+        done();
+      }),
+    );
+  });
+}
+
 export class GraphStore {
   private snapshot: GraphSnapshot = {
     nodes: [],
@@ -261,7 +281,9 @@ export class GraphStore {
   /** A change whose call answers nothing: a guest makes it first, local mode once the call has succeeded. */
   private async optimisticChange(ids: string[], change: () => void, run: () => Promise<unknown>): Promise<void> {
     await this.optimistic(ids, change, run);
-    if (!this.guest) change();
+    if (this.guest) return;
+    if (ids.length >= BIG_BATCH) await afterFrame();
+    change();
   }
 
   /** The first load; runs once per store. */
@@ -365,6 +387,7 @@ export class GraphStore {
   /** Writes many node records back, then many edge records, as one call; each list changes once. */
   restoreItems = async (nodes: TesNode[], edges: TesEdge[]): Promise<void> => {
     await this.api.restoreItems({ nodes, edges });
+    if (nodes.length + edges.length >= BIG_BATCH) await afterFrame();
     const lists: Lists = {};
     if (nodes.length > 0) lists.nodes = replaceOrAppendAll(this.snapshot.nodes, nodes);
     if (edges.length > 0) lists.edges = replaceOrAppendAll(this.snapshot.edges, edges);
