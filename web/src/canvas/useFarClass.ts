@@ -19,7 +19,10 @@ export function useFarClass(root: RefObject<HTMLElement | null>): void {
     let last = viewportStore.getState().transform;
     let settle: ReturnType<typeof setTimeout> | undefined;
     const show = () =>
-      root.current?.classList.toggle(FAR_CLASS, settle !== undefined || viewportStore.getState().transform[2] < FAR_BELOW);
+      root.current?.classList.toggle(
+        FAR_CLASS,
+        settle !== undefined || viewportStore.getState().transform[2] < FAR_BELOW,
+      );
     const follow = () => {
       const now = viewportStore.getState().transform;
       if (now[0] !== last[0] || now[1] !== last[1] || now[2] !== last[2]) {
