@@ -11,6 +11,10 @@ class Runtime {
   // Created on first use; lives until the process ends.
   static Runtime& get();
   boost::asio::io_context& next_io_context();
+  // The loop that runs the calling thread, or from any other thread the next one: transport
+  // that a request starts (its answer fetched from another host) stays on the request's loop,
+  // and what passes between the two ends crosses no thread.
+  boost::asio::io_context& this_or_next_io_context();
   boost::asio::thread_pool& blocking_pool();
 
  private:

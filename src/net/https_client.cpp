@@ -35,9 +35,9 @@ constexpr std::size_t kPieceSize = 64uz * 1024;
 
 class Exchange : public std::enable_shared_from_this<Exchange> {
  public:
-  Exchange(asio::any_io_executor loop, http::request<http::string_body> request, std::shared_ptr<void> hold,
+  Exchange(asio::io_context::executor_type loop, http::request<http::string_body> request, std::shared_ptr<void> hold,
            HttpsAnswer done)
-      : loop_(std::move(loop)), request_(std::move(request)), hold_(std::move(hold)), done_(std::move(done)) {
+      : loop_(loop), request_(std::move(request)), hold_(std::move(hold)), done_(std::move(done)) {
     parser_.body_limit(boost::none);
     // A HEAD answer announces a body it does not carry.
     if (request_.method() == http::verb::head) parser_.skip(true);
@@ -72,7 +72,8 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
     stream_.reset();
   }
 
-  const asio::any_io_executor& loop() const { return loop_; }
+  const asio::io_context::executor_type& loop() const { return loop_; }
+  bool on_own_thread() const { return loop_.running_in_this_thread(); }
   bool broken() const { return broken_; }
 
  private:
@@ -131,7 +132,7 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
     done_(fail(std::move(why)));
   }
 
-  asio::any_io_executor loop_;
+  asio::io_context::executor_type loop_;
   http::request<http::string_body> request_;
   std::shared_ptr<void> hold_;  // the request's, until its body is sent
   HttpsAnswer done_;
@@ -147,7 +148,9 @@ class HostBody final : public BodyStream {
   explicit HostBody(std::shared_ptr<Exchange> exchange) : exchange_(std::move(exchange)) {}
   ~HostBody() override { cancel(); }
 
+  // Read at once when asked on the exchange's own thread, else there.
   void next(Deliver deliver) override {
+    if (exchange_->on_own_thread()) return exchange_->read_piece(std::move(deliver));
     asio::post(exchange_->loop(), [exchange = exchange_, deliver = std::move(deliver)]() mutable {
       exchange->read_piece(std::move(deliver));
     });
@@ -189,7 +192,9 @@ void send_https(std::string host, std::string port, TlsConfig tls, HttpRequest r
   }
   out.keep_alive(false);
 
-  auto& loop = Runtime::get().next_io_context();
+  // On the caller's loop when it runs on one (a forwarded request), so that each piece of the
+  // answer is read where it is passed on.
+  auto& loop = Runtime::get().this_or_next_io_context();
   auto exchange =
       std::make_shared<Exchange>(loop.get_executor(), std::move(out), std::move(request.hold), std::move(done));
   asio::post(loop, [exchange, host = std::move(host), port = std::move(port), tls = std::move(tls)]() mutable {

@@ -30,6 +30,9 @@ namespace {
 // library, since only its first initialisation decides.
 [[maybe_unused]] const bool tls_library_kept_until_exit = OPENSSL_init_ssl(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
 
+// The loop that this thread runs, on the runtime's loop threads.
+thread_local asio::io_context* this_thread_loop = nullptr;
+
 }  // namespace
 
 struct Runtime::Impl {
@@ -51,6 +54,7 @@ Runtime::Runtime() : impl_(new Impl) {
   }
   for (auto& loop : impl_->loops) {
     std::thread([ctx = loop.get()] {
+      this_thread_loop = ctx;
       for (;;) {
         try {
           ctx->run();
@@ -75,6 +79,10 @@ Runtime& Runtime::get() {
 asio::io_context& Runtime::next_io_context() {
   auto i = impl_->next.fetch_add(1, std::memory_order_relaxed);
   return *impl_->loops[i % impl_->loops.size()];
+}
+
+asio::io_context& Runtime::this_or_next_io_context() {
+  return this_thread_loop ? *this_thread_loop : next_io_context();
 }
 
 asio::thread_pool& Runtime::blocking_pool() { return *impl_->pool; }

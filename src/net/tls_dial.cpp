@@ -2,8 +2,11 @@
 
 #include <openssl/ssl.h>
 
+#include <charconv>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 
@@ -37,6 +40,14 @@ class Dial : public std::enable_shared_from_this<Dial<Stream>> {
         done_(std::move(done)) {}
 
   void start() {
+    // An address given as numbers needs no lookup, which would go through the resolver's own
+    // thread and back.
+    boost::system::error_code ec;
+    const asio::ip::address address = asio::ip::make_address(host_, ec);
+    std::uint16_t port = 0;
+    const auto [end, parsed] = std::from_chars(port_.data(), port_.data() + port_.size(), port);
+    if (!ec && parsed == std::errc() && end == port_.data() + port_.size())
+      return connect(tcp::resolver::results_type::create(tcp::endpoint(address, port), host_, port_));
     resolver_.async_resolve(
         host_, port_,
         [self = this->shared_from_this()](boost::system::error_code ec, const tcp::resolver::results_type& found) {

@@ -1,6 +1,7 @@
 // SipHash: 64-bit words, c compression rounds per word, d finalisation rounds.
 #include "util/siphash.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +38,22 @@ inline std::uint64_t load_le64(const unsigned char* p) {
   return word;
 }
 
+inline std::uint64_t load_le32(const unsigned char* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
+  return word;
+}
+
+// The little-endian number of the `n` (fewer than 8) bytes at `p`, the missing high bytes zero,
+// from two loads that may overlap (or three single bytes), never past the `n` bytes: the many
+// short pieces of a streamed text are taken whole, not byte by byte.
+inline std::uint64_t load_le_partial(const unsigned char* p, std::size_t n) {
+  if (n >= 4) return load_le32(p) | load_le32(p + n - 4) << (8 * (n - 4));
+  if (n == 0) return 0;
+  return std::uint64_t{p[0]} | std::uint64_t{p[n / 2]} << (8 * (n / 2)) | std::uint64_t{p[n - 1]} << (8 * (n - 1));
+}
+
 }  // namespace
 
 SipHasher::SipHasher(std::uint64_t k0, std::uint64_t k1, int c_rounds, int d_rounds)
@@ -58,11 +75,14 @@ void SipHasher::absorb(const unsigned char* p, std::size_t n) {
   std::size_t i = 0;
   // The word begun by earlier writes first, then whole words straight from the bytes.
   if (tail_len_ != 0) {
-    for (; i < n && tail_len_ < 8; ++i, ++tail_len_) tail_ |= static_cast<std::uint64_t>(p[i]) << (8 * tail_len_);
+    const std::size_t take = std::min(n, 8 - tail_len_);
+    tail_ |= load_le_partial(p, take) << (8 * tail_len_);
+    tail_len_ += take;
     if (tail_len_ < 8) return;
     compress(tail_);
     tail_ = 0;
     tail_len_ = 0;
+    i = take;
   }
   // The state is kept in locals while the words go through: stored in members, it would be
   // written back after every word, since the bytes might alias it.
@@ -84,7 +104,9 @@ void SipHasher::absorb(const unsigned char* p, std::size_t n) {
     v2_ = v2;
     v3_ = v3;
   }
-  for (; i < n; ++i, ++tail_len_) tail_ |= static_cast<std::uint64_t>(p[i]) << (8 * tail_len_);
+  // Fewer than eight bytes are left, and no word is begun.
+  tail_ = load_le_partial(p + i, n - i);
+  tail_len_ = n - i;
 }
 
 void SipHasher::write(std::span<const unsigned char> bytes) { absorb(bytes.data(), bytes.size()); }

@@ -12,14 +12,18 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "commands/graph_file.hpp"
 #include "commands/graph_hash.hpp"
 #include "json/value.hpp"
+#include "json/write.hpp"
 #include "records/edge.hpp"
+#include "records/field_table.hpp"
 #include "records/graph_export.hpp"
+#include "records/node.hpp"
 #include "support/temp_dir.hpp"
 #include "util/siphash.hpp"
 
@@ -125,6 +129,76 @@ TEST(GraphContentHash, ALargeGraphCountsEveryRecordInAnyOrder) {
     changed.nodes[at].description->push_back('!');
     EXPECT_NE(graph_content_hash(changed), expected) << at;
   }
+}
+
+// The content hash as its procedure states it, on the value tree: the export time left out,
+// the sub-record ids stripped, each list sorted by its elements' compact texts.
+std::uint64_t hash_by_value_tree(const GraphExport& graph) {
+  json::Value doc = records::to_hash_value(graph);
+  json::Object& top = *doc.as_object();
+  std::erase_if(top, [](const json::Member& m) { return m.first == "exportedAt"; });
+  const auto array_at = [](json::Object& object, std::string_view key) -> json::Array* {
+    for (auto& [k, v] : object)
+      if (k == key) return v.as_array();
+    return nullptr;
+  };
+  for (const char* list : {"nodes", "edges", "regions"}) {
+    json::Array* records = array_at(top, list);
+    if (!records) continue;
+    for (json::Value& record : *records)
+      for (const char* sub : {"paramValues", "links", "media"})
+        if (json::Array* entries = array_at(*record.as_object(), sub)) {
+          for (json::Value& entry : *entries)
+            std::erase_if(*entry.as_object(), [](const json::Member& m) {
+              return m.first == "id" || m.first == "nodeId" || m.first == "edgeId";
+            });
+          std::stable_sort(entries->begin(), entries->end(), compare_json_by_text);
+        }
+    std::stable_sort(records->begin(), records->end(), compare_json_by_text);
+  }
+  SipHasher hasher = content_hasher();
+  hasher.write_str(json::to_hash_text(doc));
+  return hasher.finish();
+}
+
+// Record texts that open alike for long stretches, differ only far in, in bytes above 0x7F, or
+// not at all, in lists long and short and in sub-record lists: the streamed hash puts them in
+// the same order as sorting the value tree by text does.
+TEST(GraphContentHash, OrdersTextsThatOpenAlikeAsTheValueTreeDoes) {
+  const GraphExport base = fixture_graph();
+  const TesNode model = base.nodes.at(0);
+  const TesEdge edge_model = base.edges.at(0);
+  const auto graph_of = [&](int nodes, int edges) {
+    GraphExport g = base;
+    g.nodes.clear();
+    g.edges.clear();
+    for (int i = 0; i < nodes; ++i) {
+      TesNode& n = g.nodes.emplace_back(model);
+      n.id = "n" + std::to_string(i);
+      n.date_added = "2025-01-01T00:00:00." + std::to_string(i % 7) + "Z";
+      // Descriptions that share ever longer openings, with bytes above 0x7F near their ends.
+      n.description =
+          std::string(static_cast<std::size_t>(i % 45) * 8, 'x') + (i % 3 ? "\xc3\xa9" : "z") + std::to_string(i % 11);
+      n.param_values.clear();
+      for (int p = 0; p < i % 5; ++p)
+        n.param_values.push_back({"pv" + std::to_string(p), n.id, "def" + std::to_string((i + p) % 3),
+                                  std::string(static_cast<std::size_t>(p) * 9, 'v'), p % 2 == 0, false});
+    }
+    if (nodes > 1) g.nodes.push_back(g.nodes[1]);  // one text twice
+    for (int i = 0; i < edges; ++i) {
+      TesEdge& e = g.edges.emplace_back(edge_model);
+      e.id = "edge-" + std::string(static_cast<std::size_t>(i % 3) * 16, '0') + std::to_string(i);
+    }
+    return g;
+  };
+  for (const auto& [nodes, edges] : {std::pair{3, 2}, std::pair{200, 40}, std::pair{1500, 700}}) {
+    SCOPED_TRACE(nodes);
+    GraphExport graph = graph_of(nodes, edges);
+    EXPECT_EQ(graph_content_hash(graph), hash_by_value_tree(graph));
+    std::reverse(graph.nodes.begin(), graph.nodes.end());
+    EXPECT_EQ(graph_content_hash(graph), hash_by_value_tree(graph));
+  }
+  EXPECT_EQ(graph_content_hash(base), hash_by_value_tree(base));
 }
 
 TEST(GraphContentHash, AbsentAndEmptyBookmarksDiffer) {

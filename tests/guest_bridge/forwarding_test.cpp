@@ -77,6 +77,18 @@ TEST_F(BridgeForwarding, OnlyTheFirstOfThreeRequestHeadersGoesUpAndTheTargetIsKe
   EXPECT_FALSE(seen[1].header("transfer-encoding"));
 }
 
+// A host given by its numbers is dialled at once, one given by name is looked up first: both
+// are reached.
+TEST_F(BridgeForwarding, TheHostIsReachedByAddressAndByName) {
+  for (const std::string& host : {host_.address(), "localhost:" + std::to_string(host_.port())}) {
+    SCOPED_TRACE(host);
+    const std::size_t before = host_.request_count();
+    const std::uint16_t port = start(host, host_.fingerprint());
+    EXPECT_EQ(http1(port, {.target = "/api/ping"}).status, 200);
+    EXPECT_EQ(host_.request_count(), before + 1);
+  }
+}
+
 TEST_F(BridgeForwarding, TheHostsStatusComesBackWithOnlyItsTypeAndCaching) {
   const std::uint16_t port = start_to_host();
   struct Case {
