@@ -60,7 +60,7 @@ std::vector<CommandRow> build_table() {
 
 }  // namespace
 
-std::string hard_failure_text(std::exception_ptr failure) {
+std::string hard_failure_text(const std::exception_ptr& failure) {
   Panic panic = panic_from_exception(failure);
   if (auto data = data_folder_path()) write_crash_log(*data / "logs" / "crash.log", panic);
   return panic.text();

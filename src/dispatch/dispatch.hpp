@@ -20,7 +20,7 @@ const CommandRow* find_command(std::string_view name);
 
 // A body that failed hard (its held lock is marked poisoned): the crash is recorded and the
 // text its call answers is given back.
-std::string hard_failure_text(std::exception_ptr failure);
+std::string hard_failure_text(const std::exception_ptr& failure);
 
 // False when the name is no command: the answer is then not called and the shell refuses
 // the call. Otherwise the call is answered exactly once and true is returned: before the

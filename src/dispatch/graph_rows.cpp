@@ -5,12 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/app_state.hpp"
 #include "commands/edges.hpp"
 #include "commands/item_batches.hpp"
 #include "commands/node_attachments.hpp"
 #include "commands/node_display.hpp"
 #include "commands/nodes.hpp"
 #include "commands/regions.hpp"
+#include "dispatch/command_handler.hpp"
 #include "dispatch/command_row.hpp"
 #include "dispatch/dispatch.hpp"
 #include "net/runtime.hpp"
@@ -22,6 +24,7 @@
 #include "records/inputs/region_inputs.hpp"
 #include "records/node.hpp"
 #include "records/region.hpp"
+#include "util/result.hpp"
 
 namespace tes::dispatch {
 

@@ -37,7 +37,7 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
  public:
   Exchange(asio::io_context::executor_type loop, http::request<http::string_body> request, std::shared_ptr<void> hold,
            HttpsAnswer done)
-      : loop_(loop), request_(std::move(request)), hold_(std::move(hold)), done_(std::move(done)) {
+      : loop_(std::move(loop)), request_(std::move(request)), hold_(std::move(hold)), done_(std::move(done)) {
     parser_.body_limit(boost::none);
     // A HEAD answer announces a body it does not carry.
     if (request_.method() == http::verb::head) parser_.skip(true);
