@@ -180,14 +180,13 @@ function followBuilt(built: Built, i: BuildInputs): Built {
 /** From this many cards or edges on, a new list of them reaches the drawn layer a frame later. */
 const BIG_SCENE = 1000;
 
-/** Whether the scene's cards or edges are new lists of a big map (or the layer goes). */
+/** Whether the scene's cards or edges are new lists of a big map (or the layer comes or goes). */
 function bigSceneChange(
   had: { shown: boolean; inputs: Pick<SceneInputs, "nodes" | "drawn"> },
   next: { shown: boolean; inputs: Pick<SceneInputs, "nodes" | "drawn"> },
 ): boolean {
   const size = Math.max(next.inputs.nodes.length, next.inputs.drawn.length);
-  // The layer's first show (the map's load, the way down to the compact level) is not held back.
-  if (size < BIG_SCENE || !had.shown) return false;
+  if (size < BIG_SCENE) return false;
   return had.shown !== next.shown || had.inputs.nodes !== next.inputs.nodes || had.inputs.drawn !== next.inputs.drawn;
 }
 
