@@ -30,7 +30,6 @@ import type { Scene } from "./compactScene";
 import { CanvasMinimap, type MinimapItem } from "./CanvasMinimap";
 import { CompactLayer } from "./CompactLayer";
 import { DragLayer } from "./DragLayer";
-import { useFrameLagged } from "./useFrameLagged";
 import { useSelectionDrag } from "./useSelectionDrag";
 import { unionBox, type Box } from "./spatialIndex";
 import { shownAtOnce, useCompactPointer, type CompactPointerInputs } from "./useCompactPointer";
@@ -175,19 +174,6 @@ function followBuilt(built: Built, i: BuildInputs): Built {
           i.anyHidden,
         ),
   };
-}
-
-/** From this many cards or edges on, a new list of them reaches the drawn layer a frame later. */
-const BIG_SCENE = 1000;
-
-/** Whether the scene's cards or edges are new lists of a big map (or the layer comes or goes). */
-function bigSceneChange(
-  had: { shown: boolean; inputs: Pick<SceneInputs, "nodes" | "drawn"> },
-  next: { shown: boolean; inputs: Pick<SceneInputs, "nodes" | "drawn"> },
-): boolean {
-  const size = Math.max(next.inputs.nodes.length, next.inputs.drawn.length);
-  if (size < BIG_SCENE) return false;
-  return had.shown !== next.shown || had.inputs.nodes !== next.inputs.nodes || had.inputs.drawn !== next.inputs.drawn;
 }
 
 interface Crossing {
@@ -764,14 +750,10 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       remoteColors,
     ],
   );
-  // A new list of cards or edges reaches the drawn layer's scene a frame later: a big change (a load, an undo,
-  // a layout) does not make the elements and the scene in the same frame.
-  const sceneArgs = useMemo(
-    () => ({ shown: layerShown, inputs: { ...sceneInputs, nodes: sceneNodes, drawn: sceneEdges } }),
+  const scene = useMemo(
+    () => (layerShown ? buildScene({ ...sceneInputs, nodes: sceneNodes, drawn: sceneEdges }) : EMPTY_SCENE),
     [layerShown, sceneInputs, sceneNodes, sceneEdges],
   );
-  const sceneOf = useFrameLagged(sceneArgs, bigSceneChange);
-  const scene = useMemo(() => (sceneOf.shown ? buildScene(sceneOf.inputs) : EMPTY_SCENE), [sceneOf]);
   useLayoutEffect(() => {
     layerScene.current = (ids) =>
       buildScene({
