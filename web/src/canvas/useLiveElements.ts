@@ -15,6 +15,7 @@ import type { NodeParamDef } from "../api/types";
 import { FIRST_BUDGET, keepArea, mountArea, nextBudget, stepMounted } from "./liveElements";
 import { sameBox, SpatialIndex, type Box, type IndexedItem } from "./spatialIndex";
 import { useFollowingState } from "../util/useFollowingState";
+import { sameMembers } from "../store/itemSets";
 import { viewBox } from "./compactScene";
 
 export type Size = { width: number; height: number };
@@ -205,10 +206,7 @@ export function useSameDrawn(drawn: readonly DrawnEdge[]): readonly DrawnEdge[] 
 }
 
 function sameSet(last: ReadonlySet<string>, next: ReadonlySet<string>): ReadonlySet<string> {
-  if (last === next) return last;
-  if (last.size !== next.size) return next;
-  for (const id of next) if (!last.has(id)) return next;
-  return last;
+  return sameMembers(last, next) ? last : next;
 }
 
 /** A set of ids kept while a new one holds the same ids. */

@@ -24,7 +24,7 @@ import type {
 } from "../api/types";
 import { mergeById, type HasId } from "./mergeById";
 import { stampMedia } from "./mediaRevision";
-import { deriveItemSets, keepUnchanged, type ItemSets } from "./itemSets";
+import { deriveItemSets, keepUnchanged, sameMembers, type ItemSets } from "./itemSets";
 import { withNodeInput } from "./nodeInput";
 import { Listeners } from "../util/listeners";
 
@@ -50,12 +50,6 @@ interface Fold<K extends ListKey> {
   current: GraphSnapshot[K];
   keep: ReadonlySet<string>;
   merged: GraphSnapshot[K];
-}
-
-function sameIds(a: ReadonlySet<string>, b: ReadonlySet<string>): boolean {
-  if (a.size !== b.size) return false;
-  for (const id of a) if (!b.has(id)) return false;
-  return true;
 }
 
 function errorMessage(err: unknown): string {
@@ -332,7 +326,7 @@ export class GraphStore {
   /** The folded list, folded again when the copy's list or the kept ids changed since. */
   private folded<K extends ListKey>(f: Fold<K>, keep: ReadonlySet<string>): GraphSnapshot[K] {
     const current = this.snapshot[f.key];
-    if (current === f.current && sameIds(f.keep, keep)) return f.merged;
+    if (current === f.current && sameMembers(f.keep, keep)) return f.merged;
     return mergeById<HasId>(current, f.fresh, keep) as GraphSnapshot[K];
   }
 
