@@ -7,6 +7,7 @@
 
 #include "app/app_state.hpp"
 #include "commands/edges.hpp"
+#include "commands/graph_changes.hpp"
 #include "commands/item_batches.hpp"
 #include "commands/node_attachments.hpp"
 #include "commands/node_display.hpp"
@@ -100,6 +101,8 @@ void add_graph_rows(std::vector<CommandRow>& rows) {
 
   // Regions.
   rows.push_back(make_row("get_all_regions", read_in_background(get_all_regions), shared_app_state("state")));
+  // On the window's thread, at once: a mark asked for before the lists are read precedes their reads.
+  rows.push_back(make_row("get_graph_changes", get_graph_changes, optional_text("since"), app_state()));
   rows.push_back(make_row("create_region", create_region, record<CreateRegionInput>("input"), app_state()));
   rows.push_back(make_row("update_region", update_region, record<UpdateRegionInput>("input"), app_state()));
   rows.push_back(make_row("restore_region", restore_region, record<TesRegion>("region"), app_state()));

@@ -42,9 +42,9 @@ std::string wrapped_missing(std::string_view command, std::string_view key) {
          std::string(command) + " missing required key " + std::string(key);
 }
 
-TEST(CommandTable, HoldsTheEightyNineCommandsOnce) {
+TEST(CommandTable, HoldsTheNinetyCommandsOnce) {
   auto table = command_table();
-  ASSERT_EQ(table.size(), 89u);
+  ASSERT_EQ(table.size(), 90u);
   std::set<std::string_view> names;
   std::size_t shortest = 100, longest = 0;
   for (const auto& row : table) {

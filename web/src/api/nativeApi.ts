@@ -15,6 +15,7 @@ import type {
   CreatePresetInput,
   CreateRegionInput,
   DuplicatePresetInput,
+  GraphChanges,
   GraphSettings,
   HostSessionInfo,
   ItemIds,
@@ -125,6 +126,8 @@ export const nativeApi = {
   deleteEdgeParamOption: (id: string) => invoke<GraphSettings>("delete_edge_param_option", { id }),
 
   getAllRegions: () => invoke<TesRegion[]>("get_all_regions", {}),
+  /** With no mark, a reset that carries the mark of the graph as it is now. */
+  getGraphChanges: (since?: string | null) => invoke<GraphChanges>("get_graph_changes", { since: since ?? null }),
   createRegion: (input: CreateRegionInput) => invoke<TesRegion>("create_region", { input }),
   updateRegion: (input: UpdateRegionInput) => invoke<TesRegion>("update_region", { input }),
   restoreRegion: (region: TesRegion) => invoke<TesRegion>("restore_region", { region }),

@@ -96,6 +96,18 @@ export interface TesRegion {
   createdAt: string;
 }
 
+/** The records changed since a mark; a reset asks for the lists to be read whole. */
+export interface GraphChanges {
+  mark: string;
+  reset: boolean;
+  nodes: TesNode[];
+  edges: TesEdge[];
+  regions: TesRegion[];
+  removedNodeIds: string[];
+  removedEdgeIds: string[];
+  removedRegionIds: string[];
+}
+
 export interface NodeParamOption {
   id: string;
   paramDefId: string;

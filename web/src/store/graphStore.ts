@@ -10,6 +10,7 @@ import type {
   CreateEdgeInput,
   CreateNodeInput,
   CreateRegionInput,
+  GraphChanges,
   NodeLink,
   NodeMedia,
   NodePosition,
@@ -22,7 +23,7 @@ import type {
   UpdateRegionInput,
   WaypointPoint,
 } from "../api/types";
-import { mergeById, type HasId } from "./mergeById";
+import { mergeById, sameJson, type HasId } from "./mergeById";
 import { stampMedia } from "./mediaRevision";
 import { deriveItemSets, keepUnchanged, sameMembers, type ItemSets } from "./itemSets";
 import { withNodeInput } from "./nodeInput";
@@ -95,6 +96,52 @@ function patchById<T extends HasId>(list: T[], id: string, patch: (item: T) => T
   return out;
 }
 
+type GetChanges = (since: string | null) => Promise<GraphChanges>;
+
+/**
+ * The list with the changed records in place of their old ones (an unchanged one keeps its identity), the removed
+ * ones left out and the new ones where the native list has them: before the first item that `goesBefore` says
+ * they precede, or at the end. Null when nothing changed.
+ */
+function applyChanges<T extends HasId>(
+  list: readonly T[],
+  changed: readonly T[],
+  removed: readonly string[],
+  goesBefore: ((a: T, b: T) => boolean) | null,
+): T[] | null {
+  if (changed.length === 0 && removed.length === 0) return null;
+  const gone = new Set(removed);
+  const fresh = new Map(changed.map((item) => [item.id, item]));
+  let differs = false;
+  const out: T[] = [];
+  for (const item of list) {
+    if (gone.has(item.id)) {
+      differs = true;
+      continue;
+    }
+    const next = fresh.get(item.id);
+    if (next === undefined) {
+      out.push(item);
+      continue;
+    }
+    fresh.delete(item.id);
+    const same = sameJson(item, next);
+    out.push(same ? item : next);
+    differs ||= !same;
+  }
+  for (const item of fresh.values()) {
+    const at = goesBefore ? out.findIndex((x) => goesBefore(item, x)) : -1;
+    if (at < 0) out.push(item);
+    else out.splice(at, 0, item);
+    differs = true;
+  }
+  return differs ? out : null;
+}
+
+/** The native lists' orders: nodes newest first, regions oldest first (edges are listed as made). */
+const newerFirst = (a: TesNode, b: TesNode) => a.dateAdded > b.dateAdded;
+const olderFirst = (a: TesRegion, b: TesRegion) => a.createdAt < b.createdAt;
+
 /** From this many records on, a change waits for the page to show a frame before it is applied locally. */
 export const BIG_BATCH = 1000;
 
@@ -131,7 +178,10 @@ export class GraphStore {
   constructor(
     readonly api: GraphApi,
     readonly guest: boolean,
-  ) {}
+  ) {
+    const changes = this.graphChanges();
+    this.mark = changes ? this.markOf(changes(null)) : Promise.resolve(null);
+  }
 
   subscribe = this.listeners.subscribe;
 
@@ -298,6 +348,21 @@ export class GraphStore {
   };
 
   reload = async (): Promise<void> => {
+    const changes = this.graphChanges();
+    if (!changes) return this.reloadWhole();
+    // One reload at a time, each from the mark the one before left: an answer read earlier never lands after
+    // one read later.
+    const run = this.reloading.then(async () => {
+      if (await this.reloadChanges(changes)) return;
+      // The mark is asked for before the lists, so it precedes their reads.
+      this.mark = this.markOf(changes(null));
+      await this.reloadWhole();
+    });
+    this.reloading = run.catch(() => undefined);
+    return run;
+  };
+
+  private reloadWhole = async (): Promise<void> => {
     const [nodes, edges, regions] = await Promise.all([
       this.fold("nodes", () => this.api.getAllNodes()),
       this.fold("edges", () => this.api.getAllEdges()),
@@ -310,6 +375,45 @@ export class GraphStore {
       regions: this.folded(regions, keep),
     });
   };
+
+  /** The native side's records changed since a mark; a local workspace on the native API only. */
+  private graphChanges(): GetChanges | null {
+    const get = (this.api as Partial<Record<"getGraphChanges", GetChanges>>).getGraphChanges;
+    return this.guest || !get ? null : get;
+  }
+
+  private markOf(answer: Promise<GraphChanges>): Promise<string | null> {
+    return answer.then(
+      (c) => (typeof c?.mark === "string" ? c.mark : null),
+      () => null,
+    );
+  }
+
+  /**
+   * The first mark, asked for as the store is made and so before the first load reads the lists; later ones
+   * come with each reload.
+   */
+  private mark: Promise<string | null>;
+  private reloading: Promise<void> = Promise.resolve();
+
+  /** Brings the lists in line with the records changed since the mark; false when they are to be read whole. */
+  private async reloadChanges(get: GetChanges): Promise<boolean> {
+    const since = await this.mark;
+    if (since === null) return false;
+    const changes = await get(since);
+    if (changes?.reset !== false) return false;
+    this.mark = Promise.resolve(changes.mark);
+    const { snapshot } = this;
+    const nodes = applyChanges(snapshot.nodes, changes.nodes, changes.removedNodeIds, newerFirst);
+    const edges = applyChanges(snapshot.edges, changes.edges, changes.removedEdgeIds, null);
+    const regions = applyChanges(snapshot.regions, changes.regions, changes.removedRegionIds, olderFirst);
+    const lists: Lists = {};
+    if (nodes) lists.nodes = nodes;
+    if (edges) lists.edges = edges;
+    if (regions) lists.regions = regions;
+    if (nodes || edges || regions) this.commit(lists);
+    return true;
+  }
 
   /**
    * A reload's list, folded into the copy as soon as it arrives: the answer that comes last then
