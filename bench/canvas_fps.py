@@ -54,7 +54,9 @@ Run by hand from the repository root after a build:
   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \\
     /usr/bin/python3 bench/canvas_fps.py --app build/tessarin [--rounds 2000,10000] \\
     [--phases change --change-runs 3]
-`--phases` runs only the phases named (the targets of the others print as not measured).
+`--phases` runs only the phases named (the targets of the others print as not measured); the
+probe phase (zoom 0.5 with the edges, the cards, the card handles or the edge labels and arrows
+hidden in turn) runs only when named, e.g. `--phases probe`.
 """
 import argparse
 import json
@@ -90,7 +92,7 @@ ROUNDS = {2000: (4000, 50, 60, True), 10000: (20000, 100, 240, False)}
 # The phases a round can run, in their order: the empty canvas, the floors, fit-all, the crossing,
 # the change through the API, zoom 0.5 and 1, the memory a minute after, the unpainted floors and
 # the slow WebDriver input.
-PHASES = ("empty", "floor", "fit-all", "crossing", "change", "zoom", "settle", "unpainted", "slow")
+PHASES = ("empty", "floor", "fit-all", "crossing", "change", "zoom", "settle", "unpainted", "slow", "probe")
 # Cards and edges per POST: 5,000 edges stay well under the API's 2 MiB body cap.
 BATCH = 5000
 # Seconds a pan-and-zoom phase keeps panning, and a driver call may take, on a slow page.
@@ -143,6 +145,25 @@ if (!style) {
     " { visibility: hidden !important; }";
 }
 if (arguments[0]) document.head.appendChild(style); else style.remove();
+"""
+
+# The probe (an information phase, only when named): at zoom 0.5, the same pans with one part of the
+# graph hidden by a style at a time, to see which part costs the frames.
+PROBES = (
+    ("nothing", ""),
+    ("edges", ".react-flow__edges, .react-flow__edgelabel-renderer"),
+    ("cards", ".react-flow__node"),
+    ("card handles", ".react-flow__handle"),
+    ("edge labels and arrows", ".react-flow__edgelabel-renderer, .edge-label-box, .react-flow__edge polygon"),
+)
+PROBE_STYLE = """
+let style = document.getElementById("bench-probe");
+if (!style) {
+  style = document.createElement("style");
+  style.id = "bench-probe";
+  document.head.appendChild(style);
+}
+style.textContent = arguments[0] ? arguments[0] + " { visibility: hidden !important; }" : "";
 """
 
 # The floor: the page's body replaced by plain cards on the same grid and one SVG path per edge.
@@ -605,6 +626,16 @@ class Round:
                 self.add(key, measure(driven, pointer, memory, "floor: unpainted, zoom %.2f" % zoom))
                 driven.js(UNPAINTED, False)
                 time.sleep(0.5)
+        if self.zoomed_in and "probe" in wanted:
+            zoom = zoom_to(driven, wheel, 0.5)
+            # A first pan mounts the cards around the view, so the probes that follow compare alike.
+            measure(driven, pointer, memory, "warm-up")
+            for label, selector in PROBES + PROBES[:1]:
+                driven.js(PROBE_STYLE, selector)
+                time.sleep(0.5)
+                self.add("probe %s %d" % (label, len(self.order)), measure(driven, pointer, memory, "probe %.2f, hidden: %s" % (zoom, label)))
+            driven.js(PROBE_STYLE, "")
+            time.sleep(0.5)
         if "slow" in wanted:
             zoom = zoom_to(driven, wheel, fit)
             self.add("slow fit-all",
@@ -654,7 +685,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--app", required=True, help="the tessarin binary")
     parser.add_argument("--rounds", default="2000,10000", help="card counts of the rounds to run")
-    parser.add_argument("--phases", default=",".join(PHASES),
+    parser.add_argument("--phases", default=",".join(p for p in PHASES if p != "probe"),
                         help="the phases to run, among %s (targets of the others print as not measured)"
                         % ",".join(PHASES))
     parser.add_argument("--change-runs", type=int, default=1, help="how many times the change phase runs")
