@@ -5,7 +5,13 @@
 // relay has on this machine; and GET /api/graph of a generated graph (10,000 nodes, 20,000
 // edges by default) through the bridge, against the same request to the session server over
 // TLS, each on a new connection, the two taken in turn after one untimed request each. The
-// WebSocket figures are medians of `repeats` alternating runs.
+// echo host's figures are medians of `repeats` alternating runs. The presence socket's are the
+// best of 2 * `repeats` + 1 alternating runs of half the messages, each on a new connection
+// after one untimed run each way: its one connection is a peer's thread and one or two server
+// loops passing each text on, and where the scheduler puts those threads for a connection's
+// life sets its rate (the same way's runs differ by 1.5x, round after round, not by stalls),
+// so a median of few runs takes either speed at random for either way; the best run of each
+// compares the two at the placement that suits them.
 //
 //   guest_bridge_bench [connections=8] [messages=100000] [repeats=3] [nodes=10000] [edges=20000] [runs=15]
 #include <cstdint>
@@ -39,9 +45,10 @@ namespace {
 // Texts each connection keeps in flight: sent in one go, then read back.
 constexpr int kWindow = 64;
 
-// Each way of opening the connections in turn, `repeats` times, as medians in that order.
+// Each way of opening the connections in turn, `repeats` times, each way's runs summed up by
+// `pick` (median, best), in that order.
 std::vector<Rate> compare(const std::vector<std::function<Peers()>>& ways, const std::string& text, long messages,
-                          int repeats) {
+                          int repeats, Rate (*pick)(const std::vector<Rate>&)) {
   std::vector<std::vector<Rate>> rates(ways.size());
   for (int i = 0; i < repeats; ++i) {
     for (std::size_t w = 0; w < ways.size(); ++w) {
@@ -52,11 +59,13 @@ std::vector<Rate> compare(const std::vector<std::function<Peers()>>& ways, const
       rates[w].push_back(rate);
     }
   }
-  std::vector<Rate> medians;
-  medians.reserve(rates.size());
-  for (auto& r : rates) medians.push_back(median(std::move(r)));
-  return medians;
+  std::vector<Rate> picked;
+  picked.reserve(rates.size());
+  for (const auto& r : rates) picked.push_back(pick(r));
+  return picked;
 }
+
+Rate median_of(const std::vector<Rate>& rates) { return median(rates); }
 
 // A figure beside the direct one: both rates, their ratio and both costs per message.
 void print_row(const char* what, Rate direct, Rate other, const char* note) {
@@ -96,19 +105,22 @@ int main(int argc, char** argv) {
          return open_peers(connections, [&](test::WsClient& c) { return c.open(echo_bridge, "/ws?token=T"); }, false);
        },
        [&] { return to_echo_over(proxy.port()); }},
-      stamped, messages, repeats);
-  // The presence socket: one peer, which gets its own stamped texts back.
-  const std::vector<Rate> presence = compare(
-      {[&] {
-         return open_peers(
-             1,
-             [&](test::WsClient& c) {
-               return c.open_tls(session.address, session.port, session.fingerprint, token_query);
-             },
-             true);
-       },
-       [&] { return open_peers(1, [&](test::WsClient& c) { return c.open(session_bridge, token_query); }, true); }},
-      kPeerText, messages, repeats);
+      stamped, messages, repeats, median_of);
+  // The presence socket: one peer, which gets its own stamped texts back; one untimed run
+  // each way first.
+  const int presence_runs = 2 * repeats + 1;
+  const std::function<Peers()> presence_direct = [&] {
+    return open_peers(
+        1,
+        [&](test::WsClient& c) { return c.open_tls(session.address, session.port, session.fingerprint, token_query); },
+        true);
+  };
+  const std::function<Peers()> presence_bridged = [&] {
+    return open_peers(1, [&](test::WsClient& c) { return c.open(session_bridge, token_query); }, true);
+  };
+  (void)compare({presence_direct, presence_bridged}, kPeerText, messages / 10, 1, best);
+  const std::vector<Rate> presence =
+      compare({presence_direct, presence_bridged}, kPeerText, messages / 2, presence_runs, best);
 
   // GET /api/graph of the session's tab.
   const GraphExport graph = generated_graph(node_count, edge_count);
@@ -165,6 +177,7 @@ int main(int argc, char** argv) {
               "relayed");
   print_row("  TLS echo host, through the bridge", echoed[0], echoed[1], "(goal >= 0.8)");
   print_row("  TLS echo host, through a byte proxy", echoed[0], echoed[2], "(floor: any relay)");
+  std::printf("session presence socket, one peer: %ld messages a run, best of %d\n", messages / 2, presence_runs);
   print_row("  session presence socket, one peer", presence[0], presence[1], "(goal >= 0.8)");
   std::printf("GET /api/graph: %d nodes, %d edges, %.1f MiB, %d runs each, new connection per request\n", node_count,
               edge_count, static_cast<double>(direct_bytes) / 1048576.0, runs);

@@ -114,4 +114,12 @@ inline Rate median(std::vector<Rate> rates) {
   return {middle(&Rate::per_second), middle(&Rate::cpu_us)};
 }
 
+// The run that read fastest, with its own cost.
+inline Rate best(const std::vector<Rate>& rates) {
+  Rate top;
+  for (const Rate& r : rates)
+    if (r.per_second > top.per_second) top = r;
+  return top;
+}
+
 }  // namespace tes::bench

@@ -1,5 +1,6 @@
-// WebSocket connections dialled over TLS: the client's side. What a turn of the loop writes
-// goes out in one send (net/eager_socket.hpp).
+// WebSocket connections dialled over TLS: the client's side. Each frame goes in one TLS record
+// (net/flat_writes.hpp), and what a turn of the loop writes goes out in one send
+// (net/eager_socket.hpp).
 #include <memory>
 #include <string>
 #include <utility>
@@ -7,6 +8,7 @@
 #include <boost/beast/ssl.hpp>
 
 #include "net/eager_socket.hpp"
+#include "net/flat_writes.hpp"
 #include "net/tls_dial.hpp"
 #include "net/web_socket.hpp"
 #include "net/web_socket_core.hpp"
@@ -25,7 +27,8 @@ void dial_web_socket(WebSocket& beside, WebSocketAddress address, TlsConfig tls,
                  [address = std::move(address), options,
                   done = std::move(done)](Result<std::unique_ptr<EagerTlsSocket>> dialled) mutable {
                    if (!dialled) return done(nullptr);
-                   std::make_shared<detail::WebSocketOn<EagerTlsSocket>>(std::move(**dialled), options)
+                   std::make_shared<detail::WebSocketOn<FlatWrites<EagerTlsSocket>>>(
+                       FlatWrites<EagerTlsSocket>(std::move(**dialled)), options)
                        ->handshake(std::move(address.authority), std::move(address.target), std::move(done));
                  });
 }

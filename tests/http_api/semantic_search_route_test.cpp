@@ -3,16 +3,19 @@
 // failures, scores and order, limits, and a call that holds no lock and announces nothing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <ios>
 #include <limits>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -310,6 +313,30 @@ TEST_P(SemanticSearch, LockAndTabFailuresAnswer500) {
 }
 
 TES_INSTANTIATE_OVER_PROTOCOLS(SemanticSearch);
+
+// The fake endpoint itself: letting go of it while it answers waits for that answer, whose
+// function (and what the test's function refers to) would otherwise still run once it is gone.
+TEST(FakeEmbeddingsEndpoint, LettingGoWaitsForTheAnswerUnderWay) {
+  auto endpoint = std::make_unique<test::FakeEmbeddings>();
+  std::promise<void> inside;
+  std::atomic<bool> answered{false};
+  endpoint->answer_with([&](const Texts&) {
+    inside.set_value();
+    std::this_thread::sleep_for(200ms);
+    answered = true;
+    return test::FakeEmbeddings::vectors({{1, 2}});
+  });
+  std::thread client([port = endpoint->port()] {
+    (void)test::http1(port, {.method = "POST",
+                             .target = "/v1/embeddings",
+                             .headers = {{"Content-Type", "application/json"}},
+                             .body = R"({"input":["a"]})"});
+  });
+  inside.get_future().wait();
+  endpoint.reset();
+  EXPECT_TRUE(answered);
+  client.join();
+}
 
 }  // namespace
 }  // namespace tes::http_api

@@ -45,17 +45,25 @@ FakeEmbeddings::FakeEmbeddings() {
   if (!bound) throw std::runtime_error("fake embeddings: " + bound.error());
   server_ = std::move(*bound);
   vectors_from(default_vector());
-  server_->start([this](net::HttpRequest request, net::Reply reply) { reply(answer(request)); });
+  server_->start([state = state_](net::HttpRequest request, net::Reply reply) { reply(state->answer(request)); });
 }
 
-FakeEmbeddings::~FakeEmbeddings() { server_->stop(); }
+// Stopping the server closes its connections from here while their threads may be inside an
+// answer, or about to call the handler with a request already read: the test's answer (and what
+// it refers to) must not run past this.
+FakeEmbeddings::~FakeEmbeddings() {
+  server_->stop();
+  std::unique_lock lock(state_->mutex);
+  state_->gone = true;
+  state_->idle.wait(lock, [&] { return state_->answering == 0; });
+}
 
 std::string FakeEmbeddings::url() const { return "http://127.0.0.1:" + std::to_string(port()) + "/v1/embeddings"; }
 std::uint16_t FakeEmbeddings::port() const { return server_->port(); }
 
 std::vector<EmbedRequestSeen> FakeEmbeddings::requests() const {
-  std::lock_guard lock(mutex_);
-  return seen_;
+  std::lock_guard lock(state_->mutex);
+  return state_->seen;
 }
 
 std::vector<std::vector<std::string>> FakeEmbeddings::inputs() const {
@@ -65,8 +73,8 @@ std::vector<std::vector<std::string>> FakeEmbeddings::inputs() const {
 }
 
 void FakeEmbeddings::answer_with(Answer answer) {
-  std::lock_guard lock(mutex_);
-  answer_ = std::move(answer);
+  std::lock_guard lock(state_->mutex);
+  state_->answer_with = std::move(answer);
 }
 
 void FakeEmbeddings::vectors_from(VectorOf vector_of) {
@@ -91,16 +99,25 @@ net::HttpResponse FakeEmbeddings::text(int status, std::string body) {
   return response;
 }
 
-net::HttpResponse FakeEmbeddings::answer(const net::HttpRequest& request) {
-  EmbedRequestSeen seen{request.body, header_of(request, "Content-Type"), header_of(request, "Authorization"),
-                        input_texts(request.body)};
+net::HttpResponse FakeEmbeddings::State::answer(const net::HttpRequest& request) {
+  EmbedRequestSeen request_seen{request.body, header_of(request, "Content-Type"), header_of(request, "Authorization"),
+                                input_texts(request.body)};
   Answer answer;
   {
-    std::lock_guard lock(mutex_);
-    seen_.push_back(seen);
-    answer = answer_;
+    std::lock_guard lock(mutex);
+    if (gone) return text(503, R"({"error":"the endpoint is gone"})");
+    seen.push_back(request_seen);
+    answer = answer_with;
+    ++answering;
   }
-  return answer(seen.input);
+  struct Done {
+    State& state;
+    ~Done() {
+      std::lock_guard lock(state.mutex);
+      if (--state.answering == 0) state.idle.notify_all();
+    }
+  } done{*this};
+  return answer(request_seen.input);
 }
 
 }  // namespace tes::test

@@ -1,6 +1,9 @@
 #pragma once
 // An embeddings endpoint for tests on the program's own HTTP server, 127.0.0.1 port 0: it
 // records each request and answers as the test sets, by default one vector per input text.
+// Letting go of it waits for the answers under way, and a request that reaches the server
+// later is answered 503 without the test's answer.
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,12 +49,21 @@ class FakeEmbeddings {
   static net::HttpResponse text(int status, std::string body);
 
  private:
-  net::HttpResponse answer(const net::HttpRequest& request);
+  // What the server's handler keeps: the server's connections call it on their own threads
+  // and may still hold it once the endpoint is gone.
+  struct State {
+    net::HttpResponse answer(const net::HttpRequest& request);
 
+    mutable std::mutex mutex;
+    std::condition_variable idle;  // no answer is under way
+    std::vector<EmbedRequestSeen> seen;
+    Answer answer_with;
+    int answering = 0;  // the test's answers under way
+    bool gone = false;  // the endpoint has been let go of
+  };
+
+  std::shared_ptr<State> state_ = std::make_shared<State>();
   std::unique_ptr<net::HttpServer> server_;
-  mutable std::mutex mutex_;
-  std::vector<EmbedRequestSeen> seen_;
-  Answer answer_;
 };
 
 }  // namespace tes::test
