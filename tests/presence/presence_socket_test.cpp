@@ -12,6 +12,7 @@
 #include <utility>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 
 #include "http_api/api_state.hpp"
 #include "http_api/router.hpp"
@@ -54,7 +55,11 @@ class PresenceServer {
     acceptor_.async_accept(net::Runtime::get().next_io_context(),
                            [this, channel = channel](boost::system::error_code ec, boost::asio::ip::tcp::socket s) {
                              if (ec) return;
-                             presence_upgrade(channel, rate_)->take_plain(std::move(s), {});
+                             // A connection is handed over on its own loop, as the HTTP server does.
+                             auto loop = s.get_executor();
+                             boost::asio::post(loop, [channel, rate = rate_, s = std::move(s)]() mutable {
+                               presence_upgrade(channel, rate)->take_plain(std::move(s), {});
+                             });
                              accept();
                            });
   }
