@@ -1,6 +1,8 @@
 #include "commands/graph_changes.hpp"
 
 #include <cstdint>
+#include <initializer_list>
+#include <istream>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/app_state.hpp"
 #include "commands/command_frame.hpp"
 #include "commands/edge_rows.hpp"
 #include "commands/node_rows.hpp"
@@ -57,8 +60,8 @@ std::string log_sql(std::string_view epoch) {
   for (const Watched& w : kWatched) {
     const std::string name = "temp.tes_changed_" + std::string(w.table);
     const std::string on = " ON " + std::string(w.table) + " BEGIN ";
-    sql += "DROP TRIGGER IF EXISTS " + name + "_ins; DROP TRIGGER IF EXISTS " + name + "_upd;" +
-           "DROP TRIGGER IF EXISTS " + name + "_del;";
+    for (std::string_view what : {"_ins", "_upd", "_del"})
+      sql.append("DROP TRIGGER IF EXISTS ").append(name).append(what) += ';';
     sql +=
         "CREATE TEMP TRIGGER " + name.substr(5) + "_ins AFTER INSERT" + on + note(w.kind, "NEW", w.id_column) + " END;";
     sql +=

@@ -3,17 +3,20 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/app_state.hpp"
 #include "commands/edges.hpp"
 #include "commands/graph_changes.hpp"
 #include "commands/node_attachments.hpp"
 #include "commands/nodes.hpp"
 #include "commands/regions.hpp"
 #include "db/sqlite.hpp"
+#include "records/inputs/edge_inputs.hpp"
 #include "records/inputs/region_inputs.hpp"
+#include "records/node.hpp"
+#include "records/region.hpp"
 #include "support/edge_fixture.hpp"
 
 namespace tes {
