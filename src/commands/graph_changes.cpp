@@ -122,29 +122,36 @@ Result<GraphChanges> graph_changes_since(db::Connection& conn, const std::option
     out.reset = true;
     return out;
   }
+  // Each changed record, and whether it is still there.
   struct Changed {
     std::string kind, id;
+    bool present = false;
   };
   auto changed = TRY(conn.query_rows(
-      "SELECT kind, id FROM temp.tes_changed WHERE seq > ?1 ORDER BY seq",
+      "SELECT kind, id, CASE kind WHEN 'n' THEN EXISTS (SELECT 1 FROM nodes WHERE nodes.id = c.id)"
+      " WHEN 'e' THEN EXISTS (SELECT 1 FROM edges WHERE edges.id = c.id)"
+      " ELSE EXISTS (SELECT 1 FROM regions WHERE regions.id = c.id) END"
+      " FROM temp.tes_changed AS c WHERE seq > ?1 ORDER BY seq",
       [](const db::Statement& r) -> Result<Changed> {
-        return Changed{TRY(r.get<std::string>(0)), TRY(r.get<std::string>(1))};
+        return Changed{TRY(r.get<std::string>(0)), TRY(r.get<std::string>(1)), TRY(r.get<std::int64_t>(2)) != 0};
       },
       from->seq));
   if (changed.size() >= kMaxChangedRecords) {
     out.reset = true;
     return out;
   }
-  // A record that does not read (the list leaves such rows out) makes the answer a reset.
-  auto take = [&](auto loaded, auto& records, std::vector<std::string>& removed, const std::string& id) {
+  // A record that is there but does not read (the list leaves such rows out) makes the answer a reset.
+  auto take = [&](auto loaded, auto& records) {
     if (loaded) records.push_back(std::move(*loaded));
-    else if (loaded.error() == db::kNoRows) removed.push_back(id);
     else out.reset = true;
   };
   for (const Changed& c : changed) {
-    if (c.kind == "n") take(load_node(conn, c.id), out.nodes, out.removed_node_ids, c.id);
-    else if (c.kind == "e") take(load_edge(conn, c.id), out.edges, out.removed_edge_ids, c.id);
-    else take(load_region(conn, c.id), out.regions, out.removed_region_ids, c.id);
+    const bool node = c.kind == "n", edge = c.kind == "e";
+    if (!c.present)
+      (node ? out.removed_node_ids : edge ? out.removed_edge_ids : out.removed_region_ids).push_back(c.id);
+    else if (node) take(load_node(conn, c.id), out.nodes);
+    else if (edge) take(load_edge(conn, c.id), out.edges);
+    else take(load_region(conn, c.id), out.regions);
     if (out.reset) return GraphChanges{.mark = out.mark, .reset = true};
   }
   return out;
