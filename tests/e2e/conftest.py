@@ -2,6 +2,7 @@
 session on WebKitWebDriver, the app's local API, and an answerer for native file dialogs.
 Run inside xvfb-run and dbus-run-session with Debian's /usr/bin/python3."""
 import os
+import signal
 import subprocess
 import threading
 import time
@@ -33,6 +34,10 @@ const tick = () => {
 };
 requestAnimationFrame(tick);
 """
+
+
+# A new session starts the app and waits for its page; a start that takes longer has hung.
+SESSION_START_LIMIT = 90
 
 
 class WindowDriver(webdriver.Remote):
@@ -116,28 +121,66 @@ class Driven:
         support.write_api_config(self.env, self.api.port, self.api.token)
         self.projects = support.projects_folder(self.env)
         self.logs = os.path.join(support.data_folder(self.env), "logs")
-        port = support.free_port()
         # The app's output, with its page's console under automation, is kept in a file.
         self.output_path = os.path.join(self.root, "output.log")
-        with open(self.output_path, "wb") as output:
-            self.service = subprocess.Popen(["WebKitWebDriver", "--port=%d" % port],
-                                            env={**self.env, "TESSARIN_AUTOMATION": "1"}, stdin=subprocess.DEVNULL,
-                                            stdout=output, stderr=output)
-        self.driver = None
-        self.url = "http://127.0.0.1:%d" % port
+        self.service, self.driver = None, None
         try:
-            assert support.wait_for(lambda: self._reachable(port), 20), "WebKitWebDriver is up"
+            self._serve()
             self._start()
         except BaseException:
             self.close()
             raise
 
+    def _serve(self):
+        port = support.free_port()
+        with open(self.output_path, "ab") as output:
+            self.service = subprocess.Popen(["WebKitWebDriver", "--port=%d" % port],
+                                            env={**self.env, "TESSARIN_AUTOMATION": "1"}, stdin=subprocess.DEVNULL,
+                                            stdout=output, stderr=output)
+        self.url = "http://127.0.0.1:%d" % port
+        assert support.wait_for(lambda: self._reachable(port), 20), "WebKitWebDriver is up"
+
     def _start(self):
+        """Starts the app in a new session. A start that hangs (the engine's inspector failing to bind the
+        port the driver chose waits for ever) or fails is tried once more with a fresh driver."""
         if self.exit_file and os.path.exists(self.exit_file):
             os.remove(self.exit_file)
-        caps = {"webkitgtk:browserOptions": {"binary": self.binary, "args": []}}
-        self.driver = WindowDriver(command_executor=self.url, options=PlainCapabilities(caps))
+        try:
+            self.driver = self._session()
+        except (TimeoutError, WebDriverException) as e:
+            print("the app's session did not start (%s); starting a fresh driver" % e)
+            self._end_service()
+            self._serve()
+            self.driver = self._session()
         self.driver.set_script_timeout(30)
+
+    def _session(self):
+        caps = {"webkitgtk:browserOptions": {"binary": self.binary, "args": []}}
+        made = {}
+
+        def run():
+            try:
+                made["driver"] = WindowDriver(command_executor=self.url, options=PlainCapabilities(caps))
+            except BaseException as e:
+                made["error"] = e
+
+        starter = threading.Thread(target=run, daemon=True)
+        starter.start()
+        starter.join(SESSION_START_LIMIT)
+        if starter.is_alive():
+            raise TimeoutError("no session within %d s" % SESSION_START_LIMIT)
+        if "error" in made:
+            raise made["error"]
+        return made["driver"]
+
+    def _end_service(self):
+        """Ends the driver and every app it started."""
+        for pid in reversed(support.descendants(self.service.pid)):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        support.stop_process(self.service)
 
     def exit_code(self, timeout=30):
         """The recorded exit code of the app once it has ended, or None."""
@@ -207,7 +250,8 @@ class Driven:
             except Exception:
                 pass
             self.driver = None
-        support.stop_process(self.service)
+        if self.service is not None:
+            support.stop_process(self.service)
 
 
 @pytest.fixture(scope="module")
