@@ -4,13 +4,14 @@
 // with the view; it is painted again only when the repaint rule says so.
 
 import { useReactFlowStoreApi } from "@xyflow/react";
-import { useEffect, useRef } from "react";
+import { useEffect, useRef, type MutableRefObject } from "react";
 import { useLatest } from "../util/useLatest";
 import { layerContext, paintSlices } from "./compactPainter";
 import {
   changedBoxes,
   cssMove,
   grow,
+  insideBox,
   LAYER_MARGIN,
   layerPlacement,
   repaintNeed,
@@ -20,6 +21,7 @@ import {
   type Scene,
   type View,
 } from "./compactScene";
+import { cardFonts, type CardFonts } from "./cardTextPainter";
 import { touches } from "./spatialIndex";
 
 /** How long the zoom stays still before the layer is painted at the new zoom. */
@@ -50,11 +52,11 @@ function show(canvas: HTMLCanvasElement, buffer: HTMLCanvasElement, target: Pain
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.clearRect(0, 0, canvas.width, canvas.height);
   ctx.drawImage(buffer, 0, 0);
-  shown(canvas, scene, area);
+  reportShown(canvas, scene, area);
 }
 
 /** What the layer shows, for the window tests and benchmarks: its painted cards and how many repaints it showed. */
-function shown(canvas: HTMLCanvasElement, scene: Scene, area: Painted["area"]) {
+function reportShown(canvas: HTMLCanvasElement, scene: Scene, area: Painted["area"]) {
   canvas.dataset.cards = String(scene.cards.filter((c) => touches(c.box, area)).length);
   canvas.dataset.paints = String(Number(canvas.dataset.paints ?? 0) + 1);
 }
@@ -71,6 +73,7 @@ function patched(
   view: View,
   ratio: number,
   standIn: boolean,
+  text: CardFonts | null,
 ): Painted | null {
   const next = { ...painted, scene };
   if (painted.scene === scene || repaintNeed(next, scene, view, ratio, standIn) === "now") return null;
@@ -95,33 +98,98 @@ function patched(
       scene,
       boxes.map((b) => grow(b, 0, pad)),
     );
-    const slices = paintSlices(ctx, part, painted);
+    const slices = paintSlices(ctx, part, { ...painted, text });
     while (!slices.next().done);
     ctx.restore();
   }
-  shown(canvas, scene, painted.area);
+  reportShown(canvas, scene, painted.area);
   return next;
 }
 
+/** How long the zoom stays still before a kept-warm layer does any work: a run of wheel turns waits. */
+const WARM_REST_MS = 200;
+/** How long a frame may spend painting a kept-warm layer, which is never painted whole in one frame. */
+const WARM_SLICE_MS = 8;
+/** A kept-warm layer's bitmap reaches this fraction of the view beyond each of its sides: a pan's room. */
+const WARM_MARGIN = 0.35;
+
+/** The view with its box grown by a fraction on each side. */
+function ahead(view: View, fraction: number): View {
+  const dx = view.width * fraction;
+  const dy = view.height * fraction;
+  return { ...view, x: view.x + dx, y: view.y + dy, width: view.width + 2 * dx, height: view.height + 2 * dy };
+}
+
+/** A scene, or how to make it when it is to be painted (made at most once). */
+export type SceneSource = Scene | (() => Scene);
+
+export interface LayerOptions {
+  className?: string;
+  /** Paints the standard cards' text. */
+  text?: boolean;
+  /**
+   * Kept warm while hidden, to show at once when asked: it does nothing while the zoom moves
+   * (its scene not even made); while the view pans and it shows, it is painted again once the
+   * view comes within this fraction of its size of the painted area's edge; it is painted in
+   * slices, straight on its canvas while hidden.
+   */
+  warmLead?: number;
+  /**
+   * Set to tell whether the layer is painted for the scene and the view now; with `catchUp`, a
+   * scene made anew since is made and, when few of its cards and edges changed, painted first.
+   */
+  readyRef?: MutableRefObject<(catchUp: boolean) => boolean>;
+  /** Whether a kept-warm layer shows now (else it may be painted where it is). */
+  showingRef?: { readonly current: () => boolean };
+}
+
+interface Job {
+  target: Painted;
+  slices: Generator<void>;
+  /** Painted on the layer's own canvas (hidden meanwhile), not the buffer. */
+  direct: boolean;
+  done: boolean;
+}
+
 /** `standIn`: the layer shows only until the full cards are on the page. */
-export function CompactLayer({ scene, shown, standIn }: { scene: Scene; shown: boolean; standIn: boolean }) {
+export function CompactLayer({
+  scene,
+  shown,
+  standIn,
+  className = "compact-layer",
+  text = false,
+  warmLead,
+  readyRef,
+  showingRef,
+}: { scene: SceneSource; shown: boolean; standIn: boolean } & LayerOptions) {
   const { viewportStore } = useReactFlowStoreApi();
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const painted = useRef<Painted | null>(null);
-  const latest = useLatest({ scene, shown, standIn });
+  const latest = useLatest({ scene, shown, standIn, text, warmLead });
   const schedule = useRef<() => void>(() => {});
 
   useEffect(() => {
     let frame = 0;
     let rest = 0;
     let rested = false;
+    let zoomed = 0;
+    let zoom = NaN;
+    // What the painted bitmap was made from: the scene or its maker.
+    let paintedFrom: SceneSource | null = null;
     // A repaint under way: painted a slice per frame into the buffer, shown once complete.
     const buffer = document.createElement("canvas");
-    let job: { target: Painted; slices: Generator<void> } | null = null;
+    let job: Job | null = null;
+    const later = (ms: number) => {
+      clearTimeout(rest);
+      rest = window.setTimeout(() => {
+        rested = true;
+        paint();
+      }, ms);
+    };
     const paint = () => {
       frame = 0;
       const canvas = canvasRef.current;
-      const { scene: wanted, shown: on, standIn: only } = latest.current;
+      const { scene: source, shown: on, standIn: only, text: withText, warmLead: lead } = latest.current;
       if (!canvas || !on) {
         job = null;
         return;
@@ -129,50 +197,112 @@ export function CompactLayer({ scene, shown, standIn }: { scene: Scene; shown: b
       const view = currentView(viewportStore.getState());
       if (view.width === 0 || view.height === 0) return;
       const ratio = window.devicePixelRatio || 1;
+      const warm = lead !== undefined;
+      const visible = warm && (showingRef?.current() ?? true);
+      const seen = warm ? ahead(view, lead) : view;
+      if (warm && performance.now() - zoomed < WARM_REST_MS) {
+        later(WARM_REST_MS);
+        return;
+      }
+      const wanted = typeof source === "function" ? source() : source;
+      const fonts = withText ? cardFonts() : null;
       // A change of a few cards or edges is painted where they are, on the bitmap on screen.
-      const patch = !job && painted.current ? patched(canvas, painted.current, wanted, view, ratio, only) : null;
-      if (patch) painted.current = patch;
-      const need = repaintNeed(painted.current, wanted, view, ratio, only);
+      const patch = !job && painted.current ? patched(canvas, painted.current, wanted, view, ratio, only, fonts) : null;
+      if (patch) {
+        painted.current = patch;
+        paintedFrom = source;
+      }
+      let need = repaintNeed(painted.current, wanted, seen, ratio, only);
+      // A kept-warm layer gets here at rest: a new zoom is painted now.
+      if (warm && need === "rest") need = "now";
       // It goes on while what it paints would still need no repaint.
-      if (need === "none" || (job && repaintNeed(job.target, wanted, view, ratio, only) !== "none")) job = null;
-      if (need === "none") return;
+      if (need === "none" || (job && repaintNeed(job.target, wanted, seen, ratio, only) !== "none")) job = null;
+      if (need === "none") {
+        if (painted.current?.scene === wanted) paintedFrom = source;
+        return;
+      }
       if (!job) {
         // While the wheel turns, the scaled bitmap stands in; it is painted once the zoom rests.
         clearTimeout(rest);
         if (need === "rest" && !rested) {
-          rest = window.setTimeout(() => {
-            rested = true;
-            paint();
-          }, ZOOM_REST_MS);
+          later(ZOOM_REST_MS);
           return;
         }
         rested = false;
-        const area = grow(viewBox(view), LAYER_MARGIN);
+        const area = grow(viewBox(view), warm ? WARM_MARGIN : LAYER_MARGIN);
         const w = Math.ceil(area.width * view.zoom * ratio);
         const h = Math.ceil(area.height * view.zoom * ratio);
-        if (buffer.width !== w) buffer.width = w;
-        if (buffer.height !== h) buffer.height = h;
-        const ctx = layerContext(buffer);
+        // Hidden, a kept-warm layer is painted where it shows, without a copy.
+        const direct = warm && !visible;
+        const into = direct ? canvas : buffer;
+        if (into.width !== w) into.width = w;
+        if (into.height !== h) into.height = h;
+        const ctx = layerContext(into);
         if (!ctx) return;
-        const target = { scene: wanted, zoom: view.zoom, pixelRatio: ratio, area };
-        job = { target, slices: paintSlices(ctx, wanted, target) };
-      }
-      // With no bitmap to stand in yet, the first one is painted at once.
-      const until = painted.current ? performance.now() + SLICE_MS : Infinity;
-      while (!job.slices.next().done)
-        if (performance.now() > until) {
-          schedule.current();
-          return;
+        if (direct) {
+          painted.current = null;
+          paintedFrom = null;
         }
-      show(canvas, buffer, job.target, view);
-      painted.current = job.target;
+        const target = { scene: wanted, zoom: view.zoom, pixelRatio: ratio, area, text: fonts };
+        job = { target, slices: paintSlices(ctx, wanted, target), direct, done: false };
+      }
+      // With no bitmap to stand in yet, the first one is painted at once, unless kept warm.
+      const started = performance.now();
+      const until = warm ? started + WARM_SLICE_MS : painted.current ? started + SLICE_MS : Infinity;
+      if (!job.done)
+        while (!job.slices.next().done)
+          if (performance.now() > until) {
+            schedule.current();
+            return;
+          }
+      // A kept-warm layer shows a bitmap copied from its buffer in a frame of its own.
+      if (warm && !job.direct && !job.done) {
+        job.done = true;
+        schedule.current();
+        return;
+      }
+      const { target } = job;
+      if (job.direct) {
+        Object.assign(canvas.style, {
+          width: `${canvas.width / ratio}px`,
+          height: `${canvas.height / ratio}px`,
+        });
+        place(canvas, target, view);
+        reportShown(canvas, target.scene, target.area);
+      } else show(canvas, buffer, target, view);
+      painted.current = target;
+      paintedFrom = source;
       job = null;
     };
     schedule.current = () => {
       if (!frame) frame = requestAnimationFrame(paint);
     };
+    if (readyRef)
+      readyRef.current = (catchUp) => {
+        const canvas = canvasRef.current;
+        const p = painted.current;
+        const { scene: source, shown: on, standIn: only, text: withText } = latest.current;
+        if (!canvas || !p || !on || job) return false;
+        const view = currentView(viewportStore.getState());
+        if (p.zoom !== view.zoom || !insideBox(viewBox(view), p.area)) return false;
+        if (paintedFrom === source) return true;
+        if (!catchUp) return false;
+        // A scene made anew since the last paint: the same, or a few cards and edges to paint now.
+        const wanted = typeof source === "function" ? source() : source;
+        const patch =
+          p.scene === wanted ? p : patched(canvas, p, wanted, view, p.pixelRatio, only, withText ? cardFonts() : null);
+        if (!patch) return false;
+        painted.current = patch;
+        paintedFrom = source;
+        return true;
+      };
     // Called in the same store update that moves the library's view, so both move in the same frame.
     const follow = () => {
+      const now = viewportStore.getState().transform[2];
+      if (now !== zoom) {
+        zoom = now;
+        zoomed = performance.now();
+      }
       const canvas = canvasRef.current;
       if (canvas && painted.current) place(canvas, painted.current, currentView(viewportStore.getState()));
       schedule.current();
@@ -183,10 +313,11 @@ export function CompactLayer({ scene, shown, standIn }: { scene: Scene; shown: b
       stop();
       cancelAnimationFrame(frame);
       clearTimeout(rest);
+      if (readyRef) readyRef.current = () => false;
     };
-  }, [viewportStore, latest]);
+  }, [viewportStore, latest, readyRef, showingRef]);
 
   useEffect(() => schedule.current(), [scene, shown, standIn]);
 
-  return <canvas ref={canvasRef} className="compact-layer" style={{ display: shown ? undefined : "none" }} />;
+  return <canvas ref={canvasRef} className={className} style={{ display: shown ? undefined : "none" }} />;
 }

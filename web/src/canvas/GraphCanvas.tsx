@@ -34,6 +34,8 @@ import { useSelectionDrag } from "./useSelectionDrag";
 import { unionBox, type Box } from "./spatialIndex";
 import { shownAtOnce, useCompactPointer, type CompactPointerInputs } from "./useCompactPointer";
 import { useFarClass } from "./useFarClass";
+import { useMotionLayer } from "./useMotionLayer";
+import { onlyCounts, paintsAsOnPage } from "./cardText";
 import { useLiveElements, useSameDrawn, useSameItems, useSameSet, useSelectedIds, type Size } from "./useLiveElements";
 import { edgeWithLiveness, nodeWithLiveness } from "./liveness";
 import type { TesEdge, TesNode, WaypointPoint } from "../api/types";
@@ -95,6 +97,34 @@ const EMPTY_SCENE = { cards: [], edges: [] };
 const SNAP: [number, number] = [GRID, GRID];
 const PAN_BUTTONS = [1, 2];
 const MULTI_KEYS = ["Control", "Meta", "Shift"];
+/** From this many cards on the page, the view moves over the motion layer. */
+const MOTION_MIN = 30;
+/** The motion layer repaints ahead of a pan while the view is still this fraction of its size inside the painted area. */
+const MOTION_LEAD = 0.05;
+
+/** What `make` gives, made at the first call. */
+function once<T>(make: () => T): () => T {
+  let made: { value: T } | null = null;
+  return () => (made ??= { value: make() }).value;
+}
+
+/** The members of `ids` that `within` holds. */
+function setWithin(ids: ReadonlySet<string>, within: ReadonlySet<string>): Set<string> {
+  const out = new Set<string>();
+  for (const id of ids) if (within.has(id)) out.add(id);
+  return out;
+}
+const KEPT = "motion-kept";
+const keptElements = new WeakMap<object, object>();
+/** An element that stays on the page while the view moves, made once per element. */
+function kept<E extends { className?: string }>(element: E): E {
+  let made = keptElements.get(element) as E | undefined;
+  if (!made) {
+    made = { ...element, className: [element.className, KEPT].filter(Boolean).join(" ") };
+    keptElements.set(element, made);
+  }
+  return made;
+}
 
 export interface GraphCanvasProps {
   /** The item edits the canvas asks the workspace for. */
@@ -639,6 +669,10 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       for (const d of drawnEdges) if (draggingIds.has(d.source) || draggingIds.has(d.target)) ids.add(d.id);
     return ids;
   }, [hit.edge, hoveredEdgeId, selectedEdgeId, draggingIds, drawnEdges]);
+  // Whether the mounted area stays put while the view moves (the motion layer stands in), and
+  // whether that layer is painted for the view: set by the motion layer's hooks.
+  const motionHoldRef = useRef<() => boolean>(() => false);
+  const motionReadyRef = useRef<(catchUp: boolean) => boolean>(() => false);
   const live = useLiveElements({
     nodes: visibleNodes,
     drawn: drawnEdges,
@@ -654,6 +688,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     selectedCards,
     selectedEdges,
     viewReady: fitted,
+    holdWhileMoving: motionHoldRef,
   });
   const { lodTier, pageTier } = live;
   // Coming out of the compact level, the layer stays until the full cards are there; the render
@@ -754,6 +789,37 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     () => (layerShown ? buildScene({ ...sceneInputs, nodes: sceneNodes, drawn: sceneEdges }) : EMPTY_SCENE),
     [layerShown, sceneInputs, sceneNodes, sceneEdges],
   );
+  // Zoomed in on a large map, while the view pans the cards no one works with and the edges are drawn
+  // on a layer of their own and their page elements are hidden (the root's moving class), so a pan
+  // repaints one bitmap instead of every card; the page elements are back once the view is still.
+  // Cards keep their page elements while it pans when they are worked with, or when the layer cannot
+  // paint their look as it is (it paints them roughly only where they have no element).
+  const motionOn = lodTier === "full" && !crossing && live.shownCards.size >= MOTION_MIN;
+  const notPainted = useMemo(() => {
+    const ids = new Set<string>();
+    for (const n of visibleNodes) {
+      const only = onlyCounts(n, settings.getNodeBadge(n)?.label ?? null, activeParamDefs);
+      if (!paintsAsOnPage(n, expandedAtRest(n), only)) ids.add(n.id);
+    }
+    return ids;
+  }, [visibleNodes, settings, activeParamDefs, expandedAtRest]);
+  const keptCards = useMemo(
+    () => new Set([...urgentCards, ...selectedCards, ...notPainted]),
+    [urgentCards, selectedCards, notPainted],
+  );
+  const keptShownCards = useSameSet(useMemo(() => setWithin(keptCards, live.shownCards), [keptCards, live.shownCards]));
+  // Made only when the layer is painted: at rest, not on every render of a zoom. It paints every
+  // edge (while it shows, the page's edges are hidden as a whole, which costs the switch less) and
+  // the cards but those kept on the page.
+  const motionScene = useMemo(
+    () =>
+      once((): Scene => {
+        if (!motionOn) return EMPTY_SCENE;
+        const all = buildScene({ ...sceneInputs, nodes: visibleNodes, drawn: drawnEdges });
+        return keptShownCards.size > 0 ? { ...all, cards: all.cards.filter((c) => !keptShownCards.has(c.id)) } : all;
+      }),
+    [motionOn, sceneInputs, visibleNodes, drawnEdges, keptShownCards],
+  );
   useLayoutEffect(() => {
     layerScene.current = (ids) =>
       buildScene({
@@ -791,10 +857,11 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
         .map((n) => {
           const shown = live.shownCards.has(n.id) && !layerIds.has(n.id);
           const box = live.boxes.get(n.id);
-          return shown && pageTier === "compact" ? shownAtOnce(n, box) : nodeWithLiveness(n, shown, box);
+          const e = shown && pageTier === "compact" ? shownAtOnce(n, box) : nodeWithLiveness(n, shown, box);
+          return keptCards.has(e.id) ? kept(e) : e;
         }),
     ];
-  }, [placedNodes, nodeOrder, regionElements, shownEdges, live.shownCards, live.boxes, pageTier, layerIds]);
+  }, [placedNodes, nodeOrder, regionElements, shownEdges, live.shownCards, live.boxes, pageTier, layerIds, keptCards]);
   useLayoutEffect(() => {
     given.current = { nodes: shownNodes, edges: shownEdges };
   });
@@ -926,6 +993,15 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   );
   const rootRef = useRef<HTMLDivElement>(null);
   useFarClass(rootRef);
+  useMotionLayer(rootRef, motionOn, motionReadyRef, motionHoldRef);
+  const motionShowingRef = useRef(
+    () => rootRef.current?.matches(".graph-canvas--moving, .graph-canvas--mounting") ?? false,
+  );
+  useLayoutEffect(() => {
+    rootRef.current?.classList.toggle("graph-canvas--motion", motionOn);
+    // Until the cards the view came to are page elements, the layer shows under them.
+    rootRef.current?.classList.toggle("graph-canvas--mounting", motionOn && !live.settled);
+  }, [motionOn, live.settled]);
   const empty = nodes.length === 0 && regions.length === 0;
   return (
     <CanvasContext.Provider value={context}>
@@ -992,6 +1068,16 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
           <Background gap={GRID} size={1} color="#282828" />
           <Controls />
           <CompactLayer scene={scene} shown={layerShown} standIn={lodTier === "full"} />
+          <CompactLayer
+            scene={motionScene}
+            shown={motionOn}
+            standIn={false}
+            className="motion-layer"
+            text
+            warmLead={MOTION_LEAD}
+            readyRef={motionReadyRef}
+            showingRef={motionShowingRef}
+          />
           <DragLayer
             scene={layerDrag.drag?.scene ?? null}
             canvasRef={layerDrag.layerRef}

@@ -9,7 +9,15 @@ import { MediaSlot } from "../media/MediaSlot";
 import { NoteBody } from "../media/NoteBody";
 import { useCardMedia } from "../media/useCardMedia";
 import { useSettings } from "../settings/SettingsProvider";
-import { cardDescription, countItems, paramRows, type CountItem } from "./cardContent";
+import {
+  cardDescription,
+  countItems,
+  countLabel,
+  EXPAND_GLYPH,
+  paramRows,
+  PIN_GLYPH,
+  type CountItem,
+} from "./cardContent";
 import { useCanvasContext } from "./CanvasContext";
 import { useIsHoveredEndpoint } from "./endpointHover";
 import type { CardNode } from "./canvasLogic";
@@ -38,7 +46,6 @@ export function SideHandles(props: { className: string; title?: string; connecta
 }
 
 const KIND_GLYPHS: Record<KindIcon, string> = { note: "✎", image: "▣", video: "▶", audio: "♪", file: "▤" };
-const COUNT_GLYPHS = { links: "🔗", images: "▣", videos: "▶", audio: "♪" } as const;
 
 /** Parts that must neither start a canvas drag nor a pan. */
 const STILL = "nodrag nopan";
@@ -76,15 +83,11 @@ function CountEntry({ item }: { item: CountItem }): ReactNode {
     case "captured":
       return (
         <span className={`${cls} ${cls}--captured`} title="Captured by locked region">
-          🔒
+          {countLabel(item)}
         </span>
       );
     default:
-      return (
-        <span className={cls}>
-          {COUNT_GLYPHS[item.kind]} {item.count}
-        </span>
-      );
+      return <span className={cls}>{countLabel(item)}</span>;
   }
 }
 
@@ -193,7 +196,7 @@ function NodeCardView({ id, data: node, selected }: NodeProps<CardNode>) {
               className="node-card__pin-toggle"
               active={pinned}
               title={pinned ? "Unpin position (allow dragging)" : "Pin position (prevent dragging)"}
-              glyph="⊙"
+              glyph={PIN_GLYPH}
               onToggle={() => ctx.togglePin(id)}
             />
           )}
@@ -202,7 +205,7 @@ function NodeCardView({ id, data: node, selected }: NodeProps<CardNode>) {
               className="node-card__expand-toggle"
               active={expandPinned}
               title={expandPinned ? "Collapse on mouse-out" : "Keep expanded"}
-              glyph="⤢"
+              glyph={EXPAND_GLYPH}
               onToggle={() => ctx.togglePinnedExpand(id)}
             />
           )}

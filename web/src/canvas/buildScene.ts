@@ -7,6 +7,7 @@ import { dashPattern, edgeStroke, labelBox, strokeWidthPx } from "../edges/edgeL
 import type { ValueFunctions } from "../settings/values";
 import { curveBounds, handlePoint } from "./cardBoxes";
 import { cardDescription, countItems, paramRows } from "./cardContent";
+import { onlyCounts } from "./cardText";
 import type { DrawnEdge } from "./canvasLogic";
 import type { CardRing, Scene, SceneCard, SceneEdge } from "./compactScene";
 import { displayLabel, kindInfo } from "./nodeHelpers";
@@ -170,6 +171,13 @@ function cardOf(node: TesNode, inputs: SceneInputs, made: object): SceneCard {
         stripe,
         titleWidth: Math.min(box.width - 24, displayLabel(node).length * TITLE_CHAR),
         detailBars: detailBars(node, inputs, box.width, badge),
+        text:
+          layout === "standard"
+            ? {
+                title: displayLabel(node),
+                counts: onlyCounts(node, badge, inputs.paramDefs) ? countItems(node, edgeCount, captured) : null,
+              }
+            : null,
         selected,
         dimmed,
         rings,

@@ -14,10 +14,12 @@ export const HANDLE_SIZE = 8;
 
 const TITLE_CHAR = 6.6;
 const DETAIL_CHAR = 5.6;
+/** A standard card's chrome in page pixels: border, stripe, body padding and the gap between the body's rows. */
+export const CARD_CHROME = { border: 1, stripe: 4, padX: 9, padY: 5, gap: 4 } as const;
 const CHROME_X = 4 + 18 + 2;
 const CLOSED_HEIGHT = 2 + 10 + 15;
 const LINE = 15;
-const GAP = 4;
+const GAP = CARD_CHROME.gap;
 
 export interface SizeHints {
   /** Whether the details block is open at rest (a standard card's expansion). */

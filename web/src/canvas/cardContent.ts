@@ -1,5 +1,5 @@
 // What a card's details block shows: the cut description, the parameter rows
-// and the counts row.
+// and the counts row; and the glyphs of a standard card's title row toggles.
 
 import type { NodeParamDef, TesNode } from "../api/types";
 import { cutText } from "./nodeHelpers";
@@ -71,3 +71,22 @@ export function countItems(
   if (captured) items.push({ kind: "captured" });
   return items;
 }
+
+const COUNT_GLYPHS = { links: "🔗", images: "▣", videos: "▶", audio: "♪" } as const;
+
+/** A counts row entry's text. */
+export function countLabel(item: CountItem): string {
+  switch (item.kind) {
+    case "connections":
+    case "confidence":
+      return item.text;
+    case "captured":
+      return "🔒";
+    default:
+      return `${COUNT_GLYPHS[item.kind]} ${item.count}`;
+  }
+}
+
+/** The title row's toggles of a standard card, left to right: pin, keep expanded. */
+export const PIN_GLYPH = "⊙";
+export const EXPAND_GLYPH = "⤢";

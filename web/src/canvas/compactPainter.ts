@@ -1,8 +1,10 @@
 // Paints the compact level's scene onto a 2D canvas: edges first, batched by
 // stroke, then cards in their stacking order. Titles and details are grey bars:
-// below zoom 0.2 no text would be readable.
+// below zoom 0.2 no text would be readable; a layer shown zoomed in asks for the
+// standard cards' text instead.
 
 import type { CardLook, Scene, SceneCard, SceneEdge } from "./compactScene";
+import { paintCardTexts, paintHandles, type CardFonts } from "./cardTextPainter";
 import { touches, type Box } from "./spatialIndex";
 
 const BACKGROUND: Record<CardLook, string> = { standard: "#2a2a2a", note: "#2b2720", media: "#1c1c1c" };
@@ -41,10 +43,14 @@ export interface PaintTarget {
   area: Box;
   zoom: number;
   pixelRatio: number;
+  /** The fonts to paint standard cards' text in, instead of their title and counts bars. */
+  text?: CardFonts | null;
 }
 
 /** How many edges or cards are painted between two points where a repaint may pause. */
 const SLICE = 400;
+/** A layer with text is painted in short slices, between frames of a moving view: fewer edges and cards each. */
+const FINE_SLICE = 40;
 
 /**
  * Paints the scene's part inside the area (the canvas's size is the area at the zoom
@@ -59,9 +65,9 @@ export function* paintSlices(ctx: CanvasRenderingContext2D, scene: Scene, target
   ctx.setTransform(k, 0, 0, k, -area.x * k, -area.y * k);
   // A hairline at least one device pixel wide, in canvas units.
   const pixel = 1 / k;
-  yield* paintEdges(ctx, scene.edges, area);
+  yield* paintEdges(ctx, scene.edges, area, target.text ? FINE_SLICE : SLICE);
   yield* paintLabels(ctx, scene.edges, area);
-  yield* paintCards(ctx, scene.cards, area, pixel);
+  yield* paintCards(ctx, scene.cards, area, pixel, target.text ?? null);
   ctx.globalAlpha = 1;
 }
 
@@ -151,7 +157,7 @@ function tracePath(ctx: CanvasRenderingContext2D, c: readonly number[]) {
   }
 }
 
-function* paintEdges(ctx: CanvasRenderingContext2D, edges: readonly SceneEdge[], area: Box) {
+function* paintEdges(ctx: CanvasRenderingContext2D, edges: readonly SceneEdge[], area: Box, slice: number) {
   const groups = new Map<string, SceneEdge[]>();
   for (let i = 0; i < edges.length; i++) {
     if (i % (4 * SLICE) === 4 * SLICE - 1) yield;
@@ -173,7 +179,7 @@ function* paintEdges(ctx: CanvasRenderingContext2D, edges: readonly SceneEdge[],
     ctx.lineWidth = sample.width * (sample.glow ? 1.5 : 1);
     const dash = sample.dash ? sample.dash.split(" ").map(Number) : [];
     // Translucent lines are stroked as one path, so where they cross they are not darker.
-    for (const part of slices(group, sample.opacity < 1 ? group.length : SLICE)) {
+    for (const part of slices(group, sample.opacity < 1 ? group.length : slice)) {
       ctx.setLineDash(dash);
       ctx.beginPath();
       for (const edge of part) tracePath(ctx, commandsOf(edge));
@@ -237,13 +243,23 @@ const BATCH_CELL = 512;
  * rectangle of one role and colour is one filled path, which gives the same picture
  * as painting card after card, with a few fills instead of several per card.
  */
-function* paintCards(ctx: CanvasRenderingContext2D, cards: readonly SceneCard[], area: Box, pixel: number) {
+function* paintCards(
+  ctx: CanvasRenderingContext2D,
+  cards: readonly SceneCard[],
+  area: Box,
+  pixel: number,
+  text: CardFonts | null,
+) {
   // Below a device pixel the bevel cannot be seen: the face covers the card.
   const bevel = pixel < 1;
   // Part of a run is a run too.
   for (const batch of cardBatches(cards, area, pixel))
-    for (const part of slices(batch, SLICE)) {
-      paintBatch(ctx, part, pixel, bevel);
+    for (const part of slices(batch, text ? FINE_SLICE : SLICE)) {
+      paintBatch(ctx, part, pixel, bevel, text !== null);
+      if (text) {
+        paintHandles(ctx, part);
+        paintCardTexts(ctx, part, text);
+      }
       yield;
     }
   ctx.globalAlpha = 1;
@@ -291,7 +307,13 @@ export function cardBatches(cards: readonly SceneCard[], area: Box, pixel: numbe
   return batches;
 }
 
-function paintBatch(ctx: CanvasRenderingContext2D, cards: readonly SceneCard[], pixel: number, bevel: boolean) {
+function paintBatch(
+  ctx: CanvasRenderingContext2D,
+  cards: readonly SceneCard[],
+  pixel: number,
+  bevel: boolean,
+  text: boolean,
+) {
   // Per role, the rectangles of each fill (colour and opacity).
   const roles: Map<string, number[]>[] = Array.from({ length: ROLES }, () => new Map());
   const add = (role: number, alpha: number, color: string, x: number, y: number, w: number, h: number) => {
@@ -316,13 +338,16 @@ function paintBatch(ctx: CanvasRenderingContext2D, cards: readonly SceneCard[], 
       left += 4;
     }
     const room = x + w - 9 - left;
-    add(3, a, TITLE_BAR, left, y + 8, Math.min(card.titleWidth, room), 8);
+    // With text, the title and a counts row are painted as text after the rectangles.
+    const written = text ? card.text : null;
+    if (!written) add(3, a, TITLE_BAR, left, y + 8, Math.min(card.titleWidth, room), 8);
     let top = y + 27;
-    for (const bar of card.detailBars) {
-      if (top + 6 > y + h) break;
-      add(4, a, DETAIL_BAR, left, top, Math.min(bar, room), 6);
-      top += 15;
-    }
+    if (!written?.counts)
+      for (const bar of card.detailBars) {
+        if (top + 6 > y + h) break;
+        add(4, a, DETAIL_BAR, left, top, Math.min(bar, room), 6);
+        top += 15;
+      }
   }
   for (const role of roles)
     for (const [key, rects] of role) {

@@ -2,6 +2,7 @@
 // colours and marks, each edge's path and stroke; and when the cached bitmap must
 // be painted again, whole or where a few cards and edges changed.
 
+import type { CardText } from "./cardText";
 import { sameBox, touches, type Box } from "./spatialIndex";
 
 export type CardLook = "standard" | "note" | "media";
@@ -24,6 +25,8 @@ export interface SceneCard {
   titleWidth: number;
   /** Widths of the detail lines below the title, in canvas units. */
   detailBars: readonly number[];
+  /** A standard card's text, for a layer that paints it; null on other cards. */
+  text?: CardText | null;
   selected: boolean;
   dimmed: boolean;
   rings: readonly CardRing[];

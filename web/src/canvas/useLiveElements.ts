@@ -17,6 +17,7 @@ import { sameBox, SpatialIndex, type Box, type IndexedItem } from "./spatialInde
 import { useFollowingState } from "../util/useFollowingState";
 import { sameMembers } from "../store/itemSets";
 import { viewBox } from "./compactScene";
+import { SETTLE_MS } from "./useFarClass";
 
 export type Size = { width: number; height: number };
 
@@ -43,6 +44,8 @@ export interface LiveInputs {
   selectedEdges: readonly string[];
   /** False until the first view is in place: the view before it would mount cards for nothing. */
   viewReady?: boolean;
+  /** Whether the area may follow a pan only once the view has been still a moment (the motion layer draws meanwhile). */
+  holdWhileMoving?: { readonly current: () => boolean };
 }
 
 export interface Live {
@@ -248,7 +251,7 @@ function stayingIds(
 
 export function useLiveElements(inputs: LiveInputs): Live {
   const { viewportStore } = useReactFlowStoreApi();
-  const { viewReady = true } = inputs;
+  const { viewReady = true, holdWhileMoving } = inputs;
   const [lodTier, setLodTier] = useState<LodTier>("full");
   // Zoomed in: the area whose elements must exist, and the wider one where mounted elements stay.
   const [area, setArea] = useState<{ mount: Box; keep: Box } | null>(null);
@@ -260,23 +263,34 @@ export function useLiveElements(inputs: LiveInputs): Live {
   useEffect(() => {
     if (!viewReady) return;
     let zoom = NaN;
-    const follow = () => {
+    let still: ReturnType<typeof setTimeout> | undefined;
+    const follow = (held = holdWhileMoving?.current() ?? false) => {
       const view = currentView(viewportStore.getState());
       if (view.width === 0 || view.height === 0) return;
-      if (view.zoom !== zoom && !Number.isNaN(zoom)) zoomMoved.current = true;
+      const zoomed = view.zoom !== zoom && !Number.isNaN(zoom);
+      if (zoomed) zoomMoved.current = true;
       zoom = view.zoom;
       const tier = lodTierOf(view.zoom);
       setLodTier(tier);
       // At the compact level no card or edge is mounted for being near: a pan there renders nothing.
       if (tier === "compact") return;
+      if (held && !zoomed) {
+        clearTimeout(still);
+        still = setTimeout(() => follow(false), SETTLE_MS);
+        return;
+      }
       setArea((a) => {
         const mount = mountArea(a?.mount ?? null, view);
         return a && mount === a.mount ? a : { mount, keep: keepArea(view) };
       });
     };
-    follow();
-    return viewportStore.subscribe(follow);
-  }, [viewportStore, viewReady]);
+    follow(false);
+    const stop = viewportStore.subscribe(() => follow());
+    return () => {
+      stop();
+      clearTimeout(still);
+    };
+  }, [viewportStore, viewReady, holdWhileMoving]);
 
   const { nodes, sizes, expandedAtRest, paramDefs, edgeCounts } = inputs;
   const boxInputs = useMemo(() => {
