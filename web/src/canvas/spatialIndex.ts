@@ -80,18 +80,24 @@ export class SpatialIndex<T extends IndexedItem = IndexedItem> {
   }
 
   private put(entry: Entry<T>, copied?: Set<number>) {
-    const keys = cellsOf(entry.item.box);
-    if (!keys) {
+    const { x, y, width, height } = entry.item.box;
+    const x0 = cellOf(x);
+    const x1 = cellOf(x + width);
+    const y0 = cellOf(y);
+    const y1 = cellOf(y + height);
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
       this.large.push(entry);
       return;
     }
-    for (const k of keys) {
-      let list = this.cells.get(k);
-      if (!list) this.cells.set(k, (list = []));
-      else if (copied && !copied.has(k)) this.cells.set(k, (list = [...list]));
-      copied?.add(k);
-      list.push(entry);
-    }
+    for (let cx = x0; cx <= x1; cx++)
+      for (let cy = y0; cy <= y1; cy++) {
+        const k = key(cx, cy);
+        let list = this.cells.get(k);
+        if (!list) this.cells.set(k, (list = []));
+        else if (copied && !copied.has(k)) this.cells.set(k, (list = [...list]));
+        copied?.add(k);
+        list.push(entry);
+      }
   }
 
   /** The items in their order. */
