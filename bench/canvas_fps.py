@@ -53,10 +53,11 @@ what it measured and its remaining phases as not measured.
 Run by hand from the repository root after a build:
   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \\
     /usr/bin/python3 bench/canvas_fps.py --app build/tessarin [--rounds 2000,10000] \\
-    [--phases change --change-runs 3]
+    [--phases change --change-runs 3 --marks 2]
 `--phases` runs only the phases named (the targets of the others print as not measured); the
 probe phase (zoom 0.5 with the edges, the cards, the card handles or the edge labels and arrows
-hidden in turn) runs only when named, e.g. `--phases probe`.
+hidden in turn) runs only when named, e.g. `--phases probe`. `--marks N` prints under each change the page's
+named timings (web/src/util/timed.ts) of at least N ms from its request on.
 """
 import argparse
 import json
@@ -438,8 +439,8 @@ class Change:
     """One change through the API: ms from its request to the drawn layer showing it, the longest
     frame meanwhile (ms)."""
 
-    def __init__(self, name, after_ms, longest_ms):
-        self.name, self.after_ms, self.longest_ms = name, after_ms, longest_ms
+    def __init__(self, name, after_ms, longest_ms, marks=()):
+        self.name, self.after_ms, self.longest_ms, self.marks = name, after_ms, longest_ms, marks
 
 
 # The canvas point at the centre of the view.
@@ -451,9 +452,20 @@ return [(r.width / 2 - Number(m[1])) / Number(m[3]), (r.height / 2 - Number(m[2]
 """
 
 
-def api_changes(driven):
+# The page's named timings (User Timing measures) from a page time on that last at least so long.
+CHANGE_MARKS = """
+const [since, least] = arguments;
+const marks = performance.getEntriesByType('measure').filter((m) => m.startTime >= since && m.duration >= least)
+  .map((m) => [m.name, m.startTime - since, m.duration]);
+performance.clearMeasures();
+return marks;
+"""
+
+
+def api_changes(driven, marks=None):
     """At the view as it is: one card created, recoloured and deleted through the API, each step
-    timed until the drawn layer shows it."""
+    timed until the drawn layer shows it. With `marks` (ms), each Change also holds the page's
+    timings that long meanwhile."""
     answer(driven, WATCH_LAYER)
     state = {"cards": answer(driven, LAYER_LOG)[-1][1], "paints": None}
     # The new card goes between the grid's cards nearest the view's centre, so the layer paints it.
@@ -463,6 +475,7 @@ def api_changes(driven):
     def step(name, method, path, body, shown):
         answer(driven, LAYER_LOG)
         driven.js(CHANGE_FRAMES)
+        since = answer(driven, "performance.clearMeasures(); return performance.now();")
         sent = time.time() * 1000
         status, text = driven.api.request(method, path, None if body is None else json.dumps(body))
         assert status in (200, 201, 204), (name, status, text[:300])
@@ -472,10 +485,11 @@ def api_changes(driven):
             if seen is None:
                 time.sleep(0.01)
         longest = retried(lambda: driven.driver.execute_async_script(CHANGE_LONGEST), 3)
+        timings = [] if marks is None else answer(driven, CHANGE_MARKS, since, marks)
         if seen is None:
-            return Change(name, float("inf"), longest), text
+            return Change(name, float("inf"), longest, timings), text
         state["cards"], state["paints"] = seen[1], seen[2]
-        return Change(name, seen[0] - sent, longest), text
+        return Change(name, seen[0] - sent, longest, timings), text
 
     before = state["cards"]
     made, text = step("created", "POST", "/api/nodes", place, lambda r: r[1] == before + 1)
@@ -537,8 +551,8 @@ class Round:
         # The web process's memory (MiB) before the first pan with the map and a minute after the last.
         self.memory_before, self.memory_after = None, None
         self.changes = []
-        # How many times the change phase runs its three changes.
-        self.change_runs = 1
+        # How many times the change phase runs its three changes, and the least page timing it prints (ms).
+        self.change_runs, self.marks = 1, None
 
     def add(self, key, phase):
         self.phases[key] = phase
@@ -606,7 +620,7 @@ class Round:
         if "change" in wanted:
             time.sleep(1)
             for _ in range(self.change_runs):
-                self.changes += api_changes(driven)
+                self.changes += api_changes(driven, self.marks)
         if self.zoomed_in and "zoom" in wanted:
             for target in (0.5, 1.0):
                 zoom = zoom_to(driven, wheel, target)
@@ -659,6 +673,8 @@ class Round:
         for c in self.changes:
             print("  change through the API, %-10s on the layer after %8.0f ms, longest frame %6.0f ms"
                   % (c.name, c.after_ms, c.longest_ms))
+            for mark, start, duration in c.marks:
+                print("    +%5.0f %6.1f ms %s" % (start, duration, mark))
         if self.memory_before is not None:
             after = "-" if self.memory_after is None else "%.0f" % self.memory_after
             print("  web RSS before the first pan %.0f MiB, %d s after the last %s MiB"
@@ -689,6 +705,8 @@ def main():
                         help="the phases to run, among %s (targets of the others print as not measured)"
                         % ",".join(PHASES))
     parser.add_argument("--change-runs", type=int, default=1, help="how many times the change phase runs")
+    parser.add_argument("--marks", type=float, default=None,
+                        help="print the page's timings at least that many ms long in each change")
     args = parser.parse_args()
     counts = [int(n) for n in args.rounds.split(",")]
     assert all(n in ROUNDS for n in counts), "rounds are among %s" % sorted(ROUNDS)
@@ -699,7 +717,7 @@ def main():
     rounds = {}
     for n in counts:
         rounds[n] = Round(n, phases)
-        rounds[n].change_runs = args.change_runs
+        rounds[n].change_runs, rounds[n].marks = args.change_runs, args.marks
         rounds[n].run(os.path.abspath(args.app), work)
         rounds[n].print()
     print("load average: %s" % " ".join(open("/proc/loadavg").read().split()[:3]))

@@ -9,6 +9,8 @@ import { currentView } from "./CompactLayer";
 import { layerContext } from "./compactPainter";
 import { viewBox } from "./compactScene";
 import { unionBox, type Box } from "./spatialIndex";
+import type { TesNode, TesRegion } from "../api/types";
+import { changeCap, changedSince, changedSpan, spanSize } from "./listChanges";
 
 const WIDTH = 200;
 const HEIGHT = 150;
@@ -18,6 +20,66 @@ const OFFSET = 5;
 export interface MinimapItem {
   box: Box;
   color: string;
+}
+
+export interface MinimapInputs {
+  regions: readonly TesRegion[];
+  regionBoxes: ReadonlyMap<string, Box>;
+  nodes: readonly TesNode[];
+  boxes: ReadonlyMap<string, Box>;
+  colorOf: (node: TesNode) => string;
+}
+
+/** The minimap's items with what they were made from: the regions' first, then one per node in order. */
+export interface MinimapState extends MinimapInputs {
+  items: readonly MinimapItem[];
+}
+
+export const NO_MINIMAP: MinimapState = {
+  regions: [],
+  regionBoxes: new Map(),
+  nodes: [],
+  boxes: new Map(),
+  colorOf: () => "",
+  items: [],
+};
+
+/**
+ * The items brought up to date: with the same regions and colours, the items of a changed stretch of the
+ * nodes and of cards whose boxes changed are made again, the rest kept.
+ */
+export function followMinimapItems(last: MinimapState, i: MinimapInputs): MinimapState {
+  const { regions, regionBoxes, nodes, boxes, colorOf } = i;
+  if (last.nodes === nodes && last.boxes === boxes && last.regions === regions && last.colorOf === colorOf)
+    if (last.regionBoxes === regionBoxes) return last;
+  const itemOf = (n: TesNode): MinimapItem => ({ box: boxes.get(n.id)!, color: colorOf(n) });
+  const changed = changedSince(last.boxes, boxes);
+  const span = changedSpan(last.nodes, nodes);
+  const whole =
+    !changed ||
+    last.regions !== regions ||
+    last.regionBoxes !== regionBoxes ||
+    last.colorOf !== colorOf ||
+    last.items.length !== last.regions.length + last.nodes.length ||
+    spanSize(span) + changed.size > changeCap(nodes.length);
+  if (whole)
+    return {
+      ...i,
+      items: [
+        ...regions.map((r) => ({ box: regionBoxes.get(r.id)!, color: r.color || "#333333" })),
+        ...nodes.map(itemOf),
+      ],
+    };
+  const r = regions.length;
+  const items = span
+    ? [
+        ...last.items.slice(0, r + span.start),
+        ...nodes.slice(span.start, span.nextEnd).map(itemOf),
+        ...last.items.slice(r + span.lastEnd),
+      ]
+    : [...last.items];
+  if (changed.size > 0) nodes.forEach((n, k) => changed.has(n.id) && (items[r + k] = itemOf(n)));
+  return { ...i, items };
 }
 
 /** The canvas box the minimap shows: the items and the view, centred, with a margin. */

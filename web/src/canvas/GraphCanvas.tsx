@@ -25,9 +25,10 @@ import {
   type MouseEvent,
   type PointerEvent,
 } from "react";
-import { buildScene, type SceneInputs } from "./buildScene";
+import { changeCap, changedSpan, IdIndex, sameDrawnEdge, spanSize } from "./listChanges";
+import { buildScene, followScene, NO_SCENE, type SceneInputs, type SceneMade } from "./buildScene";
 import type { Scene } from "./compactScene";
-import { CanvasMinimap, type MinimapItem } from "./CanvasMinimap";
+import { CanvasMinimap, followMinimapItems, NO_MINIMAP, type MinimapInputs, type MinimapState } from "./CanvasMinimap";
 import { CompactLayer } from "./CompactLayer";
 import { DragLayer } from "./DragLayer";
 import { useSelectionDrag } from "./useSelectionDrag";
@@ -41,6 +42,7 @@ import { edgeWithLiveness, nodeWithLiveness } from "./liveness";
 import type { TesEdge, TesNode, WaypointPoint } from "../api/types";
 import { useLatest } from "../util/useLatest";
 import { useFollowingState } from "../util/useFollowingState";
+import { timed } from "../util/timed";
 import { useCanvasMenus } from "../contextmenu/useCanvasMenus";
 import { nodesInRegion } from "../regions/geometry";
 import { RegionCard } from "../regions/RegionCard";
@@ -143,7 +145,12 @@ export function GraphCanvas(props: GraphCanvasProps) {
 }
 
 /** The positions in `order` of the ids in any of the lists, ascending; ids not there are left out. */
-function inOrder(order: ReadonlyMap<string, number>, ...lists: Iterable<string>[]): number[] {
+const EMPTY_ORDER = IdIndex.of([]);
+const followMinimap = (last: MinimapState, i: MinimapInputs) =>
+  timed("minimapItems", () => followMinimapItems(last, i));
+const followOrder = (last: IdIndex, list: readonly { id: string }[]) => timed("order", () => last.follow(list));
+
+function inOrder(order: IdIndex, ...lists: Iterable<string>[]): number[] {
   const at = new Set<number>();
   for (const list of lists)
     for (const id of list) {
@@ -177,9 +184,57 @@ const unbuilt = (): Built => ({
   edges: [],
 });
 
+/**
+ * The element lists when only the node and edge lists changed, and by a stretch each: the elements of the
+ * changed stretches are made, the rest kept as the canvas holds them. Null when that does not apply.
+ */
+function followChangedLists(built: Built, i: BuildInputs): Built | null {
+  const last = built.inputs;
+  if (!last || built.selectionKey !== i.selectionKey || built.anyHidden !== i.anyHidden) return null;
+  if (!last.every((v, k) => k < 2 || v === i.key[k])) return null;
+  const lastNodes = last[0] as readonly TesNode[];
+  const nodes = i.nodeInputs.nodes;
+  const regionCount = built.nodes.length - lastNodes.length;
+  const span = changedSpan(lastNodes, nodes);
+  if (spanSize(span) > changeCap(nodes.length) || regionCount < 0) return null;
+  let elements = built.nodes;
+  if (span) {
+    const at = regionCount + span.start;
+    const old = built.nodes.slice(at, regionCount + span.lastEnd);
+    if (old.some((e, k) => e.id !== lastNodes[span.start + k].id)) return null;
+    const made = buildNodeElements(
+      { ...i.nodeInputs, nodes: nodes.slice(span.start, span.nextEnd) },
+      new Map(old.map((e) => [e.id, e as CardNode])),
+      false,
+    );
+    elements = [...built.nodes.slice(0, at), ...made, ...built.nodes.slice(regionCount + span.lastEnd)];
+  }
+  let edges = built.edges;
+  if (built.drawnEdges !== i.drawnEdges) {
+    const lastDrawn = built.drawnEdges ?? [];
+    const drawnSpan = changedSpan(lastDrawn, i.drawnEdges, sameDrawnEdge);
+    if (spanSize(drawnSpan) > changeCap(i.drawnEdges.length) || built.edges.length !== lastDrawn.length) return null;
+    if (drawnSpan) {
+      const old = built.edges.slice(drawnSpan.start, drawnSpan.lastEnd);
+      const made = buildEdgeElements(
+        i.drawnEdges.slice(drawnSpan.start, drawnSpan.nextEnd),
+        i.edgeSelection,
+        new Map(old.map((e) => [e.id, e])),
+        false,
+        i.dataOf,
+        i.anyHidden,
+      );
+      edges = [...built.edges.slice(0, drawnSpan.start), ...made, ...built.edges.slice(drawnSpan.lastEnd)];
+    }
+  }
+  return { ...built, inputs: i.key, drawnEdges: i.drawnEdges, nodes: elements, edges };
+}
+
 /** The element lists for the inputs, from the lists the canvas holds now. */
 function followBuilt(built: Built, i: BuildInputs): Built {
   if (built.inputs && built.inputs.every((v, k) => v === i.key[k])) return built;
+  const changed = followChangedLists(built, i);
+  if (changed) return changed;
   const rewrite = built.selectionKey !== i.selectionKey;
   const previous = new Map(built.nodes.map((n) => [n.id, n]));
   // A change that reaches no edge (cards moved, say) keeps the edge list as the canvas holds it.
@@ -205,6 +260,12 @@ function followBuilt(built: Built, i: BuildInputs): Built {
         ),
   };
 }
+
+/** The drawn layer's scene followed from the last one; none while the layer is not shown. */
+const followLayerScene = (last: SceneMade, inputs: SceneInputs | null): SceneMade =>
+  inputs ? timed("scene", () => followScene(last, inputs)) : last.inputs ? NO_SCENE : last;
+
+const timedBuilt = (built: Built, i: BuildInputs) => timed("built", () => followBuilt(built, i));
 
 interface Crossing {
   tier: LodTier;
@@ -338,7 +399,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     dataOf,
     anyHidden,
   };
-  const [built, setBuilt] = useFollowingState(unbuilt, buildInputs, followBuilt);
+  const [built, setBuilt] = useFollowingState(unbuilt, buildInputs, timedBuilt);
 
   const onNodesChange = useCallback(
     (changes: NodeChangeset<CanvasNode>) => {
@@ -746,6 +807,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   const sceneInputs = useMemo<Omit<SceneInputs, "nodes" | "drawn">>(
     () => ({
       boxOf: (n) => live.boxes.get(n.id)!,
+      boxes: live.boxes,
       zOf,
       regionBoxes: live.regionBoxes,
       mode: edgeRoutingMode,
@@ -785,10 +847,11 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       remoteColors,
     ],
   );
-  const scene = useMemo(
-    () => (layerShown ? buildScene({ ...sceneInputs, nodes: sceneNodes, drawn: sceneEdges }) : EMPTY_SCENE),
+  const sceneAll = useMemo(
+    () => (layerShown ? { ...sceneInputs, nodes: sceneNodes, drawn: sceneEdges } : null),
     [layerShown, sceneInputs, sceneNodes, sceneEdges],
   );
+  const scene = useFollowingState(() => NO_SCENE, sceneAll, followLayerScene)[0].scene;
   // Zoomed in on a large map, while the view pans the cards no one works with and the edges are drawn
   // on a layer of their own and their page elements are hidden (the root's moving class), so a pan
   // repaints one bitmap instead of every card; the page elements are back once the view is still.
@@ -832,8 +895,8 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   // among them as far as there is room), and as hidden elements the far ends of shown
   // edges; the rest it never sees, selected or not: the canvas's own lists hold their
   // selection. Both lists are made from the live ids, in the elements' order.
-  const edgeOrder = useMemo(() => new Map(markedEdges.map((e, i) => [e.id, i])), [markedEdges]);
-  const nodeOrder = useMemo(() => new Map(placedNodes.map((n, i) => [n.id, i])), [placedNodes]);
+  const edgeOrder = useFollowingState(() => EMPTY_ORDER, markedEdges, followOrder)[0];
+  const nodeOrder = useFollowingState(() => EMPTY_ORDER, placedNodes, followOrder)[0];
   const regionElements = useMemo(() => placedNodes.filter((n) => n.type !== NODE_TYPE), [placedNodes]);
   const shownEdges = useMemo(() => {
     const at = inOrder(edgeOrder, live.shownEdges);
@@ -886,13 +949,11 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       scene,
     };
   });
-  const minimapItems = useMemo<MinimapItem[]>(
-    () => [
-      ...regions.map((r) => ({ box: live.regionBoxes.get(r.id)!, color: r.color || "#333333" })),
-      ...visibleNodes.map((n) => ({ box: live.boxes.get(n.id)!, color: getNodeColor(n) })),
-    ],
+  const minimapInputs = useMemo(
+    () => ({ regions, regionBoxes: live.regionBoxes, nodes: visibleNodes, boxes: live.boxes, colorOf: getNodeColor }),
     [regions, visibleNodes, live.boxes, live.regionBoxes, getNodeColor],
   );
+  const minimapItems = useFollowingState(() => NO_MINIMAP, minimapInputs, followMinimap)[0].items;
   const { capturedIds, capturedEdgeIds, regionDragOffset } = regionCanvas;
   const context = useMemo<CanvasContextValue>(
     () => ({

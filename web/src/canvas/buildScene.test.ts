@@ -1,11 +1,12 @@
 import { describe, expect, it } from "vitest";
 import type { TesEdge, TesNode } from "../api/types";
 import { makeNode } from "../test/memoryGraphApi";
-import { buildScene, type SceneInputs } from "./buildScene";
+import { noMarks, plainValues } from "../test/sceneFixture";
+import { buildScene, movedPath, type SceneInputs } from "./buildScene";
 import { drawnAsStored } from "./canvasLogic";
-import type { Scene } from "./compactScene";
+import type { Scene, SceneEdge } from "./compactScene";
 import { SpatialIndex, type Box } from "./spatialIndex";
-import { cardBoxes, indexOf } from "./useLiveElements";
+import { cardBoxes, followCardIndex } from "./useLiveElements";
 
 function node(id: string, x: number): TesNode {
   return makeNode(id, { title: `Card ${id}`, dateAdded: "2024-01-01", x });
@@ -26,16 +27,7 @@ function edge(id: string, sourceId: string, targetId: string): TesEdge {
   };
 }
 
-const values: SceneInputs["values"] = {
-  getNodeColor: () => "#545454",
-  getNodeBadge: () => null,
-  getEdgeColor: () => "#ffffff",
-  getEdgeWidth: () => 5,
-  getEdgeStyle: () => "default",
-  getEdgeArrow: () => true,
-  getEdgeLabel: () => null,
-};
-const none = new Set<string>();
+const values = plainValues;
 const paramDefs: SceneInputs["paramDefs"] = [];
 const counts = new Map<string, number>();
 const noColors = new Map<string, string>();
@@ -54,16 +46,7 @@ function inputs(over: Partial<SceneInputs> = {}, boxes: Record<string, Box> = {}
     values,
     paramDefs,
     edgeCounts: counts,
-    capturedIds: none,
-    capturedEdgeIds: none,
-    selectedNodeIds: none,
-    selectedEdgeIds: none,
-    highlightedNodeIds: none,
-    traceNodeIds: none,
-    traceEdgeIds: none,
-    traceSeedId: null,
-    endpointIds: none,
-    flashingNodeId: null,
+    ...noMarks,
     remoteColors: noColors,
     ...over,
   };
@@ -115,6 +98,13 @@ describe("a scene made again", () => {
       {},
       ["a", "b", "c"],
       [],
+    ],
+    [
+      "a card's new edge count remakes that card only",
+      { edgeCounts: new Map([["b", 2]]) },
+      {},
+      ["a", "c"],
+      ["ab", "bc"],
     ],
     ["a captured edge remakes that edge only", { capturedEdgeIds: new Set(["bc"]) }, {}, ["a", "b", "c"], ["ab"]],
     ["a selected edge remakes that edge only", { selectedEdgeIds: new Set(["bc"]) }, {}, ["a", "b", "c"], ["ab"]],
@@ -242,7 +232,11 @@ describe("a one-card change on the compact level", () => {
       const items = (list: readonly TesNode[], boxes: ReadonlyMap<string, Box>) =>
         list.map((n) => ({ id: n.id, box: boxes.get(n.id)!, z: 0 }));
       const lastIndex = new SpatialIndex(items(base, first.boxes));
-      const index = indexOf(lastIndex, items(nodes, next.boxes));
+      const zOf = () => 0;
+      const index = followCardIndex(
+        { nodes: base, boxes: first.boxes, zOf, index: lastIndex },
+        { nodes, boxes: next.boxes, zOf },
+      ).index;
       const fresh = new SpatialIndex(items(nodes, whole.boxes));
       for (const probe of [
         { x: 0, y: 0, width: 3000, height: 3000 },
@@ -261,5 +255,73 @@ describe("a one-card change on the compact level", () => {
     expect(resized).not.toBe(first);
     expect(resized.get("n2")).toEqual({ x: base[2].x, y: base[2].y, width: 210, height: 90 });
     expect(resized.get("n3")).toBe(first.get("n3"));
+  });
+});
+
+describe("edges whose two ends moved by one offset", () => {
+  const numbers = (path: string) => (path.match(/-?(?:\d+\.?\d*|\.\d+)(?:e[-+]?\d+)?/g) ?? []).map(Number);
+  /** The scene edge as numbers, to compare within rounding. */
+  const shape = (e: SceneEdge) => ({
+    path: numbers(e.path),
+    letters: e.path.replace(/[^A-Za-z]/g, ""),
+    arrow: e.arrow,
+    bounds: e.bounds,
+    label: e.label,
+    rest: [e.color, e.width, e.dash, e.opacity, e.glow],
+  });
+  const near = (a: SceneEdge, b: SceneEdge) => {
+    const x = shape(a);
+    const y = shape(b);
+    expect(x.letters).toBe(y.letters);
+    expect(x.rest).toEqual(y.rest);
+    expect(x.path).toHaveLength(y.path.length);
+    x.path.forEach((v, i) => expect(v).toBeCloseTo(y.path[i], 6));
+    for (const [p, q] of [
+      [x.bounds, y.bounds],
+      [x.label.box, y.label.box],
+    ])
+      for (const k of ["x", "y", "width", "height"] as const) expect(p[k]).toBeCloseTo(q[k], 6);
+    expect(x.label.lines).toEqual(y.label.lines);
+    if (x.arrow && y.arrow) for (const k of ["x", "y", "angle"] as const) expect(x.arrow[k]).toBeCloseTo(y.arrow[k], 6);
+    else expect(x.arrow).toEqual(y.arrow);
+  };
+  const at = (dx: number, dy: number, only?: string): Record<string, Box> =>
+    Object.fromEntries(
+      nodes.map((n) => [
+        n.id,
+        {
+          x: n.x + (only && n.id !== only ? 0 : dx),
+          y: n.y + (only && n.id !== only ? 0 : dy),
+          width: 200,
+          height: 80,
+        },
+      ]),
+    );
+
+  it.each<[string, Partial<SceneInputs>, number, number, string | undefined]>([
+    ["a curve moved right and down", {}, 300, 125.5, undefined],
+    ["a curve moved left and up by a fraction", {}, -40.25, -1000, undefined],
+    ["a step path moved", { mode: "orthogonal" }, 120, -60, undefined],
+    ["a curve with one end moved (routed again)", {}, 50, 80, "b"],
+  ])("%s draws as the edge routed afresh at the new place", (_, over, dx, dy, only) => {
+    const noted = drawnAsStored(records.map((r) => ({ ...r, label: "lag" })));
+    // The region frames kept as the canvas keeps them: the edges' inputs stay the same objects.
+    const regionBoxes = new Map<string, Box>();
+    const before = buildScene(inputs({ ...over, regionBoxes, drawn: noted }));
+    const moved = buildScene(inputs({ ...over, regionBoxes, drawn: noted }, at(dx, dy, only)));
+    // Copies of the records are routed from nothing.
+    const fresh = buildScene(
+      inputs({ ...over, drawn: drawnAsStored(copy(records).map((r) => ({ ...r, label: "lag" }))) }, at(dx, dy, only)),
+    );
+    expect(moved.edges).toHaveLength(fresh.edges.length);
+    moved.edges.forEach((e, i) => near(e, fresh.edges[i]));
+    expect(moved.cards.map((c) => c.box)).toEqual(fresh.cards.map((c) => c.box));
+    // A card that only moved keeps its drawing.
+    moved.cards.forEach((c, i) => expect(c.detailBars).toBe(before.cards[i].detailBars));
+  });
+
+  it("moves a path's points and leaves its commands", () => {
+    expect(movedPath("M 0,0 C 10,0 20,5.5 30,5.5", 1, -2)).toBe("M 1,-2 C 11,-2 21,3.5 31,3.5");
+    expect(movedPath("M10 20L30 40Q50 60 70 80Z", -10, 0.5)).toBe("M0 20.5L20 40.5Q40 60.5 60 80.5Z");
   });
 });

@@ -13,6 +13,17 @@ import type { CardRing, Scene, SceneCard, SceneEdge } from "./compactScene";
 import { displayLabel, kindInfo } from "./nodeHelpers";
 import type { NodeParamDef } from "../api/types";
 import { sameBox, unionBox, type Box } from "./spatialIndex";
+import {
+  changeCap,
+  changedKeys,
+  changedSince,
+  changedSpan,
+  edgesTouching,
+  outsideOf,
+  sameDrawnEdge,
+  spanSize,
+  type Span,
+} from "./listChanges";
 
 const TITLE_CHAR = 6.6;
 const DETAIL_CHAR = 5.6;
@@ -21,6 +32,11 @@ export interface SceneInputs {
   nodes: readonly TesNode[];
   /** Each card's box: its last measured size or an estimate. */
   boxOf: (node: TesNode) => Box;
+  /**
+   * The same boxes as a map, when the canvas keeps one (its changes noted, see listChanges): a scene
+   * followed from the last one then makes only the cards and edges whose records or boxes changed.
+   */
+  boxes?: ReadonlyMap<string, Box>;
   zOf: (node: TesNode) => number;
   /** Region frames, for edges redirected to a minimised region. */
   regionBoxes: ReadonlyMap<string, Box>;
@@ -92,13 +108,13 @@ const madeCards = new WeakMap<TesNode, CardMade>();
 
 /** What a card reads of the inputs beside its node and box. */
 function cardKey(inputs: SceneInputs): readonly unknown[] {
-  const { zOf, values, paramDefs, edgeCounts, capturedIds, selectedNodeIds, highlightedNodeIds } = inputs;
+  // Not the edge counts: each card compares its own count, so a change of edges does not remake every card.
+  const { zOf, values, paramDefs, capturedIds, selectedNodeIds, highlightedNodeIds } = inputs;
   const { traceNodeIds, traceSeedId, endpointIds, flashingNodeId, remoteColors } = inputs;
   return [
     zOf,
     values,
     paramDefs,
-    edgeCounts,
     capturedIds,
     selectedNodeIds,
     highlightedNodeIds,
@@ -130,7 +146,8 @@ const edgeGeneration = new Generation();
 function cardOf(node: TesNode, inputs: SceneInputs, made: object): SceneCard {
   const box = inputs.boxOf(node);
   const old = madeCards.get(node);
-  if (old && old.made === made && old.box === box) return old.card;
+  const edgeCount = inputs.edgeCounts.get(node.id) ?? 0;
+  if (old && old.made === made && old.box === box && old.edgeCount === edgeCount) return old.card;
   const tracing = inputs.traceNodeIds.size > 0;
   const rings: CardRing[] = [];
   if (tracing && inputs.traceSeedId === node.id) rings.push({ color: "#ffb000f2", width: 2 });
@@ -147,22 +164,23 @@ function cardOf(node: TesNode, inputs: SceneInputs, made: object): SceneCard {
   const ringKey = rings.length === 0 ? "" : rings.map((r) => `${r.color}/${r.width}`).join(",");
   const stripe = kindInfo(node.kind).layout === "standard" ? inputs.values.getNodeColor(node) : null;
   const badge = inputs.values.getNodeBadge(node)?.label ?? null;
-  const edgeCount = inputs.edgeCounts.get(node.id) ?? 0;
   const captured = inputs.capturedIds.has(node.id);
-  // What the card's drawing reads beside its marks: when only the marks changed, its bars are kept.
+  // What the card's drawing reads beside its marks and its place: when only they changed, its bars are kept.
   const sameLook =
     old !== undefined &&
-    sameBox(old.box, box) &&
+    old.box.width === box.width &&
+    old.box.height === box.height &&
     old.stripe === stripe &&
     old.badge === badge &&
     old.paramDefs === inputs.paramDefs &&
     old.edgeCount === edgeCount &&
     old.captured === captured;
-  if (sameLook && old.z === z && old.selected === selected && old.dimmed === dimmed && old.rings === ringKey)
+  const placed = sameLook && sameBox(old.box, box);
+  if (placed && old.z === z && old.selected === selected && old.dimmed === dimmed && old.rings === ringKey)
     return old.card;
   const layout = kindInfo(node.kind).layout;
   const card: SceneCard = sameLook
-    ? { ...old.card, z, selected, dimmed, rings }
+    ? { ...old.card, box, z, selected, dimmed, rings }
     : {
         id: node.id,
         box,
@@ -232,6 +250,13 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
   const old = madeEdges.get(edge);
   if (old && old.made === made && old.id === d.id && old.sourceBox === sourceBox && old.targetBox === targetBox)
     return old.edge;
+  // Made in this generation from the same record with both ends moved by one offset: the same line, moved.
+  const shift = old && old.made === made && old.id === d.id ? uniformShift(old, sourceBox, targetBox, edge) : null;
+  if (old && shift) {
+    const scene = movedEdge(old.edge, shift.dx, shift.dy);
+    madeEdges.set(edge, { ...old, sourceBox, targetBox, edge: scene });
+    return scene;
+  }
   const { values } = inputs;
   const color = values.getEdgeColor(edge);
   const width = values.getEdgeWidth(edge);
@@ -307,6 +332,43 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
   return scene;
 }
 
+/** The offset both ends of an edge without waypoints moved by, when they moved by one and kept their sizes. */
+function uniformShift(old: EdgeMade, sourceBox: Box, targetBox: Box, edge: TesEdge): { dx: number; dy: number } | null {
+  if (edge.waypoints && edge.waypoints.length > 0) return null;
+  const a = old.sourceBox;
+  const b = old.targetBox;
+  if (a.width !== sourceBox.width || a.height !== sourceBox.height) return null;
+  if (b.width !== targetBox.width || b.height !== targetBox.height) return null;
+  const dx = sourceBox.x - a.x;
+  const dy = sourceBox.y - a.y;
+  if (targetBox.x - b.x !== dx || targetBox.y - b.y !== dy) return null;
+  return { dx, dy };
+}
+
+const NUMBER = /-?(?:\d+\.?\d*|\.\d+)(?:e[-+]?\d+)?/g;
+
+/**
+ * An SVG path of absolute commands whose arguments are all points (M, L, C, Q, Z, as the routing writes
+ * them) moved by an offset: the numbers alternate between x and y.
+ */
+export function movedPath(path: string, dx: number, dy: number): string {
+  let i = 0;
+  return path.replace(NUMBER, (n) => String(Number(n) + (i++ % 2 === 0 ? dx : dy)));
+}
+
+const movedBox = (b: Box, dx: number, dy: number): Box => ({ ...b, x: b.x + dx, y: b.y + dy });
+
+/** A scene edge moved by an offset. */
+export function movedEdge(e: SceneEdge, dx: number, dy: number): SceneEdge {
+  return {
+    ...e,
+    path: movedPath(e.path, dx, dy),
+    arrow: e.arrow && { ...e.arrow, x: e.arrow.x + dx, y: e.arrow.y + dy },
+    bounds: movedBox(e.bounds, dx, dy),
+    label: { ...e.label, box: movedBox(e.label.box, dx, dy) },
+  };
+}
+
 /** The inputs an edge reads beside its record and its ends' boxes. */
 function edgeKey(inputs: SceneInputs): readonly unknown[] {
   const { mode, values, selectedEdgeIds, remoteColors, traceEdgeIds, traceNodeIds, capturedEdgeIds } = inputs;
@@ -330,6 +392,137 @@ const madeEdgeLists = new WeakMap<
   readonly DrawnEdge[],
   { key: readonly unknown[]; boxes: ReadonlyMap<string, Box>; edges: SceneEdge[] }
 >();
+
+/** A scene with what it was made from: the cards in the nodes' order and each drawn edge's scene edge. */
+export interface SceneMade {
+  inputs: SceneInputs | null;
+  cardKey: readonly unknown[];
+  edgeKey: readonly unknown[];
+  byNode: readonly SceneCard[];
+  byDrawn: readonly (SceneEdge | null)[];
+  scene: Scene;
+}
+
+export const NO_SCENE: SceneMade = {
+  inputs: null,
+  cardKey: [],
+  edgeKey: [],
+  byNode: [],
+  byDrawn: [],
+  scene: { cards: [], edges: [] },
+};
+
+const sameKey = (a: readonly unknown[], b: readonly unknown[]) =>
+  a.length === b.length && a.every((v, i) => v === b[i]);
+
+/** The cards in stacking order: lower levels first, and at one level the nodes' order. */
+function stacked(byNode: readonly SceneCard[]): readonly SceneCard[] {
+  const z = byNode[0]?.z;
+  if (byNode.every((c) => c.z === z)) return byNode;
+  // The sort is stable: at one level the nodes' order stays.
+  return [...byNode].sort((a, b) => a.z - b.z);
+}
+
+/** The list, or the last one while it holds the same items. */
+function keptList<T>(last: readonly T[], next: T[]): readonly T[] {
+  return last.length === next.length && last.every((x, i) => x === next[i]) ? last : next;
+}
+
+/** A list with the span's stretch of the last one replaced and the given items made again. */
+function patched<R, T>(
+  last: readonly T[],
+  next: readonly R[],
+  span: Span | null,
+  redo: ReadonlySet<string>,
+  idOf: (r: R) => string,
+  make: (r: R) => T,
+): T[] {
+  const out = span
+    ? [...last.slice(0, span.start), ...next.slice(span.start, span.nextEnd).map(make), ...last.slice(span.lastEnd)]
+    : [...last];
+  if (redo.size > 0)
+    for (let k = 0; k < next.length; k++) {
+      if (span && k === span.start && span.nextEnd > span.start) {
+        k = span.nextEnd - 1;
+        continue;
+      }
+      if (redo.has(idOf(next[k]))) out[k] = make(next[k]);
+    }
+  return out;
+}
+
+/**
+ * The scene brought up to date from the last one: when the inputs beside the lists and the boxes are the
+ * same objects and the boxes' change from the last ones is known, only the cards of changed records, boxes
+ * and edge counts, and the edges of changed records and of moved ends, are made (each still kept by its
+ * record where its inputs are the same); otherwise the scene is made whole, each card and edge kept by
+ * its record as far as it can be.
+ */
+export function followScene(last: SceneMade, inputs: SceneInputs): SceneMade {
+  const prev = last.inputs;
+  if (prev === inputs) return last;
+  const cKey = cardKey(inputs);
+  const eKey = edgeKey(inputs);
+  const made = cardGeneration.of(cKey);
+  const changed = prev?.boxes && inputs.boxes ? changedSince(prev.boxes, inputs.boxes) : null;
+  if (!prev || !changed || !inputs.boxes) {
+    const byNode = inputs.nodes.map((node) => cardOf(node, inputs, made));
+    const boxes = inputs.boxes ?? new Map(byNode.map((c) => [c.id, c.box]));
+    const edgesMade = edgeGeneration.of(eKey);
+    const byDrawn = inputs.drawn.map((d) => edgeOf(d, inputs, boxes, edgesMade));
+    const cards = keptList(last.scene.cards, stacked(byNode) as SceneCard[]);
+    const edges = keptList(
+      last.scene.edges,
+      byDrawn.filter((e): e is SceneEdge => e !== null),
+    );
+    const scene = cards === last.scene.cards && edges === last.scene.edges ? last.scene : { cards, edges };
+    return { inputs, cardKey: cKey, edgeKey: eKey, byNode, byDrawn, scene };
+  }
+  const { nodes, drawn, boxes } = inputs;
+  // Cards: the changed stretch of the nodes, and cards outside it whose boxes or edge counts changed.
+  let byNode = last.byNode;
+  let cards = last.scene.cards;
+  const counted =
+    inputs.edgeCounts === prev.edgeCounts ? new Set<string>() : changedKeys(prev.edgeCounts, inputs.edgeCounts);
+  const nodeSpan = changedSpan(prev.nodes, nodes);
+  const cap = changeCap(nodes.length);
+  if (!sameKey(cKey, last.cardKey) || spanSize(nodeSpan) + changed.size + counted.size > cap) {
+    byNode = nodes.map((node) => cardOf(node, inputs, made));
+  } else if (nodeSpan || changed.size > 0 || counted.size > 0) {
+    const redo = outsideOf(new Set([...changed, ...counted]), nodes, nodeSpan, (n) => n.id);
+    byNode = patched(
+      last.byNode,
+      nodes,
+      nodeSpan,
+      redo,
+      (n) => n.id,
+      (n) => cardOf(n, inputs, made),
+    );
+  }
+  if (byNode !== last.byNode) cards = keptList(last.scene.cards, stacked(byNode) as SceneCard[]);
+  // Edges: the changed stretch of the drawn list, and edges outside it whose ends' boxes changed.
+  const edgesMade = edgeGeneration.of(eKey);
+  let byDrawn = last.byDrawn;
+  const drawnSpan = changedSpan(prev.drawn, drawn, sameDrawnEdge);
+  const edgeOfDrawn = (d: DrawnEdge) => edgeOf(d, inputs, boxes, edgesMade);
+  if (!sameKey(eKey, last.edgeKey) || spanSize(drawnSpan) > changeCap(drawn.length)) {
+    byDrawn = drawn.map(edgeOfDrawn);
+  } else if (drawnSpan || changed.size > 0) {
+    const touched = new Set<string>();
+    const dangling = last.byDrawn.length - last.scene.edges.length;
+    for (const k of edgesTouching(drawn, changed, prev.boxes ?? boxes, dangling)) touched.add(drawn[k].id);
+    byDrawn = patched(last.byDrawn, drawn, drawnSpan, touched, (d) => d.id, edgeOfDrawn);
+  }
+  const edges =
+    byDrawn === last.byDrawn
+      ? last.scene.edges
+      : keptList(
+          last.scene.edges,
+          byDrawn.filter((e): e is SceneEdge => e !== null),
+        );
+  const scene = cards === last.scene.cards && edges === last.scene.edges ? last.scene : { cards, edges };
+  return { inputs, cardKey: cKey, edgeKey: eKey, byNode, byDrawn, scene };
+}
 
 export function buildScene(inputs: SceneInputs): Scene {
   const order = inputs.nodes.map((node, i) => ({ node, i, z: inputs.zOf(node) }));

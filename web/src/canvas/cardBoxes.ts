@@ -4,7 +4,7 @@
 
 import type { TesNode } from "../api/types";
 import { kindInfo, drawnSize } from "./nodeHelpers";
-import { unionBox, type Box } from "./spatialIndex";
+import { sameBox, unionBox, type Box } from "./spatialIndex";
 
 export type Side = "top" | "bottom" | "left" | "right";
 export const SIDES: readonly Side[] = ["top", "bottom", "left", "right"];
@@ -127,4 +127,25 @@ export function curveBounds(s: End, t: End, waypoints: readonly { x: number; y: 
   const points = [s, t, controlPoint(s, t), controlPoint(t, s), ...waypoints];
   const b = unionBox(points.map((p) => ({ x: p.x, y: p.y, width: 0, height: 0 })))!;
   return { x: b.x - CURVE_PAD, y: b.y - CURVE_PAD, width: b.width + 2 * CURVE_PAD, height: b.height + 2 * CURVE_PAD };
+}
+
+/**
+ * Each edge record's curve bounds, kept by its record while its ends' boxes stay the same: the one
+ * cache of the live elements' edge index and the drawn layer's scene.
+ */
+const bounds = new WeakMap<object, { a: Box; b: Box; bounds: Box }>();
+export function edgeCurveBounds(
+  edge: {
+    sourceHandle: string | null;
+    targetHandle: string | null;
+    waypoints?: readonly { x: number; y: number }[] | null;
+  },
+  a: Box,
+  b: Box,
+): Box {
+  const old = bounds.get(edge);
+  if (old && (old.a === a || sameBox(old.a, a)) && (old.b === b || sameBox(old.b, b))) return old.bounds;
+  const made = curveBounds(handlePoint(a, edge.sourceHandle), handlePoint(b, edge.targetHandle), edge.waypoints ?? []);
+  bounds.set(edge, { a, b, bounds: made });
+  return made;
 }

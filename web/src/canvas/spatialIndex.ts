@@ -47,56 +47,133 @@ export function containsPoint(b: Box, p: { x: number; y: number }): boolean {
 const cellOf = (v: number) => Math.floor(v / CELL);
 const key = (cx: number, cy: number) => cx * 1_000_003 + cy;
 
-export class SpatialIndex<T extends IndexedItem = IndexedItem> {
-  private readonly cells = new Map<number, number[]>();
-  /** Items too large for the grid are tested one by one. */
-  private readonly large: number[] = [];
+/** An item with its place in the index's order: at one stacking level the higher order lies above. */
+interface Entry<T> {
+  item: T;
+  order: number;
+}
 
-  constructor(readonly items: readonly T[]) {
-    items.forEach((item, i) => {
-      const { x, y, width, height } = item.box;
-      const x0 = cellOf(x);
-      const x1 = cellOf(x + width);
-      const y0 = cellOf(y);
-      const y1 = cellOf(y + height);
-      if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
-        this.large.push(i);
-        return;
-      }
-      for (let cx = x0; cx <= x1; cx++)
-        for (let cy = y0; cy <= y1; cy++) {
-          const k = key(cx, cy);
-          const list = this.cells.get(k);
-          if (list) list.push(i);
-          else this.cells.set(k, [i]);
-        }
-    });
+/** The keys of the cells a box reaches, or null when it reaches too many for the grid. */
+function cellsOf(box: Box): number[] | null {
+  const x0 = cellOf(box.x);
+  const x1 = cellOf(box.x + box.width);
+  const y0 = cellOf(box.y);
+  const y1 = cellOf(box.y + box.height);
+  if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) return null;
+  const out: number[] = [];
+  for (let cx = x0; cx <= x1; cx++) for (let cy = y0; cy <= y1; cy++) out.push(key(cx, cy));
+  return out;
+}
+
+const byOrder = <T>(a: Entry<T>, b: Entry<T>) => a.order - b.order;
+
+export class SpatialIndex<T extends IndexedItem = IndexedItem> {
+  private cells = new Map<number, Entry<T>[]>();
+  /** Items too large for the grid are tested one by one. */
+  private large: Entry<T>[] = [];
+  private list: readonly T[] | null;
+
+  /** The items in their order: at one stacking level a later item lies above an earlier one. */
+  constructor(items: readonly T[]) {
+    this.list = items;
+    items.forEach((item, order) => this.put({ item, order }));
   }
 
-  /** The indices of the items whose cells the box reaches, each once, in item order. */
-  private candidates(box: Box): number[] {
+  private put(entry: Entry<T>, copied?: Set<number>) {
+    const { x, y, width, height } = entry.item.box;
+    const x0 = cellOf(x);
+    const x1 = cellOf(x + width);
+    const y0 = cellOf(y);
+    const y1 = cellOf(y + height);
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+      this.large.push(entry);
+      return;
+    }
+    for (let cx = x0; cx <= x1; cx++)
+      for (let cy = y0; cy <= y1; cy++) {
+        const k = key(cx, cy);
+        let list = this.cells.get(k);
+        if (!list) this.cells.set(k, (list = []));
+        else if (copied && !copied.has(k)) this.cells.set(k, (list = [...list]));
+        copied?.add(k);
+        list.push(entry);
+      }
+  }
+
+  /** The items in their order. */
+  get items(): readonly T[] {
+    if (!this.list) {
+      const seen = new Set<Entry<T>>(this.large);
+      for (const list of this.cells.values()) for (const e of list) seen.add(e);
+      this.list = [...seen].sort(byOrder).map((e) => e.item);
+    }
+    return this.list;
+  }
+
+  /** The entry of the item with this id and box, if the index holds it. */
+  private entry(id: string, box: Box): Entry<T> | undefined {
+    const keys = cellsOf(box);
+    const list = keys ? this.cells.get(keys[0]) : this.large;
+    return list?.find((e) => e.item.id === id);
+  }
+
+  /** The order of the item with this id and box; undefined when the index does not hold it. */
+  orderOf(id: string, box: Box): number | undefined {
+    return this.entry(id, box)?.order;
+  }
+
+  /**
+   * A copy without the `removed` items (each given with the box it is indexed under) and with the `added` ones
+   * at their orders; the cells neither reaches are shared with this index.
+   */
+  patched(removed: readonly { id: string; box: Box }[], added: readonly Entry<T>[]): SpatialIndex<T> {
+    const next = new SpatialIndex<T>([]);
+    next.cells = new Map(this.cells);
+    next.large = this.large;
+    next.list = null;
+    const copied = new Set<number>();
+    for (const { id, box } of removed) {
+      const keys = cellsOf(box);
+      if (!keys) {
+        next.large = next.large.filter((e) => e.item.id !== id);
+        continue;
+      }
+      for (const k of keys) {
+        const list = next.cells.get(k);
+        if (!list) continue;
+        const kept = list.filter((e) => e.item.id !== id);
+        if (kept.length === 0) next.cells.delete(k);
+        else next.cells.set(k, kept);
+        copied.add(k);
+      }
+    }
+    if (next.large === this.large && added.some((e) => !cellsOf(e.item.box))) next.large = [...this.large];
+    for (const e of added) next.put(e, copied);
+    return next;
+  }
+
+  /** The entries whose cells the box reaches, each once, in order. */
+  private candidates(box: Box): Entry<T>[] {
     const x0 = cellOf(box.x);
     const x1 = cellOf(box.x + box.width);
     const y0 = cellOf(box.y);
     const y1 = cellOf(box.y + box.height);
-    const seen = new Set<number>(this.large);
+    const seen = new Set<Entry<T>>(this.large);
     for (let cx = x0; cx <= x1; cx++)
-      for (let cy = y0; cy <= y1; cy++) for (const i of this.cells.get(key(cx, cy)) ?? []) seen.add(i);
-    return [...seen].sort((a, b) => a - b);
+      for (let cy = y0; cy <= y1; cy++) for (const e of this.cells.get(key(cx, cy)) ?? []) seen.add(e);
+    return [...seen].sort(byOrder);
   }
 
   /** The items under the point, topmost first. */
   at(p: { x: number; y: number }): T[] {
-    const hits = this.candidates({ x: p.x, y: p.y, width: 0, height: 0 }).filter((i) =>
-      containsPoint(this.items[i].box, p),
-    );
-    return hits.sort((a, b) => this.items[b].z - this.items[a].z || b - a).map((i) => this.items[i]);
+    const hits = this.candidates({ x: p.x, y: p.y, width: 0, height: 0 }).filter((e) => containsPoint(e.item.box, p));
+    return hits.sort((a, b) => b.item.z - a.item.z || b.order - a.order).map((e) => e.item);
   }
 
-  /** The items the rectangle touches, in item order. */
+  /** The items the rectangle touches, in order. */
   touching(rect: Box): T[] {
     return this.candidates(rect)
-      .filter((i) => touches(this.items[i].box, rect))
-      .map((i) => this.items[i]);
+      .filter((e) => touches(e.item.box, rect))
+      .map((e) => e.item);
   }
 }

@@ -6,7 +6,7 @@ import { useReactFlowStoreApi } from "@xyflow/react";
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import type { TesNode, TesRegion } from "../api/types";
 import { REGION_HEADER } from "../regions/geometry";
-import { curveBounds, estimateCardSize, handlePoint } from "./cardBoxes";
+import { edgeCurveBounds, estimateCardSize } from "./cardBoxes";
 import { countItems, paramRows } from "./cardContent";
 import type { DrawnEdge, LodTier } from "./canvasLogic";
 import { lodTierOf } from "./canvasLogic";
@@ -14,9 +14,23 @@ import { currentView } from "./CompactLayer";
 import type { NodeParamDef } from "../api/types";
 import { FIRST_BUDGET, keepArea, mountArea, nextBudget, stepMounted } from "./liveElements";
 import { sameBox, SpatialIndex, type Box, type IndexedItem } from "./spatialIndex";
+import {
+  changeCap,
+  changedKeys,
+  changedSince,
+  changedSpan,
+  edgesTouching,
+  LayeredMap,
+  noteStep,
+  outsideOf,
+  sameDrawnEdge,
+  spanSize,
+  type Span,
+} from "./listChanges";
 import { useFollowingState } from "../util/useFollowingState";
 import { sameMembers } from "../store/itemSets";
 import { viewBox } from "./compactScene";
+import { timed } from "../util/timed";
 import { SETTLE_MS } from "./useFarClass";
 
 export type Size = { width: number; height: number };
@@ -103,18 +117,6 @@ function estimateOf(node: TesNode, open: boolean, defs: readonly NodeParamDef[],
   return size;
 }
 
-/** Each edge's bounds, kept by its record (the drawn list is made anew) while its ends' boxes stay the same. */
-const bounds = new WeakMap<DrawnEdge["edge"], { a: Box; b: Box; bounds: Box }>();
-function boundsOf(d: DrawnEdge, a: Box, b: Box): Box {
-  const old = bounds.get(d.edge);
-  if (old && sameBox(old.a, a) && sameBox(old.b, b)) return old.bounds;
-  const s = handlePoint(a, d.edge.sourceHandle);
-  const t = handlePoint(b, d.edge.targetHandle);
-  const made = curveBounds(s, t, d.edge.waypoints ?? []);
-  bounds.set(d.edge, { a, b, bounds: made });
-  return made;
-}
-
 /**
  * Each card's box by id, from its last measured size or `estimate`: the box of the last map where
  * the card's place and size are the same, and the last map itself when no card's box changed.
@@ -126,14 +128,26 @@ export function cardBoxes(
   sizes: ReadonlyMap<string, Size>,
 ): ReadonlyMap<string, Box> {
   const map = new Map<string, Box>();
+  const changed = new Set<string>();
   for (const node of nodes) {
-    const size = sizes.get(node.id) ?? estimate(node);
     const old = last.get(node.id);
-    if (old && old.x === node.x && old.y === node.y && old.width === size.width && old.height === size.height)
-      map.set(node.id, old);
-    else map.set(node.id, { x: node.x, y: node.y, width: size.width, height: size.height });
+    const box = boxOf(node, sizes.get(node.id) ?? estimate(node), old);
+    if (box !== old) changed.add(node.id);
+    map.set(node.id, box);
   }
-  return sameEntries(last, map) ? last : map;
+  if (sameEntries(last, map)) return last;
+  // What follows the boxes makes again only the changed ones, when they are few.
+  if (changed.size + Math.max(0, last.size - nodes.length) <= changeCap(nodes.length)) {
+    for (const id of last.keys()) if (!map.has(id)) changed.add(id);
+    if (changed.size <= changeCap(nodes.length)) noteStep(map, last, changed);
+  }
+  return map;
+}
+
+/** The card's box, the old one while its place and size are the same. */
+function boxOf(node: TesNode, size: Size, old: Box | undefined): Box {
+  if (old && old.x === node.x && old.y === node.y && old.width === size.width && old.height === size.height) return old;
+  return { x: node.x, y: node.y, width: size.width, height: size.height };
 }
 
 /** Whether two maps hold the same values (by identity) under the same ids in the same order. */
@@ -148,35 +162,263 @@ export function sameEntries<V>(a: ReadonlyMap<string, V>, b: ReadonlyMap<string,
   return true;
 }
 
-/** The index over the items: the last one while it holds the same ids, boxes and levels in order. */
-export function indexOf(last: SpatialIndex, items: readonly IndexedItem[]): SpatialIndex {
-  if (last.items.length === items.length) {
-    let same = true;
-    for (let i = 0; i < items.length && same; i++) {
-      const a = items[i];
-      const b = last.items[i];
-      same = a.id === b.id && a.box === b.box && a.z === b.z;
-    }
-    if (same) return last;
-  }
-  return new SpatialIndex(items);
-}
-
-const noBoxes = (): ReadonlyMap<string, Box> => new Map();
-const noIndex = () => new SpatialIndex([]);
-
-interface BoxInputs {
+export interface BoxInputs {
   nodes: readonly TesNode[];
   sizes: ReadonlyMap<string, Size>;
-  estimate: (node: TesNode) => Size;
+  expandedAtRest: (node: TesNode) => boolean;
+  paramDefs: readonly NodeParamDef[];
+  edgeCounts: ReadonlyMap<string, number>;
 }
 
-function followBoxes(last: ReadonlyMap<string, Box>, { nodes, sizes, estimate }: BoxInputs): ReadonlyMap<string, Box> {
-  return cardBoxes(nodes, last, estimate, sizes);
+/** The cards' boxes with the inputs they were made from. */
+export interface BoxState extends BoxInputs {
+  boxes: ReadonlyMap<string, Box>;
 }
 
-function sameMap<V>(last: ReadonlyMap<string, V>, next: ReadonlyMap<string, V>): ReadonlyMap<string, V> {
-  return sameEntries(last, next) ? last : next;
+export const NO_BOXES: BoxState = {
+  nodes: [],
+  sizes: new Map(),
+  expandedAtRest: () => false,
+  paramDefs: [],
+  edgeCounts: new Map(),
+  boxes: new Map(),
+};
+
+/**
+ * The boxes brought up to date: a change of a few records (and of a few measured sizes and edge counts)
+ * makes those boxes alone, in a copy of the last map; the change is noted, so what follows the boxes
+ * can ask which ones changed.
+ */
+export function followBoxes(last: BoxState, i: BoxInputs): BoxState {
+  const { nodes, sizes, expandedAtRest, paramDefs, edgeCounts } = i;
+  if (
+    last.nodes === nodes &&
+    last.sizes === sizes &&
+    last.expandedAtRest === expandedAtRest &&
+    last.paramDefs === paramDefs &&
+    last.edgeCounts === edgeCounts
+  )
+    return last;
+  const estimate = (node: TesNode) => estimateOf(node, expandedAtRest(node), paramDefs, edgeCounts.get(node.id) ?? 0);
+  const whole = (): BoxState => ({ ...i, boxes: cardBoxes(nodes, last.boxes, estimate, sizes) });
+  if (last.nodes.length === 0 || last.expandedAtRest !== expandedAtRest || last.paramDefs !== paramDefs) return whole();
+  const span = changedSpan(last.nodes, nodes);
+  const cap = changeCap(nodes.length);
+  if (spanSize(span) > cap) return whole();
+  // The records to make boxes for: the changed stretch's, then those whose sizes or edge counts changed.
+  const records = new Map<string, TesNode | null>();
+  if (span) {
+    for (let k = span.start; k < span.lastEnd; k++) records.set(last.nodes[k].id, null);
+    for (let k = span.start; k < span.nextEnd; k++) records.set(nodes[k].id, nodes[k]);
+  }
+  const others = changedKeys(last.edgeCounts, edgeCounts, changedKeys(last.sizes, sizes));
+  for (const id of records.keys()) others.delete(id);
+  if (records.size + others.size > cap) return whole();
+  if (others.size > 0) for (const n of nodes) if (others.has(n.id)) records.set(n.id, n);
+  const changes = new Map<string, Box | undefined>();
+  for (const [id, node] of records) {
+    const old = last.boxes.get(id);
+    const box = node ? boxOf(node, sizes.get(id) ?? estimate(node), old) : undefined;
+    if (box !== old) changes.set(id, box);
+  }
+  const changed = new Set(changes.keys());
+  const made = changes.size > 0 ? LayeredMap.changed(last.boxes, changes) : last.boxes;
+  noteStep(made, last.boxes, changed);
+  return { ...i, boxes: made };
+}
+
+export interface CardIndexInputs {
+  nodes: readonly TesNode[];
+  boxes: ReadonlyMap<string, Box>;
+  zOf: (node: TesNode) => number;
+}
+
+export interface CardIndexState extends CardIndexInputs {
+  index: SpatialIndex;
+}
+
+export const NO_CARD_INDEX: CardIndexState = { nodes: [], boxes: new Map(), zOf: () => 0, index: new SpatialIndex([]) };
+
+/** Fresh orders for `count` items between two orders (either end open), or null when there is no room. */
+function ordersBetween(lo: number | undefined, hi: number | undefined, count: number): number[] | null {
+  const out: number[] = [];
+  for (let j = 0; j < count; j++) {
+    const o =
+      lo !== undefined && hi !== undefined
+        ? lo + ((hi - lo) * (j + 1)) / (count + 1)
+        : lo !== undefined
+          ? lo + j + 1
+          : (hi ?? count) - (count - j);
+    if ((j > 0 && o <= out[j - 1]) || (lo !== undefined && o <= lo) || (hi !== undefined && o >= hi)) return null;
+    out.push(o);
+  }
+  return out;
+}
+
+/**
+ * An index over items of a list, patched for a changed stretch of the list and for items outside it
+ * whose boxes changed: the stretch's items leave and come back at fresh orders between their
+ * neighbours', the others keep theirs. Null when the orders leave no room (the index is made whole).
+ */
+function patchIndex<R>(
+  index: SpatialIndex,
+  last: readonly R[],
+  next: readonly R[],
+  span: Span | null,
+  outside: readonly R[],
+  item: (r: R) => IndexedItem | null,
+  lastEntry: (r: R) => { id: string; box: Box } | null,
+): SpatialIndex | null {
+  const removed: { id: string; box: Box }[] = [];
+  const added: { item: IndexedItem; order: number }[] = [];
+  if (span) {
+    const orderAt = (k: number, step: number) => {
+      for (; k >= 0 && k < last.length; k += step) {
+        const e = lastEntry(last[k]);
+        const o = e ? index.orderOf(e.id, e.box) : undefined;
+        if (o !== undefined) return o;
+      }
+      return undefined;
+    };
+    const items = next.slice(span.start, span.nextEnd).map(item);
+    const orders = ordersBetween(orderAt(span.start - 1, -1), orderAt(span.lastEnd, 1), items.length);
+    if (!orders) return null;
+    for (let k = span.start; k < span.lastEnd; k++) {
+      const e = lastEntry(last[k]);
+      if (e) removed.push(e);
+    }
+    items.forEach((it, j) => it && added.push({ item: it, order: orders[j] }));
+  }
+  for (const r of outside) {
+    const e = lastEntry(r);
+    const it = item(r);
+    const order = e ? index.orderOf(e.id, e.box) : undefined;
+    if (e) removed.push(e);
+    if (it && order !== undefined) added.push({ item: it, order });
+    else if (it) return null;
+  }
+  return index.patched(removed, added);
+}
+
+/** Whether a span replaces each item by one that `same` matches, in place. */
+function sameItemsIn<R>(span: Span, last: readonly R[], next: readonly R[], same: (a: R, b: R) => boolean): boolean {
+  if (span.lastEnd !== span.nextEnd) return false;
+  for (let k = span.start; k < span.nextEnd; k++) if (!same(last[k], next[k])) return false;
+  return true;
+}
+
+/** The records outside the span of the next list that `touched` picks. */
+function outsideSpan<R>(list: readonly R[], span: Span | null, touched: (r: R) => boolean): R[] {
+  const out: R[] = [];
+  for (let k = 0; k < list.length; k++) {
+    if (span && k === span.start && span.nextEnd > span.start) {
+      k = span.nextEnd - 1;
+      continue;
+    }
+    if (touched(list[k])) out.push(list[k]);
+  }
+  return out;
+}
+
+/** The cards' index brought up to date: a few changed records or boxes are taken out and put in again. */
+export function followCardIndex(last: CardIndexState, i: CardIndexInputs): CardIndexState {
+  const { nodes, boxes, zOf } = i;
+  if (last.nodes === nodes && last.boxes === boxes && last.zOf === zOf) return last;
+  const item = (n: TesNode) => ({ id: n.id, box: boxes.get(n.id)!, z: zOf(n) });
+  const whole = (): CardIndexState => ({ ...i, index: new SpatialIndex(nodes.map(item)) });
+  const changed = changedSince(last.boxes, boxes);
+  if (last.nodes.length === 0 || last.zOf !== zOf || !changed) return whole();
+  let span = changedSpan(last.nodes, nodes);
+  if (spanSize(span) + changed.size > changeCap(nodes.length)) return whole();
+  // Records changed in place that keep their boxes and levels (a recolour) leave the index as it is.
+  if (span && sameItemsIn(span, last.nodes, nodes, (a, b) => a.id === b.id && !changed.has(b.id) && zOf(a) === zOf(b)))
+    span = null;
+  if (!span && changed.size === 0) return { ...i, index: last.index };
+  const rest = outsideOf(changed, nodes, span, (n) => n.id);
+  const outside = rest.size === 0 ? [] : outsideSpan(nodes, span, (n) => rest.has(n.id));
+  const lastEntry = (n: TesNode) => {
+    const box = last.boxes.get(n.id);
+    return box ? { id: n.id, box } : null;
+  };
+  const index = patchIndex(last.index, last.nodes, nodes, span, outside, item, lastEntry);
+  return index ? { ...i, index } : whole();
+}
+
+export interface EdgeInputs {
+  drawn: readonly DrawnEdge[];
+  boxes: ReadonlyMap<string, Box>;
+  regionBoxes: ReadonlyMap<string, Box>;
+}
+
+/** The drawn edges' bounds by id (edges with an end not drawn left out) and their index. */
+export interface EdgeState extends EdgeInputs {
+  bounds: ReadonlyMap<string, Box>;
+  index: SpatialIndex;
+}
+
+export const NO_EDGES: EdgeState = {
+  drawn: [],
+  boxes: new Map(),
+  regionBoxes: new Map(),
+  bounds: new Map(),
+  index: new SpatialIndex([]),
+};
+
+/**
+ * The edges' bounds and index brought up to date: the edges of a changed stretch of the drawn list and
+ * those whose ends' boxes changed are made again, the rest are kept.
+ */
+export function followEdges(last: EdgeState, i: EdgeInputs): EdgeState {
+  const { drawn, boxes, regionBoxes } = i;
+  if (last.drawn === drawn && last.boxes === boxes && last.regionBoxes === regionBoxes) return last;
+  const endOf = (id: string) => boxes.get(id) ?? regionBoxes.get(id);
+  const boundOf = (d: DrawnEdge) => {
+    const a = endOf(d.source);
+    const b = endOf(d.target);
+    return a && b ? edgeCurveBounds(d.edge, a, b) : null;
+  };
+  const whole = (): EdgeState => {
+    const bounds = new Map<string, Box>();
+    for (const d of drawn) {
+      const box = boundOf(d);
+      if (box) bounds.set(d.id, box);
+    }
+    const kept = sameEntries(last.bounds, bounds) ? last.bounds : bounds;
+    const index =
+      kept === last.bounds ? last.index : new SpatialIndex([...kept].map(([id, box]) => ({ id, box, z: 0 })));
+    return { ...i, bounds: kept, index };
+  };
+  const changed = changedSince(last.boxes, boxes);
+  if (last.drawn.length === 0 || last.regionBoxes !== regionBoxes || !changed) return whole();
+  let span = changedSpan(last.drawn, drawn, sameDrawnEdge);
+  if (spanSize(span) > changeCap(drawn.length)) return whole();
+  // Records changed in place whose bounds stay (a recolour) leave the bounds and the index as they are.
+  const sameBounds = (a: DrawnEdge, b: DrawnEdge) => {
+    const old = last.bounds.get(a.id);
+    const box = boundOf(b);
+    return a.id === b.id && (old === box || (!!old && !!box && sameBox(old, box)));
+  };
+  if (span && sameItemsIn(span, last.drawn, drawn, sameBounds)) span = null;
+  const inSpan = (k: number) => !!span && k >= span.start && k < span.nextEnd;
+  const outside = edgesTouching(drawn, changed, last.boxes, last.drawn.length - last.bounds.size)
+    .filter((k) => !inSpan(k))
+    .map((k) => drawn[k]);
+  if (!span && outside.length === 0) return { ...i, bounds: last.bounds, index: last.index };
+  const made = (d: DrawnEdge) => {
+    const box = boundOf(d);
+    return box ? { id: d.id, box, z: 0 } : null;
+  };
+  const lastEntry = (d: DrawnEdge) => {
+    const box = last.bounds.get(d.id);
+    return box ? { id: d.id, box } : null;
+  };
+  const index = patchIndex(last.index, last.drawn, drawn, span, outside, made, lastEntry);
+  if (!index) return whole();
+  const changes = new Map<string, Box | undefined>();
+  if (span) for (let k = span.start; k < span.lastEnd; k++) changes.set(last.drawn[k].id, undefined);
+  for (const d of span ? [...drawn.slice(span.start, span.nextEnd), ...outside] : outside)
+    changes.set(d.id, boundOf(d) ?? undefined);
+  return { ...i, bounds: LayeredMap.changed(last.bounds, changes), index };
 }
 
 function sameList<T>(last: readonly T[], next: readonly T[]): readonly T[] {
@@ -249,6 +491,10 @@ function stayingIds(
       );
 }
 
+const timedBoxes = (last: BoxState, i: BoxInputs) => timed("boxes", () => followBoxes(last, i));
+const timedCardIndex = (last: CardIndexState, i: CardIndexInputs) => timed("cardIndex", () => followCardIndex(last, i));
+const timedEdges = (last: EdgeState, i: EdgeInputs) => timed("edges", () => followEdges(last, i));
+
 export function useLiveElements(inputs: LiveInputs): Live {
   const { viewportStore } = useReactFlowStoreApi();
   const { viewReady = true, holdWhileMoving } = inputs;
@@ -293,11 +539,11 @@ export function useLiveElements(inputs: LiveInputs): Live {
   }, [viewportStore, viewReady, holdWhileMoving]);
 
   const { nodes, sizes, expandedAtRest, paramDefs, edgeCounts } = inputs;
-  const boxInputs = useMemo(() => {
-    const estimate = (node: TesNode) => estimateOf(node, expandedAtRest(node), paramDefs, edgeCounts.get(node.id) ?? 0);
-    return { nodes, sizes, estimate };
-  }, [nodes, sizes, expandedAtRest, paramDefs, edgeCounts]);
-  const [boxes] = useFollowingState(noBoxes, boxInputs, followBoxes);
+  const boxInputs = useMemo(
+    () => ({ nodes, sizes, expandedAtRest, paramDefs, edgeCounts }),
+    [nodes, sizes, expandedAtRest, paramDefs, edgeCounts],
+  );
+  const { boxes } = useFollowingState(() => NO_BOXES, boxInputs, timedBoxes)[0];
 
   const { regions, minimizedRegionIds, zOf, drawn } = inputs;
   const regionBoxes = useMemo(
@@ -310,26 +556,10 @@ export function useLiveElements(inputs: LiveInputs): Live {
       ),
     [regions, minimizedRegionIds],
   );
-  const cardItems = useMemo(
-    () => nodes.map((n) => ({ id: n.id, box: boxes.get(n.id)!, z: zOf(n) })),
-    [nodes, boxes, zOf],
-  );
-  const [cardIndex] = useFollowingState(noIndex, cardItems, indexOf);
-  const freshBounds = useMemo(() => {
-    const map = new Map<string, Box>();
-    for (const d of drawn) {
-      const a = boxes.get(d.source) ?? regionBoxes.get(d.source);
-      const b = boxes.get(d.target) ?? regionBoxes.get(d.target);
-      if (!a || !b) continue;
-      map.set(d.id, boundsOf(d, a, b));
-    }
-    return map;
-  }, [drawn, boxes, regionBoxes]);
-  const [edgeBounds] = useFollowingState(noBoxes, freshBounds, sameMap);
-  const edgeIndex = useMemo(
-    () => new SpatialIndex([...edgeBounds].map(([id, box]) => ({ id, box, z: 0 }))),
-    [edgeBounds],
-  );
+  const cardInputs = useMemo(() => ({ nodes, boxes, zOf }), [nodes, boxes, zOf]);
+  const cardIndex = useFollowingState(() => NO_CARD_INDEX, cardInputs, timedCardIndex)[0].index;
+  const edgeInputs = useMemo(() => ({ drawn, boxes, regionBoxes }), [drawn, boxes, regionBoxes]);
+  const { bounds: edgeBounds, index: edgeIndex } = useFollowingState(() => NO_EDGES, edgeInputs, timedEdges)[0];
 
   // Wanted: zoomed in, what the area holds; always, the selection as far as there is room.
   const { selectedCards, selectedEdges } = inputs;

@@ -105,6 +105,7 @@ export function followWork(drawn: FollowedWork, state: FlagState): FollowedWork 
 
 /** Ids no longer among the nodes and regions leave every set; a deleted region's sets go. */
 export function pruneWork(work: RegionWork, items: Items): RegionWork {
+  if (work.members.size === 0 && work.hidden.size === 0) return work;
   const live = new Set([...items.nodes.map((n) => n.id), ...items.regions.map((r) => r.id)]);
   let changed = false;
   const prune = (map: ReadonlyMap<string, ReadonlySet<string>>) => {
@@ -151,6 +152,7 @@ export function capturedEdgeIds(
 ): Set<string> {
   const sets = [...work.members].filter(([id]) => locked.has(id)).map(([, set]) => set);
   const out = new Set<string>();
+  if (sets.length === 0) return out;
   for (const e of edges) if (sets.some((s) => s.has(e.sourceId) && s.has(e.targetId))) out.add(e.id);
   return out;
 }

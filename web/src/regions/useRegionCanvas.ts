@@ -84,8 +84,13 @@ export function useRegionCanvas(inputs: RegionCanvasInputs) {
   const [followed, update, kept] = useFollowingState(() => NO_FOLLOWED, records, followWork);
   const { work } = followed;
 
-  const nesting = useMemo(() => regionNesting(nodes, regions), [nodes, regions]);
-  const captured = useMemo(() => capturedIds(nesting, locked, minimized), [nesting, locked, minimized]);
+  // The nesting reaches every card: it is made only while a locked region is open.
+  const capturing = useMemo(() => [...locked].some((id) => !minimized.has(id)), [locked, minimized]);
+  const nesting = useMemo(() => (capturing ? regionNesting(nodes, regions) : null), [capturing, nodes, regions]);
+  const captured = useMemo(
+    () => (nesting ? capturedIds(nesting, locked, minimized) : NONE),
+    [nesting, locked, minimized],
+  );
   const capturedEdges = useMemo(() => capturedEdgeIds(edges, work, locked), [edges, work, locked]);
   const hiddenIds = useMemo(() => {
     const out = new Set<string>();

@@ -1,0 +1,237 @@
+import { describe, expect, it } from "vitest";
+import type { TesEdge, TesNode } from "../api/types";
+import { makeNode } from "../test/memoryGraphApi";
+import { noMarks, plainValues } from "../test/sceneFixture";
+import { drawnAsStored, edgeCountByNodeId } from "./canvasLogic";
+import type { Box } from "./spatialIndex";
+import { followScene, NO_SCENE, type SceneInputs, type SceneMade } from "./buildScene";
+import { followMinimapItems, NO_MINIMAP, type MinimapState } from "./CanvasMinimap";
+import { IdIndex } from "./listChanges";
+import {
+  followBoxes,
+  followCardIndex,
+  followEdges,
+  NO_BOXES,
+  NO_CARD_INDEX,
+  NO_EDGES,
+  type BoxState,
+  type CardIndexState,
+  type EdgeState,
+} from "./useLiveElements";
+
+// A map changed a record at a time, as reloads change it: each structure followed from the last
+// one against the same structure made whole from the same lists.
+
+function cardAt(i: number, over: Partial<TesNode> = {}): TesNode {
+  const place = { x: (i % 10) * 260, y: Math.floor(i / 10) * 140 };
+  return makeNode(`n${i}`, { title: `Card ${i}`, dateAdded: "2024-01-01", ...place, ...over });
+}
+
+function edge(id: string, sourceId: string, targetId: string): TesEdge {
+  return {
+    id,
+    sourceId,
+    targetId,
+    sourceHandle: "right",
+    targetHandle: "left",
+    paramValues: [],
+    waypoints: null,
+    externalId: null,
+    label: null,
+    color: null,
+  };
+}
+
+interface Lists {
+  nodes: TesNode[];
+  edges: TesEdge[];
+  sizes: ReadonlyMap<string, { width: number; height: number }>;
+}
+
+const replace = (nodes: TesNode[], id: string, over: Partial<TesNode>) =>
+  nodes.map((n) => (n.id === id ? { ...n, ...over } : n));
+const without = (m: Lists, id: string): Lists => ({
+  ...m,
+  nodes: m.nodes.filter((n) => n.id !== id),
+  edges: m.edges.filter((e) => e.sourceId !== id && e.targetId !== id),
+});
+
+const CHANGES: [string, (m: Lists) => Lists][] = [
+  ["a card recoloured", (m) => ({ ...m, nodes: replace(m.nodes, "n4", { color: "#e5534b" }) })],
+  ["a card moved", (m) => ({ ...m, nodes: replace(m.nodes, "n12", { x: 1234, y: 567 }) })],
+  ["a card raised", (m) => ({ ...m, nodes: replace(m.nodes, "n13", { zOrder: 5 }) })],
+  ["a card added in front", (m) => ({ ...m, nodes: [cardAt(40, { x: 100, y: 30 }), ...m.nodes] })],
+  ["a card added at the end", (m) => ({ ...m, nodes: [...m.nodes, cardAt(41, { x: 2700 })] })],
+  ["a card added between two", (m) => ({ ...m, nodes: [...m.nodes.slice(0, 7), cardAt(42), ...m.nodes.slice(7)] })],
+  ["a card measured", (m) => ({ ...m, sizes: new Map([...m.sizes, ["n3", { width: 250, height: 120 }]]) })],
+  ["an edge added", (m) => ({ ...m, edges: [...m.edges, edge("x1", "n40", "n41")] })],
+  [
+    "an edge's end moved",
+    (m) => ({ ...m, edges: m.edges.map((e) => (e.id === "e5" ? { ...e, targetId: "n20" } : e)) }),
+  ],
+  ["an edge deleted", (m) => ({ ...m, edges: m.edges.filter((e) => e.id !== "e8") })],
+  ["an edge to a card still to come", (m) => ({ ...m, edges: [edge("x2", "n50", "n0"), ...m.edges] })],
+  ["the card it waited for added", (m) => ({ ...m, nodes: [...m.nodes, cardAt(50, { x: 3000, y: 600 })] })],
+  ["a card deleted with its edges", (m) => without(m, "n10")],
+  [
+    "two cards far apart moved",
+    (m) => ({ ...m, nodes: replace(replace(m.nodes, "n1", { x: -500 }), "n28", { y: 900 }) }),
+  ],
+  ["a far card moved across cells", (m) => ({ ...m, nodes: replace(m.nodes, "n29", { x: 9000, y: -3000 }) })],
+  ["a card's first edge deleted", (m) => ({ ...m, edges: m.edges.filter((e) => e.id !== "e0") })],
+];
+
+const base: Lists = {
+  nodes: Array.from({ length: 30 }, (_, i) => cardAt(i)),
+  edges: Array.from({ length: 29 }, (_, i) => edge(`e${i}`, `n${i}`, `n${(i * 7 + 3) % 30}`)),
+  sizes: new Map(),
+};
+
+const zOf = (n: TesNode) => 1000 + n.zOrder;
+const expandedAtRest = () => false;
+const paramDefs: SceneInputs["paramDefs"] = [];
+const regionBoxes = new Map<string, Box>();
+const probes: Box[] = [
+  { x: 0, y: 0, width: 3000, height: 3000 },
+  { x: 500, y: 100, width: 300, height: 200 },
+  { x: 8000, y: -4000, width: 2000, height: 2000 },
+];
+
+interface Followed {
+  boxes: BoxState;
+  cards: CardIndexState;
+  edges: EdgeState;
+  scene: SceneMade;
+  order: IdIndex;
+  minimap: MinimapState;
+}
+
+const values: SceneInputs["values"] = { ...plainValues, getNodeColor: (n) => n.color ?? "#545454" };
+// The inputs beside the lists and boxes, the same objects from one change to the next as the canvas keeps them.
+const around = {
+  zOf,
+  regionBoxes,
+  mode: "bezier",
+  values,
+  paramDefs,
+  ...noMarks,
+} as const satisfies Partial<SceneInputs>;
+
+/** The structures for the lists, each followed from `last`. */
+function follow(last: Followed, m: Lists): Followed {
+  const drawn = drawnAsStored(m.edges);
+  const edgeCounts = edgeCountByNodeId(m.edges);
+  const boxes = followBoxes(last.boxes, { nodes: m.nodes, sizes: m.sizes, expandedAtRest, paramDefs, edgeCounts });
+  const cards = followCardIndex(last.cards, { nodes: m.nodes, boxes: boxes.boxes, zOf });
+  const edges = followEdges(last.edges, { drawn, boxes: boxes.boxes, regionBoxes });
+  const map = boxes.boxes;
+  const scene = followScene(last.scene, {
+    ...around,
+    nodes: m.nodes,
+    drawn,
+    edgeCounts,
+    boxes: map,
+    boxOf: (n) => map.get(n.id)!,
+  });
+  const order = last.order.follow(m.nodes);
+  const minimap = followMinimapItems(last.minimap, {
+    regions: [],
+    regionBoxes,
+    nodes: m.nodes,
+    boxes: map,
+    colorOf: values.getNodeColor,
+  });
+  return { boxes, cards, edges, scene, order, minimap };
+}
+
+const FRESH: Followed = {
+  boxes: NO_BOXES,
+  cards: NO_CARD_INDEX,
+  edges: NO_EDGES,
+  scene: NO_SCENE,
+  order: IdIndex.of([]),
+  minimap: NO_MINIMAP,
+};
+
+/** The lists after the first `count` changes, each followed from the last, and made whole from copies. */
+function run(count: number): { state: Followed; whole: Followed } {
+  let lists = base;
+  let state = follow(FRESH, lists);
+  for (const [, change] of CHANGES.slice(0, count)) {
+    lists = change(lists);
+    state = follow(state, lists);
+  }
+  // Copies of the records share no cache with the followed ones.
+  return { state, whole: follow(FRESH, { ...copy(lists), sizes: lists.sizes }) };
+}
+const cases = CHANGES.map((c, k) => [c[0], k + 1] as const);
+const copy = <T>(x: T): T => JSON.parse(JSON.stringify(x)) as T;
+const items = (f: Followed["cards"]["index"]) => f.items.map((i) => [i.id, i.box, i.z]);
+
+describe("the live elements' structures followed through changes", () => {
+  it.each(cases)("after %s (and the changes before it) equal fresh ones", (_, count) => {
+    const { state, whole } = run(count);
+    expect(new Map(state.boxes.boxes)).toEqual(new Map(whole.boxes.boxes));
+    expect(items(state.cards.index)).toEqual(items(whole.cards.index));
+    expect(new Map(state.edges.bounds)).toEqual(new Map(whole.edges.bounds));
+    expect(items(state.edges.index)).toEqual(items(whole.edges.index));
+    for (const probe of probes) {
+      const ids = (list: { id: string }[]) => list.map((i) => i.id);
+      expect(ids(state.cards.index.touching(probe))).toEqual(ids(whole.cards.index.touching(probe)));
+      expect(ids(state.edges.index.touching(probe))).toEqual(ids(whole.edges.index.touching(probe)));
+      const p = { x: probe.x + 110, y: probe.y + 40 };
+      expect(ids(state.cards.index.at(p))).toEqual(ids(whole.cards.index.at(p)));
+    }
+  });
+
+  it("keeps the structures a change does not reach, and makes only the changed entries", () => {
+    const first = follow(FRESH, base);
+    const recoloured = follow(first, CHANGES[0][1](base));
+    expect(recoloured.boxes.boxes).toBe(first.boxes.boxes);
+    expect(recoloured.cards.index).toBe(first.cards.index);
+    expect(recoloured.edges.index).toBe(first.edges.index);
+    const moved = follow(first, CHANGES[1][1](base));
+    const changedBoxes = [...moved.boxes.boxes].filter(([id, b]) => first.boxes.boxes.get(id) !== b);
+    expect(changedBoxes.map(([id]) => id)).toEqual(["n12"]);
+    const changedBounds = [...moved.edges.bounds].filter(([id, b]) => first.edges.bounds.get(id) !== b);
+    expect(changedBounds.map(([id]) => id).sort()).toEqual(
+      base.edges
+        .filter((e) => e.sourceId === "n12" || e.targetId === "n12")
+        .map((e) => e.id)
+        .sort(),
+    );
+  });
+});
+
+describe("the nodes' order and the minimap's items followed through changes", () => {
+  const everyId = [...base.nodes, ...[40, 41, 42, 50].map((i) => cardAt(i))].map((n) => n.id);
+  it.each(cases)("after %s (and the changes before it) equal fresh ones", (_, count) => {
+    const { state, whole } = run(count);
+    expect(everyId.map((id) => state.order.get(id))).toEqual(everyId.map((id) => whole.order.get(id)));
+    expect(state.minimap.items).toEqual(whole.minimap.items);
+  });
+});
+
+describe("the drawn layer's scene followed through changes", () => {
+  it.each(cases)("after %s (and the changes before it) equals one made whole", (_, count) => {
+    const { state, whole } = run(count);
+    expect(state.scene.scene).toEqual(whole.scene.scene);
+  });
+
+  it("makes only the cards and edges a change reaches", () => {
+    const first = follow(FRESH, base);
+    const remade = (a: readonly { id: string }[], b: readonly { id: string }[]) =>
+      b.filter((x) => !a.includes(x)).map((x) => x.id);
+    const recoloured = follow(first, CHANGES[0][1](base)).scene.scene;
+    expect(remade(first.scene.scene.cards, recoloured.cards)).toEqual(["n4"]);
+    expect(recoloured.edges).toBe(first.scene.scene.edges);
+    const lists = CHANGES.find(([name]) => name === "a card deleted with its edges")![1](base);
+    const deleted = follow(first, lists).scene.scene;
+    // The deleted card's neighbours show one edge fewer; no other card or edge is made again.
+    const neighbours = base.edges
+      .filter((e) => e.sourceId === "n10" || e.targetId === "n10")
+      .map((e) => (e.sourceId === "n10" ? e.targetId : e.sourceId));
+    expect(remade(first.scene.scene.cards, deleted.cards).sort()).toEqual([...new Set(neighbours)].sort());
+    expect(remade(first.scene.scene.edges, deleted.edges)).toEqual([]);
+  });
+});
