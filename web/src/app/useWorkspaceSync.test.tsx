@@ -58,7 +58,7 @@ describe("workspace timers", () => {
     expect(callTimes()).toEqual(["publish_change"]);
   });
 
-  it("reloads at once on a native change event and once more 100 ms after it for the burst that follows", async () => {
+  it("coalesces a burst of native change events into one reload 100 ms after the first", async () => {
     const { result } = mount();
     await act(() => vi.advanceTimersByTimeAsync(1000));
     bridge.calls.length = 0;
@@ -66,13 +66,13 @@ describe("workspace timers", () => {
     for (let i = 0; i < 10; i++) {
       act(() => emit("api:graph-changed", "null"));
       await act(() => vi.advanceTimersByTimeAsync(9));
-      expect(graph.callsOf("getAllNodes").length).toBe(loads + 1);
     }
+    expect(graph.callsOf("getAllNodes").length).toBe(loads);
     await act(() => vi.advanceTimersByTimeAsync(10));
-    expect(graph.callsOf("getAllNodes").length).toBe(loads + 2);
-    expect(result.current.sync.reloadCount).toBe(2);
+    expect(graph.callsOf("getAllNodes").length).toBe(loads + 1);
+    expect(result.current.sync.reloadCount).toBe(1);
     await act(() => vi.advanceTimersByTimeAsync(1000));
-    expect(graph.callsOf("getAllNodes").length).toBe(loads + 2);
+    expect(graph.callsOf("getAllNodes").length).toBe(loads + 1);
     // A reload is no edit: the tab is not marked dirty, only recomputed.
     expect(count("set_tab_dirty")).toBe(0);
     expect(count("recompute_active_tab_dirty")).toBe(1);

@@ -6,12 +6,11 @@ import { useLatest } from "./useLatest";
 type Timer = ReturnType<typeof setTimeout>;
 
 /**
- * Trailing: every call starts it anew, so it fires once after the last call. At once: the first call
- * acts at once and starts it; calls while it is pending act once when it ends, which starts it again.
+ * Leading: the first call starts it and calls while it is pending start nothing. Trailing: every
+ * call starts it anew, so it fires once after the last call.
  */
-export function useTimer(ms: number, mode: "trailing" | "at once", action: () => void): () => void {
+export function useTimer(ms: number, mode: "leading" | "trailing", action: () => void): () => void {
   const timer = useRef<Timer | null>(null);
-  const called = useRef(false);
   const latest = useLatest(action);
   useEffect(
     () => () => {
@@ -21,25 +20,10 @@ export function useTimer(ms: number, mode: "trailing" | "at once", action: () =>
     [],
   );
   return useCallback(() => {
-    if (mode === "at once") {
-      if (timer.current) {
-        called.current = true;
-        return;
-      }
-      const start = () => {
-        timer.current = setTimeout(() => {
-          timer.current = null;
-          if (!called.current) return;
-          called.current = false;
-          start();
-          latest.current();
-        }, ms);
-      };
-      start();
-      latest.current();
-      return;
+    if (timer.current) {
+      if (mode === "leading") return;
+      clearTimeout(timer.current);
     }
-    if (timer.current) clearTimeout(timer.current);
     timer.current = setTimeout(() => {
       timer.current = null;
       latest.current();

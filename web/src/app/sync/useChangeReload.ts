@@ -31,9 +31,8 @@ export function useChangeReload(
     );
   }, [storeReload]);
 
-  // The first change of a while reloads at once; the ones that follow within the time, once at its end.
-  const nativeChanged = useTimer(NATIVE_CHANGE_MS, "at once", reload);
-  const guestChanged = useTimer(GUEST_CHANGE_MS, "at once", reload);
+  const nativeChanged = useTimer(NATIVE_CHANGE_MS, "leading", reload);
+  const guestChanged = useTimer(GUEST_CHANGE_MS, "leading", reload);
 
   useEffect(() => {
     let active = true;
