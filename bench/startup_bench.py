@@ -81,6 +81,20 @@ for (let i = 1; i < times.length; i++) {
 return [longest, Math.max(0, probe.start - from)];
 """ % STALL_WINDOW_MS
 
+# With --marks: the frames at least arguments[0] ms apart in the window and the page's named timings
+# (User Timing measures at least a quarter that long, and marks), in ms from the first paint.
+MARKS = """
+const least = arguments[0], probe = window.__stallProbe, from = probe.end - %d;
+const times = [probe.start, ...probe.frames];
+const gaps = [];
+for (let i = 1; i < times.length; i++)
+  if (times[i] - times[i - 1] >= least) gaps.push([times[i - 1] - from, times[i] - times[i - 1]]);
+const entries = [...performance.getEntriesByType('measure'), ...performance.getEntriesByType('mark')];
+const marks = entries.filter((m) => m.duration >= least / 4 || m.entryType === 'mark')
+  .sort((a, b) => a.startTime - b.startTime).map((m) => [m.name, m.startTime - from, m.duration]);
+return [gaps, marks];
+""" % STALL_WINDOW_MS
+
 
 def map_drawn_script():
     """The page's wall-clock time when its map is drawn, else null."""
@@ -143,6 +157,12 @@ def start_once(kind, template, with_cards, work, index):
         assert paint is not None, "the page reported a first contentful paint"
         drawn = poll(driver, map_drawn_script(), 0.01, 120) if with_cards else None
         stall = poll(driver, STALL, 0.05, 60) or (None, None)
+        if ARGS.marks is not None and stall[0] is not None:
+            gaps, marks = driver.execute_script(MARKS, ARGS.marks)
+            print("  %s frames >= %d ms after the first paint: %s" % (
+                kind, ARGS.marks, ", ".join("+%.0f: %.0f" % tuple(g) for g in gaps) or "none"), file=sys.stderr)
+            for name, start, duration in marks:
+                print("    %s +%.0f %.1f ms %s" % (kind, start, duration, name), file=sys.stderr)
         lines = stamped_lines(log_path)
         started = float(lines[0][0])
         api = next((float(t) for t, text in lines if text.startswith(API_LINE)), None)
@@ -199,6 +219,8 @@ def main():
     parser.add_argument("--runs", type=int, default=7, help="starts of each kind")
     parser.add_argument("--nodes", type=int, default=10000)
     parser.add_argument("--edges", type=int, default=20000)
+    parser.add_argument("--marks", type=int, default=None,
+                        help="print each start's frames at least this many ms apart and the page's timings in them")
     global ARGS
     ARGS = parser.parse_args()
     work = tempfile.mkdtemp(prefix="startup-bench-")
