@@ -50,7 +50,8 @@ describe("workspace timers", () => {
 
   it("publishes once the loaded lists arrive, not for the empty initial ones", async () => {
     mount();
-    await act(() => vi.advanceTimersByTimeAsync(59));
+    // The lists are drawn a task after their answers, and published 60 ms after that.
+    await act(() => vi.advanceTimersByTimeAsync(60));
     expect(count("publish_change")).toBe(0);
     await act(() => vi.advanceTimersByTimeAsync(1));
     expect(count("publish_change")).toBe(1);

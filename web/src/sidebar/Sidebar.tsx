@@ -2,7 +2,17 @@
 // the node list grouped by region. It stores nothing itself; choices and the
 // notes text go to the workspace through the callbacks.
 
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode, type RefObject } from "react";
+import {
+  memo,
+  useCallback,
+  useDeferredValue,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+  type RefObject,
+} from "react";
 import { AppMark } from "../icons/AppMark";
 import { useViewCommands } from "../store/useViewCommands";
 import type { ViewCommands } from "../store/workspaceStore";
@@ -64,7 +74,11 @@ const SearchInput = memo(function SearchInput({
 });
 
 function SidebarColumn(props: SidebarProps) {
-  const { nodes, edges, regions } = props;
+  // The lists' index, filters and order follow in a render of their own: a large map's load
+  // is drawn without waiting for them.
+  const nodes = useDeferredValue(props.nodes);
+  const edges = useDeferredValue(props.edges);
+  const regions = useDeferredValue(props.regions);
   const { activeParamDefs, activeEdgeParamDefs, getNodeColor } = useSettings();
 
   const [search, setSearchText] = useState("");

@@ -162,6 +162,10 @@ function afterFrame(): Promise<void> {
   });
 }
 
+function nextTask(): Promise<void> {
+  return new Promise((done) => setTimeout(done, 0));
+}
+
 export class GraphStore {
   private snapshot: GraphSnapshot = {
     nodes: [],
@@ -340,6 +344,8 @@ export class GraphStore {
         this.api.getAllEdges(),
         this.api.getAllRegions(),
       ]);
+      // The lists are drawn in a task of their own, not in the one that read the last answer.
+      await nextTask();
       this.commit({ nodes, edges, regions, loading: false });
     } catch (err) {
       console.error("Failed to load graph data:", err);
