@@ -28,6 +28,7 @@
 
 #include "net/in_place.hpp"
 #include "tls/tls_config.hpp"
+#include "util/string_room.hpp"
 
 namespace tes::net {
 
@@ -108,7 +109,7 @@ class EagerSocket {
       boost::system::error_code ec;
       // The socket's own flag: a read on it then fails at once instead of waiting.
       if (!socket.non_blocking()) socket.non_blocking(true, ec);
-      ahead_.resize_and_overwrite(kReadAhead, [](char*, std::size_t size) { return size; });
+      resize_for_overwrite(ahead_, kReadAhead);
       ahead_at_ = 0;
       const std::size_t got = ec ? 0 : socket.read_some(boost::asio::buffer(ahead_), ec);
       ahead_.resize(got);

@@ -1,10 +1,10 @@
 #pragma once
-// A TLS stream whose writes of several buffers go out as one: the TLS layer encrypts only the
-// first buffer of a write into a record, so a WebSocket frame (its header, then its payload)
-// would take two records, each sealed, sent and opened on its own. Writes of several buffers
-// up to one record's 16 KiB are copied into one buffer first; other writes pass as they are.
-// Reads pass straight through. It sits between a WebSocket and a TLS stream that is already
-// past its handshake.
+// A TLS stream whose writes of several buffers go out as one: the TLS layer joins the buffers
+// of a write into one record only up to 8 KiB, and beyond that encrypts only the first, so a
+// longer WebSocket frame (its header, then its payload) would take two records, each sealed,
+// sent and opened on its own. Writes of several buffers up to one record's 16 KiB are copied
+// into one buffer first; other writes pass as they are. Reads pass straight through. It sits
+// between a WebSocket and a TLS stream that is already past its handshake.
 #include <cstddef>
 #include <iterator>
 #include <string>
@@ -14,6 +14,8 @@
 #include <boost/beast/core/buffers_prefix.hpp>
 #include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+
+#include "util/string_room.hpp"
 
 namespace tes::net {
 
@@ -42,10 +44,8 @@ class FlatWrites {
     const bool several = first != last && std::next(first) != last;
     const std::size_t size = boost::asio::buffer_size(buffers);
     if (!several || size > kRecord) return tls_.async_write_some(buffers, std::forward<Handler>(handler));
-    flat_.resize_and_overwrite(size, [&](char* at, std::size_t n) {
-      boost::asio::buffer_copy(boost::asio::buffer(at, n), buffers);
-      return n;
-    });
+    resize_for_overwrite(flat_, size);
+    boost::asio::buffer_copy(boost::asio::buffer(flat_), buffers);
     tls_.async_write_some(boost::asio::buffer(flat_), std::forward<Handler>(handler));
   }
 
