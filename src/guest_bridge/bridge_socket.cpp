@@ -36,8 +36,8 @@ class Relay : public std::enable_shared_from_this<Relay> {
                          [self = shared_from_this()](std::shared_ptr<WebSocket> remote) {
                            self->remote_ = std::move(remote);
                            if (!self->remote_ || self->ended_) return self->end();
-                           self->pass(self->local_, self->remote_);
-                           self->pass(self->remote_, self->local_);
+                           self->pass(true);
+                           self->pass(false);
                          });
   }
 
@@ -47,18 +47,22 @@ class Relay : public std::enable_shared_from_this<Relay> {
   // call: the next is then taken here, after they have returned, rather than inside them, so
   // that a run of arrived messages goes on at once (and out together) without the calls
   // nesting deeper with each message.
-  void pass(const std::shared_ptr<WebSocket>& from, const std::shared_ptr<WebSocket>& to) {
-    Way& way = from == local_ ? up_ : down_;
+  void pass(bool up) {
+    Way& way = up ? up_ : down_;
+    WebSocket& from = up ? *local_ : *remote_;
     way.passing = true;
     do {
       way.again = false;
-      from->receive([self = shared_from_this(), from, to](std::optional<net::WsMessage> message) {
+      // Only the relay is held: its two sockets are its own (one count to take and let go
+      // per step, where holding both sockets too took three).
+      from.receive([self = shared_from_this(), up](std::optional<net::WsMessage> message) mutable {
         if (!message || self->ended_) return self->end();
-        to->send(message->text, message->data, [self, from, to](bool sent) {
+        WebSocket& to = up ? *self->remote_ : *self->local_;
+        to.send(message->text, message->data, [self = std::move(self), up](bool sent) {
           if (!sent || self->ended_) return self->end();
-          Way& way = from == self->local_ ? self->up_ : self->down_;
+          Way& way = up ? self->up_ : self->down_;
           if (way.passing) way.again = true;
-          else self->pass(from, to);
+          else self->pass(up);
         });
       });
     } while (way.again && !ended_);
@@ -73,7 +77,8 @@ class Relay : public std::enable_shared_from_this<Relay> {
     if (remote_) remote_->drop();
   }
 
-  // A direction's loop: inside `pass`, and whether the next message is for it to take.
+  // A direction's loop (`up`: local to remote): inside `pass`, and whether the next message is
+  // for it to take.
   struct Way {
     bool passing = false;
     bool again = false;

@@ -8,8 +8,9 @@
 // stream one record, a WebSocket 4 KiB), and each ask would otherwise be a system call and a
 // turn of the loop. A read that finds bytes, and a read of nothing (a TLS stream's way of
 // finishing later what is already done), complete in place within the thread's budget
-// (net/in_place.hpp); only a read that finds none waits on the loop. It sits under a WebSocket
-// or TLS stream, whose operations are written to be resumed from inside a call.
+// (net/in_place.hpp); only a read that finds none waits on the loop. After a receive that
+// emptied the kernel's buffer, the next is the loop's own, done when bytes come. It sits under
+// a WebSocket or TLS stream, whose operations are written to be resumed from inside a call.
 #include <algorithm>
 #include <cstddef>
 #include <functional>
@@ -28,6 +29,7 @@
 
 #include "net/in_place.hpp"
 #include "tls/tls_config.hpp"
+#include "util/string_room.hpp"
 
 namespace tes::net {
 
@@ -105,20 +107,21 @@ class EagerSocket {
     if (boost::asio::buffer_size(buffers) == 0) return complete(std::move(done), {}, 0);
     if (!socket.is_open()) return complete(std::move(done), boost::asio::error::bad_descriptor, 0);
     if (ahead_at_ == ahead_.size()) {
+      resize_for_overwrite(ahead_, kReadAhead);
+      ahead_at_ = 0;
+      // After a receive that left the kernel's buffer empty, the loop's own read: it tries once
+      // and then waits for bytes without a system call of its own (a wait for the socket to
+      // become readable re-arms it with one each time).
+      if (drained_) return read_on_loop(buffers, std::move(done));
       boost::system::error_code ec;
       // The socket's own flag: a read on it then fails at once instead of waiting.
       if (!socket.non_blocking()) socket.non_blocking(true, ec);
-      ahead_.resize_and_overwrite(kReadAhead, [](char*, std::size_t size) { return size; });
-      ahead_at_ = 0;
       const std::size_t got = ec ? 0 : socket.read_some(boost::asio::buffer(ahead_), ec);
       ahead_.resize(got);
+      drained_ = got < kReadAhead;
       if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again) {
-        socket.async_wait(boost::asio::ip::tcp::socket::wait_read,
-                          [this, buffers, done = std::move(done)](boost::system::error_code ec) mutable {
-                            if (ec) return std::move(done)(ec, std::size_t{0});
-                            async_read_some(buffers, std::move(done));
-                          });
-        return;
+        resize_for_overwrite(ahead_, kReadAhead);
+        return read_on_loop(buffers, std::move(done));
       }
       if (ec) return complete(std::move(done), ec, 0);
     }
@@ -165,6 +168,22 @@ class EagerSocket {
     boost::asio::post(get_executor(), boost::asio::append(std::move(done), ec, n));
   }
 
+  // Fills the empty read-ahead through the loop, then hands out what came.
+  template <class Buffers, class Handler>
+  void read_on_loop(const Buffers& buffers, Handler done) {
+    ahead_at_ = ahead_.size();  // nothing to hand out until the read is done
+    writes_->socket.async_read_some(
+        boost::asio::buffer(ahead_),
+        [this, buffers, done = std::move(done)](boost::system::error_code ec, std::size_t got) mutable {
+          ahead_.resize(got);
+          drained_ = got < kReadAhead;
+          if (ec) return std::move(done)(ec, std::size_t{0});
+          const std::size_t n = boost::asio::buffer_copy(buffers, boost::asio::buffer(ahead_));
+          ahead_at_ = n;
+          std::move(done)(ec, n);
+        });
+  }
+
   // Long bytes with nothing gathered before them: tried at once, the rest waiting on the loop.
   template <class Buffers, class Handler>
   void write_at_once(const Buffers& buffers, Handler done) {
@@ -186,6 +205,7 @@ class EagerSocket {
   // What the last receive took, handed out from `ahead_at_` on.
   std::string ahead_;
   std::size_t ahead_at_ = 0;
+  bool drained_ = false;  // the last receive took less than it had room for
 };
 
 // Closing a WebSocket over it closes the socket as over a plain one.

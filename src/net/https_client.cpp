@@ -22,6 +22,7 @@
 #include "net/tls_dial.hpp"
 #include "tls/tls_config.hpp"
 #include "util/result.hpp"
+#include "util/string_room.hpp"
 
 namespace tes::net {
 namespace {
@@ -60,7 +61,7 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
       return deliver(std::nullopt);
     }
     auto piece = std::make_shared<std::string>();
-    piece->resize_and_overwrite(kPieceSize, [](char*, std::size_t size) { return size; });
+    resize_for_overwrite(*piece, kPieceSize);
     fill(std::move(piece), 0, std::move(deliver));
   }
 

@@ -1,6 +1,6 @@
-// WebSocket connections dialled over TLS: the client's side. Each frame goes in one TLS record
-// (net/flat_writes.hpp), and what a turn of the loop writes goes out in one send
-// (net/eager_socket.hpp).
+// WebSocket connections dialled over TLS: the client's side. The frames a turn of the loop
+// writes are sealed together, in as few TLS records as they fill (net/flat_writes.hpp), and go
+// out in one send (net/eager_socket.hpp).
 #include <memory>
 #include <string>
 #include <utility>

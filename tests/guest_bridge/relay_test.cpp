@@ -64,6 +64,21 @@ TEST_F(BridgeRelay, ABurstComesBackWholeAndInOrder) {
   }
 }
 
+// Each frame towards the host is copied into one buffer first; frames that outgrow it (by
+// less than twice, by more, up to past one TLS record) must still go out as they are.
+TEST_F(BridgeRelay, MessagesOfGrowingSizesComeBackWhole) {
+  const std::uint16_t port = start_to_ws_host();
+  WsClient client;
+  ASSERT_TRUE(client.open(port, "/ws?token=T"));
+  for (std::size_t size = 1; size <= 40uz * 1024; size += size / 4 + 1) {
+    const std::string data(size, static_cast<char>('a' + size % 26));
+    ASSERT_TRUE(client.send(data)) << size;
+    auto echo = client.read();
+    ASSERT_TRUE(echo) << size;
+    EXPECT_TRUE(echo->data == data) << size;
+  }
+}
+
 TEST_F(BridgeRelay, TheLocalQueryReachesTheHostUnchanged) {
   const std::uint16_t port = start_to_ws_host();
   struct Case {
