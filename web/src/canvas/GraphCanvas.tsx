@@ -860,12 +860,13 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   const motionOn = lodTier === "full" && !crossing && live.shownCards.size >= MOTION_MIN;
   const notPainted = useMemo(() => {
     const ids = new Set<string>();
+    if (!motionOn) return ids;
     for (const n of visibleNodes) {
       const only = onlyCounts(n, settings.getNodeBadge(n)?.label ?? null, activeParamDefs);
       if (!paintsAsOnPage(n, expandedAtRest(n), only)) ids.add(n.id);
     }
     return ids;
-  }, [visibleNodes, settings, activeParamDefs, expandedAtRest]);
+  }, [motionOn, visibleNodes, settings, activeParamDefs, expandedAtRest]);
   const keptCards = useMemo(
     () => new Set([...urgentCards, ...selectedCards, ...notPainted]),
     [urgentCards, selectedCards, notPainted],

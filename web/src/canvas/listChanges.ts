@@ -79,15 +79,6 @@ export function changedKeys<V>(a: ReadonlyMap<string, V>, b: ReadonlyMap<string,
   return into;
 }
 
-/** An order strictly between two (either end open), or null when the numbers leave no room. */
-export function orderBetween(before: number | undefined, after: number | undefined): number | null {
-  if (before === undefined && after === undefined) return 0;
-  if (before === undefined) return after! - 1;
-  if (after === undefined) return before + 1;
-  const mid = (before + after) / 2;
-  return mid > before && mid < after ? mid : null;
-}
-
 /**
  * Each id's index in a list, followed through changed stretches without making the whole map again:
  * a map of the indices at one time and the stretches changed since, each with the new indices of the
