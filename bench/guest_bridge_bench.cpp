@@ -4,7 +4,10 @@
 // TLS, and the echo host's connections through a plain TCP byte proxy as the floor that any
 // relay has on this machine; and GET /api/graph of a generated graph (10,000 nodes, 20,000
 // edges by default) through the bridge, against the same request to the session server over
-// TLS, each on a new connection, the two taken in turn after one untimed request each. The
+// TLS, each on a new connection, the two taken in turn after a few untimed turns. One such
+// request's time on this shared machine swings between about 50 and 90 ms either way from one
+// turn to the next, its processor time with it (a fixed job of one thread swings as much), so
+// the figure is the median of many turns' ratios: of 15 it fell anywhere in 0.72 to 1.09. The
 // echo host's figures are medians of `repeats` alternating runs. The presence socket's are the
 // best of 2 * `repeats` + 1 alternating runs of half the messages, each on a new connection
 // after one untimed run each way: its one connection is a peer's thread and one or two server
@@ -13,7 +16,7 @@
 // so a median of few runs takes either speed at random for either way; the best run of each
 // compares the two at the placement that suits them.
 //
-//   guest_bridge_bench [connections=8] [messages=100000] [repeats=3] [nodes=10000] [edges=20000] [runs=15]
+//   guest_bridge_bench [connections=8] [messages=100000] [repeats=3] [nodes=10000] [edges=20000] [runs=61]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +46,8 @@ namespace {
 
 // Texts each connection keeps in flight: sent in one go, then read back.
 constexpr int kWindow = 64;
+// Untimed GET /api/graph turns before the timed ones.
+constexpr int kGetWarmTurns = 3;
 
 // Each way of opening the connections in turn, `repeats` times, each way's runs summed up by
 // `pick` (median, best), in that order.
@@ -80,7 +85,7 @@ int main(int argc, char** argv) {
   const int repeats = argc > 3 ? std::atoi(argv[3]) : 3;
   const int node_count = argc > 4 ? std::atoi(argv[4]) : 10000;
   const int edge_count = argc > 5 ? std::atoi(argv[5]) : 20000;
-  const int runs = argc > 6 ? std::atoi(argv[6]) : 15;
+  const int runs = argc > 6 ? std::atoi(argv[6]) : 61;
 
   BenchSession session;
   test::WsTestHost echo;
@@ -163,9 +168,11 @@ int main(int argc, char** argv) {
     bridged_bytes = length_but_time(a.body);
     return true;
   };
-  // Each way once untimed first, so that neither pays alone for what the first request warms
-  // (the database's pages, the memory the answer is written into).
-  if (!get_direct() || !get_bridged()) return 1;
+  // A few untimed turns first, so that neither way pays alone for what the first requests warm
+  // (the database's pages, the memory the answer is written into, the loops and pool threads
+  // that each way's requests land on).
+  for (int i = 0; i < kGetWarmTurns; ++i)
+    if (!get_direct() || !get_bridged()) return 1;
   // Taken in turn, so that a slow phase of a shared machine weighs on both.
   const PairTiming get_ms = time_pair_ms(runs, get_direct, get_bridged);
   const Timing direct_ms = get_ms.first, bridged_ms = get_ms.second;
