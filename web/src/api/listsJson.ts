@@ -2,7 +2,7 @@
 // tens of thousands of records (the text of a restore of 10,000 cards and their edges is about 10 MB).
 
 /** How long a frame may spend writing records out. */
-const SLICE_MS = 12;
+const SLICE_MS = 40;
 /** How many records are written between two looks at the clock. */
 const CHECK_EVERY = 64;
 
