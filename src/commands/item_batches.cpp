@@ -35,6 +35,10 @@ Status delete_each(db::Connection& conn, const std::string& sql, const std::vect
 
 Status delete_item_rows(db::Connection& conn, const ItemIds& items) {
   TRY(delete_each(conn, "DELETE FROM edges WHERE id = ?1", items.edge_ids));
+  // The nodes' edges go before the nodes, by the end indexes: the foreign keys' cascade would delete
+  // the same edges, at about twice the time for many nodes.
+  TRY(delete_each(conn, "DELETE FROM edges WHERE source_id = ?1", items.node_ids));
+  TRY(delete_each(conn, "DELETE FROM edges WHERE target_id = ?1", items.node_ids));
   return delete_each(conn, "DELETE FROM nodes WHERE id = ?1", items.node_ids);
 }
 

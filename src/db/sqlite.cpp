@@ -148,7 +148,10 @@ Result<Connection> Connection::open(const std::filesystem::path& path, int flags
   int rc = sqlite3_open_v2(native.c_str(), &raw, flags, nullptr);
   Connection conn(raw);
   if (rc != SQLITE_OK) return fail(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
-  TRY(conn.exec("PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL;"));
+  // A batch of many records stays in the page cache until its commit instead of spilling pages to the
+  // log file mid-transaction, and the change log's temporary table lives in memory.
+  TRY(conn.exec(
+      "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL; PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;"));
   return conn;
 }
 

@@ -105,7 +105,16 @@ struct CommandRow {
   // Set instead of `handle` for a command that runs as a background task: it is given the
   // answer, which it calls once, later, from any thread.
   std::function<void(const Call&, shell::CommandAnswer)> start;
+  // Read and run whole on a blocking thread, which answers: a batch of many records is neither
+  // parsed nor written on the window's thread, which keeps drawing the page meanwhile.
+  bool off_window = false;
 };
+
+// The row, read and run on a blocking thread.
+inline CommandRow off_window(CommandRow row) {
+  row.off_window = true;
+  return row;
+}
 
 // ---------------------------------------------------------------- failure texts
 

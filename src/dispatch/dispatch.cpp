@@ -13,6 +13,7 @@
 #include "dispatch/command_handler.hpp"
 #include "dispatch/command_row.hpp"
 #include "json/reader.hpp"
+#include "net/runtime.hpp"
 #include "util/panic.hpp"
 #include "util/result.hpp"
 
@@ -77,23 +78,37 @@ const CommandRow* find_command(std::string_view name) {
   return nullptr;
 }
 
-bool dispatch_command(std::string_view name, std::string_view args_json, const DispatchContext& context,
-                      const shell::CommandAnswer& answer) {
-  const CommandRow* row = find_command(name);
-  if (!row) return false;
+namespace {
+
+// Reads the arguments and runs the row; false when a background command answers by itself.
+bool run_row(const CommandRow& row, std::string_view args_json, const DispatchContext& context,
+             const shell::CommandAnswer& answer) {
   // Free values inside the arguments keep their keys in order, as the records expect.
   auto parsed = json::parse_value(args_json);
-  Call call{row->name, parsed ? &*parsed : nullptr, &context};
+  Call call{row.name, parsed ? &*parsed : nullptr, &context};
   Result<std::string> result;
   try {
     // A background command answers by itself, once its task ends.
-    if (row->start) return row->start(call, answer), true;
-    result = row->handle(call);
+    if (row.start) return row.start(call, answer), true;
+    result = row.handle(call);
   } catch (...) {
     result = fail(hard_failure_text(std::current_exception()));
   }
   answer(std::move(result));
   return true;
+}
+
+}  // namespace
+
+bool dispatch_command(std::string_view name, std::string_view args_json, const DispatchContext& context,
+                      const shell::CommandAnswer& answer) {
+  const CommandRow* row = find_command(name);
+  if (!row) return false;
+  if (row->off_window) {
+    net::run_blocking([row, args = std::string(args_json), context, answer] { run_row(*row, args, context, answer); });
+    return true;
+  }
+  return run_row(*row, args_json, context, answer);
 }
 
 }  // namespace tes::dispatch

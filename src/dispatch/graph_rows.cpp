@@ -57,10 +57,12 @@ void add_graph_rows(std::vector<CommandRow>& rows) {
   rows.push_back(make_row("update_node", update_node, record<UpdateNodeInput>("input"), app_state()));
   rows.push_back(make_row("delete_node", delete_node, text("id"), app_state()));
   rows.push_back(make_row("restore_node", restore_node, record<TesNode>("node"), app_state()));
-  rows.push_back(make_row("update_node_positions", update_node_positions,
-                          Arg<std::vector<NodePosition>, ParamKind::PositionList>{"positions", "NodePosition"},
-                          app_state()));
-  rows.push_back(make_row("move_and_raise_nodes", move_and_raise_nodes, record<NodeMovesInput>("moves"), app_state()));
+  // The lists of many nodes are read and written off the window's thread.
+  rows.push_back(off_window(
+      make_row("update_node_positions", update_node_positions,
+               Arg<std::vector<NodePosition>, ParamKind::PositionList>{"positions", "NodePosition"}, app_state())));
+  rows.push_back(
+      off_window(make_row("move_and_raise_nodes", move_and_raise_nodes, record<NodeMovesInput>("moves"), app_state())));
   rows.push_back(make_row("set_node_size", set_node_size, text("id"), optional_float("width"), optional_float("height"),
                           app_state()));
   rows.push_back(make_row("set_node_z_order", set_node_z_order, text("id"), signed_integer("zOrder"), app_state()));
@@ -96,8 +98,8 @@ void add_graph_rows(std::vector<CommandRow>& rows) {
   rows.push_back(make_row("delete_edge", delete_edge, text("id"), app_state()));
 
   // Many nodes and edges at once.
-  rows.push_back(make_row("delete_items", delete_items, record<ItemIds>("items"), app_state()));
-  rows.push_back(make_row("restore_items", restore_items, record<ItemRecords>("items"), app_state()));
+  rows.push_back(off_window(make_row("delete_items", delete_items, record<ItemIds>("items"), app_state())));
+  rows.push_back(off_window(make_row("restore_items", restore_items, record<ItemRecords>("items"), app_state())));
 
   // Regions.
   rows.push_back(make_row("get_all_regions", read_in_background(get_all_regions), shared_app_state("state")));

@@ -69,7 +69,8 @@ constexpr const char* kRelayScript = R"js((() => {
   });
 })();)js";
 
-// In the top frame's page world: window.__tessarinPost({cmd, args}) resolves with the envelope.
+// In the top frame's page world: window.__tessarinPost({cmd, args}) resolves with the envelope; a call
+// may give its arguments' JSON text made beforehand as argsJson instead.
 constexpr const char* kPostScript = R"js((() => {
   let last = 0;
   const pending = new Map();
@@ -104,7 +105,8 @@ constexpr const char* kPostScript = R"js((() => {
     new Promise((resolve) => {
       const id = ++last;
       pending.set(id, resolve);
-      const args = message.args === undefined ? "{}" : JSON.stringify(message.args);
+      const args =
+        typeof message.argsJson === "string" ? message.argsJson : message.args === undefined ? "{}" : JSON.stringify(message.args);
       const detail = id + " " + message.cmd + " " + args;
       window.dispatchEvent(new CustomEvent("tessarin:call", { detail }));
     });

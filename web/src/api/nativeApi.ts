@@ -2,7 +2,8 @@
 // object the dispatcher reads by key, and hands back the dispatcher's promise.
 // No caching, retrying or error translation: callers decide what a failure means.
 
-import { invoke } from "../shell/bridge";
+import { invoke, invokeJson } from "../shell/bridge";
+import { listsJson } from "./listsJson";
 import type {
   AddLinkInput,
   AddMediaInput,
@@ -54,7 +55,8 @@ export const nativeApi = {
   updateNodePositions: (positions: NodePosition[]) => invoke<null>("update_node_positions", { positions }),
   moveAndRaiseNodes: (moves: NodeMoves) => invoke<null>("move_and_raise_nodes", { moves }),
   deleteItems: (items: ItemIds) => invoke<null>("delete_items", { items }),
-  restoreItems: (items: ItemRecords) => invoke<null>("restore_items", { items }),
+  // Thousands of records: their text is made over several frames.
+  restoreItems: async (items: ItemRecords) => invokeJson<null>("restore_items", await listsJson("items", items)),
   addNodeLink: (input: AddLinkInput) => invoke<NodeLink>("add_node_link", { input }),
   deleteNodeLink: (id: string) => invoke<null>("delete_node_link", { id }),
   addNodeMedia: (input: AddMediaInput) => invoke<NodeMedia>("add_node_media", { input }),

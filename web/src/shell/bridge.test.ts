@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installBridge, type FakeBridge } from "../test/fakeBridge";
-import { BRIDGE_MISSING, invoke, listen } from "./bridge";
+import { BRIDGE_MISSING, invoke, invokeJson, listen } from "./bridge";
 
 describe("invoke", () => {
   let bridge: FakeBridge | undefined;
@@ -28,6 +28,27 @@ describe("invoke", () => {
   ])("rejects with a text for %s", async (_label, post, text) => {
     window.__tessarinPost = post;
     await expect(invoke("x", {})).rejects.toBe(text);
+  });
+
+  it("posts a call made while a command run off the window's thread is under way after that command's answer", async () => {
+    const posted: string[] = [];
+    let answer = () => {};
+    window.__tessarinPost = (message) => {
+      posted.push(message.cmd);
+      if (message.cmd !== "restore_items") return Promise.resolve({ ok: true, value: message.cmd });
+      return new Promise((done) => (answer = () => done({ ok: true, value: null })));
+    };
+    const restore = invokeJson("restore_items", '{"items":{"nodes":[],"edges":[]}}');
+    const read = invoke("get_all_nodes");
+    const size = invoke("set_node_size", { id: "a" });
+    await new Promise((done) => setTimeout(done, 0));
+    expect(posted).toEqual(["restore_items"]);
+    answer();
+    await expect(Promise.all([restore, read, size])).resolves.toEqual([null, "get_all_nodes", "set_node_size"]);
+    expect(posted).toEqual(["restore_items", "get_all_nodes", "set_node_size"]);
+    // With nothing under way a call is posted at once.
+    void invoke("get_tabs");
+    expect(posted.at(-1)).toBe("get_tabs");
   });
 
   it("rejects when the page runs without the desktop bridge", async () => {

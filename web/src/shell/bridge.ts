@@ -3,8 +3,11 @@
 
 type Reply = { ok: true; value: unknown } | { ok: false; error: string };
 
-/** Set by the native shell in its own top-level page only: posts one call, resolves with its envelope. */
-type Post = (message: { cmd: string; args: object }) => Promise<unknown>;
+/**
+ * Set by the native shell in its own top-level page only: posts one call, resolves with its envelope. The
+ * arguments go as an object, or as their JSON text made beforehand.
+ */
+type Post = (message: { cmd: string; args?: object; argsJson?: string }) => Promise<unknown>;
 
 declare global {
   interface Window {
@@ -25,12 +28,44 @@ function errorText(err: unknown): string {
  * Calls a native command (or a "shell:<op>" operation) with its argument object.
  * Resolves with the command's answer or rejects with its bare error text.
  */
-export async function invoke<T = unknown>(cmd: string, args: object = {}): Promise<T> {
+export function invoke<T = unknown>(cmd: string, args: object = {}): Promise<T> {
+  return call<T>(cmd, { cmd, args });
+}
+
+/** `invoke` with the argument object given as its JSON text. */
+export function invokeJson<T = unknown>(cmd: string, argsJson: string): Promise<T> {
+  return call<T>(cmd, { cmd, argsJson });
+}
+
+/**
+ * The commands the native side reads and runs off its window's thread. A call made while one of them is
+ * under way is posted once it has answered, so the native side still runs the calls in the order they were made.
+ */
+const OFF_WINDOW = new Set(["delete_items", "restore_items", "move_and_raise_nodes", "update_node_positions"]);
+let gate: Promise<void> | null = null;
+
+function posted(post: Post, message: Parameters<Post>[0]): Promise<unknown> {
+  const waiting = gate;
+  const reply = waiting ? waiting.then(() => post(message)) : post(message);
+  if (OFF_WINDOW.has(message.cmd)) {
+    const done: Promise<void> = reply.then(
+      () => undefined,
+      () => undefined,
+    );
+    const next: Promise<void> = done.then(() => {
+      if (gate === next) gate = null;
+    });
+    gate = next;
+  }
+  return reply;
+}
+
+async function call<T>(cmd: string, message: Parameters<Post>[0]): Promise<T> {
   const post = window.__tessarinPost;
   if (!post) throw BRIDGE_MISSING;
   let reply: Reply;
   try {
-    reply = (await post({ cmd, args })) as Reply;
+    reply = (await posted(post, message)) as Reply;
   } catch (err) {
     throw errorText(err);
   }

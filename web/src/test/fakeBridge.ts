@@ -19,8 +19,9 @@ export interface FakeBridge {
 
 export function installBridge(respond: Responder = () => null): FakeBridge {
   const calls: BridgeCall[] = [];
-  const postMessage = async (message: { cmd: string; args: object }) => {
-    const { cmd, args } = JSON.parse(JSON.stringify(message)) as BridgeCall;
+  const postMessage = async (message: { cmd: string; args?: object; argsJson?: string }) => {
+    const cmd = message.cmd;
+    const args: unknown = JSON.parse(message.argsJson ?? JSON.stringify(message.args ?? {}));
     calls.push({ cmd, args });
     try {
       const value = await respond(cmd, args);
