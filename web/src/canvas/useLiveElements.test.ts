@@ -7,6 +7,7 @@ import type { Box } from "./spatialIndex";
 import { followScene, NO_SCENE, type SceneInputs, type SceneMade } from "./buildScene";
 import { followMinimapItems, NO_MINIMAP, type MinimapState } from "./CanvasMinimap";
 import { IdIndex } from "./listChanges";
+import { changedBoxes, type Scene } from "./compactScene";
 import {
   followBoxes,
   followCardIndex,
@@ -216,6 +217,24 @@ describe("the drawn layer's scene followed through changes", () => {
   it.each(cases)("after %s (and the changes before it) equals one made whole", (_, count) => {
     const { state, whole } = run(count);
     expect(state.scene.scene).toEqual(whole.scene.scene);
+  });
+
+  it("notes what each change replaced: its boxes to paint again equal those of the two scenes compared whole", () => {
+    const area = { x: -20000, y: -20000, width: 60000, height: 60000 };
+    const sorted = (boxes: Box[] | null) => boxes && boxes.map((b) => JSON.stringify(b)).sort();
+    // A scene object of its own carries no note: it is compared item by item.
+    const unnoted = (scene: Scene): Scene => ({ cards: scene.cards, edges: scene.edges });
+    let lists = base;
+    let state = follow(FRESH, lists);
+    for (const [name, change] of CHANGES) {
+      lists = change(lists);
+      const next = follow(state, lists);
+      const [old, now] = [state.scene.scene, next.scene.scene];
+      const noted = changedBoxes(old, now, area, 5);
+      expect(sorted(noted), name).toEqual(sorted(changedBoxes(unnoted(old), unnoted(now), area, 5)));
+      expect(noted === null || noted.length > 0 || old === now, name).toBe(true);
+      state = next;
+    }
   });
 
   it("makes only the cards and edges a change reaches", () => {
