@@ -545,7 +545,9 @@ export function followScene(last: SceneMade, inputs: SceneInputs): SceneMade {
     const touched = new Set<string>();
     const dangling = last.byDrawn.length - last.scene.edges.length;
     for (const k of edgesTouching(drawn, changed, prev.boxes ?? boxes, dangling)) touched.add(drawn[k].id);
-    byDrawn = patched(last.byDrawn, drawn, drawnSpan, touched, (d) => d.id, edgeOfDrawn, edgesReplaced);
+    // Boxes that changed under no edge (a card without edges made or removed) leave the edges as they are.
+    if (drawnSpan || touched.size > 0)
+      byDrawn = patched(last.byDrawn, drawn, drawnSpan, touched, (d) => d.id, edgeOfDrawn, edgesReplaced);
   }
   const edges =
     byDrawn === last.byDrawn
