@@ -16,6 +16,8 @@ export interface SyncedStore {
   regions: TesRegion[];
   loading: boolean;
   mutationSeq: number;
+  /** The store's finished reloads. */
+  reloads: number;
   store: { reload: () => Promise<void> };
 }
 
@@ -35,7 +37,8 @@ export interface WorkspaceSync {
 
 export function useWorkspaceSync(store: SyncedStore, options: WorkspaceSyncOptions): WorkspaceSync {
   const { guest, subscribeGuestChanges, onReloaded } = options;
-  const reloadCount = useChangeReload(store.store.reload, guest, subscribeGuestChanges);
+  useChangeReload(store.store.reload, guest, subscribeGuestChanges);
+  const reloadCount = store.reloads;
   const { markDirty, scheduleDirtyRecompute } = useDirtyMark(guest);
   usePublishChange(store, guest);
 

@@ -9,7 +9,7 @@ import { curveBounds, handlePoint } from "./cardBoxes";
 import { cardDescription, countItems, paramRows } from "./cardContent";
 import { onlyCounts } from "./cardText";
 import type { DrawnEdge } from "./canvasLogic";
-import type { CardRing, Scene, SceneCard, SceneEdge } from "./compactScene";
+import { noteSceneStep, type CardRing, type Scene, type SceneCard, type SceneEdge } from "./compactScene";
 import { displayLabel, kindInfo } from "./nodeHelpers";
 import type { NodeParamDef } from "../api/types";
 import { sameBox, unionBox, type Box } from "./spatialIndex";
@@ -428,7 +428,16 @@ function keptList<T>(last: readonly T[], next: T[]): readonly T[] {
   return last.length === next.length && last.every((x, i) => x === next[i]) ? last : next;
 }
 
-/** A list with the span's stretch of the last one replaced and the given items made again. */
+/** The items a patched list holds in place of others: the ones it lost and the ones it gained. */
+interface Replaced<T> {
+  gone: T[];
+  made: T[];
+}
+
+/**
+ * A list with the span's stretch of the last one replaced and the given items made again; the items it
+ * replaced and those it put in their place are added to `replaced`.
+ */
 function patched<R, T>(
   last: readonly T[],
   next: readonly R[],
@@ -436,19 +445,37 @@ function patched<R, T>(
   redo: ReadonlySet<string>,
   idOf: (r: R) => string,
   make: (r: R) => T,
+  replaced: Replaced<T>,
 ): T[] {
-  const out = span
-    ? [...last.slice(0, span.start), ...next.slice(span.start, span.nextEnd).map(make), ...last.slice(span.lastEnd)]
-    : [...last];
+  let out: T[];
+  if (span) {
+    const made = next.slice(span.start, span.nextEnd).map(make);
+    for (let k = span.start; k < span.lastEnd; k++) replaced.gone.push(last[k]);
+    replaced.made.push(...made);
+    out = [...last.slice(0, span.start), ...made, ...last.slice(span.lastEnd)];
+  } else out = [...last];
   if (redo.size > 0)
     for (let k = 0; k < next.length; k++) {
       if (span && k === span.start && span.nextEnd > span.start) {
         k = span.nextEnd - 1;
         continue;
       }
-      if (redo.has(idOf(next[k]))) out[k] = make(next[k]);
+      if (!redo.has(idOf(next[k]))) continue;
+      replaced.gone.push(out[k]);
+      out[k] = make(next[k]);
+      replaced.made.push(out[k]);
     }
   return out;
+}
+
+/** What a patch changed: the items made that were not there before, and the ones gone that are not there now. */
+function stepOf<T>(r: Replaced<T | null>): { added: T[]; removed: T[] } {
+  const gone = new Set(r.gone);
+  const made = new Set(r.made);
+  return {
+    added: r.made.filter((x): x is T => x !== null && !gone.has(x)),
+    removed: r.gone.filter((x): x is T => x !== null && !made.has(x)),
+  };
 }
 
 /**
@@ -482,12 +509,17 @@ export function followScene(last: SceneMade, inputs: SceneInputs): SceneMade {
   // Cards: the changed stretch of the nodes, and cards outside it whose boxes or edge counts changed.
   let byNode = last.byNode;
   let cards = last.scene.cards;
+  // What the patches replaced, while every list is patched (a list made whole leaves no step).
+  let followed = true;
+  const cardsReplaced: Replaced<SceneCard> = { gone: [], made: [] };
+  const edgesReplaced: Replaced<SceneEdge | null> = { gone: [], made: [] };
   const counted =
     inputs.edgeCounts === prev.edgeCounts ? new Set<string>() : changedKeys(prev.edgeCounts, inputs.edgeCounts);
   const nodeSpan = changedSpan(prev.nodes, nodes);
   const cap = changeCap(nodes.length);
   if (!sameKey(cKey, last.cardKey) || spanSize(nodeSpan) + changed.size + counted.size > cap) {
     byNode = nodes.map((node) => cardOf(node, inputs, made));
+    followed = false;
   } else if (nodeSpan || changed.size > 0 || counted.size > 0) {
     const redo = outsideOf(new Set([...changed, ...counted]), nodes, nodeSpan, (n) => n.id);
     byNode = patched(
@@ -497,6 +529,7 @@ export function followScene(last: SceneMade, inputs: SceneInputs): SceneMade {
       redo,
       (n) => n.id,
       (n) => cardOf(n, inputs, made),
+      cardsReplaced,
     );
   }
   if (byNode !== last.byNode) cards = keptList(last.scene.cards, stacked(byNode) as SceneCard[]);
@@ -507,11 +540,14 @@ export function followScene(last: SceneMade, inputs: SceneInputs): SceneMade {
   const edgeOfDrawn = (d: DrawnEdge) => edgeOf(d, inputs, boxes, edgesMade);
   if (!sameKey(eKey, last.edgeKey) || spanSize(drawnSpan) > changeCap(drawn.length)) {
     byDrawn = drawn.map(edgeOfDrawn);
+    followed = false;
   } else if (drawnSpan || changed.size > 0) {
     const touched = new Set<string>();
     const dangling = last.byDrawn.length - last.scene.edges.length;
     for (const k of edgesTouching(drawn, changed, prev.boxes ?? boxes, dangling)) touched.add(drawn[k].id);
-    byDrawn = patched(last.byDrawn, drawn, drawnSpan, touched, (d) => d.id, edgeOfDrawn);
+    // Boxes that changed under no edge (a card without edges made or removed) leave the edges as they are.
+    if (drawnSpan || touched.size > 0)
+      byDrawn = patched(last.byDrawn, drawn, drawnSpan, touched, (d) => d.id, edgeOfDrawn, edgesReplaced);
   }
   const edges =
     byDrawn === last.byDrawn
@@ -521,6 +557,17 @@ export function followScene(last: SceneMade, inputs: SceneInputs): SceneMade {
           byDrawn.filter((e): e is SceneEdge => e !== null),
         );
   const scene = cards === last.scene.cards && edges === last.scene.edges ? last.scene : { cards, edges };
+  if (followed && scene !== last.scene) {
+    const c = stepOf(cardsReplaced);
+    const e = stepOf(edgesReplaced);
+    noteSceneStep(scene, {
+      from: last.scene,
+      cardsIn: c.added,
+      cardsOut: c.removed,
+      edgesIn: e.added,
+      edgesOut: e.removed,
+    });
+  }
   return { inputs, cardKey: cKey, edgeKey: eKey, byNode, byDrawn, scene };
 }
 

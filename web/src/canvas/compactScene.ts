@@ -3,7 +3,7 @@
 // be painted again, whole or where a few cards and edges changed.
 
 import type { CardText } from "./cardText";
-import { sameBox, touches, type Box } from "./spatialIndex";
+import { sameBox, touches, unionBox, type Box } from "./spatialIndex";
 
 export type CardLook = "standard" | "note" | "media";
 
@@ -130,6 +130,40 @@ export function needsRepaint(painted: Painted | null, scene: Scene, view: View, 
 const PARTIAL_CAP = 64;
 const PARTIAL_SHARE = 0.25;
 
+/** The cards and edges one scene holds and the scene it was made from does not, and the other way round. */
+export interface SceneStep {
+  from: Scene;
+  cardsIn: readonly SceneCard[];
+  cardsOut: readonly SceneCard[];
+  edgesIn: readonly SceneEdge[];
+  edgesOut: readonly SceneEdge[];
+}
+
+/** The step each scene was made by from the one before it, when it was followed from that one. */
+const sceneSteps = new WeakMap<Scene, SceneStep>();
+
+/** Notes that `next` is `step.from` with the given cards and edges in place of others. */
+export function noteSceneStep(next: Scene, step: SceneStep): void {
+  if (next !== step.from) sceneSteps.set(next, step);
+}
+
+/** What differs between two scenes: from a noted step when `next` was made from `old`, else from both lists. */
+function sceneChange(old: Scene, next: Scene): Omit<SceneStep, "from"> {
+  const step = sceneSteps.get(next);
+  if (step && step.from === old) return step;
+  const missing = <T>(list: readonly T[], from: readonly T[]): T[] => {
+    const there = new Set(from);
+    return list.filter((x) => !there.has(x));
+  };
+  const sameEdges = old.edges === next.edges;
+  return {
+    cardsIn: missing(next.cards, old.cards),
+    cardsOut: missing(old.cards, next.cards),
+    edgesIn: sameEdges ? [] : missing(next.edges, old.edges),
+    edgesOut: sameEdges ? [] : missing(old.edges, next.edges),
+  };
+}
+
 /**
  * The boxes to paint again when the bitmap painted from `old` is to show `next`:
  * around every card and edge that one scene holds and the other does not (unchanged
@@ -141,25 +175,43 @@ export function changedBoxes(old: Scene, next: Scene, area: Box, pad: number): B
   const add = (b: Box) => {
     if (boxes.length <= PARTIAL_CAP && touches(b, area) && !boxes.some((o) => sameBox(o, b))) boxes.push(b);
   };
-  const oldCards = new Set(old.cards);
-  const nextCards = new Set(next.cards);
-  for (const c of next.cards) if (!oldCards.has(c)) add(grow(c.box, 0, pad));
-  for (const c of old.cards) if (!nextCards.has(c)) add(grow(c.box, 0, pad));
-  if (old.edges !== next.edges) {
-    const oldEdges = new Set(old.edges);
-    const nextEdges = new Set(next.edges);
-    for (const e of next.edges) if (!oldEdges.has(e)) add(e.bounds);
-    for (const e of old.edges) if (!nextEdges.has(e)) add(e.bounds);
-  }
+  const { cardsIn, cardsOut, edgesIn, edgesOut } = sceneChange(old, next);
+  for (const c of cardsIn) add(grow(c.box, 0, pad));
+  for (const c of cardsOut) add(grow(c.box, 0, pad));
+  for (const e of edgesIn) add(e.bounds);
+  for (const e of edgesOut) add(e.bounds);
   if (boxes.length > PARTIAL_CAP) return null;
   const covered = boxes.reduce((sum, b) => sum + b.width * b.height, 0);
   return covered > PARTIAL_SHARE * area.width * area.height ? null : boxes;
 }
 
+/** The items whose boxes touch any of the boxes, in their order: one pass, items outside all the boxes' union skipped at once. */
+function touchingAny<T>(items: readonly T[], boxOf: (item: T) => Box, boxes: readonly Box[]): T[] {
+  const out: T[] = [];
+  const all = unionBox(boxes);
+  if (!all) return out;
+  const x0 = all.x;
+  const y0 = all.y;
+  const x1 = all.x + all.width;
+  const y1 = all.y + all.height;
+  for (let i = 0; i < items.length; i++) {
+    const b = boxOf(items[i]);
+    if (b.x > x1 || b.y > y1 || b.x + b.width < x0 || b.y + b.height < y0) continue;
+    for (let j = 0; j < boxes.length; j++)
+      if (touches(b, boxes[j])) {
+        out.push(items[i]);
+        break;
+      }
+  }
+  return out;
+}
+
+const cardBox = (c: SceneCard) => c.box;
+const edgeBounds = (e: SceneEdge) => e.bounds;
+
 /** The part of a scene that touches any of the boxes, in its painting order. */
 export function sceneWithin(scene: Scene, boxes: readonly Box[]): Scene {
-  const near = (b: Box) => boxes.some((r) => touches(b, r));
-  return { cards: scene.cards.filter((c) => near(c.box)), edges: scene.edges.filter((e) => near(e.bounds)) };
+  return { cards: touchingAny(scene.cards, cardBox, boxes), edges: touchingAny(scene.edges, edgeBounds, boxes) };
 }
 
 /** A move and scale on screen: a point q of an element goes to q * scale + (x, y) on the pane, in CSS pixels. */

@@ -17,6 +17,7 @@ export function changedSpan<T>(
   next: readonly T[],
   same: (a: T, b: T) => boolean = Object.is,
 ): Span | null {
+  if (last === next) return null;
   const min = Math.min(last.length, next.length);
   let start = 0;
   while (start < min && same(last[start], next[start])) start++;

@@ -1,12 +1,22 @@
 import { describe, expect, it } from "vitest";
-import type { TesEdge, TesNode } from "../api/types";
+import type { TesEdge, TesNode, TesRegion } from "../api/types";
 import { makeNode } from "../test/memoryGraphApi";
 import { noMarks, plainValues } from "../test/sceneFixture";
 import { drawnAsStored, edgeCountByNodeId } from "./canvasLogic";
 import type { Box } from "./spatialIndex";
 import { followScene, NO_SCENE, type SceneInputs, type SceneMade } from "./buildScene";
-import { followMinimapItems, NO_MINIMAP, type MinimapState } from "./CanvasMinimap";
+import {
+  followMinimapItems,
+  itemsBounds,
+  minimapPatch,
+  NO_MINIMAP,
+  repaintBoxes,
+  type MinimapContext,
+  type MinimapItem,
+  type MinimapState,
+} from "./CanvasMinimap";
 import { IdIndex } from "./listChanges";
+import { changedBoxes, type Scene } from "./compactScene";
 import {
   followBoxes,
   followCardIndex,
@@ -91,6 +101,7 @@ const zOf = (n: TesNode) => 1000 + n.zOrder;
 const expandedAtRest = () => false;
 const paramDefs: SceneInputs["paramDefs"] = [];
 const regionBoxes = new Map<string, Box>();
+const NO_REGIONS: TesRegion[] = [];
 const probes: Box[] = [
   { x: 0, y: 0, width: 3000, height: 3000 },
   { x: 500, y: 100, width: 300, height: 200 },
@@ -135,7 +146,7 @@ function follow(last: Followed, m: Lists): Followed {
   });
   const order = last.order.follow(m.nodes);
   const minimap = followMinimapItems(last.minimap, {
-    regions: [],
+    regions: NO_REGIONS,
     regionBoxes,
     nodes: m.nodes,
     boxes: map,
@@ -212,10 +223,123 @@ describe("the nodes' order and the minimap's items followed through changes", ()
   });
 });
 
+/**
+ * A raster standing in for the minimap's bitmap: a pixel takes a fill when its centre lies in the filled
+ * box and in the clip, both through the transform (scale and offset only).
+ */
+class Raster implements MinimapContext {
+  readonly pixels: string[];
+  fillStyle: MinimapContext["fillStyle"] = "";
+  private t = { k: 1, x: 0, y: 0 };
+  private clipBox: Box | null = null;
+  private path: Box | null = null;
+  private saved: { t: Raster["t"]; clipBox: Box | null }[] = [];
+  constructor(
+    readonly width: number,
+    readonly height: number,
+  ) {
+    this.pixels = new Array<string>(width * height).fill("");
+  }
+  setTransform(...m: unknown[]) {
+    const [k, , , , x, y] = m as number[];
+    this.t = { k, x, y };
+  }
+  save() {
+    this.saved.push({ t: this.t, clipBox: this.clipBox });
+  }
+  restore() {
+    Object.assign(this, this.saved.pop());
+  }
+  beginPath() {
+    this.path = null;
+  }
+  rect(x: number, y: number, width: number, height: number) {
+    this.path = this.toPixels({ x, y, width, height });
+  }
+  clip() {
+    this.clipBox = this.path;
+  }
+  fillRect(x: number, y: number, width: number, height: number) {
+    this.each({ x, y, width, height }, (i) => (this.pixels[i] = String(this.fillStyle)));
+  }
+  clearRect(x: number, y: number, width: number, height: number) {
+    this.each({ x, y, width, height }, (i) => (this.pixels[i] = ""));
+  }
+  private toPixels(b: Box): Box {
+    const { k, x, y } = this.t;
+    return { x: b.x * k + x, y: b.y * k + y, width: b.width * k, height: b.height * k };
+  }
+  private each(b: Box, set: (i: number) => void) {
+    const p = this.toPixels(b);
+    const inside = (r: Box, cx: number, cy: number) =>
+      cx >= r.x && cx < r.x + r.width && cy >= r.y && cy < r.y + r.height;
+    for (let py = 0; py < this.height; py++)
+      for (let px = 0; px < this.width; px++)
+        if (inside(p, px + 0.5, py + 0.5) && (!this.clipBox || inside(this.clipBox, px + 0.5, py + 0.5)))
+          set(py * this.width + px);
+  }
+}
+
+describe("the minimap's bitmap patched through changes", () => {
+  const K = 0.05;
+  const paint = (items: readonly MinimapItem[]) => {
+    const bounds = itemsBounds(items)!;
+    const raster = new Raster(Math.ceil(bounds.width * K), Math.ceil(bounds.height * K));
+    raster.setTransform(K, 0, 0, K, -bounds.x * K, -bounds.y * K);
+    for (const item of items) {
+      raster.fillStyle = item.color;
+      raster.fillRect(item.box.x, item.box.y, item.box.width, item.box.height);
+    }
+    return { raster, bounds };
+  };
+
+  it("shows after each change what a bitmap painted whole shows, patching the few items a change reaches", () => {
+    let lists = base;
+    let state = follow(FRESH, lists);
+    let shown = paint(state.minimap.items);
+    let patches = 0;
+    for (const [name, change] of CHANGES) {
+      lists = change(lists);
+      const next = follow(state, lists);
+      const items = next.minimap.items;
+      const patch = minimapPatch(state.minimap.items, items, shown.bounds, K);
+      if (patch) {
+        repaintBoxes(shown.raster, { bounds: shown.bounds, k: K }, items, patch);
+        patches += 1;
+      } else shown = paint(items);
+      // Painted whole over the same bounds as the patched bitmap.
+      const whole = new Raster(shown.raster.width, shown.raster.height);
+      whole.setTransform(K, 0, 0, K, -shown.bounds.x * K, -shown.bounds.y * K);
+      repaintBoxes(whole, { bounds: shown.bounds, k: K }, items, [shown.bounds]);
+      expect(shown.raster.pixels, name).toEqual(whole.pixels);
+      state = next;
+    }
+    expect(patches).toBeGreaterThan(CHANGES.length / 2);
+  });
+});
+
 describe("the drawn layer's scene followed through changes", () => {
   it.each(cases)("after %s (and the changes before it) equals one made whole", (_, count) => {
     const { state, whole } = run(count);
     expect(state.scene.scene).toEqual(whole.scene.scene);
+  });
+
+  it("notes what each change replaced: its boxes to paint again equal those of the two scenes compared whole", () => {
+    const area = { x: -20000, y: -20000, width: 60000, height: 60000 };
+    const sorted = (boxes: Box[] | null) => boxes && boxes.map((b) => JSON.stringify(b)).sort();
+    // A scene object of its own carries no note: it is compared item by item.
+    const unnoted = (scene: Scene): Scene => ({ cards: scene.cards, edges: scene.edges });
+    let lists = base;
+    let state = follow(FRESH, lists);
+    for (const [name, change] of CHANGES) {
+      lists = change(lists);
+      const next = follow(state, lists);
+      const [old, now] = [state.scene.scene, next.scene.scene];
+      const noted = changedBoxes(old, now, area, 5);
+      expect(sorted(noted), name).toEqual(sorted(changedBoxes(unnoted(old), unnoted(now), area, 5)));
+      expect(noted === null || noted.length > 0 || old === now, name).toBe(true);
+      state = next;
+    }
   });
 
   it("makes only the cards and edges a change reaches", () => {

@@ -90,18 +90,18 @@ function valueOf(values: readonly { paramDefId: string; value: string | null }[]
   return null;
 }
 
-/** The listed nodes, in store order. */
+/** The listed nodes, in store order: the list itself when nothing filters it. */
 export function filterNodes(
   nodes: readonly TesNode[],
   index: Pick<EdgeIndex, "edges" | "byNode">,
   state: FilterState,
   nodeDefs: readonly NodeParamDef[],
   edgeDefs: readonly EdgeParamDef[],
-): TesNode[] {
+): readonly TesNode[] {
   const nodeChoices = chosenFilters(state.nodeFilters, nodeDefs);
   const edgeChoices = chosenFilters(state.edgeFilters, edgeDefs);
   const query = state.search.toLowerCase();
-  if (query === "" && nodeChoices.length === 0 && edgeChoices.length === 0 && state.tag === null) return [...nodes];
+  if (query === "" && nodeChoices.length === 0 && edgeChoices.length === 0 && state.tag === null) return nodes;
 
   // The ends of every edge that holds an option of the active preset's edge
   // definitions whose label contains the search text: one pass over the edges.

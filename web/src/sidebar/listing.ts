@@ -15,9 +15,13 @@ export const SORT_KEYS: readonly { key: SortKey; label: string }[] = [
 
 const collator = new Intl.Collator();
 
-/** The listed nodes sorted by the key; equal nodes keep the store's order. */
-export function sortNodes(nodes: readonly TesNode[], key: SortKey, degree: ReadonlyMap<string, number>): TesNode[] {
-  if (key === "default") return [...nodes];
+/** The listed nodes sorted by the key; equal nodes keep the store's order (the list itself for the default key). */
+export function sortNodes(
+  nodes: readonly TesNode[],
+  key: SortKey,
+  degree: ReadonlyMap<string, number>,
+): readonly TesNode[] {
+  if (key === "default") return nodes;
   if (key === "title") {
     const keyed = nodes.map((node) => ({ node, label: displayLabel(node) }));
     keyed.sort((a, b) => collator.compare(a.label, b.label));
@@ -43,7 +47,7 @@ export interface Grouping {
   /** The listed regions in store order, each with its nodes in sorted order. */
   groups: RegionGroup[];
   /** Listed nodes in no region. */
-  other: TesNode[];
+  other: readonly TesNode[];
 }
 
 /**
@@ -52,6 +56,8 @@ export interface Grouping {
  * region is listed with an empty search, a title holding the search, or a node.
  */
 export function groupByRegion(sorted: readonly TesNode[], regions: readonly TesRegion[], search: string): Grouping {
+  // Without regions every listed node is in none: the list itself, without a test per node.
+  if (regions.length === 0) return { groups: [], other: sorted };
   // The region rectangles as flat numbers: the centre test runs for every
   // listed node against the regions in store order.
   const n = regions.length;

@@ -39,6 +39,8 @@ export interface GraphSnapshot {
   loading: boolean;
   loadError: string | null;
   mutationSeq: number;
+  /** Finished reloads: raised in the commit that brings a reload's lists, or alone when it changed nothing. */
+  reloads: number;
 }
 
 type ListKey = "nodes" | "edges" | "regions";
@@ -174,6 +176,7 @@ export class GraphStore {
     loading: true,
     loadError: null,
     mutationSeq: 0,
+    reloads: 0,
   };
   private readonly listeners = new Listeners();
   private readonly touched = new Map<string, number>();
@@ -379,6 +382,7 @@ export class GraphStore {
       nodes: this.folded(nodes, keep),
       edges: this.folded(edges, keep),
       regions: this.folded(regions, keep),
+      reloads: this.snapshot.reloads + 1,
     });
   };
 
@@ -417,7 +421,7 @@ export class GraphStore {
     if (nodes) lists.nodes = nodes;
     if (edges) lists.edges = edges;
     if (regions) lists.regions = regions;
-    if (nodes || edges || regions) this.commit(lists);
+    this.commit({ ...lists, reloads: this.snapshot.reloads + 1 });
     return true;
   }
 

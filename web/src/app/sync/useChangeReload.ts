@@ -1,7 +1,8 @@
 // Reloads the graph store after the native side's change events, and in a guest
-// workspace after the host's change stream; counts the finished reloads.
+// workspace after the host's change stream. The store counts the finished reloads
+// in the commit that brings their lists, so a reload renders the workspace once.
 
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect } from "react";
 import { listen } from "../../shell/bridge";
 import { useLatest } from "../../util/useLatest";
 import { useTimer } from "../../util/useTimer";
@@ -13,22 +14,10 @@ export function useChangeReload(
   reloadStore: () => Promise<void>,
   guest: boolean,
   subscribeGuestChanges: ((onChange: () => void) => () => void) | null | undefined,
-): number {
-  const [reloadCount, setReloadCount] = useState(0);
-  const live = useRef(true);
-  useEffect(() => {
-    live.current = true;
-    return () => {
-      live.current = false;
-    };
-  }, []);
-
+): void {
   const storeReload = useLatest(reloadStore);
   const reload = useCallback(() => {
-    storeReload.current().then(
-      () => live.current && setReloadCount((n) => n + 1),
-      (err: unknown) => console.error("Reload failed:", err),
-    );
+    storeReload.current().catch((err: unknown) => console.error("Reload failed:", err));
   }, [storeReload]);
 
   const nativeChanged = useTimer(NATIVE_CHANGE_MS, "leading", reload);
@@ -52,6 +41,4 @@ export function useChangeReload(
     if (!guest || !subscribeGuestChanges) return;
     return subscribeGuestChanges(() => guestChanged());
   }, [guest, subscribeGuestChanges, guestChanged]);
-
-  return reloadCount;
 }

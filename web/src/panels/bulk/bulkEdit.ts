@@ -19,6 +19,8 @@ export function bulkNodeIds(
   pickOrder: readonly string[],
   selectedIds: readonly string[],
 ): string[] | null {
+  // Fewer than two picked and two selected: no bulk edit, and no walk over the nodes.
+  if (pickOrder.length < 2 && selectedIds.length < 2) return null;
   const known = new Set(nodes.map((n) => n.id));
   const picked = pickOrder.filter((id) => known.has(id));
   const ids = picked.length > 1 ? picked : selectedIds.filter((id) => known.has(id));
