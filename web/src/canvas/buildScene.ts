@@ -5,7 +5,7 @@ import type { TesEdge, TesNode } from "../api/types";
 import { labelDropsBelowHandle, routeEdge, type RoutingMode } from "../edges/routing";
 import { dashPattern, edgeStroke, labelBox, strokeWidthPx } from "../edges/edgeLook";
 import type { ValueFunctions } from "../settings/values";
-import { curveBounds, handlePoint } from "./cardBoxes";
+import { edgeCurveBounds, handlePoint } from "./cardBoxes";
 import { cardDescription, countItems, paramRows } from "./cardContent";
 import { onlyCounts } from "./cardText";
 import type { DrawnEdge } from "./canvasLogic";
@@ -325,7 +325,7 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
     opacity: fields.tracing && !fields.traced ? 0.1 : 1,
     glow: fields.traced,
     // The label box can reach past the curve: a partial repaint must cover it too.
-    bounds: unionBox([curveBounds(s, t, waypoints), label.box])!,
+    bounds: unionBox([edgeCurveBounds(edge, sourceBox, targetBox), label.box])!,
     label,
   };
   madeEdges.set(edge, { ...fields, edge: scene });
