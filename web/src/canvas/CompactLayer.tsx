@@ -29,8 +29,8 @@ import { touches } from "./spatialIndex";
 const ZOOM_REST_MS = 120;
 /** How long a frame may spend painting the layer; a longer repaint goes on in the next frames. */
 const SLICE_MS = 10;
-/** The same for the first paint, which has no bitmap to stand in meanwhile (it goes on between frames too). */
-const FIRST_SLICE_MS = 50;
+/** From this many cards and edges, the first bitmap is painted in tasks between frames. */
+const TASKS_FROM = 4000;
 
 /** The view as the canvas library holds it. */
 export function currentView(state: { transform: [number, number, number]; width: number; height: number }): View {
@@ -153,6 +153,7 @@ interface Job {
   slices: Generator<void>;
   /** Painted on the layer's own canvas (hidden meanwhile), not the buffer. */
   direct: boolean;
+  /** Painted whole (a kept-warm layer's or a first bitmap), to show in the next frame. */
   done: boolean;
   /** Covering the view alone: the first bitmap of a layer that is not kept warm. */
   bare: boolean;
@@ -197,7 +198,8 @@ export function CompactLayer({
     // The first bitmap covers the view alone, so that a large map shows after fewer slices; the
     // margin around it is painted next, with that bitmap standing in.
     let bare = false;
-    // That first bitmap goes on in tasks between frames, not only in them: stops that.
+    // With no bitmap to stand in, that first one is painted in tasks between frames, not in a
+    // frame (which may hold the render that made its scene): stops that.
     let stepping: { of: Job; stop: () => void } | null = null;
     const paintBetweenFrames = (of: Job) => {
       if (stepping?.of === of) return;
@@ -206,6 +208,7 @@ export function CompactLayer({
         () => job !== of || !!of.slices.next().done,
         () => {
           stepping = null;
+          of.done = true;
           schedule.current();
         },
       );
@@ -273,14 +276,18 @@ export function CompactLayer({
         const target = { scene: wanted, zoom: view.zoom, pixelRatio: ratio, area, text: fonts };
         job = { target, slices: paintSlices(ctx, wanted, target), direct, done: false, bare: first };
       }
-      // With no bitmap to stand in yet, the first one is painted in longer slices, and between frames.
+      const { cards, edges } = job.target.scene;
+      if (job.bare && !job.done && cards.length + edges.length >= TASKS_FROM) {
+        paintBetweenFrames(job);
+        return;
+      }
+      // A small first bitmap is painted at once.
       const started = performance.now();
-      const until = started + (warm ? WARM_SLICE_MS : painted.current ? SLICE_MS : FIRST_SLICE_MS);
+      const until = job.bare ? Infinity : started + (warm ? WARM_SLICE_MS : SLICE_MS);
       if (!job.done)
         while (!job.slices.next().done)
           if (performance.now() > until) {
-            if (job.bare) paintBetweenFrames(job);
-            else schedule.current();
+            schedule.current();
             return;
           }
       // A kept-warm layer shows a bitmap copied from its buffer in a frame of its own.

@@ -182,6 +182,14 @@ function inOrder(order: IdIndex, ...lists: Iterable<string>[]): number[] {
   return [...at].sort((a, b) => a - b);
 }
 
+/** Calls `each` for the items of a list a part at a time, yielding after each part. */
+function* eachInParts<T>(list: readonly T[], each: (item: T) => void): Generator<void, void> {
+  for (let k = 0; k < list.length; k++) {
+    each(list[k]);
+    if (k % 500 === 499) yield;
+  }
+}
+
 /** Region frames first, then the cards. */
 type CanvasNode = RegionNode | CardNode;
 
@@ -284,8 +292,12 @@ function followBuilt(built: Built, i: BuildInputs): Built {
 }
 
 /** The drawn layer's scene followed from the last one; none while the layer is not shown. */
-const followLayerScene = (last: SceneMade, inputs: SceneInputs | null): SceneMade =>
-  inputs ? timed("scene", () => followScene(last, inputs)) : last.inputs ? NO_SCENE : last;
+const followLayerScene = (last: SceneMade, i: { inputs: SceneInputs; ahead: SceneMade | null } | null): SceneMade =>
+  i
+    ? timed("scene", () => followScene(last.inputs === null && i.ahead ? i.ahead : last, i.inputs))
+    : last.inputs
+      ? NO_SCENE
+      : last;
 
 const timedBuilt = (built: Built, i: BuildInputs) => timed("built", () => followBuilt(built, i));
 
@@ -388,6 +400,11 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   // What showing a large map does not need joins once the map is shown (after the first fit, and at
   // the compact level after the layer's first paint), in steps a frame apart: its edges' bounds and
   // index with the minimap, then its edges' elements.
+  // A large map's cards join the live elements and the element lists once their boxes and index are
+  // made ahead, in tasks between frames; the first fit waits for them.
+  const [cardsAhead, setCardsAhead] = useState<CardsAhead | null>(null);
+  const holdCards = !fitted && !cardsAhead && visibleNodes.length >= LATE_FROM;
+  const elementNodes = holdCards ? NO_NODES : visibleNodes;
   const [late, setLate] = useState(0);
   const [edgesAhead, setEdgesAhead] = useState<EdgeState | null>(null);
   const elementEdges = late >= LATE_ELEMENTS || drawnEdges.length < LATE_FROM ? drawnEdges : NO_EDGES;
@@ -395,7 +412,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   const edgeSelection: ClickSelection = { singleId: selectedEdgeId, multi: [] };
   const selectionKey = JSON.stringify([selectedNodeId, selectedEdgeId, selectedRegionId, multi]);
   const inputs = [
-    visibleNodes,
+    elementNodes,
     elementEdges,
     pinnedNodeIds,
     readOnly,
@@ -421,7 +438,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     key: inputs,
     selectionKey,
     regionInputs,
-    nodeInputs: { nodes: visibleNodes, pinnedNodeIds, readOnly, activeId, selection: nodeSelection },
+    nodeInputs: { nodes: elementNodes, pinnedNodeIds, readOnly, activeId, selection: nodeSelection },
     drawnEdges: elementEdges,
     edgeSelection,
     dataOf,
@@ -769,10 +786,6 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   const motionHoldRef = useRef<() => boolean>(() => false);
   const motionReadyRef = useRef<(catchUp: boolean) => boolean>(() => false);
   const liveEdges = late >= LATE_BOUNDS || drawnEdges.length < LATE_FROM ? drawnEdges : NO_EDGES;
-  // A large map's cards join the live elements once their boxes and index are made ahead, in tasks
-  // between frames; the first fit waits for them.
-  const [cardsAhead, setCardsAhead] = useState<CardsAhead | null>(null);
-  const holdCards = !fitted && !cardsAhead && visibleNodes.length >= LATE_FROM;
   useLayoutEffect(() => {
     holdCardsRef.current = holdCards;
   });
@@ -784,7 +797,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     return madeInSteps(cardsInParts({ ...i, edgeCounts }, z), setCardsAhead);
   }, [holdCards, aheadCards]);
   const live = useLiveElements({
-    nodes: holdCards ? NO_NODES : visibleNodes,
+    nodes: elementNodes,
     cardsAhead,
     drawn: liveEdges,
     edgesAhead,
@@ -899,8 +912,8 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     ],
   );
   // A large map's first scene is made in steps before the layer shows it.
-  const sceneMade = useWarmScene(layerShown, { ...sceneInputs, nodes: sceneNodes, drawn: sceneEdges });
-  const layerOn = layerShown && sceneMade;
+  const warmScene = useWarmScene(layerShown, { ...sceneInputs, nodes: sceneNodes, drawn: sceneEdges });
+  const layerOn = layerShown && warmScene.ready;
   const [layerPainted, setLayerPainted] = useState(false);
   const onLayerPainted = useCallback(() => setLayerPainted(true), []);
   const waitForLayer = layerShown && !layerPainted;
@@ -915,6 +928,12 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
         setEdgesAhead(made);
         setLate(LATE_BOUNDS);
       });
+    // The edges' element data is made ahead too, before their elements join.
+    if (late === LATE_BOUNDS && elementEdges !== drawnEdges)
+      return madeInSteps(
+        eachInParts(aheadEdges.current.drawn, (d) => dataOf(d.edge)),
+        () => setLate(LATE_ELEMENTS),
+      );
     // After a frame, so that a step is not in the task that shows the map or made the last step.
     let timer = 0;
     const frame = requestAnimationFrame(() => {
@@ -924,10 +943,11 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
-  }, [fitted, late, waitForLayer, edgesLate, aheadEdges]);
+  }, [fitted, late, waitForLayer, edgesLate, aheadEdges, elementEdges, drawnEdges, dataOf]);
   const sceneAll = useMemo(
-    () => (layerOn ? { ...sceneInputs, nodes: sceneNodes, drawn: sceneEdges } : null),
-    [layerOn, sceneInputs, sceneNodes, sceneEdges],
+    () =>
+      layerOn ? { inputs: { ...sceneInputs, nodes: sceneNodes, drawn: sceneEdges }, ahead: warmScene.ahead } : null,
+    [layerOn, sceneInputs, sceneNodes, sceneEdges, warmScene.ahead],
   );
   const scene = useFollowingState(() => NO_SCENE, sceneAll, followLayerScene)[0].scene;
   // Zoomed in on a large map, while the view pans the cards no one works with and the edges are drawn

@@ -524,6 +524,36 @@ export function followScene(last: SceneMade, inputs: SceneInputs): SceneMade {
   return { inputs, cardKey: cKey, edgeKey: eKey, byNode, byDrawn, scene };
 }
 
+/**
+ * The whole scene for the inputs, as `followScene` makes it from none, made `part` cards or edges at
+ * a time: it yields after each part.
+ */
+export function* sceneInParts(inputs: SceneInputs, part: number): Generator<void, SceneMade> {
+  const cKey = cardKey(inputs);
+  const eKey = edgeKey(inputs);
+  const byNode: SceneCard[] = [];
+  for (let k = 0; k < inputs.nodes.length; k++) {
+    // The generation is asked again after each yield: the scene may have been made for other inputs meanwhile.
+    byNode.push(cardOf(inputs.nodes[k], inputs, cardGeneration.of(cKey)));
+    if (k % part === part - 1) yield;
+  }
+  const boxes = inputs.boxes ?? new Map(byNode.map((c) => [c.id, c.box]));
+  const byDrawn: (SceneEdge | null)[] = [];
+  for (let k = 0; k < inputs.drawn.length; k++) {
+    byDrawn.push(edgeOf(inputs.drawn[k], inputs, boxes, edgeGeneration.of(eKey)));
+    if (k % part === part - 1) yield;
+  }
+  const edges = byDrawn.filter((e): e is SceneEdge => e !== null);
+  return {
+    inputs,
+    cardKey: cKey,
+    edgeKey: eKey,
+    byNode,
+    byDrawn,
+    scene: { cards: stacked(byNode) as SceneCard[], edges },
+  };
+}
+
 export function buildScene(inputs: SceneInputs): Scene {
   const order = inputs.nodes.map((node, i) => ({ node, i, z: inputs.zOf(node) }));
   // Stacking order: lower levels first, and at one level the list's order.

@@ -2,10 +2,10 @@ import { renderHook, waitFor } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import type { TesNode } from "../api/types";
 import { makeEdge, makeNode } from "../test/memoryGraphApi";
-import { buildScene, type SceneInputs } from "./buildScene";
+import { buildScene, followScene, sceneInParts, type SceneInputs } from "./buildScene";
 import { drawnAsStored } from "./canvasLogic";
 import type { Box } from "./spatialIndex";
-import { useWarmScene, WARM_FROM, warmParts } from "./warmScene";
+import { useWarmScene, WARM_FROM } from "./warmScene";
 
 const look = Object.fromEntries(
   ["getNodeColor", "getEdgeColor", "getNodeBadge", "getEdgeWidth", "getEdgeStyle", "getEdgeLabel"].map((key, i) => [
@@ -57,43 +57,46 @@ function inputs(count: number, over: Partial<SceneInputs> = {}): SceneInputs {
 }
 
 describe("a first scene made in parts", () => {
-  it("leaves the scene made afterwards equal to one made at once, also when the inputs change between parts", () => {
+  it("equals one made at once, and a scene followed from it after a change equals one made at once", () => {
     const before = inputs(700);
-    // The selection changes after the first part: the later parts read it.
+    const parts = sceneInParts(before, 250);
+    let step = parts.next();
+    let yields = 0;
+    for (; !step.done; step = parts.next()) yields++;
+    expect(yields).toBeGreaterThan(2);
+    const made = step.value;
+    expect(made.scene).toEqual(buildScene(inputs(700)));
+    expect(made.scene.edges.map((e) => e.id)).toContain("to-region");
+    // The selection changes once it is made: the scene that follows reads it.
     const after = { ...before, selectedNodeIds: new Set(["n650"]), selectedEdgeIds: new Set(["e5"]) };
-    let read = 0;
-    const parts = warmParts(() => (read++ === 0 ? before : after));
-    let count = 0;
-    while (!parts.next().done) count++;
-    expect(count).toBeGreaterThan(2);
-    const warmed = buildScene(after);
+    const followed = followScene(made, after).scene;
     const atOnce = buildScene(
       inputs(700, { selectedNodeIds: after.selectedNodeIds, selectedEdgeIds: after.selectedEdgeIds }),
     );
-    expect(warmed).toEqual(atOnce);
-    expect(warmed.edges.map((e) => e.id)).toContain("to-region");
-    expect(warmed.cards.find((c) => c.id === "n650")?.selected).toBe(true);
+    expect(followed).toEqual(atOnce);
+    expect(followed.cards.find((c) => c.id === "n650")?.selected).toBe(true);
   });
 });
 
 describe("whether the first scene may be made", () => {
   it("is at once for a small map, and for a large one once it is wanted and its parts are made", async () => {
     const small = renderHook(() => useWarmScene(false, inputs(10)));
-    expect(small.result.current).toBe(true);
+    expect(small.result.current.ready).toBe(true);
     // A map whose layer was shown while it was small does not wait when it grows.
     const grown = renderHook(({ count }) => useWarmScene(true, inputs(count)), { initialProps: { count: 10 } });
     grown.rerender({ count: WARM_FROM });
-    expect(grown.result.current).toBe(true);
+    expect(grown.result.current.ready).toBe(true);
 
     const big = inputs(WARM_FROM / 2 + 1);
     const hook = renderHook(({ wanted }) => useWarmScene(wanted, big), { initialProps: { wanted: false } });
     await new Promise((done) => setTimeout(done, 20));
-    expect(hook.result.current).toBe(false);
+    expect(hook.result.current.ready).toBe(false);
     hook.rerender({ wanted: true });
-    expect(hook.result.current).toBe(false);
-    await waitFor(() => expect(hook.result.current).toBe(true));
+    expect(hook.result.current.ready).toBe(false);
+    await waitFor(() => expect(hook.result.current.ready).toBe(true));
+    expect(hook.result.current.ahead?.scene).toEqual(buildScene(inputs(WARM_FROM / 2 + 1)));
     // Once made, it stays made when the layer goes and comes again.
     hook.rerender({ wanted: false });
-    expect(hook.result.current).toBe(true);
+    expect(hook.result.current.ready).toBe(true);
   });
 });
