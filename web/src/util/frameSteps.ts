@@ -1,12 +1,9 @@
 // Long work done in tasks between the page's frames: each task goes on until the time since the
-// last frame reaches a budget, so no frame waits longer than about that for the work, and no
-// time is left idle waiting for a frame when one is not due.
+// last frame reaches a budget, so no frame waits much longer than that for the work, and the time
+// until a frame comes is not left idle.
 
 /** How long after a frame the work may go on before it leaves the page to draw the next one. */
 export const FRAME_BUDGET_MS = 60;
-
-/** Without a frame for this long the page is taken to draw none, and the work goes on regardless. */
-const NO_FRAMES_MS = 1000;
 
 /**
  * Runs `step` in tasks until it answers true (done), then `onDone`: within each task as often as
@@ -15,34 +12,36 @@ const NO_FRAMES_MS = 1000;
 export function inSteps(step: () => boolean, onDone: () => void, budget = FRAME_BUDGET_MS): () => void {
   let lastFrame = performance.now();
   let frame = 0;
-  let timer = 0;
   let stopped = false;
   const tick = () => {
     lastFrame = performance.now();
     frame = requestAnimationFrame(tick);
   };
   frame = requestAnimationFrame(tick);
+  // Tasks through a message channel: a timer's would wait some milliseconds once they nest.
+  const channel = new MessageChannel();
+  const next = () => channel.port2.postMessage(null);
   const stop = () => {
     stopped = true;
     cancelAnimationFrame(frame);
-    clearTimeout(timer);
+    channel.port1.close();
   };
   const run = () => {
     if (stopped) return;
-    // A task that finds the budget spent leaves the frame its turn and does no work, unless no
-    // frames come (a hidden page).
+    // A task that finds the budget spent does one step only, so the frame is not kept waiting
+    // for long and the time until it comes is not idle.
     const since = performance.now() - lastFrame;
-    if (since < budget || since > NO_FRAMES_MS)
-      do
-        if (step()) {
-          stop();
-          onDone();
-          return;
-        }
-      while (performance.now() - lastFrame < budget);
-    timer = window.setTimeout(run, 0);
+    do
+      if (step()) {
+        stop();
+        onDone();
+        return;
+      }
+    while (since < budget && performance.now() - lastFrame < budget);
+    next();
   };
-  timer = window.setTimeout(run, 0);
+  channel.port1.onmessage = run;
+  next();
   return stop;
 }
 
