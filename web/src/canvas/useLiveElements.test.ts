@@ -16,6 +16,9 @@ import {
   NO_BOXES,
   NO_CARD_INDEX,
   NO_EDGES,
+  timedBoxes,
+  timedCardIndex,
+  timedEdges,
   type BoxState,
   type CardIndexState,
   type EdgeState,
@@ -259,6 +262,42 @@ describe("the cards' and edges' structures made ahead in parts", () => {
     });
     const next = { ...inputs, boxes: after.boxes };
     same(followEdges(ahead, next), followEdges(NO_EDGES, { ...next, boxes: boxesOf(copy(moved)).boxes }));
+  });
+
+  it("once joined, follow the list to none and back the same when followed twice", () => {
+    const edges = Array.from({ length: 900 }, (_, i) => edge(`e${i}`, `n${i % 600}`, `n${(i * 7 + 1) % 600}`));
+    const boxInputs = (list: TesNode[]) => ({
+      nodes: list,
+      sizes: new Map(),
+      expandedAtRest,
+      paramDefs,
+      edgeCounts: new Map(),
+    });
+    const cardsAhead = drain(cardsInParts(boxInputs(nodes), zOf)).made;
+    const edgesAhead = drain(
+      edgesInParts({ drawn: drawnAsStored(edges), boxes: cardsAhead.boxes.boxes, regionBoxes }),
+    ).made;
+    let boxes = NO_BOXES;
+    let cards = NO_CARD_INDEX;
+    let bounds = NO_EDGES;
+    // Everything deleted, then brought back as fresh records.
+    for (const [list, drawn] of [
+      [nodes, edges],
+      [[], []],
+      [copy(nodes), copy(edges)],
+    ] as [TesNode[], TesEdge[]][]) {
+      const b = { ...boxInputs(list), ahead: cardsAhead };
+      boxes = timedBoxes(boxes, b);
+      expect(timedBoxes(boxes, b)).toBe(boxes);
+      const c = { nodes: list, boxes: boxes.boxes, zOf, ahead: cardsAhead };
+      cards = timedCardIndex(cards, c);
+      expect(timedCardIndex(cards, c)).toBe(cards);
+      const e = { drawn: drawnAsStored(drawn), boxes: boxes.boxes, regionBoxes, ahead: edgesAhead };
+      bounds = timedEdges(bounds, e);
+      expect(timedEdges(bounds, e)).toBe(bounds);
+      expect(new Map(bounds.bounds)).toEqual(new Map(followEdges(NO_EDGES, e).bounds));
+      expect(items(cards.index)).toEqual(items(followCardIndex(NO_CARD_INDEX, c).index));
+    }
   });
 });
 

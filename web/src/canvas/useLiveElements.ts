@@ -542,13 +542,15 @@ function stayingIds(
       );
 }
 
-// The cards and edges that join an empty list follow from a state made ahead for them, when there is one.
-const timedBoxes = (last: BoxState, i: BoxInputs & { ahead?: CardsAhead | null }) =>
-  timed("boxes", () => followBoxes(last.nodes.length === 0 && i.ahead ? i.ahead.boxes : last, i));
-const timedCardIndex = (last: CardIndexState, i: CardIndexInputs & { ahead?: CardsAhead | null }) =>
-  timed("cardIndex", () => followCardIndex(last.nodes.length === 0 && i.ahead ? i.ahead.cards : last, i));
-const timedEdges = (last: EdgeState, i: EdgeInputs & { ahead?: EdgeState | null }) =>
-  timed("edges", () => followEdges(last.drawn.length === 0 && i.ahead ? i.ahead : last, i));
+// The cards and edges that join an empty list follow from a state made ahead for them, when there is one;
+// a list that stays empty does not (following it again would start from that state again each time).
+const joins = (last: readonly unknown[], now: readonly unknown[]) => last.length === 0 && now.length > 0;
+export const timedBoxes = (last: BoxState, i: BoxInputs & { ahead?: CardsAhead | null }) =>
+  timed("boxes", () => followBoxes(joins(last.nodes, i.nodes) && i.ahead ? i.ahead.boxes : last, i));
+export const timedCardIndex = (last: CardIndexState, i: CardIndexInputs & { ahead?: CardsAhead | null }) =>
+  timed("cardIndex", () => followCardIndex(joins(last.nodes, i.nodes) && i.ahead ? i.ahead.cards : last, i));
+export const timedEdges = (last: EdgeState, i: EdgeInputs & { ahead?: EdgeState | null }) =>
+  timed("edges", () => followEdges(joins(last.drawn, i.drawn) && i.ahead ? i.ahead : last, i));
 
 export function useLiveElements(inputs: LiveInputs): Live {
   const { viewportStore } = useReactFlowStoreApi();
