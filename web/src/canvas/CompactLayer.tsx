@@ -6,6 +6,7 @@
 import { useReactFlowStoreApi } from "@xyflow/react";
 import { useEffect, useRef, type MutableRefObject } from "react";
 import { useLatest } from "../util/useLatest";
+import { inSteps } from "../util/frameSteps";
 import { layerContext, paintSlices } from "./compactPainter";
 import {
   changedBoxes,
@@ -28,6 +29,8 @@ import { touches } from "./spatialIndex";
 const ZOOM_REST_MS = 120;
 /** How long a frame may spend painting the layer; a longer repaint goes on in the next frames. */
 const SLICE_MS = 10;
+/** From this many cards and edges, the first bitmap is painted in tasks between frames. */
+const TASKS_FROM = 4000;
 
 /** The view as the canvas library holds it. */
 export function currentView(state: { transform: [number, number, number]; width: number; height: number }): View {
@@ -141,6 +144,8 @@ export interface LayerOptions {
   readyRef?: MutableRefObject<(catchUp: boolean) => boolean>;
   /** Whether a kept-warm layer shows now (else it may be painted where it is). */
   showingRef?: { readonly current: () => boolean };
+  /** Told after each whole paint. */
+  onPainted?: () => void;
 }
 
 interface Job {
@@ -148,7 +153,10 @@ interface Job {
   slices: Generator<void>;
   /** Painted on the layer's own canvas (hidden meanwhile), not the buffer. */
   direct: boolean;
+  /** Painted whole (a kept-warm layer's or a first bitmap), to show in the next frame. */
   done: boolean;
+  /** Covering the view alone: the first bitmap of a layer that is not kept warm. */
+  bare: boolean;
 }
 
 /** `standIn`: the layer shows only until the full cards are on the page. */
@@ -161,11 +169,12 @@ export function CompactLayer({
   warmLead,
   readyRef,
   showingRef,
+  onPainted,
 }: { scene: SceneSource; shown: boolean; standIn: boolean } & LayerOptions) {
   const { viewportStore } = useReactFlowStoreApi();
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const painted = useRef<Painted | null>(null);
-  const latest = useLatest({ scene, shown, standIn, text, warmLead });
+  const latest = useLatest({ scene, shown, standIn, text, warmLead, onPainted });
   const schedule = useRef<() => void>(() => {});
 
   useEffect(() => {
@@ -185,6 +194,25 @@ export function CompactLayer({
         rested = true;
         paint();
       }, ms);
+    };
+    // The first bitmap covers the view alone, so that a large map shows after fewer slices; the
+    // margin around it is painted next, with that bitmap standing in.
+    let bare = false;
+    // With no bitmap to stand in, that first one is painted in tasks between frames, not in a
+    // frame (which may hold the render that made its scene): stops that.
+    let stepping: { of: Job; stop: () => void } | null = null;
+    const paintBetweenFrames = (of: Job) => {
+      if (stepping?.of === of) return;
+      stepping?.stop();
+      const stop = inSteps(
+        () => job !== of || !!of.slices.next().done,
+        () => {
+          stepping = null;
+          of.done = true;
+          schedule.current();
+        },
+      );
+      stepping = { of, stop };
     };
     const paint = () => {
       frame = 0;
@@ -215,6 +243,7 @@ export function CompactLayer({
       let need = repaintNeed(painted.current, wanted, seen, ratio, only);
       // A kept-warm layer gets here at rest: a new zoom is painted now.
       if (warm && need === "rest") need = "now";
+      if (need === "none" && bare) need = "now";
       // It goes on while what it paints would still need no repaint.
       if (need === "none" || (job && repaintNeed(job.target, wanted, seen, ratio, only) !== "none")) job = null;
       if (need === "none") {
@@ -229,7 +258,8 @@ export function CompactLayer({
           return;
         }
         rested = false;
-        const area = grow(viewBox(view), warm ? WARM_MARGIN : LAYER_MARGIN);
+        const first = !warm && !painted.current;
+        const area = grow(viewBox(view), warm ? WARM_MARGIN : first ? 0 : LAYER_MARGIN);
         const w = Math.ceil(area.width * view.zoom * ratio);
         const h = Math.ceil(area.height * view.zoom * ratio);
         // Hidden, a kept-warm layer is painted where it shows, without a copy.
@@ -244,11 +274,16 @@ export function CompactLayer({
           paintedFrom = null;
         }
         const target = { scene: wanted, zoom: view.zoom, pixelRatio: ratio, area, text: fonts };
-        job = { target, slices: paintSlices(ctx, wanted, target), direct, done: false };
+        job = { target, slices: paintSlices(ctx, wanted, target), direct, done: false, bare: first };
       }
-      // With no bitmap to stand in yet, the first one is painted at once, unless kept warm.
+      const { cards, edges } = job.target.scene;
+      if (job.bare && !job.done && cards.length + edges.length >= TASKS_FROM) {
+        paintBetweenFrames(job);
+        return;
+      }
+      // A small first bitmap is painted at once.
       const started = performance.now();
-      const until = warm ? started + WARM_SLICE_MS : painted.current ? started + SLICE_MS : Infinity;
+      const until = job.bare ? Infinity : started + (warm ? WARM_SLICE_MS : SLICE_MS);
       if (!job.done)
         while (!job.slices.next().done)
           if (performance.now() > until) {
@@ -272,7 +307,10 @@ export function CompactLayer({
       } else show(canvas, buffer, target, view);
       painted.current = target;
       paintedFrom = source;
+      bare = job.bare;
       job = null;
+      latest.current.onPainted?.();
+      if (bare) schedule.current();
     };
     schedule.current = () => {
       if (!frame) frame = requestAnimationFrame(paint);
@@ -311,6 +349,7 @@ export function CompactLayer({
     schedule.current();
     return () => {
       stop();
+      stepping?.stop();
       cancelAnimationFrame(frame);
       clearTimeout(rest);
       if (readyRef) readyRef.current = () => false;

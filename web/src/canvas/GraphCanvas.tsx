@@ -32,15 +32,28 @@ import { CanvasMinimap, followMinimapItems, NO_MINIMAP, type MinimapInputs, type
 import { CompactLayer } from "./CompactLayer";
 import { DragLayer } from "./DragLayer";
 import { useSelectionDrag } from "./useSelectionDrag";
+import { useWarmScene } from "./warmScene";
 import { unionBox, type Box } from "./spatialIndex";
 import { shownAtOnce, useCompactPointer, type CompactPointerInputs } from "./useCompactPointer";
 import { useFarClass } from "./useFarClass";
 import { useMotionLayer } from "./useMotionLayer";
 import { onlyCounts, paintsAsOnPage } from "./cardText";
-import { useLiveElements, useSameDrawn, useSameItems, useSameSet, useSelectedIds, type Size } from "./useLiveElements";
+import {
+  cardsInParts,
+  edgesInParts,
+  useLiveElements,
+  useSameDrawn,
+  useSameItems,
+  useSameSet,
+  useSelectedIds,
+  type CardsAhead,
+  type EdgeState,
+  type Size,
+} from "./useLiveElements";
 import { edgeWithLiveness, nodeWithLiveness } from "./liveness";
-import type { TesEdge, TesNode, WaypointPoint } from "../api/types";
+import type { TesEdge, TesNode, TesRegion, WaypointPoint } from "../api/types";
 import { useLatest } from "../util/useLatest";
+import { madeInSteps } from "../util/frameSteps";
 import { useFollowingState } from "../util/useFollowingState";
 import { timed } from "../util/timed";
 import { useCanvasMenus } from "../contextmenu/useCanvasMenus";
@@ -75,6 +88,7 @@ import {
   toggleMultiSelection,
   type CardData,
   type CardNode,
+  type DrawnEdge,
   type ClickSelection,
   type EdgeData,
   type GraphEdgeElement,
@@ -96,6 +110,14 @@ const FIRST_FIT_MARGIN = 0.2;
 const CONNECTION_RADIUS = 20;
 const COMPACT_CONNECTION_RADIUS = 100;
 const EMPTY_SCENE = { cards: [], edges: [] };
+const NO_EDGES: readonly DrawnEdge[] = [];
+const NO_NODES: readonly TesNode[] = [];
+const NO_REGIONS: readonly TesRegion[] = [];
+/** From this many edges or cards, a list joins the parts that showing the map does not need once it is shown. */
+const LATE_FROM = 2000;
+/** The steps of that join: the edges' bounds and index and the minimap, then the edges' elements. */
+const LATE_BOUNDS = 1;
+const LATE_ELEMENTS = 2;
 const SNAP: [number, number] = [GRID, GRID];
 const PAN_BUTTONS = [1, 2];
 const MULTI_KEYS = ["Control", "Meta", "Shift"];
@@ -158,6 +180,14 @@ function inOrder(order: IdIndex, ...lists: Iterable<string>[]): number[] {
       if (i !== undefined) at.add(i);
     }
   return [...at].sort((a, b) => a - b);
+}
+
+/** Calls `each` for the items of a list a part at a time, yielding after each part. */
+function* eachInParts<T>(list: readonly T[], each: (item: T) => void): Generator<void, void> {
+  for (let k = 0; k < list.length; k++) {
+    each(list[k]);
+    if (k % 500 === 499) yield;
+  }
 }
 
 /** Region frames first, then the cards. */
@@ -262,8 +292,12 @@ function followBuilt(built: Built, i: BuildInputs): Built {
 }
 
 /** The drawn layer's scene followed from the last one; none while the layer is not shown. */
-const followLayerScene = (last: SceneMade, inputs: SceneInputs | null): SceneMade =>
-  inputs ? timed("scene", () => followScene(last, inputs)) : last.inputs ? NO_SCENE : last;
+const followLayerScene = (last: SceneMade, i: { inputs: SceneInputs; ahead: SceneMade | null } | null): SceneMade =>
+  i
+    ? timed("scene", () => followScene(last.inputs === null && i.ahead ? i.ahead : last, i.inputs))
+    : last.inputs
+      ? NO_SCENE
+      : last;
 
 const timedBuilt = (built: Built, i: BuildInputs) => timed("built", () => followBuilt(built, i));
 
@@ -363,12 +397,23 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     };
   });
 
+  // What showing a large map does not need joins once the map is shown (after the first fit, and at
+  // the compact level after the layer's first paint), in steps a frame apart: its edges' bounds and
+  // index with the minimap, then its edges' elements.
+  // A large map's cards join the live elements and the element lists once their boxes and index are
+  // made ahead, in tasks between frames; the first fit waits for them.
+  const [cardsAhead, setCardsAhead] = useState<CardsAhead | null>(null);
+  const holdCards = !fitted && !cardsAhead && visibleNodes.length >= LATE_FROM;
+  const elementNodes = holdCards ? NO_NODES : visibleNodes;
+  const [late, setLate] = useState(0);
+  const [edgesAhead, setEdgesAhead] = useState<EdgeState | null>(null);
+  const elementEdges = late >= LATE_ELEMENTS || drawnEdges.length < LATE_FROM ? drawnEdges : NO_EDGES;
   const nodeSelection: ClickSelection = { singleId: selectedNodeId ?? selectedRegionId, multi };
   const edgeSelection: ClickSelection = { singleId: selectedEdgeId, multi: [] };
   const selectionKey = JSON.stringify([selectedNodeId, selectedEdgeId, selectedRegionId, multi]);
   const inputs = [
-    visibleNodes,
-    drawnEdges,
+    elementNodes,
+    elementEdges,
     pinnedNodeIds,
     readOnly,
     activeId,
@@ -393,8 +438,8 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     key: inputs,
     selectionKey,
     regionInputs,
-    nodeInputs: { nodes: visibleNodes, pinnedNodeIds, readOnly, activeId, selection: nodeSelection },
-    drawnEdges,
+    nodeInputs: { nodes: elementNodes, pinnedNodeIds, readOnly, activeId, selection: nodeSelection },
+    drawnEdges: elementEdges,
     edgeSelection,
     dataOf,
     anyHidden,
@@ -623,14 +668,20 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     [propsRef],
   );
 
+  // The first show fits every element, also those not yet on the page: once the cards' boxes are there.
+  const firstFit = useCallback(() => {
+    fitBox(flow, fitBoxes.current.all(), FIRST_FIT_MARGIN);
+    propsRef.current.onViewChange(flow.getViewport());
+    setFitted(true);
+  }, [flow, propsRef]);
+  const holdCardsRef = useRef(false);
+  const fitPending = useRef(false);
   const onInit = useCallback(() => {
     const p = propsRef.current;
     if (p.screenToFlowRef) p.screenToFlowRef.current = flow.screenToFlowPosition;
-    // The first show fits every element, also those not yet on the page.
-    fitBox(flow, fitBoxes.current.all(), FIRST_FIT_MARGIN);
-    p.onViewChange(flow.getViewport());
-    setFitted(true);
-  }, [flow, propsRef]);
+    if (holdCardsRef.current) fitPending.current = true;
+    else firstFit();
+  }, [flow, propsRef, firstFit]);
 
   // Stable handlers: the canvas re-subscribes when a handler changes.
   const handlers = useMemo(
@@ -734,9 +785,22 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   // whether that layer is painted for the view: set by the motion layer's hooks.
   const motionHoldRef = useRef<() => boolean>(() => false);
   const motionReadyRef = useRef<(catchUp: boolean) => boolean>(() => false);
+  const liveEdges = late >= LATE_BOUNDS || drawnEdges.length < LATE_FROM ? drawnEdges : NO_EDGES;
+  useLayoutEffect(() => {
+    holdCardsRef.current = holdCards;
+  });
+  // Made for the cards of the moment it starts; the boxes follow any change from there.
+  const aheadCards = useLatest({ nodes: visibleNodes, sizes, expandedAtRest, paramDefs: activeParamDefs, zOf, counts });
+  useEffect(() => {
+    if (!holdCards) return;
+    const { zOf: z, counts: edgeCounts, ...i } = aheadCards.current;
+    return madeInSteps(cardsInParts({ ...i, edgeCounts }, z), setCardsAhead);
+  }, [holdCards, aheadCards]);
   const live = useLiveElements({
-    nodes: visibleNodes,
-    drawn: drawnEdges,
+    nodes: elementNodes,
+    cardsAhead,
+    drawn: liveEdges,
+    edgesAhead,
     regions,
     minimizedRegionIds,
     sizes,
@@ -847,9 +911,43 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       remoteColors,
     ],
   );
+  // A large map's first scene is made in steps before the layer shows it.
+  const warmScene = useWarmScene(layerShown, { ...sceneInputs, nodes: sceneNodes, drawn: sceneEdges });
+  const layerOn = layerShown && warmScene.ready;
+  const [layerPainted, setLayerPainted] = useState(false);
+  const onLayerPainted = useCallback(() => setLayerPainted(true), []);
+  const waitForLayer = layerShown && !layerPainted;
+  // The edges' bounds and index are made ahead in tasks between frames, for the edges of the moment
+  // that starts; they join then and follow any change from there.
+  const aheadEdges = useLatest({ drawn: drawnEdges, boxes: live.boxes, regionBoxes: live.regionBoxes });
+  const edgesLate = liveEdges !== drawnEdges;
+  useEffect(() => {
+    if (!fitted || late >= LATE_ELEMENTS || waitForLayer) return;
+    if (late < LATE_BOUNDS && edgesLate)
+      return madeInSteps(edgesInParts(aheadEdges.current), (made) => {
+        setEdgesAhead(made);
+        setLate(LATE_BOUNDS);
+      });
+    // The edges' element data is made ahead too, before their elements join.
+    if (late === LATE_BOUNDS && elementEdges !== drawnEdges)
+      return madeInSteps(
+        eachInParts(aheadEdges.current.drawn, (d) => dataOf(d.edge)),
+        () => setLate(LATE_ELEMENTS),
+      );
+    // After a frame, so that a step is not in the task that shows the map or made the last step.
+    let timer = 0;
+    const frame = requestAnimationFrame(() => {
+      timer = window.setTimeout(() => setLate(late + 1), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [fitted, late, waitForLayer, edgesLate, aheadEdges, elementEdges, drawnEdges, dataOf]);
   const sceneAll = useMemo(
-    () => (layerShown ? { ...sceneInputs, nodes: sceneNodes, drawn: sceneEdges } : null),
-    [layerShown, sceneInputs, sceneNodes, sceneEdges],
+    () =>
+      layerOn ? { inputs: { ...sceneInputs, nodes: sceneNodes, drawn: sceneEdges }, ahead: warmScene.ahead } : null,
+    [layerOn, sceneInputs, sceneNodes, sceneEdges, warmScene.ahead],
   );
   const scene = useFollowingState(() => NO_SCENE, sceneAll, followLayerScene)[0].scene;
   // Zoomed in on a large map, while the view pans the cards no one works with and the edges are drawn
@@ -936,6 +1034,11 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
         unionBox(selectedCards.map((id) => live.boxes.get(id)).filter((b): b is Box => b !== undefined)),
     };
   });
+  useLayoutEffect(() => {
+    if (!fitPending.current || holdCards) return;
+    fitPending.current = false;
+    firstFit();
+  }, [holdCards, firstFit]);
   // The selection as the canvas holds it, reported when it changes.
   const selectedRegions = useSelectedIds(built.nodes, REGION_TYPE);
   useEffect(() => {
@@ -950,9 +1053,16 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       scene,
     };
   });
+  const minimapShown = late >= LATE_BOUNDS || visibleNodes.length < LATE_FROM;
   const minimapInputs = useMemo(
-    () => ({ regions, regionBoxes: live.regionBoxes, nodes: visibleNodes, boxes: live.boxes, colorOf: getNodeColor }),
-    [regions, visibleNodes, live.boxes, live.regionBoxes, getNodeColor],
+    () => ({
+      regions: minimapShown ? regions : NO_REGIONS,
+      regionBoxes: live.regionBoxes,
+      nodes: minimapShown ? visibleNodes : NO_NODES,
+      boxes: live.boxes,
+      colorOf: getNodeColor,
+    }),
+    [minimapShown, regions, visibleNodes, live.boxes, live.regionBoxes, getNodeColor],
   );
   const minimapItems = useFollowingState(() => NO_MINIMAP, minimapInputs, followMinimap)[0].items;
   const { capturedIds, capturedEdgeIds, regionDragOffset } = regionCanvas;
@@ -1129,7 +1239,12 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
         >
           <Background gap={GRID} size={1} color="#282828" />
           <Controls />
-          <CompactLayer scene={scene} shown={layerShown} standIn={lodTier === "full"} />
+          <CompactLayer
+            scene={scene}
+            shown={layerOn}
+            standIn={lodTier === "full"}
+            onPainted={layerPainted ? undefined : onLayerPainted}
+          />
           <CompactLayer
             scene={motionScene}
             shown={motionOn}

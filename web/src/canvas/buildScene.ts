@@ -5,7 +5,7 @@ import type { TesEdge, TesNode } from "../api/types";
 import { labelDropsBelowHandle, routeEdge, type RoutingMode } from "../edges/routing";
 import { dashPattern, edgeStroke, labelBox, strokeWidthPx } from "../edges/edgeLook";
 import type { ValueFunctions } from "../settings/values";
-import { curveBounds, handlePoint } from "./cardBoxes";
+import { edgeCurveBounds, handlePoint } from "./cardBoxes";
 import { cardDescription, countItems, paramRows } from "./cardContent";
 import { onlyCounts } from "./cardText";
 import type { DrawnEdge } from "./canvasLogic";
@@ -325,7 +325,7 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
     opacity: fields.tracing && !fields.traced ? 0.1 : 1,
     glow: fields.traced,
     // The label box can reach past the curve: a partial repaint must cover it too.
-    bounds: unionBox([curveBounds(s, t, waypoints), label.box])!,
+    bounds: unionBox([edgeCurveBounds(edge, sourceBox, targetBox), label.box])!,
     label,
   };
   madeEdges.set(edge, { ...fields, edge: scene });
@@ -569,6 +569,36 @@ export function followScene(last: SceneMade, inputs: SceneInputs): SceneMade {
     });
   }
   return { inputs, cardKey: cKey, edgeKey: eKey, byNode, byDrawn, scene };
+}
+
+/**
+ * The whole scene for the inputs, as `followScene` makes it from none, made `part` cards or edges at
+ * a time: it yields after each part.
+ */
+export function* sceneInParts(inputs: SceneInputs, part: number): Generator<void, SceneMade> {
+  const cKey = cardKey(inputs);
+  const eKey = edgeKey(inputs);
+  const byNode: SceneCard[] = [];
+  for (let k = 0; k < inputs.nodes.length; k++) {
+    // The generation is asked again after each yield: the scene may have been made for other inputs meanwhile.
+    byNode.push(cardOf(inputs.nodes[k], inputs, cardGeneration.of(cKey)));
+    if (k % part === part - 1) yield;
+  }
+  const boxes = inputs.boxes ?? new Map(byNode.map((c) => [c.id, c.box]));
+  const byDrawn: (SceneEdge | null)[] = [];
+  for (let k = 0; k < inputs.drawn.length; k++) {
+    byDrawn.push(edgeOf(inputs.drawn[k], inputs, boxes, edgeGeneration.of(eKey)));
+    if (k % part === part - 1) yield;
+  }
+  const edges = byDrawn.filter((e): e is SceneEdge => e !== null);
+  return {
+    inputs,
+    cardKey: cKey,
+    edgeKey: eKey,
+    byNode,
+    byDrawn,
+    scene: { cards: stacked(byNode) as SceneCard[], edges },
+  };
 }
 
 export function buildScene(inputs: SceneInputs): Scene {

@@ -4,7 +4,7 @@
 
 import type { TesNode } from "../api/types";
 import { kindInfo, drawnSize } from "./nodeHelpers";
-import { sameBox, unionBox, type Box } from "./spatialIndex";
+import { sameBox, type Box } from "./spatialIndex";
 
 export type Side = "top" | "bottom" | "left" | "right";
 export const SIDES: readonly Side[] = ["top", "bottom", "left", "right"];
@@ -124,9 +124,22 @@ const CURVE_PAD = 40;
 
 /** A box the whole of an edge's line lies in, in every routing mode. */
 export function curveBounds(s: End, t: End, waypoints: readonly { x: number; y: number }[]): Box {
-  const points = [s, t, controlPoint(s, t), controlPoint(t, s), ...waypoints];
-  const b = unionBox(points.map((p) => ({ x: p.x, y: p.y, width: 0, height: 0 })))!;
-  return { x: b.x - CURVE_PAD, y: b.y - CURVE_PAD, width: b.width + 2 * CURVE_PAD, height: b.height + 2 * CURVE_PAD };
+  let x0 = Infinity;
+  let y0 = Infinity;
+  let x1 = -Infinity;
+  let y1 = -Infinity;
+  const add = (p: { x: number; y: number }) => {
+    x0 = Math.min(x0, p.x);
+    y0 = Math.min(y0, p.y);
+    x1 = Math.max(x1, p.x);
+    y1 = Math.max(y1, p.y);
+  };
+  add(s);
+  add(t);
+  add(controlPoint(s, t));
+  add(controlPoint(t, s));
+  for (const w of waypoints) add(w);
+  return { x: x0 - CURVE_PAD, y: y0 - CURVE_PAD, width: x1 - x0 + 2 * CURVE_PAD, height: y1 - y0 + 2 * CURVE_PAD };
 }
 
 /**

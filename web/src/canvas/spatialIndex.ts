@@ -79,6 +79,17 @@ export class SpatialIndex<T extends IndexedItem = IndexedItem> {
     items.forEach((item, order) => this.put({ item, order }));
   }
 
+  /** The same index made a part of the items at a time, yielding after each part. */
+  static *inParts<T extends IndexedItem>(items: readonly T[], part: number): Generator<void, SpatialIndex<T>> {
+    const index = new SpatialIndex<T>([]);
+    index.list = items;
+    for (let order = 0; order < items.length; order++) {
+      index.put({ item: items[order], order });
+      if (order % part === part - 1) yield;
+    }
+    return index;
+  }
+
   private put(entry: Entry<T>, copied?: Set<number>) {
     const { x, y, width, height } = entry.item.box;
     const x0 = cellOf(x);

@@ -18,12 +18,17 @@ import {
 import { IdIndex } from "./listChanges";
 import { changedBoxes, type Scene } from "./compactScene";
 import {
+  cardsInParts,
+  edgesInParts,
   followBoxes,
   followCardIndex,
   followEdges,
   NO_BOXES,
   NO_CARD_INDEX,
   NO_EDGES,
+  timedBoxes,
+  timedCardIndex,
+  timedEdges,
   type BoxState,
   type CardIndexState,
   type EdgeState,
@@ -211,6 +216,99 @@ describe("the live elements' structures followed through changes", () => {
         .map((e) => e.id)
         .sort(),
     );
+  });
+});
+
+/** What a maker of parts makes, with how often it yielded. */
+function drain<T>(parts: Generator<void, T>): { made: T; yields: number } {
+  let yields = 0;
+  for (let step = parts.next(); ; step = parts.next(), yields++) if (step.done) return { made: step.value, yields };
+}
+
+describe("the cards' and edges' structures made ahead in parts", () => {
+  const nodes = Array.from({ length: 600 }, (_, i) => cardAt(i, { x: (i % 30) * 260, zOrder: i % 3 }));
+  const ids = (list: { id: string }[]) => list.map((i) => i.id);
+
+  it("give the cards' boxes and index made at once", () => {
+    const inputs = { nodes, sizes: new Map([["n7", { width: 300, height: 90 }]]), expandedAtRest, paramDefs };
+    const boxInputs = { ...inputs, edgeCounts: new Map([["n3", 2]]) };
+    const { made, yields } = drain(cardsInParts(boxInputs, zOf));
+    expect(yields).toBeGreaterThan(1);
+    const boxes = followBoxes(NO_BOXES, boxInputs);
+    const cards = followCardIndex(NO_CARD_INDEX, { nodes, boxes: boxes.boxes, zOf });
+    expect(new Map(made.boxes.boxes)).toEqual(new Map(boxes.boxes));
+    expect(items(made.cards.index)).toEqual(items(cards.index));
+    for (const probe of probes) {
+      expect(ids(made.cards.index.touching(probe))).toEqual(ids(cards.index.touching(probe)));
+      const p = { x: probe.x + 110, y: probe.y + 40 };
+      expect(ids(made.cards.index.at(p))).toEqual(ids(cards.index.at(p)));
+    }
+    expect(followBoxes(made.boxes, boxInputs)).toBe(made.boxes);
+  });
+
+  it("give the edges' bounds and index made at once, and followed through a move from there fresh ones", () => {
+    const edges = Array.from({ length: 1500 }, (_, i) => edge(`e${i}`, `n${i % 600}`, `n${(i * 7 + 1) % 600}`));
+    const boxesOf = (list: TesNode[]) =>
+      followBoxes(NO_BOXES, { nodes: list, sizes: new Map(), expandedAtRest, paramDefs, edgeCounts: new Map() });
+    const first = boxesOf(nodes);
+    const inputs = { drawn: drawnAsStored(edges), boxes: first.boxes, regionBoxes };
+    const { made: ahead, yields } = drain(edgesInParts(inputs));
+    expect(yields).toBeGreaterThan(2);
+    const atOnce = followEdges(NO_EDGES, inputs);
+    const same = (a: EdgeState, b: EdgeState) => {
+      expect(new Map(a.bounds)).toEqual(new Map(b.bounds));
+      expect(items(a.index)).toEqual(items(b.index));
+      for (const probe of probes) expect(ids(a.index.touching(probe))).toEqual(ids(b.index.touching(probe)));
+    };
+    same(ahead, atOnce);
+    expect(followEdges(ahead, inputs)).toBe(ahead);
+    // A card moved after the state was made: followed from it, as the edges join.
+    const moved = replace(nodes, "n12", { x: 9000, y: -3000 });
+    const after = followBoxes(first, {
+      nodes: moved,
+      sizes: new Map(),
+      expandedAtRest,
+      paramDefs,
+      edgeCounts: new Map(),
+    });
+    const next = { ...inputs, boxes: after.boxes };
+    same(followEdges(ahead, next), followEdges(NO_EDGES, { ...next, boxes: boxesOf(copy(moved)).boxes }));
+  });
+
+  it("once joined, follow the list to none and back the same when followed twice", () => {
+    const edges = Array.from({ length: 900 }, (_, i) => edge(`e${i}`, `n${i % 600}`, `n${(i * 7 + 1) % 600}`));
+    const boxInputs = (list: TesNode[]) => ({
+      nodes: list,
+      sizes: new Map(),
+      expandedAtRest,
+      paramDefs,
+      edgeCounts: new Map(),
+    });
+    const cardsAhead = drain(cardsInParts(boxInputs(nodes), zOf)).made;
+    const edgesAhead = drain(
+      edgesInParts({ drawn: drawnAsStored(edges), boxes: cardsAhead.boxes.boxes, regionBoxes }),
+    ).made;
+    let boxes = NO_BOXES;
+    let cards = NO_CARD_INDEX;
+    let bounds = NO_EDGES;
+    // Everything deleted, then brought back as fresh records.
+    for (const [list, drawn] of [
+      [nodes, edges],
+      [[], []],
+      [copy(nodes), copy(edges)],
+    ] as [TesNode[], TesEdge[]][]) {
+      const b = { ...boxInputs(list), ahead: cardsAhead };
+      boxes = timedBoxes(boxes, b);
+      expect(timedBoxes(boxes, b)).toBe(boxes);
+      const c = { nodes: list, boxes: boxes.boxes, zOf, ahead: cardsAhead };
+      cards = timedCardIndex(cards, c);
+      expect(timedCardIndex(cards, c)).toBe(cards);
+      const e = { drawn: drawnAsStored(drawn), boxes: boxes.boxes, regionBoxes, ahead: edgesAhead };
+      bounds = timedEdges(bounds, e);
+      expect(timedEdges(bounds, e)).toBe(bounds);
+      expect(new Map(bounds.bounds)).toEqual(new Map(followEdges(NO_EDGES, e).bounds));
+      expect(items(cards.index)).toEqual(items(followCardIndex(NO_CARD_INDEX, c).index));
+    }
   });
 });
 

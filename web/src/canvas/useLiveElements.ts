@@ -8,6 +8,7 @@ import type { TesNode, TesRegion } from "../api/types";
 import { REGION_HEADER } from "../regions/geometry";
 import { edgeCurveBounds, estimateCardSize } from "./cardBoxes";
 import { countItems, paramRows } from "./cardContent";
+import { kindInfo } from "./nodeHelpers";
 import type { DrawnEdge, LodTier } from "./canvasLogic";
 import { lodTierOf } from "./canvasLogic";
 import { currentView } from "./CompactLayer";
@@ -58,6 +59,10 @@ export interface LiveInputs {
   selectedEdges: readonly string[];
   /** False until the first view is in place: the view before it would mount cards for nothing. */
   viewReady?: boolean;
+  /** The cards' boxes and index made ahead (see `cardsInParts`): followed from when the cards join an empty list. */
+  cardsAhead?: CardsAhead | null;
+  /** The edges' bounds and index made ahead (see `edgesInParts`): followed from when the edges join an empty list. */
+  edgesAhead?: EdgeState | null;
   /** Whether the area may follow a pan only once the view has been still a moment (the motion layer draws meanwhile). */
   holdWhileMoving?: { readonly current: () => boolean };
 }
@@ -108,10 +113,12 @@ const estimates = new WeakMap<TesNode, { open: boolean; defs: readonly NodeParam
 function estimateOf(node: TesNode, open: boolean, defs: readonly NodeParamDef[], count: number): Size {
   const old = estimates.get(node);
   if (old && old.open === open && old.defs === defs && old.count === count) return old.size;
+  // A closed standard card's estimate reads neither its parameter rows nor its counts.
+  const detailed = open || kindInfo(node.kind).layout !== "standard";
   const size = estimateCardSize(node, {
     detailsOpen: open,
-    paramRows: paramRows(node, defs).length,
-    hasCounts: countItems(node, count, false).length > 0,
+    paramRows: detailed ? paramRows(node, defs).length : 0,
+    hasCounts: detailed && countItems(node, count, false).length > 0,
   });
   estimates.set(node, { open, defs, count, size });
   return size;
@@ -189,6 +196,11 @@ export const NO_BOXES: BoxState = {
  * makes those boxes alone, in a copy of the last map; the change is noted, so what follows the boxes
  * can ask which ones changed.
  */
+/** The estimate of a card's size for the inputs. */
+function estimator({ expandedAtRest, paramDefs, edgeCounts }: BoxInputs): (node: TesNode) => Size {
+  return (node) => estimateOf(node, expandedAtRest(node), paramDefs, edgeCounts.get(node.id) ?? 0);
+}
+
 export function followBoxes(last: BoxState, i: BoxInputs): BoxState {
   const { nodes, sizes, expandedAtRest, paramDefs, edgeCounts } = i;
   if (
@@ -199,7 +211,7 @@ export function followBoxes(last: BoxState, i: BoxInputs): BoxState {
     last.edgeCounts === edgeCounts
   )
     return last;
-  const estimate = (node: TesNode) => estimateOf(node, expandedAtRest(node), paramDefs, edgeCounts.get(node.id) ?? 0);
+  const estimate = estimator(i);
   const whole = (): BoxState => ({ ...i, boxes: cardBoxes(nodes, last.boxes, estimate, sizes) });
   if (last.nodes.length === 0 || last.expandedAtRest !== expandedAtRest || last.paramDefs !== paramDefs) return whole();
   const span = changedSpan(last.nodes, nodes);
@@ -320,6 +332,30 @@ function outsideSpan<R>(list: readonly R[], span: Span | null, touched: (r: R) =
   return out;
 }
 
+/** The cards' boxes and index made ahead for a list of cards (see `cardsInParts`). */
+export interface CardsAhead {
+  boxes: BoxState;
+  cards: CardIndexState;
+}
+
+/** How many cards or edges are made between two yields of the `…InParts` makers. */
+const PART = 500;
+
+/** The cards' boxes and index for the inputs, made a part at a time: it yields after each part. */
+export function* cardsInParts(i: BoxInputs, zOf: (node: TesNode) => number): Generator<void, CardsAhead> {
+  const { nodes, sizes } = i;
+  const estimate = estimator(i);
+  const boxes = new Map<string, Box>();
+  for (let k = 0; k < nodes.length; k++) {
+    const n = nodes[k];
+    boxes.set(n.id, boxOf(n, sizes.get(n.id) ?? estimate(n), undefined));
+    if (k % PART === PART - 1) yield;
+  }
+  const items = nodes.map((n) => ({ id: n.id, box: boxes.get(n.id)!, z: zOf(n) }));
+  const index = yield* SpatialIndex.inParts(items, PART);
+  return { boxes: { ...i, boxes }, cards: { nodes, boxes, zOf, index } };
+}
+
 /** The cards' index brought up to date: a few changed records or boxes are taken out and put in again. */
 export function followCardIndex(last: CardIndexState, i: CardIndexInputs): CardIndexState {
   const { nodes, boxes, zOf } = i;
@@ -364,6 +400,26 @@ export const NO_EDGES: EdgeState = {
   index: new SpatialIndex([]),
 };
 
+/** An edge's bounds between its ends' boxes; null when an end is not drawn. */
+function edgeBound({ boxes, regionBoxes }: EdgeInputs, d: DrawnEdge): Box | null {
+  const a = boxes.get(d.source) ?? regionBoxes.get(d.source);
+  const b = boxes.get(d.target) ?? regionBoxes.get(d.target);
+  return a && b ? edgeCurveBounds(d.edge, a, b) : null;
+}
+
+/** The edges' bounds and index for the inputs, made a part at a time: it yields after each part. */
+export function* edgesInParts(i: EdgeInputs): Generator<void, EdgeState> {
+  const bounds = new Map<string, Box>();
+  for (let k = 0; k < i.drawn.length; k++) {
+    const box = edgeBound(i, i.drawn[k]);
+    if (box) bounds.set(i.drawn[k].id, box);
+    if (k % PART === PART - 1) yield;
+  }
+  const items = [...bounds].map(([id, box]) => ({ id, box, z: 0 }));
+  const index = yield* SpatialIndex.inParts(items, PART);
+  return { ...i, bounds, index };
+}
+
 /**
  * The edges' bounds and index brought up to date: the edges of a changed stretch of the drawn list and
  * those whose ends' boxes changed are made again, the rest are kept.
@@ -371,12 +427,7 @@ export const NO_EDGES: EdgeState = {
 export function followEdges(last: EdgeState, i: EdgeInputs): EdgeState {
   const { drawn, boxes, regionBoxes } = i;
   if (last.drawn === drawn && last.boxes === boxes && last.regionBoxes === regionBoxes) return last;
-  const endOf = (id: string) => boxes.get(id) ?? regionBoxes.get(id);
-  const boundOf = (d: DrawnEdge) => {
-    const a = endOf(d.source);
-    const b = endOf(d.target);
-    return a && b ? edgeCurveBounds(d.edge, a, b) : null;
-  };
+  const boundOf = (d: DrawnEdge) => edgeBound(i, d);
   const whole = (): EdgeState => {
     const bounds = new Map<string, Box>();
     for (const d of drawn) {
@@ -491,9 +542,15 @@ function stayingIds(
       );
 }
 
-const timedBoxes = (last: BoxState, i: BoxInputs) => timed("boxes", () => followBoxes(last, i));
-const timedCardIndex = (last: CardIndexState, i: CardIndexInputs) => timed("cardIndex", () => followCardIndex(last, i));
-const timedEdges = (last: EdgeState, i: EdgeInputs) => timed("edges", () => followEdges(last, i));
+// The cards and edges that join an empty list follow from a state made ahead for them, when there is one;
+// a list that stays empty does not (following it again would start from that state again each time).
+const joins = (last: readonly unknown[], now: readonly unknown[]) => last.length === 0 && now.length > 0;
+export const timedBoxes = (last: BoxState, i: BoxInputs & { ahead?: CardsAhead | null }) =>
+  timed("boxes", () => followBoxes(joins(last.nodes, i.nodes) && i.ahead ? i.ahead.boxes : last, i));
+export const timedCardIndex = (last: CardIndexState, i: CardIndexInputs & { ahead?: CardsAhead | null }) =>
+  timed("cardIndex", () => followCardIndex(joins(last.nodes, i.nodes) && i.ahead ? i.ahead.cards : last, i));
+export const timedEdges = (last: EdgeState, i: EdgeInputs & { ahead?: EdgeState | null }) =>
+  timed("edges", () => followEdges(joins(last.drawn, i.drawn) && i.ahead ? i.ahead : last, i));
 
 export function useLiveElements(inputs: LiveInputs): Live {
   const { viewportStore } = useReactFlowStoreApi();
@@ -538,10 +595,10 @@ export function useLiveElements(inputs: LiveInputs): Live {
     };
   }, [viewportStore, viewReady, holdWhileMoving]);
 
-  const { nodes, sizes, expandedAtRest, paramDefs, edgeCounts } = inputs;
+  const { nodes, sizes, expandedAtRest, paramDefs, edgeCounts, cardsAhead } = inputs;
   const boxInputs = useMemo(
-    () => ({ nodes, sizes, expandedAtRest, paramDefs, edgeCounts }),
-    [nodes, sizes, expandedAtRest, paramDefs, edgeCounts],
+    () => ({ nodes, sizes, expandedAtRest, paramDefs, edgeCounts, ahead: cardsAhead }),
+    [nodes, sizes, expandedAtRest, paramDefs, edgeCounts, cardsAhead],
   );
   const { boxes } = useFollowingState(() => NO_BOXES, boxInputs, timedBoxes)[0];
 
@@ -556,9 +613,10 @@ export function useLiveElements(inputs: LiveInputs): Live {
       ),
     [regions, minimizedRegionIds],
   );
-  const cardInputs = useMemo(() => ({ nodes, boxes, zOf }), [nodes, boxes, zOf]);
+  const cardInputs = useMemo(() => ({ nodes, boxes, zOf, ahead: cardsAhead }), [nodes, boxes, zOf, cardsAhead]);
   const cardIndex = useFollowingState(() => NO_CARD_INDEX, cardInputs, timedCardIndex)[0].index;
-  const edgeInputs = useMemo(() => ({ drawn, boxes, regionBoxes }), [drawn, boxes, regionBoxes]);
+  const { edgesAhead: ahead } = inputs;
+  const edgeInputs = useMemo(() => ({ drawn, boxes, regionBoxes, ahead }), [drawn, boxes, regionBoxes, ahead]);
   const { bounds: edgeBounds, index: edgeIndex } = useFollowingState(() => NO_EDGES, edgeInputs, timedEdges)[0];
 
   // Wanted: zoomed in, what the area holds; always, the selection as far as there is room.
