@@ -1,23 +1,12 @@
 // The JSON text of an object of long lists made a share per frame, so that no single frame writes out
 // tens of thousands of records (the text of a restore of 10,000 cards and their edges is about 10 MB).
 
+import { afterFrame } from "../util/frameSteps";
+
 /** How long a frame may spend writing records out. */
 const SLICE_MS = 40;
 /** How many records are written between two looks at the clock. */
 const CHECK_EVERY = 64;
-
-function nextFrame(): Promise<void> {
-  if (typeof requestAnimationFrame !== "function") return new Promise((done) => setTimeout(done, 0));
-  return new Promise((done) => {
-    // A page that draws no frames (hidden) goes on after a short while.
-    const timer = setTimeout(done, 50);
-    requestAnimationFrame(() => {
-      clearTimeout(timer);
-      // After the frame is drawn, not in its own turn.
-      setTimeout(done, 0);
-    });
-  });
-}
 
 /** JSON.stringify({ [key]: value }), with each list among the value's fields written out a share per frame. */
 export async function listsJson(key: string, value: object): Promise<string> {
@@ -33,7 +22,7 @@ export async function listsJson(key: string, value: object): Promise<string> {
     for (let i = 0; i < field.length; i++) {
       items[i] = JSON.stringify(field[i] ?? null);
       if (i % CHECK_EVERY === CHECK_EVERY - 1 && performance.now() > until) {
-        await nextFrame();
+        await afterFrame();
         until = performance.now() + SLICE_MS;
       }
     }

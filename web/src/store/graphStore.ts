@@ -27,6 +27,7 @@ import { mergeById, sameJson, type HasId } from "./mergeById";
 import { stampMedia } from "./mediaRevision";
 import { deriveItemSets, keepUnchanged, sameMembers, type ItemSets } from "./itemSets";
 import { withNodeInput } from "./nodeInput";
+import { afterFrame } from "../util/frameSteps";
 import { Listeners } from "../util/listeners";
 
 /** How long a guest's local change is protected against reloads that predate it. */
@@ -146,23 +147,6 @@ const olderFirst = (a: TesRegion, b: TesRegion) => a.createdAt < b.createdAt;
 
 /** From this many records on, a change waits for the page to show a frame before it is applied locally. */
 export const BIG_BATCH = 1000;
-
-/**
- * Resolves once the page has shown a frame (or a short while passed, for a page that draws none): the local
- * copy of a big change is then made in a frame of its own, not in the one that waited for the native answer.
- */
-function afterFrame(): Promise<void> {
-  if (typeof requestAnimationFrame !== "function") return Promise.resolve();
-  return new Promise((done) => {
-    const timer = setTimeout(done, 100);
-    requestAnimationFrame(() =>
-      requestAnimationFrame(() => {
-        clearTimeout(timer);
-        done();
-      }),
-    );
-  });
-}
 
 function nextTask(): Promise<void> {
   return new Promise((done) => setTimeout(done, 0));

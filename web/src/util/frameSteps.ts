@@ -57,3 +57,18 @@ export function madeInSteps<T>(parts: Generator<void, T>, onMade: (made: T) => v
     () => onMade(made!.value),
   );
 }
+
+/**
+ * Resolves in a task after the page has shown its next frame (or after a short while, for a page that draws
+ * none), so that work started then is not in the frame that was waiting; at once where there are no frames.
+ */
+export function afterFrame(): Promise<void> {
+  if (typeof requestAnimationFrame !== "function") return Promise.resolve();
+  return new Promise((done) => {
+    const timer = setTimeout(done, 100);
+    requestAnimationFrame(() => {
+      clearTimeout(timer);
+      setTimeout(done, 0);
+    });
+  });
+}
