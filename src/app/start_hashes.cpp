@@ -26,9 +26,14 @@ StartHashes::~StartHashes() {
   if (thread_.joinable()) thread_.join();
 }
 
-Result<SavedHashLater> StartHashes::pin(const std::filesystem::path& path) {
+Result<db::Connection> pin_read_snapshot(const std::filesystem::path& path) {
   auto reader = TRY(db::Connection::open(path));
   TRY(reader.exec("BEGIN; SELECT count(*) FROM nodes;"));  // the snapshot starts with the first read
+  return reader;
+}
+
+Result<SavedHashLater> StartHashes::pin(const std::filesystem::path& path) {
+  auto reader = TRY(pin_read_snapshot(path));
   sqlite3_progress_handler(reader.handle(), kStepsBetweenChecks, stop_requested, &stop_);
   Pinned& pinned = pinned_.emplace_back(Pinned{std::move(reader), {}});
   return pinned.hash.get_future().share();

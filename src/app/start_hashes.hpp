@@ -15,6 +15,10 @@ namespace tes {
 // A tab's saved hash still being computed (OpenTab::saved_hash_later).
 using SavedHashLater = std::shared_future<std::optional<std::uint64_t>>;
 
+// Opens the database at `path` apart and pins a read snapshot of it: its reads see the content
+// as it is now, whatever is written meanwhile, until "ROLLBACK".
+Result<db::Connection> pin_read_snapshot(const std::filesystem::path& path);
+
 class StartHashes {
  public:
   StartHashes() = default;

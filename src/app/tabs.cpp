@@ -26,30 +26,49 @@ void settle_saved_hash(OpenTab& tab) {
   tab.saved_hash_later = {};
 }
 
-void compute_tab_dirty(AppState& state, GraphHashFn hash) {
-  auto found = state.tabs.find(state.active_tab_id);
-  if (found == state.tabs.end()) return;
-  OpenTab& tab = found->second;
-  settle_saved_hash(tab);
-  // Nothing written since the saved hash was taken: the content is the saved one, and
-  // hashing it again (a whole read of the graph) would find the same hash.
+namespace {
+
+// The content hash known without reading the graph: that of the last check while nothing has
+// been written since (each get_tabs after an edit would otherwise read the whole graph again).
+std::optional<std::uint64_t> checked_hash_at(const OpenTab& tab, GraphHashFn hash,
+                                             const std::optional<db::ContentStamp>& stamp) {
+  const auto& checked = tab.checked_hash;
+  if (checked && stamp && checked->by == hash && checked->stamp == *stamp) return checked->hash;
+  return std::nullopt;
+}
+
+// Nothing written since the saved hash was taken: the content is the saved one, and hashing
+// it again (a whole read of the graph) would find the same hash.
+bool saved_at(const OpenTab& tab, const std::optional<db::ContentStamp>& stamp) {
+  return tab.saved_hash && tab.saved_stamp && tab.saved_stamp == stamp;
+}
+
+}  // namespace
+
+bool tab_dirty_needs_hash(const OpenTab& tab, GraphHashFn hash, const std::optional<db::ContentStamp>& stamp) {
+  return !saved_at(tab, stamp) && !checked_hash_at(tab, hash, stamp);
+}
+
+void settle_tab_dirty(OpenTab& tab, GraphHashFn hash) {
   const std::optional<db::ContentStamp> stamp = tab.connection.content_stamp();
-  if (tab.saved_hash && tab.saved_stamp && tab.saved_stamp == stamp) {
+  if (saved_at(tab, stamp)) {
     tab.dirty = false;
     return;
   }
-  // Nothing written since the last check: its hash is the content's (each get_tabs after an
-  // edit would otherwise read the whole graph again on the window's thread).
-  std::optional<std::uint64_t> current;
-  const auto& checked = tab.checked_hash;
-  if (checked && stamp && checked->by == hash && checked->stamp == *stamp) {
-    current = checked->hash;
-  } else {
+  std::optional<std::uint64_t> current = checked_hash_at(tab, hash, stamp);
+  if (!current) {
     current = hash(tab.connection);
     if (!current) return;
     if (stamp) tab.checked_hash = OpenTab::CheckedHash{*current, hash, *stamp};
   }
   tab.dirty = !tab.saved_hash || *tab.saved_hash != *current;
+}
+
+void compute_tab_dirty(AppState& state, GraphHashFn hash) {
+  auto found = state.tabs.find(state.active_tab_id);
+  if (found == state.tabs.end()) return;
+  settle_saved_hash(found->second);
+  settle_tab_dirty(found->second, hash);
 }
 
 std::vector<TabInfo> sorted_tab_infos(const AppState& state) {

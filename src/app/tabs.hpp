@@ -39,6 +39,12 @@ void settle_saved_hash(OpenTab& tab);
 // while it is the stamp of the last check, that check's hash is taken again.
 void compute_tab_dirty(AppState& state, GraphHashFn hash);
 
+// compute_tab_dirty on one tab whose saved hash is settled.
+void settle_tab_dirty(OpenTab& tab, GraphHashFn hash);
+
+// True when settling the tab's flag at this content stamp would hash its graph.
+bool tab_dirty_needs_hash(const OpenTab& tab, GraphHashFn hash, const std::optional<db::ContentStamp>& stamp);
+
 // The open tabs, stably sorted by order.
 std::vector<TabInfo> sorted_tab_infos(const AppState& state);
 

@@ -12,6 +12,7 @@
 #include "app/app_state.hpp"
 #include "app/event_sink.hpp"
 #include "app/tab_database.hpp"
+#include "app/tab_dirty.hpp"
 #include "app/tabs.hpp"
 #include "app/tabs_file.hpp"
 #include "commands/graph_export.hpp"
@@ -43,9 +44,8 @@ Result<TabList> save_and_announce_tabs(AppState& state, EventSink& events) {
 }
 
 Result<TabList> get_tabs(SharedAppState& state) {
-  auto guard = TRY(state.lock_sound());
-  compute_tab_dirty(*guard, graph_hash_of);
-  return sorted_tab_infos(*guard);
+  TRY(refresh_active_tab_dirty(state, graph_hash_of));
+  return sorted_tab_infos(*TRY(state.lock_sound()));
 }
 
 Result<TabList> create_tab(SharedAppState& state, EventSink& events, std::string_view name,

@@ -22,6 +22,8 @@ using TabList = std::vector<TabInfo>;
 inline constexpr std::string_view kTabsChangedEvent = "tabs:changed";
 
 // get_tabs and recompute_active_tab_dirty: recompute the active tab's dirty flag, answer the list.
+// The graph is hashed outside the state lock (refresh_active_tab_dirty); both run off the window's
+// thread, which never reads the whole graph after an edit.
 Result<TabList> get_tabs(SharedAppState& state);
 inline Result<TabList> recompute_active_tab_dirty(SharedAppState& state) { return get_tabs(state); }
 

@@ -63,12 +63,12 @@ void start_bridge(BridgeSlot& bridge, std::string host, std::string fingerprint,
 
 void add_workspace_rows(std::vector<CommandRow>& rows) {
   // Tabs and recent projects.
-  rows.push_back(make_row("get_tabs", get_tabs, app_state()));
+  rows.push_back(off_window(make_row("get_tabs", get_tabs, app_state())));
   rows.push_back(make_row("create_tab", create_tab, text("name"), text("presetId"), app_state(), app_handle()));
   rows.push_back(make_row("switch_tab", switch_tab, text("id"), app_state(), app_handle()));
   rows.push_back(make_row("close_tab", close_tab, text("id"), boolean("deleteDb"), app_state(), app_handle()));
   rows.push_back(make_row("set_tab_dirty", set_tab_dirty, text("id"), boolean("dirty"), app_state()));
-  rows.push_back(make_row("recompute_active_tab_dirty", recompute_active_tab_dirty, app_state()));
+  rows.push_back(off_window(make_row("recompute_active_tab_dirty", recompute_active_tab_dirty, app_state())));
   rows.push_back(make_row("rename_tab", rename_tab, text("id"), text("name"), app_state(), app_handle()));
   rows.push_back(
       make_row("set_tab_save_path", set_tab_save_path, text("id"), optional_text("path"), app_state(), app_handle()));

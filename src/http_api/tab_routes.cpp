@@ -9,6 +9,7 @@
 
 #include "app/app_state.hpp"
 #include "app/tab_database.hpp"
+#include "app/tab_dirty.hpp"
 #include "app/tabs.hpp"
 #include "app/tabs_file.hpp"
 #include "commands/graph_export.hpp"
@@ -95,9 +96,8 @@ void finish_tab_change(const ApiState& state, const Result<TabChange>& outcome, 
 void api_list_tabs(RouteRequest, ApiState state, net::Reply reply) {
   run_job<std::string>(
       [app = state.app]() -> Result<std::string> {
-        auto guard = app->lock();  // a poisoned lock is not reported
-        compute_tab_dirty(*guard, graph_hash_of);
-        return tab_list_text(*guard);
+        (void)refresh_active_tab_dirty(*app, graph_hash_of, true);  // a poisoned lock is not reported
+        return tab_list_text(*app->lock());
       },
       [reply = std::move(reply)](Result<std::string> outcome) mutable {
         reply(json_answer(200, outcome ? std::move(*outcome) : std::string("[]")));
