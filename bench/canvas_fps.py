@@ -17,7 +17,8 @@ page counts requestAnimationFrame callbacks; in a crossing the wheel zooms from 
 of detail. Each phase prints its mean frame rate, its 95th-percentile and longest frame, and the
 peak resident memory of the app's web process (VmRSS of the WebKitWebProcess below the app,
 sampled every 0.2 s) while it ran; the empty canvas of the same run is printed beside every target.
-The web process's memory is also read before the round's first pan and a minute after its last.
+The web process's memory is also read before the round's first pan and a minute after its last; the
+page's frames are counted through that minute without input, whose longest frame shows a stall meanwhile.
 
 The change phase, at fit-all: one card created through POST /api/nodes, recoloured through PATCH
 /api/nodes/{id} and deleted through DELETE /api/nodes/{id}, each step waiting until the drawn
@@ -626,8 +627,13 @@ class Round:
                 zoom = zoom_to(driven, wheel, target)
                 self.add("zoom %.1f" % target, measure(driven, pointer, memory, "zoom %.2f" % zoom))
         if "settle" in wanted:
+            # The page's frames go on being counted while nothing moves: a stall of the web process
+            # once the window is idle (its collection) shows as the longest frame.
+            driven.js(START_FRAMES)
+            memory.start()
             time.sleep(SETTLE_S)
             self.memory_after = memory.now()
+            self.add("settle", Phase("a minute without input", stop_frames(driven), memory.stop()))
         if self.zoomed_in and "unpainted" in wanted:
             # The unpainted rounds come after the targets: after the style that hides the graph has been
             # on and off, the engine's web process can grow without bound on the next zoom (the canvas
