@@ -30,3 +30,57 @@ export async function listsJson(key: string, value: object): Promise<string> {
   }
   return `{${JSON.stringify(key)}:{${fields.join(",")}}}`;
 }
+
+/** About how much text one piece of `sentInPieces` holds: a piece handed over costs its frame some milliseconds a megabyte. */
+export const PIECE_CHARS = 1 << 20;
+
+/**
+ * Writes the records of an object of lists out a share per frame, as `JSON.stringify({ [key]: piece })` for pieces
+ * that each hold every field (the lists' records in their order, each piece some of them, the first lists'
+ * before the later ones'), about `pieceChars` of text each, and hands each piece to `send` once it is made,
+ * each after the one before has been sent. Rejects with the first failed send's error; no piece is sent after it.
+ */
+export async function sentInPieces<V extends { [F in keyof V]: readonly unknown[] }>(
+  key: string,
+  value: V,
+  send: (json: string, piece: { [F in keyof V]: V[F][number][] }) => Promise<void>,
+  pieceChars = PIECE_CHARS,
+): Promise<void> {
+  type Piece = { [F in keyof V]: V[F][number][] };
+  const names = Object.keys(value) as (keyof V & string)[];
+  const empty = () => Object.fromEntries(names.map((n) => [n, []])) as unknown as Piece;
+  let texts: Record<string, string[]> = Object.fromEntries(names.map((n) => [n, []]));
+  let piece = empty();
+  let chars = 0;
+  let pieces = 0;
+  let failed = false;
+  let sending: Promise<void> = Promise.resolve();
+  const flush = () => {
+    const body = names.map((n) => `${JSON.stringify(n)}:[${texts[n].join(",")}]`).join(",");
+    const json = `{${JSON.stringify(key)}:{${body}}}`;
+    const made = piece;
+    sending = sending.then(() => send(json, made));
+    sending.catch(() => (failed = true));
+    texts = Object.fromEntries(names.map((n) => [n, []]));
+    piece = empty();
+    chars = 0;
+    pieces++;
+  };
+  let until = performance.now() + SLICE_MS;
+  let count = 0;
+  for (const name of names)
+    for (const item of value[name] as readonly V[typeof name][number][]) {
+      const text = JSON.stringify(item ?? null);
+      texts[name].push(text);
+      piece[name].push(item);
+      chars += text.length + 1;
+      if (chars >= pieceChars) flush();
+      if (++count % CHECK_EVERY === 0 && performance.now() > until) {
+        await afterFrame();
+        if (failed) return sending;
+        until = performance.now() + SLICE_MS;
+      }
+    }
+  if (chars > 0 || pieces === 0) flush();
+  return sending;
+}

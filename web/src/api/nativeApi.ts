@@ -3,7 +3,7 @@
 // No caching, retrying or error translation: callers decide what a failure means.
 
 import { invoke, invokeJson } from "../shell/bridge";
-import { listsJson } from "./listsJson";
+import { sentInPieces } from "./listsJson";
 import type {
   AddLinkInput,
   AddMediaInput,
@@ -44,6 +44,27 @@ import type {
 /** Byte arrays travel as JSON arrays of numbers 0 to 255. */
 export type Bytes = ArrayLike<number>;
 
+/**
+ * Thousands of records: their text is made over several frames and handed over in pieces, each written in
+ * a transaction of its own, so that no frame hands over all of it. A piece that fails takes the ones written
+ * before it out again, so the call changes nothing then, as one transaction would.
+ */
+async function restoreItems(items: ItemRecords): Promise<null> {
+  const written: ItemIds = { nodeIds: [], edgeIds: [] };
+  try {
+    await sentInPieces("items", items, async (json, piece) => {
+      await invokeJson<null>("restore_items", json);
+      written.nodeIds.push(...piece.nodes.map((n) => n.id));
+      written.edgeIds.push(...piece.edges.map((e) => e.id));
+    });
+  } catch (err) {
+    if (written.nodeIds.length + written.edgeIds.length > 0)
+      await invoke<null>("delete_items", { items: written }).catch(() => null);
+    throw err;
+  }
+  return null;
+}
+
 export const nativeApi = {
   getBuildInfo: () => invoke<BuildInfo>("get_build_info", {}),
 
@@ -55,8 +76,7 @@ export const nativeApi = {
   updateNodePositions: (positions: NodePosition[]) => invoke<null>("update_node_positions", { positions }),
   moveAndRaiseNodes: (moves: NodeMoves) => invoke<null>("move_and_raise_nodes", { moves }),
   deleteItems: (items: ItemIds) => invoke<null>("delete_items", { items }),
-  // Thousands of records: their text is made over several frames.
-  restoreItems: async (items: ItemRecords) => invokeJson<null>("restore_items", await listsJson("items", items)),
+  restoreItems,
   addNodeLink: (input: AddLinkInput) => invoke<NodeLink>("add_node_link", { input }),
   deleteNodeLink: (id: string) => invoke<null>("delete_node_link", { id }),
   addNodeMedia: (input: AddMediaInput) => invoke<NodeMedia>("add_node_media", { input }),
