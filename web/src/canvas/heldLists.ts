@@ -17,7 +17,7 @@ export interface Lists {
 }
 
 /** From this many cards and edges together in the new lists, a change of many of them waits for its state made ahead. */
-export const HOLD_FROM = 4000;
+export const HOLD_FROM = 10000;
 
 /** Whether the change from `last` to `next` is one that waits: many records of a large map. */
 export function bigChange(last: Lists, next: Lists): boolean {
