@@ -37,7 +37,7 @@ describe("sentInPieces", () => {
     async (_, value, size, count) => {
       let now = 0;
       vi.spyOn(performance, "now").mockImplementation(() => (now += 5));
-      const sent: { json: string; piece: typeof value }[] = [];
+      const sent: { json: string; piece: Record<string, unknown[]> }[] = [];
       await sentInPieces("items", value, async (json, piece) => void sent.push({ json, piece }), size);
       expect(sent.length).toBeGreaterThanOrEqual(count);
       for (const { json, piece } of sent) expect(json).toBe(JSON.stringify({ items: piece }));

@@ -35,41 +35,46 @@ export async function listsJson(key: string, value: object): Promise<string> {
 export const PIECE_CHARS = 3 << 20;
 
 /**
- * Writes the records of an object of lists out a share per frame, as `JSON.stringify({ [key]: piece })` for pieces
- * that each hold every field (the lists' records in their order, each piece some of them, the first lists'
- * before the later ones'), about `pieceChars` of text each, and hands each piece to `send` once it is made,
- * each after the one before has been sent. Rejects with the first failed send's error; no piece is sent after it.
+ * Writes the records of an object's lists out a share per frame, as `JSON.stringify({ [key]: piece })` for pieces
+ * that each hold every field (each list some of its records, in their order, the first lists' before the later
+ * ones'; a field that is no list whole in every piece), about `pieceChars` of text each, and hands each piece
+ * (its lists) to `send` once it is made, each after the one before has been sent. Rejects with the first failed
+ * send's error; no piece is sent after it.
  */
-export async function sentInPieces<V extends { [F in keyof V]: readonly unknown[] }>(
+export async function sentInPieces(
   key: string,
-  value: V,
-  send: (json: string, piece: { [F in keyof V]: V[F][number][] }) => Promise<void>,
+  value: object,
+  send: (json: string, piece: Record<string, unknown[]>) => Promise<void>,
   pieceChars = PIECE_CHARS,
 ): Promise<void> {
-  type Piece = { [F in keyof V]: V[F][number][] };
-  const names = Object.keys(value) as (keyof V & string)[];
-  const empty = () => Object.fromEntries(names.map((n) => [n, []])) as unknown as Piece;
-  let texts: Record<string, string[]> = Object.fromEntries(names.map((n) => [n, []]));
-  let piece = empty();
+  const fields = Object.entries(value).filter(([, field]) => field !== undefined);
+  const lists = fields.filter(([, field]) => Array.isArray(field)) as [string, unknown[]][];
+  const fresh = () => Object.fromEntries(lists.map(([name]) => [name, [] as unknown[]]));
+  let texts = fresh() as Record<string, string[]>;
+  let piece = fresh();
   let chars = 0;
   let pieces = 0;
   let failed = false;
   let sending: Promise<void> = Promise.resolve();
   const flush = () => {
-    const body = names.map((n) => `${JSON.stringify(n)}:[${texts[n].join(",")}]`).join(",");
-    const json = `{${JSON.stringify(key)}:{${body}}}`;
+    const body = fields.map(([name, field]) =>
+      Array.isArray(field)
+        ? `${JSON.stringify(name)}:[${texts[name].join(",")}]`
+        : `${JSON.stringify(name)}:${JSON.stringify(field)}`,
+    );
+    const json = `{${JSON.stringify(key)}:{${body.join(",")}}}`;
     const made = piece;
     sending = sending.then(() => send(json, made));
     sending.catch(() => (failed = true));
-    texts = Object.fromEntries(names.map((n) => [n, []]));
-    piece = empty();
+    texts = fresh() as Record<string, string[]>;
+    piece = fresh();
     chars = 0;
     pieces++;
   };
   let until = performance.now() + SLICE_MS;
   let count = 0;
-  for (const name of names)
-    for (const item of value[name] as readonly V[typeof name][number][]) {
+  for (const [name, list] of lists)
+    for (const item of list) {
       const text = JSON.stringify(item ?? null);
       texts[name].push(text);
       piece[name].push(item);

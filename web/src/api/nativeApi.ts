@@ -54,8 +54,8 @@ async function restoreItems(items: ItemRecords): Promise<null> {
   try {
     await sentInPieces("items", items, async (json, piece) => {
       await invokeJson<null>("restore_items", json);
-      written.nodeIds.push(...piece.nodes.map((n) => n.id));
-      written.edgeIds.push(...piece.edges.map((e) => e.id));
+      written.nodeIds.push(...((piece.nodes ?? []) as TesNode[]).map((n) => n.id));
+      written.edgeIds.push(...((piece.edges ?? []) as TesEdge[]).map((e) => e.id));
     });
   } catch (err) {
     if (written.nodeIds.length + written.edgeIds.length > 0)
