@@ -32,7 +32,7 @@ export async function listsJson(key: string, value: object): Promise<string> {
 }
 
 /** About how much text one piece of `sentInPieces` holds: a piece handed over costs its frame some milliseconds a megabyte. */
-export const PIECE_CHARS = 3 << 20;
+export const PIECE_CHARS = 2 << 20;
 
 /**
  * Writes the records of an object's lists out a share per frame, as `JSON.stringify({ [key]: piece })` for pieces
