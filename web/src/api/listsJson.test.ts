@@ -37,12 +37,14 @@ describe("sentInPieces", () => {
     async (_, value, size, count) => {
       let now = 0;
       vi.spyOn(performance, "now").mockImplementation(() => (now += 5));
-      const sent: { json: string; piece: Record<string, unknown[]> }[] = [];
-      await sentInPieces("items", value, async (json, piece) => void sent.push({ json, piece }), size);
+      const sent: { json: string; last: boolean }[] = [];
+      await sentInPieces(value, async (json, last) => void sent.push({ json, last }), size);
       expect(sent.length).toBeGreaterThanOrEqual(count);
-      for (const { json, piece } of sent) expect(json).toBe(JSON.stringify({ items: piece }));
-      expect(sent.flatMap((s) => s.piece.nodes)).toEqual(value.nodes);
-      expect(sent.flatMap((s) => s.piece.edges)).toEqual(value.edges);
+      expect(sent.map((s) => s.last)).toEqual(sent.map((_, i) => i === sent.length - 1));
+      const pieces = sent.map((s) => JSON.parse(s.json) as typeof value);
+      for (const piece of pieces) expect(Object.keys(piece)).toEqual(["nodes", "edges"]);
+      expect(pieces.flatMap((p) => p.nodes)).toEqual(value.nodes);
+      expect(pieces.flatMap((p) => p.edges)).toEqual(value.edges);
       // Each piece is about the size asked for: it ends with the record that reached it.
       for (const { json } of sent.slice(0, -1)) expect(json.length).toBeLessThan(size + 200);
     },
@@ -61,7 +63,7 @@ describe("sentInPieces", () => {
       calls.push(json);
       if (calls.length === 2) throw "disk full";
     };
-    await expect(sentInPieces("items", { nodes, edges }, send, 4000)).rejects.toBe("disk full");
+    await expect(sentInPieces({ nodes, edges }, send, 4000)).rejects.toBe("disk full");
     expect(calls).toHaveLength(2);
   });
 });

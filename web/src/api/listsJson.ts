@@ -35,41 +35,39 @@ export async function listsJson(key: string, value: object): Promise<string> {
 export const PIECE_CHARS = 2 << 20;
 
 /**
- * Writes the records of an object's lists out a share per frame, as `JSON.stringify({ [key]: piece })` for pieces
- * that each hold every field (each list some of its records, in their order, the first lists' before the later
+ * Writes the records of an object's lists out a share per frame, as `JSON.stringify(piece)` for pieces that
+ * each hold every field (each list some of its records, in their order, the first lists' before the later
  * ones'; a field that is no list whole in every piece), about `pieceChars` of text each, and hands each piece
- * (its lists) to `send` once it is made, each after the one before has been sent. Rejects with the first failed
- * send's error; no piece is sent after it.
+ * to `send` once the next is made (`last` true for the final one), each after the one before has been sent.
+ * Rejects with the first failed send's error; no piece is sent after it.
  */
 export async function sentInPieces(
-  key: string,
   value: object,
-  send: (json: string, piece: Record<string, unknown[]>) => Promise<void>,
+  send: (json: string, last: boolean) => Promise<void>,
   pieceChars = PIECE_CHARS,
 ): Promise<void> {
   const fields = Object.entries(value).filter(([, field]) => field !== undefined);
   const lists = fields.filter(([, field]) => Array.isArray(field)) as [string, unknown[]][];
-  const fresh = () => Object.fromEntries(lists.map(([name]) => [name, [] as unknown[]]));
-  let texts = fresh() as Record<string, string[]>;
-  let piece = fresh();
+  const fresh = () => Object.fromEntries(lists.map(([name]) => [name, [] as string[]]));
+  let texts = fresh();
   let chars = 0;
-  let pieces = 0;
+  let held: string | null = null;
   let failed = false;
   let sending: Promise<void> = Promise.resolve();
+  const hand = (json: string, last: boolean) => {
+    sending = sending.then(() => send(json, last));
+    sending.catch(() => (failed = true));
+  };
   const flush = () => {
     const body = fields.map(([name, field]) =>
       Array.isArray(field)
         ? `${JSON.stringify(name)}:[${texts[name].join(",")}]`
         : `${JSON.stringify(name)}:${JSON.stringify(field)}`,
     );
-    const json = `{${JSON.stringify(key)}:{${body.join(",")}}}`;
-    const made = piece;
-    sending = sending.then(() => send(json, made));
-    sending.catch(() => (failed = true));
-    texts = fresh() as Record<string, string[]>;
-    piece = fresh();
+    if (held !== null) hand(held, false);
+    held = `{${body.join(",")}}`;
+    texts = fresh();
     chars = 0;
-    pieces++;
   };
   let until = performance.now() + SLICE_MS;
   let count = 0;
@@ -77,7 +75,6 @@ export async function sentInPieces(
     for (const item of list) {
       const text = JSON.stringify(item ?? null);
       texts[name].push(text);
-      piece[name].push(item);
       chars += text.length + 1;
       if (chars >= pieceChars) flush();
       if (++count % CHECK_EVERY === 0 && performance.now() > until) {
@@ -86,6 +83,7 @@ export async function sentInPieces(
         until = performance.now() + SLICE_MS;
       }
     }
-  if (chars > 0 || pieces === 0) flush();
+  if (chars > 0 || held === null) flush();
+  hand(held as unknown as string, true);
   return sending;
 }

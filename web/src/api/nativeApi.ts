@@ -44,24 +44,21 @@ import type {
 /** Byte arrays travel as JSON arrays of numbers 0 to 255. */
 export type Bytes = ArrayLike<number>;
 
+let restoreBatches = 0;
+
 /**
- * Thousands of records: their text is made over several frames and handed over in pieces, each written in
- * a transaction of its own, so that no frame hands over all of it. A piece that fails takes the ones written
- * before it out again, so the call changes nothing then, as one transaction would.
+ * Thousands of records: their text is made over several frames and handed over in pieces, so that no frame
+ * hands over all of it. The native side keeps the first pieces (under `batch`, or a name made here) and writes
+ * them with the last in one transaction: all are stored or none.
  */
-async function restoreItems(items: ItemRecords): Promise<null> {
-  const written: ItemIds = { nodeIds: [], edgeIds: [] };
-  try {
-    await sentInPieces("items", items, async (json, piece) => {
-      await invokeJson<null>("restore_items", json);
-      written.nodeIds.push(...((piece.nodes ?? []) as TesNode[]).map((n) => n.id));
-      written.edgeIds.push(...((piece.edges ?? []) as TesEdge[]).map((e) => e.id));
-    });
-  } catch (err) {
-    if (written.nodeIds.length + written.edgeIds.length > 0)
-      await invoke<null>("delete_items", { items: written }).catch(() => null);
-    throw err;
-  }
+async function restoreItems(items: ItemRecords, batch: string | null = null): Promise<null> {
+  await sentInPieces(items, async (json, last) => {
+    if (!last) batch ??= `restore-${Date.now()}-${++restoreBatches}`;
+    await invokeJson<null>(
+      last ? "restore_items" : "stage_restore_items",
+      `{"items":${json},"batch":${JSON.stringify(batch)}}`,
+    );
+  });
   return null;
 }
 
