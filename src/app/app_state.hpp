@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "db/sqlite.hpp"
+#include "records/inputs/item_inputs.hpp"
 #include "util/poison_mutex.hpp"
 
 namespace tes {
@@ -38,6 +39,13 @@ struct OpenTab {
     db::ContentStamp stamp;
   };
   std::optional<CheckedHash> checked_hash;
+  // The first pieces of one restore of many records, kept until the piece that ends it writes
+  // them all with its own in one transaction (stage_restore_items, restore_items).
+  struct StagedRestore {
+    std::string batch;
+    ItemRecords items;
+  };
+  std::optional<StagedRestore> staged_restore;
 };
 
 struct AppState {

@@ -1,6 +1,10 @@
 #include "commands/item_batches.hpp"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_state.hpp"
@@ -31,6 +35,18 @@ Status delete_each(db::Connection& conn, const std::string& sql, const std::vect
   return {};
 }
 
+Result<OpenTab*> active_tab(AppState& state) {
+  auto found = state.tabs.find(state.active_tab_id);
+  if (found == state.tabs.end()) return fail("No active tab");
+  return &found->second;
+}
+
+// Moves the records of `more` to the end of `items`.
+void append(ItemRecords& items, ItemRecords&& more) {
+  std::ranges::move(more.nodes, std::back_inserter(items.nodes));
+  std::ranges::move(more.edges, std::back_inserter(items.edges));
+}
+
 }  // namespace
 
 Status delete_item_rows(db::Connection& conn, const ItemIds& items) {
@@ -54,10 +70,31 @@ Status delete_items(SharedAppState& state, const ItemIds& items) {
   });
 }
 
-Status restore_items(SharedAppState& state, const ItemRecords& items) {
-  return on_active_graph(state, [&](db::Connection& conn) -> Status {
-    return conn.transaction([&]() { return restore_item_rows(conn, items); });
-  });
+Status restore_items(SharedAppState& state, ItemRecords items, const std::optional<std::string>& batch) {
+  auto guard = TRY(state.lock_sound());
+  OpenTab* tab = TRY(active_tab(*guard));
+  if (batch) {
+    for (auto& [id, other] : guard->tabs)
+      if (&other != tab && other.staged_restore && other.staged_restore->batch == *batch) {
+        other.staged_restore.reset();
+        return fail("The active tab changed during the restore");
+      }
+    std::optional<OpenTab::StagedRestore> staged = std::exchange(tab->staged_restore, std::nullopt);
+    if (staged && staged->batch == *batch) {
+      append(staged->items, std::move(items));
+      items = std::move(staged->items);
+    }
+  }
+  return tab->connection.transaction([&]() { return restore_item_rows(tab->connection, items); });
+}
+
+Status stage_restore_items(SharedAppState& state, const std::string& batch, ItemRecords items) {
+  auto guard = TRY(state.lock_sound());
+  OpenTab* tab = TRY(active_tab(*guard));
+  auto& staged = tab->staged_restore;
+  if (!staged || staged->batch != batch) staged = OpenTab::StagedRestore{batch, {}};
+  append(staged->items, std::move(items));
+  return {};
 }
 
 }  // namespace tes

@@ -99,7 +99,10 @@ void add_graph_rows(std::vector<CommandRow>& rows) {
 
   // Many nodes and edges at once.
   rows.push_back(off_window(make_row("delete_items", delete_items, record<ItemIds>("items"), app_state())));
-  rows.push_back(off_window(make_row("restore_items", restore_items, record<ItemRecords>("items"), app_state())));
+  rows.push_back(off_window(
+      make_row("restore_items", restore_items, record<ItemRecords>("items"), optional_text("batch"), app_state())));
+  rows.push_back(off_window(
+      make_row("stage_restore_items", stage_restore_items, text("batch"), record<ItemRecords>("items"), app_state())));
 
   // Regions.
   rows.push_back(make_row("get_all_regions", read_in_background(get_all_regions), shared_app_state("state")));

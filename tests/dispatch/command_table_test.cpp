@@ -42,9 +42,9 @@ std::string wrapped_missing(std::string_view command, std::string_view key) {
          std::string(command) + " missing required key " + std::string(key);
 }
 
-TEST(CommandTable, HoldsTheNinetyCommandsOnce) {
+TEST(CommandTable, HoldsTheNinetyOneCommandsOnce) {
   auto table = command_table();
-  ASSERT_EQ(table.size(), 90u);
+  ASSERT_EQ(table.size(), 91u);
   std::set<std::string_view> names;
   std::size_t shortest = 100, longest = 0;
   for (const auto& row : table) {
@@ -83,7 +83,7 @@ TEST(CommandTable, EveryMissingRequiredArgumentGivesItsWrappedText) {
       prefix += "\"" + std::string(param.key) + "\":" + sample(param.kind);
     }
   }
-  EXPECT_EQ(checked, 102);  // every required argument of the table
+  EXPECT_EQ(checked, 104);  // every required argument of the table
 }
 
 TEST(CommandTable, BytesPayloadFailsTheFirstArgument) {

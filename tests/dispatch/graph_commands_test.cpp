@@ -89,6 +89,12 @@ TEST_F(GraphCommands, ManyItemsRoad) {
   EXPECT_EQ(call("get_all_nodes", "{}"), "[]");
   EXPECT_EQ(call("restore_items", "{\"items\":{\"nodes\":" + moved + ",\"edges\":[]}}"), "null");
   EXPECT_EQ(call("get_all_nodes", "{}"), moved);
+  // In pieces: the staged ones are written with the one that names their batch last.
+  EXPECT_EQ(call("delete_items", "{\"items\":{\"nodeIds\":[\"" + id + "\"],\"edgeIds\":[]}}"), "null");
+  EXPECT_EQ(call("stage_restore_items", "{\"batch\":\"b\",\"items\":{\"nodes\":" + moved + ",\"edges\":[]}}"), "null");
+  EXPECT_EQ(call("get_all_nodes", "{}"), "[]");
+  EXPECT_EQ(call("restore_items", R"({"items":{"nodes":[],"edges":[]},"batch":"b"})"), "null");
+  EXPECT_EQ(call("get_all_nodes", "{}"), moved);
 }
 
 std::string id_of(const std::string& answer) { return answer.substr(7, answer.find('"', 7) - 7); }

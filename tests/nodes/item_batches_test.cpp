@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "commands/node_attachments.hpp"
 #include "commands/node_display.hpp"
 #include "commands/nodes.hpp"
+#include "db/sqlite.hpp"
 #include "records/edge.hpp"
 #include "records/inputs/item_inputs.hpp"
 #include "records/inputs/node_inputs.hpp"
@@ -85,6 +87,50 @@ TEST_F(ItemBatchesTest, ARestoreThatFailsWritesNothing) {
   EXPECT_EQ(texts("SELECT id FROM nodes ORDER BY id"), (Strings{"b", "c"}));
   EXPECT_EQ(texts("SELECT id FROM edges"), Strings{"bc"});
   EXPECT_FALSE(conn().in_transaction());
+}
+
+TEST_F(ItemBatchesTest, StagedPiecesAreWrittenWithTheLastInOneTransaction) {
+  const auto nodes = nodes_by_id();
+  const auto edges = edges_by_id();
+  ASSERT_EQ(delete_items(state, ItemIds{{"a", "b", "c"}, {}}), Status{});
+  ASSERT_EQ(stage_restore_items(state, "one", ItemRecords{{nodes[0], nodes[1]}, {}}), Status{});
+  ASSERT_EQ(stage_restore_items(state, "one", ItemRecords{{nodes[2]}, {edges[0]}}), Status{});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM nodes"), 0);  // kept, not yet written
+  ASSERT_EQ(restore_items(state, ItemRecords{{}, {edges.begin() + 1, edges.end()}}, "one"), Status{});
+  EXPECT_EQ(nodes_by_id(), nodes);
+  EXPECT_EQ(edges_by_id(), edges);
+  // The pieces went with the restore that ended them.
+  ASSERT_EQ(delete_items(state, ItemIds{{"a", "b", "c"}, {}}), Status{});
+  ASSERT_EQ(restore_items(state, ItemRecords{{nodes[0]}, {}}, "one"), Status{});
+  EXPECT_EQ(texts("SELECT id FROM nodes"), Strings{"a"});
+}
+
+TEST_F(ItemBatchesTest, AStagedRestoreWritesNothingWhenOnePieceFailsOrTheTabChanged) {
+  const auto nodes = nodes_by_id();
+  ASSERT_EQ(delete_items(state, ItemIds{{"a", "b", "c"}, {}}), Status{});
+  // The last piece names a node that does not exist: the staged ones are rolled back with it.
+  ASSERT_EQ(stage_restore_items(state, "x", ItemRecords{{nodes[0]}, {}}), Status{});
+  EXPECT_NE(restore_items(state, ItemRecords{{}, {test::edge_record("x", nodes[0].id, "gone")}}, "x"), Status{});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM nodes"), 0);
+  EXPECT_FALSE(conn().in_transaction());
+
+  // The first pieces went to this tab, the last comes while another is active: none is written.
+  ASSERT_EQ(stage_restore_items(state, "y", ItemRecords{{nodes[0]}, {}}), Status{});
+  std::filesystem::copy_file(template_db(), dir / "tab-2.db");
+  {
+    auto app = state.lock();
+    app->tabs.emplace("t2", OpenTab{"t2", "Two", std::nullopt, 1, db::Connection::open(dir / "tab-2.db").value(),
+                                    std::nullopt, false});
+    app->active_tab_id = "t2";
+  }
+  EXPECT_EQ(restore_items(state, ItemRecords{{nodes[1]}, {}}, "y").error(),
+            "The active tab changed during the restore");
+  EXPECT_EQ(get_all_nodes(state).value().size(), 0u);
+  state.lock()->active_tab_id = kTab;
+  EXPECT_EQ(count("SELECT COUNT(*) FROM nodes"), 0);
+  // What the other tab held is gone with the failure.
+  ASSERT_EQ(restore_items(state, ItemRecords{{nodes[2]}, {}}, "y"), Status{});
+  EXPECT_EQ(texts("SELECT id FROM nodes"), Strings{nodes[2].id});
 }
 
 TEST_F(ItemBatchesTest, MovesAndRaisesInOneCall) {

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { listsJson } from "./listsJson";
+import { listsJson, sentInPieces } from "./listsJson";
 
 describe("listsJson", () => {
   afterEach(() => vi.restoreAllMocks());
@@ -18,5 +18,52 @@ describe("listsJson", () => {
     vi.spyOn(performance, "now").mockImplementation(() => (now += 5));
     const text = await listsJson("items", value);
     expect(text).toBe(JSON.stringify({ items: value }));
+  });
+});
+
+describe("sentInPieces", () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  const record = (i: number) => ({ id: `r${i}`, title: `"Card" ${i}`, tags: ["a"] });
+  const nodes = Array.from({ length: 300 }, (_, i) => record(i));
+  const edges = Array.from({ length: 120 }, (_, i) => record(1000 + i));
+  it.each([
+    ["a small value", { nodes: nodes.slice(0, 5), edges: edges.slice(0, 2) }, 1 << 20, 1],
+    ["empty lists", { nodes: [], edges: [] }, 1 << 20, 1],
+    ["long lists", { nodes, edges }, 4000, 4],
+    ["a piece per record", { nodes: nodes.slice(0, 3), edges: edges.slice(0, 2) }, 1, 5],
+  ])(
+    "sends %s as pieces that hold the lists in their order, each its own records' text",
+    async (_, value, size, count) => {
+      let now = 0;
+      vi.spyOn(performance, "now").mockImplementation(() => (now += 5));
+      const sent: { json: string; last: boolean }[] = [];
+      await sentInPieces(value, async (json, last) => void sent.push({ json, last }), size);
+      expect(sent.length).toBeGreaterThanOrEqual(count);
+      expect(sent.map((s) => s.last)).toEqual(sent.map((_, i) => i === sent.length - 1));
+      const pieces = sent.map((s) => JSON.parse(s.json) as typeof value);
+      for (const piece of pieces) expect(Object.keys(piece)).toEqual(["nodes", "edges"]);
+      expect(pieces.flatMap((p) => p.nodes)).toEqual(value.nodes);
+      expect(pieces.flatMap((p) => p.edges)).toEqual(value.edges);
+      // Each piece is about the size asked for: it ends with the record that reached it.
+      for (const { json } of sent.slice(0, -1)) expect(json.length).toBeLessThan(size + 200);
+    },
+  );
+
+  it("sends no piece after one failed, each only after the one before", async () => {
+    let now = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => (now += 5));
+    const calls: string[] = [];
+    let open = 0;
+    const send = async (json: string) => {
+      expect(open).toBe(0);
+      open++;
+      await new Promise((r) => setTimeout(r, 1));
+      open--;
+      calls.push(json);
+      if (calls.length === 2) throw "disk full";
+    };
+    await expect(sentInPieces({ nodes, edges }, send, 4000)).rejects.toBe("disk full");
+    expect(calls).toHaveLength(2);
   });
 });

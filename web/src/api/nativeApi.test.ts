@@ -19,8 +19,8 @@ const table: TableRow[] = commandTable;
 const rows = new Map(table.map((row) => [row.name, row]));
 
 // Error reporting calls log_frontend_error itself, so that a fault here cannot stop a report;
-// the page has no use for new_graph.
-const OUTSIDE = ["log_frontend_error", "new_graph"];
+// the page has no use for new_graph; restoreItems stages its first pieces itself.
+const OUTSIDE = ["log_frontend_error", "new_graph", "stage_restore_items"];
 
 const wrappers = Object.keys(nativeApi) as (keyof NativeApi)[];
 const commandOf = (wrapper: string) => wrapper.replace(/[A-Z]/g, (c) => "_" + c.toLowerCase());
@@ -117,6 +117,18 @@ describe("nativeApi", () => {
     await expect(nativeApi.getBuildInfo()).resolves.toEqual({ version: "0.9.13", buildDate: "2026-06-16" });
     await expect(nativeApi.deleteNode("n1")).rejects.toBe("No active tab");
     await expect(nativeApi.publishChange()).rejects.toBe("No active tab");
+  });
+
+  it("stages a large restore's first pieces under one batch and ends it with restore_items", async () => {
+    const nodes = Array.from({ length: 30_000 }, (_, i) => ({ id: `n${i}`, title: `Card ${i}`.padEnd(80, ".") }));
+    bridge = installBridge(() => null);
+    await nativeApi.restoreItems({ nodes, edges: [] } as never);
+    const cmds = bridge.calls.map((c) => c.cmd);
+    expect(cmds.length).toBeGreaterThan(1);
+    expect(cmds).toEqual([...cmds.slice(0, -1).map(() => "stage_restore_items"), "restore_items"]);
+    const batches = new Set(bridge.calls.map((c) => (c.args as { batch: string }).batch));
+    expect([...batches]).toHaveLength(1);
+    expect(bridge.calls.flatMap((c) => (c.args as { items: { nodes: unknown[] } }).items.nodes)).toEqual(nodes);
   });
 
   it("resolves a command without a result with null", async () => {

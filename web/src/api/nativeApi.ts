@@ -3,7 +3,7 @@
 // No caching, retrying or error translation: callers decide what a failure means.
 
 import { invoke, invokeJson } from "../shell/bridge";
-import { listsJson } from "./listsJson";
+import { sentInPieces } from "./listsJson";
 import type {
   AddLinkInput,
   AddMediaInput,
@@ -44,6 +44,24 @@ import type {
 /** Byte arrays travel as JSON arrays of numbers 0 to 255. */
 export type Bytes = ArrayLike<number>;
 
+let restoreBatches = 0;
+
+/**
+ * Thousands of records: their text is made over several frames and handed over in pieces, so that no frame
+ * hands over all of it. The native side keeps the first pieces (under `batch`, or a name made here) and writes
+ * them with the last in one transaction: all are stored or none.
+ */
+async function restoreItems(items: ItemRecords, batch: string | null = null): Promise<null> {
+  await sentInPieces(items, async (json, last) => {
+    if (!last) batch ??= `restore-${Date.now()}-${++restoreBatches}`;
+    await invokeJson<null>(
+      last ? "restore_items" : "stage_restore_items",
+      `{"items":${json},"batch":${JSON.stringify(batch)}}`,
+    );
+  });
+  return null;
+}
+
 export const nativeApi = {
   getBuildInfo: () => invoke<BuildInfo>("get_build_info", {}),
 
@@ -55,8 +73,7 @@ export const nativeApi = {
   updateNodePositions: (positions: NodePosition[]) => invoke<null>("update_node_positions", { positions }),
   moveAndRaiseNodes: (moves: NodeMoves) => invoke<null>("move_and_raise_nodes", { moves }),
   deleteItems: (items: ItemIds) => invoke<null>("delete_items", { items }),
-  // Thousands of records: their text is made over several frames.
-  restoreItems: async (items: ItemRecords) => invokeJson<null>("restore_items", await listsJson("items", items)),
+  restoreItems,
   addNodeLink: (input: AddLinkInput) => invoke<NodeLink>("add_node_link", { input }),
   deleteNodeLink: (id: string) => invoke<null>("delete_node_link", { id }),
   addNodeMedia: (input: AddMediaInput) => invoke<NodeMedia>("add_node_media", { input }),

@@ -33,6 +33,7 @@ import { CompactLayer } from "./CompactLayer";
 import { DragLayer } from "./DragLayer";
 import { useSelectionDrag } from "./useSelectionDrag";
 import { useWarmScene } from "./warmScene";
+import { followHeld, madeAhead, type AheadContext, type Held, type MadeAhead } from "./heldLists";
 import { unionBox, type Box } from "./spatialIndex";
 import { shownAtOnce, useCompactPointer, type CompactPointerInputs } from "./useCompactPointer";
 import { useFarClass } from "./useFarClass";
@@ -291,10 +292,17 @@ function followBuilt(built: Built, i: BuildInputs): Built {
   };
 }
 
+/** Whether the layer's scene follows from the one made ahead: the first scene, or the one made for these very lists. */
+const sceneFromAhead = (last: SceneInputs | null, now: SceneInputs, made: SceneInputs | null) =>
+  !last ||
+  (made?.nodes === now.nodes && made.drawn === now.drawn && (last.nodes !== now.nodes || last.drawn !== now.drawn));
+
 /** The drawn layer's scene followed from the last one; none while the layer is not shown. */
 const followLayerScene = (last: SceneMade, i: { inputs: SceneInputs; ahead: SceneMade | null } | null): SceneMade =>
   i
-    ? timed("scene", () => followScene(last.inputs === null && i.ahead ? i.ahead : last, i.inputs))
+    ? timed("scene", () =>
+        followScene(i.ahead && sceneFromAhead(last.inputs, i.inputs, i.ahead.inputs) ? i.ahead : last, i.inputs),
+      )
     : last.inputs
       ? NO_SCENE
       : last;
@@ -326,8 +334,19 @@ interface Built {
 function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   const props = useCanvasInputs(calls, screenToFlowRef);
   // A reload brings new lists also when nothing in them changed: the same items keep the old list.
-  const nodes = useSameItems(props.nodes);
-  const edges = useSameItems(props.edges);
+  const newestNodes = useSameItems(props.nodes);
+  const newestEdges = useSameItems(props.edges);
+  const newest = useMemo(() => ({ nodes: newestNodes, edges: newestEdges }), [newestNodes, newestEdges]);
+  // Once the map is shown, a change of many records waits for its state made ahead, the lists shown meanwhile kept.
+  const [fitted, setFitted] = useState(false);
+  const holdInputs = useMemo(() => ({ lists: newest, hold: fitted }), [newest, fitted]);
+  const [held, setHeld] = useFollowingState<Held<MadeAhead>, typeof holdInputs>(
+    () => ({ lists: newest, ahead: null }),
+    holdInputs,
+    followHeld,
+  );
+  const { nodes, edges } = held.lists;
+  const made = held.ahead;
   const regions = useSameItems(props.regions);
   const {
     selectedNodeId,
@@ -363,18 +382,28 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   const [draggingIds, setDraggingIds] = useState<ReadonlySet<string>>(EMPTY_SET);
   const [focusedCard, setFocusedCard] = useState<string | null>(null);
   // Until the first fit, the view is the library's default, which shows none of a large map.
-  const [fitted, setFitted] = useState(false);
   // The latest props, for the stable callbacks below.
   const propsRef = useLatest(props);
-  const regionCanvas = useRegionCanvas({ ...props, lockedRegionIds, minimizedRegionIds });
+  const regionCanvas = useRegionCanvas({ ...props, nodes, edges, lockedRegionIds, minimizedRegionIds });
   const { hiddenIds } = regionCanvas;
   const hidden = regionCanvas.work.hidden;
+  // The lists made ahead keep their identity, so what follows them starts from the state made for them.
   const visibleNodes = useMemo(
-    () => (hiddenIds.size > 0 ? nodes.filter((n) => !hiddenIds.has(n.id)) : nodes),
-    [nodes, hiddenIds],
+    () =>
+      made && made.hiddenIds === hiddenIds
+        ? made.visible
+        : hiddenIds.size > 0
+          ? nodes.filter((n) => !hiddenIds.has(n.id))
+          : nodes,
+    [nodes, hiddenIds, made],
   );
   // Edges to hidden cards are drawn from the region that hides them.
-  const drawnEdges = useSameDrawn(useMemo(() => redirectEdges(edges, hiddenOwners({ hidden })), [edges, hidden]));
+  const drawnEdges = useSameDrawn(
+    useMemo(
+      () => (made && made.hidden === hidden ? made.drawn : redirectEdges(edges, hiddenOwners({ hidden }))),
+      [edges, hidden, made],
+    ),
+  );
   const anyHidden = hiddenIds.size > 0;
 
   // Each edge record's element data, with callbacks that never change, so an edge
@@ -733,7 +762,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     [propsRef],
   );
 
-  const counts = useMemo(() => edgeCountByNodeId(edges), [edges]);
+  const counts = useMemo(() => made?.counts ?? edgeCountByNodeId(edges), [edges, made]);
   const [endpointHover] = useState(createEndpointHover);
   useEffect(() => endpointHover.set(hoveredEndpoints(edges, hoveredEdgeId)), [endpointHover, edges, hoveredEdgeId]);
   const { highlightedNodeIds, traceNodeIds, traceEdgeIds, traceSeedId, pinnedExpandIds, expandOverrides } = props;
@@ -798,9 +827,9 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   }, [holdCards, aheadCards]);
   const live = useLiveElements({
     nodes: elementNodes,
-    cardsAhead,
+    cardsAhead: made?.cards ?? cardsAhead,
     drawn: liveEdges,
-    edgesAhead,
+    edgesAhead: made?.edges ?? edgesAhead,
     regions,
     minimizedRegionIds,
     sizes,
@@ -845,9 +874,8 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     scheduleSizes.current();
     return () => clearTimeout(timer);
   }, [live.settled]);
-  const endpointIds = useMemo(
-    () => hoveredEndpoints(edges, hoveredEdgeId ?? hit.edge),
-    [edges, hoveredEdgeId, hit.edge],
+  const endpointIds = useSameSet(
+    useMemo(() => hoveredEndpoints(edges, hoveredEdgeId ?? hit.edge), [edges, hoveredEdgeId, hit.edge]),
   );
   const remoteColors = useMemo(
     () => new Map([...remoteSelections].map(([id, r]) => [id, r.color])),
@@ -944,11 +972,29 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       clearTimeout(timer);
     };
   }, [fitted, late, waitForLayer, edgesLate, aheadEdges, elementEdges, drawnEdges, dataOf]);
+  const sceneAhead = made?.scene ?? warmScene.ahead;
   const sceneAll = useMemo(
-    () =>
-      layerOn ? { inputs: { ...sceneInputs, nodes: sceneNodes, drawn: sceneEdges }, ahead: warmScene.ahead } : null,
-    [layerOn, sceneInputs, sceneNodes, sceneEdges, warmScene.ahead],
+    () => (layerOn ? { inputs: { ...sceneInputs, nodes: sceneNodes, drawn: sceneEdges }, ahead: sceneAhead } : null),
+    [layerOn, sceneInputs, sceneNodes, sceneEdges, sceneAhead],
   );
+  // A change of many records that waits has its state made in tasks between frames, for the canvas as it
+  // is when the making starts; a newer change stops it and starts its own. The made state joins in one commit.
+  const aheadContext = useLatest<AheadContext>({
+    hidden,
+    hiddenIds,
+    boxInputs: { sizes, expandedAtRest, paramDefs: activeParamDefs },
+    zOf,
+    regionBoxes: live.regionBoxes,
+    edgesLive: liveEdges === drawnEdges,
+    // The layer shows the new lists when it shows now, or would show any cards (the shown lists may be empty).
+    scene: lodTier === "compact" || crossing ? sceneInputs : null,
+    leftOut,
+  });
+  const waiting = held.lists === newest ? null : newest;
+  useEffect(() => {
+    if (!waiting) return;
+    return madeInSteps(madeAhead(waiting, aheadContext.current), (ahead) => setHeld(() => ({ lists: waiting, ahead })));
+  }, [waiting, aheadContext, setHeld]);
   const scene = useFollowingState(() => NO_SCENE, sceneAll, followLayerScene)[0].scene;
   // Zoomed in on a large map, while the view pans the cards no one works with and the edges are drawn
   // on a layer of their own and their page elements are hidden (the root's moving class), so a pan

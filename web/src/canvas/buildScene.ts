@@ -253,7 +253,8 @@ function edgeOf(d: DrawnEdge, inputs: SceneInputs, boxes: ReadonlyMap<string, Bo
   // Made in this generation from the same record with both ends moved by one offset: the same line, moved.
   const shift = old && old.made === made && old.id === d.id ? uniformShift(old, sourceBox, targetBox, edge) : null;
   if (old && shift) {
-    const scene = movedEdge(old.edge, shift.dx, shift.dy);
+    // Boxes made anew at the same places (a map's boxes made whole) keep the line as it is.
+    const scene = shift.dx === 0 && shift.dy === 0 ? old.edge : movedEdge(old.edge, shift.dx, shift.dy);
     madeEdges.set(edge, { ...old, sourceBox, targetBox, edge: scene });
     return scene;
   }

@@ -542,15 +542,21 @@ function stayingIds(
       );
 }
 
-// The cards and edges that join an empty list follow from a state made ahead for them, when there is one;
-// a list that stays empty does not (following it again would start from that state again each time).
-const joins = (last: readonly unknown[], now: readonly unknown[]) => last.length === 0 && now.length > 0;
+// The cards and edges follow from a state made ahead for them, when there is one: when they join an empty
+// list (a list that stays empty does not: following it again would start from that state again each time),
+// and when they are the very list the state was made for while the last state's is another.
+export const fromAhead = (last: readonly unknown[], now: readonly unknown[], made: readonly unknown[] | undefined) =>
+  (last.length === 0 && now.length > 0) || (made === now && last !== now);
 export const timedBoxes = (last: BoxState, i: BoxInputs & { ahead?: CardsAhead | null }) =>
-  timed("boxes", () => followBoxes(joins(last.nodes, i.nodes) && i.ahead ? i.ahead.boxes : last, i));
+  timed("boxes", () =>
+    followBoxes(i.ahead && fromAhead(last.nodes, i.nodes, i.ahead.boxes.nodes) ? i.ahead.boxes : last, i),
+  );
 export const timedCardIndex = (last: CardIndexState, i: CardIndexInputs & { ahead?: CardsAhead | null }) =>
-  timed("cardIndex", () => followCardIndex(joins(last.nodes, i.nodes) && i.ahead ? i.ahead.cards : last, i));
+  timed("cardIndex", () =>
+    followCardIndex(i.ahead && fromAhead(last.nodes, i.nodes, i.ahead.cards.nodes) ? i.ahead.cards : last, i),
+  );
 export const timedEdges = (last: EdgeState, i: EdgeInputs & { ahead?: EdgeState | null }) =>
-  timed("edges", () => followEdges(joins(last.drawn, i.drawn) && i.ahead ? i.ahead : last, i));
+  timed("edges", () => followEdges(i.ahead && fromAhead(last.drawn, i.drawn, i.ahead.drawn) ? i.ahead : last, i));
 
 export function useLiveElements(inputs: LiveInputs): Live {
   const { viewportStore } = useReactFlowStoreApi();

@@ -41,7 +41,13 @@ export function invokeJson<T = unknown>(cmd: string, argsJson: string): Promise<
  * The commands the native side reads and runs off its window's thread. A call made while one of them is
  * under way is posted once it has answered, so the native side still runs the calls in the order they were made.
  */
-const OFF_WINDOW = new Set(["delete_items", "restore_items", "move_and_raise_nodes", "update_node_positions"]);
+const OFF_WINDOW = new Set([
+  "delete_items",
+  "restore_items",
+  "stage_restore_items",
+  "move_and_raise_nodes",
+  "update_node_positions",
+]);
 let gate: Promise<void> | null = null;
 
 function posted(post: Post, message: Parameters<Post>[0]): Promise<unknown> {
