@@ -814,6 +814,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     selectedEdges,
     viewReady: fitted,
     holdWhileMoving: motionHoldRef,
+    holdSteps: layerDrag.drag !== null,
   });
   const { lodTier, pageTier } = live;
   // Coming out of the compact level, the layer stays until the full cards are there; the render
