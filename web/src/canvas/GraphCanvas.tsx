@@ -593,6 +593,13 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     click: (card, e) => onNodeClick(e, card),
   });
   const layerIds = layerDrag.leftOut;
+  const pageLeftOut = layerDrag.pageLeftOut;
+  // The dragged cards' records before the drop, whose scene cards the dropped ones keep.
+  const draggedCards = layerDrag.drag?.cards;
+  const movedFrom = useMemo(
+    () => (draggedCards ? new Map([...draggedCards].map(([id, e]) => [id, e.data as TesNode])) : null),
+    [draggedCards],
+  );
 
   // Selecting a region's contents: exactly the cards inside it become selected.
   useViewCommands(props.viewCommands, {
@@ -890,6 +897,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       endpointIds,
       flashingNodeId,
       remoteColors,
+      movedFrom,
     }),
     [
       live.boxes,
@@ -910,6 +918,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       endpointIds,
       flashingNodeId,
       remoteColors,
+      movedFrom,
     ],
   );
   // A large map's first scene is made in steps before the layer shows it.
@@ -1000,11 +1009,11 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   const regionElements = useMemo(() => placedNodes.filter((n) => n.type !== NODE_TYPE), [placedNodes]);
   const shownEdges = useMemo(() => {
     const at = inOrder(edgeOrder, live.shownEdges);
-    const moving = (e: GraphEdgeElement) => layerIds.has(e.source) || layerIds.has(e.target);
+    const moving = (e: GraphEdgeElement) => pageLeftOut.has(e.source) || pageLeftOut.has(e.target);
     return at.map((i) =>
       edgeWithLiveness(markedEdges[i], live.shownEdges.has(markedEdges[i].id) && !moving(markedEdges[i])),
     );
-  }, [markedEdges, edgeOrder, live.shownEdges, layerIds]);
+  }, [markedEdges, edgeOrder, live.shownEdges, pageLeftOut]);
   const shownNodes = useMemo(() => {
     const ends = new Set<string>();
     for (const e of shownEdges) {
@@ -1018,13 +1027,23 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
         .map((i) => placedNodes[i])
         .filter((n) => n.type === NODE_TYPE)
         .map((n) => {
-          const shown = live.shownCards.has(n.id) && !layerIds.has(n.id);
+          const shown = live.shownCards.has(n.id) && !pageLeftOut.has(n.id);
           const box = live.boxes.get(n.id);
           const e = shown && pageTier === "compact" ? shownAtOnce(n, box) : nodeWithLiveness(n, shown, box);
           return keptCards.has(e.id) ? kept(e) : e;
         }),
     ];
-  }, [placedNodes, nodeOrder, regionElements, shownEdges, live.shownCards, live.boxes, pageTier, layerIds, keptCards]);
+  }, [
+    placedNodes,
+    nodeOrder,
+    regionElements,
+    shownEdges,
+    live.shownCards,
+    live.boxes,
+    pageTier,
+    pageLeftOut,
+    keptCards,
+  ]);
   useLayoutEffect(() => {
     given.current = { nodes: shownNodes, edges: shownEdges };
   });
