@@ -1264,6 +1264,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
             shown={layerOn}
             standIn={lodTier === "full"}
             onPainted={layerPainted ? undefined : onLayerPainted}
+            held={!!layerDrag.drag && !layerDrag.drag.shown && !layerDrag.drag.landed}
           />
           <CompactLayer
             scene={motionScene}
