@@ -146,6 +146,8 @@ export interface LayerOptions {
   showingRef?: { readonly current: () => boolean };
   /** Told after each whole paint. */
   onPainted?: () => void;
+  /** While set, the bitmap stays as it is and no repaint goes on (another layer paints what it will show). */
+  held?: boolean;
 }
 
 interface Job {
@@ -170,11 +172,12 @@ export function CompactLayer({
   readyRef,
   showingRef,
   onPainted,
+  held = false,
 }: { scene: SceneSource; shown: boolean; standIn: boolean } & LayerOptions) {
   const { viewportStore } = useReactFlowStoreApi();
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const painted = useRef<Painted | null>(null);
-  const latest = useLatest({ scene, shown, standIn, text, warmLead, onPainted });
+  const latest = useLatest({ scene, shown, standIn, text, warmLead, onPainted, held });
   const schedule = useRef<() => void>(() => {});
 
   useEffect(() => {
@@ -217,11 +220,12 @@ export function CompactLayer({
     const paint = () => {
       frame = 0;
       const canvas = canvasRef.current;
-      const { scene: source, shown: on, standIn: only, text: withText, warmLead: lead } = latest.current;
+      const { scene: source, shown: on, standIn: only, text: withText, warmLead: lead, held: still } = latest.current;
       if (!canvas || !on) {
         job = null;
         return;
       }
+      if (still) return;
       const view = currentView(viewportStore.getState());
       if (view.width === 0 || view.height === 0) return;
       const ratio = window.devicePixelRatio || 1;
@@ -234,6 +238,20 @@ export function CompactLayer({
       }
       const wanted = typeof source === "function" ? source() : source;
       const fonts = withText ? cardFonts() : null;
+      // A scene of nothing (every card dragged on a layer of its own) is the bitmap on screen cleared, and a
+      // repaint under way is dropped.
+      if (painted.current && wanted.cards.length === 0 && wanted.edges.length === 0) {
+        job = null;
+        if (painted.current.scene !== wanted) {
+          const ctx = layerContext(canvas);
+          ctx?.setTransform(1, 0, 0, 1, 0, 0);
+          ctx?.clearRect(0, 0, canvas.width, canvas.height);
+          painted.current = { ...painted.current, scene: wanted };
+          reportShown(canvas, wanted, painted.current.area);
+        }
+        paintedFrom = source;
+        return;
+      }
       // A change of a few cards or edges is painted where they are, on the bitmap on screen.
       const patch = !job && painted.current ? patched(canvas, painted.current, wanted, view, ratio, only, fonts) : null;
       if (patch) {
@@ -356,7 +374,7 @@ export function CompactLayer({
     };
   }, [viewportStore, latest, readyRef, showingRef]);
 
-  useEffect(() => schedule.current(), [scene, shown, standIn]);
+  useEffect(() => schedule.current(), [scene, shown, standIn, held]);
 
   return <canvas ref={canvasRef} className={className} style={{ display: shown ? undefined : "none" }} />;
 }

@@ -622,6 +622,13 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     click: (card, e) => onNodeClick(e, card),
   });
   const layerIds = layerDrag.leftOut;
+  const pageLeftOut = layerDrag.pageLeftOut;
+  // The dragged cards' records before the drop, whose scene cards the dropped ones keep.
+  const draggedCards = layerDrag.drag?.cards;
+  const movedFrom = useMemo(
+    () => (draggedCards ? new Map([...draggedCards].map(([id, e]) => [id, e.data as TesNode])) : null),
+    [draggedCards],
+  );
 
   // Selecting a region's contents: exactly the cards inside it become selected.
   useViewCommands(props.viewCommands, {
@@ -843,6 +850,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
     selectedEdges,
     viewReady: fitted,
     holdWhileMoving: motionHoldRef,
+    holdSteps: layerDrag.drag !== null,
   });
   const { lodTier, pageTier } = live;
   // Coming out of the compact level, the layer stays until the full cards are there; the render
@@ -917,6 +925,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       endpointIds,
       flashingNodeId,
       remoteColors,
+      movedFrom,
     }),
     [
       live.boxes,
@@ -937,6 +946,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       endpointIds,
       flashingNodeId,
       remoteColors,
+      movedFrom,
     ],
   );
   // A large map's first scene is made in steps before the layer shows it.
@@ -1045,11 +1055,11 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   const regionElements = useMemo(() => placedNodes.filter((n) => n.type !== NODE_TYPE), [placedNodes]);
   const shownEdges = useMemo(() => {
     const at = inOrder(edgeOrder, live.shownEdges);
-    const moving = (e: GraphEdgeElement) => layerIds.has(e.source) || layerIds.has(e.target);
+    const moving = (e: GraphEdgeElement) => pageLeftOut.has(e.source) || pageLeftOut.has(e.target);
     return at.map((i) =>
       edgeWithLiveness(markedEdges[i], live.shownEdges.has(markedEdges[i].id) && !moving(markedEdges[i])),
     );
-  }, [markedEdges, edgeOrder, live.shownEdges, layerIds]);
+  }, [markedEdges, edgeOrder, live.shownEdges, pageLeftOut]);
   const shownNodes = useMemo(() => {
     const ends = new Set<string>();
     for (const e of shownEdges) {
@@ -1063,13 +1073,23 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
         .map((i) => placedNodes[i])
         .filter((n) => n.type === NODE_TYPE)
         .map((n) => {
-          const shown = live.shownCards.has(n.id) && !layerIds.has(n.id);
+          const shown = live.shownCards.has(n.id) && !pageLeftOut.has(n.id);
           const box = live.boxes.get(n.id);
           const e = shown && pageTier === "compact" ? shownAtOnce(n, box) : nodeWithLiveness(n, shown, box);
           return keptCards.has(e.id) ? kept(e) : e;
         }),
     ];
-  }, [placedNodes, nodeOrder, regionElements, shownEdges, live.shownCards, live.boxes, pageTier, layerIds, keptCards]);
+  }, [
+    placedNodes,
+    nodeOrder,
+    regionElements,
+    shownEdges,
+    live.shownCards,
+    live.boxes,
+    pageTier,
+    pageLeftOut,
+    keptCards,
+  ]);
   useLayoutEffect(() => {
     given.current = { nodes: shownNodes, edges: shownEdges };
   });
@@ -1290,6 +1310,7 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
             shown={layerOn}
             standIn={lodTier === "full"}
             onPainted={layerPainted ? undefined : onLayerPainted}
+            held={!!layerDrag.drag && !layerDrag.drag.shown && !layerDrag.drag.landed}
           />
           <CompactLayer
             scene={motionScene}

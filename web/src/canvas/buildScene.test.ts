@@ -130,6 +130,24 @@ describe("a scene made again", () => {
   });
 });
 
+describe("cards moved from earlier records", () => {
+  const copy = <T>(x: T): T => JSON.parse(JSON.stringify(x)) as T;
+  const colored: SceneInputs["values"] = { ...values, getNodeColor: (n) => n.color ?? "#545454" };
+  it.each<[string, (n: TesNode) => TesNode]>([
+    ["moved alone", (n) => ({ ...n, x: n.x + 50, y: n.y - 20 })],
+    ["moved and retitled", (n) => ({ ...n, x: n.x + 50, title: n.id === "b" ? "A far longer title" : n.title })],
+    ["moved and recoloured", (n) => ({ ...n, x: n.x + 50, color: n.id === "c" ? "#e5534b" : n.color })],
+    ["moved and raised", (n) => ({ ...n, x: n.x + 50, zOrder: n.id === "a" ? 4 : n.zOrder })],
+  ])("%s, make the scene a fresh one makes", (_, move) => {
+    const zOf = (n: TesNode) => 1000 + n.zOrder;
+    buildScene(inputs({ values: colored, zOf }));
+    const moved = nodes.map(move);
+    const movedFrom = new Map(nodes.map((n) => [n.id, n]));
+    const followed = buildScene(inputs({ nodes: moved, movedFrom, values: colored, zOf }));
+    expect(followed).toEqual(buildScene(inputs({ nodes: copy(moved), values: colored, zOf })));
+  });
+});
+
 describe("an edge's label box in the scene", () => {
   it("carries the lock badge of a captured edge as one more line, below its quick note", () => {
     const noted = drawnAsStored([{ ...records[0], label: "lag" }]);

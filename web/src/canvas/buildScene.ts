@@ -10,7 +10,7 @@ import { cardDescription, countItems, paramRows } from "./cardContent";
 import { onlyCounts } from "./cardText";
 import type { DrawnEdge } from "./canvasLogic";
 import { noteSceneStep, type CardRing, type Scene, type SceneCard, type SceneEdge } from "./compactScene";
-import { displayLabel, kindInfo } from "./nodeHelpers";
+import { displayLabel, kindInfo, sameButPlace } from "./nodeHelpers";
 import type { NodeParamDef } from "../api/types";
 import { sameBox, unionBox, type Box } from "./spatialIndex";
 import {
@@ -61,6 +61,11 @@ export interface SceneInputs {
   flashingNodeId: string | null;
   /** Colours of the items session peers have selected. */
   remoteColors: ReadonlyMap<string, string>;
+  /**
+   * The records of cards just moved as they were before (a dropped selection's): a card whose record
+   * differs from its earlier one only in its place keeps what was made for that one but its place.
+   */
+  movedFrom?: ReadonlyMap<string, TesNode> | null;
 }
 
 function detailBars(node: TesNode, inputs: SceneInputs, width: number, badge: string | null): number[] {
@@ -143,9 +148,15 @@ class Generation {
 const cardGeneration = new Generation();
 const edgeGeneration = new Generation();
 
+/** What was made for the card's record before it moved, when that record differs from it only in place. */
+function madeBefore(node: TesNode, inputs: SceneInputs): CardMade | undefined {
+  const before = inputs.movedFrom?.get(node.id);
+  return before && sameButPlace(before, node) ? madeCards.get(before) : undefined;
+}
+
 function cardOf(node: TesNode, inputs: SceneInputs, made: object): SceneCard {
   const box = inputs.boxOf(node);
-  const old = madeCards.get(node);
+  const old = madeCards.get(node) ?? madeBefore(node, inputs);
   const edgeCount = inputs.edgeCounts.get(node.id) ?? 0;
   if (old && old.made === made && old.box === box && old.edgeCount === edgeCount) return old.card;
   const tracing = inputs.traceNodeIds.size > 0;

@@ -30,6 +30,26 @@ export interface SizeHints {
 }
 
 /** An estimate of a card's compact size from its text, for cards never laid out. */
+/** The record fields a card's estimated size reads (with its parameter rows and counts). */
+const SIZE_FIELDS = [
+  "kind",
+  "width",
+  "height",
+  "title",
+  "description",
+  "eventDate",
+  "tags",
+  "paramValues",
+  "links",
+  "media",
+  "confidence",
+] as const satisfies readonly (keyof TesNode)[];
+
+/** Whether two records of a card hold the same values where its estimated size reads them. */
+export function sameSizeFields(a: TesNode, b: TesNode): boolean {
+  return SIZE_FIELDS.every((k) => a[k] === b[k]);
+}
+
 export function estimateCardSize(
   node: Pick<TesNode, "kind" | "width" | "height" | "title" | "description" | "eventDate" | "tags">,
   hints: SizeHints,

@@ -90,3 +90,20 @@ export function displayLabel(node: LabelledNode): string {
   }
   return `Untitled ${kindWord(node.kind)}`;
 }
+
+/** What a card's place and stacking are: a record moved or raised differs from its last one only there. */
+const PLACE_FIELDS = new Set(["x", "y", "zOrder"]);
+
+/** Whether two records of a card hold the same values but for their place and stacking. */
+export function sameButPlace(a: TesNode, b: TesNode): boolean {
+  if (a === b) return true;
+  const x = a as unknown as Record<string, unknown>;
+  const y = b as unknown as Record<string, unknown>;
+  let fields = 0;
+  for (const k in y) {
+    fields++;
+    if (!PLACE_FIELDS.has(k) && x[k] !== y[k]) return false;
+  }
+  for (const k in x) if (k in y) fields--;
+  return fields === 0;
+}

@@ -72,11 +72,23 @@ export class SpatialIndex<T extends IndexedItem = IndexedItem> {
   /** Items too large for the grid are tested one by one. */
   private large: Entry<T>[] = [];
   private list: readonly T[] | null;
+  /** Items given but not yet put in the grid: it is made at the first question, not in the frame that makes the index. */
+  private unplaced: readonly T[] | null;
 
   /** The items in their order: at one stacking level a later item lies above an earlier one. */
   constructor(items: readonly T[]) {
     this.list = items;
-    items.forEach((item, order) => this.put({ item, order }));
+    this.unplaced = items.length > 0 ? items : null;
+  }
+
+  /** The grid, made from the items given when first asked for. */
+  private placed(): this {
+    const items = this.unplaced;
+    if (items) {
+      this.unplaced = null;
+      items.forEach((item, order) => this.put({ item, order }));
+    }
+    return this;
   }
 
   /** The same index made a part of the items at a time, yielding after each part. */
@@ -123,6 +135,7 @@ export class SpatialIndex<T extends IndexedItem = IndexedItem> {
 
   /** The entry of the item with this id and box, if the index holds it. */
   private entry(id: string, box: Box): Entry<T> | undefined {
+    this.placed();
     const keys = cellsOf(box);
     const list = keys ? this.cells.get(keys[0]) : this.large;
     return list?.find((e) => e.item.id === id);
@@ -138,6 +151,7 @@ export class SpatialIndex<T extends IndexedItem = IndexedItem> {
    * at their orders; the cells neither reaches are shared with this index.
    */
   patched(removed: readonly { id: string; box: Box }[], added: readonly Entry<T>[]): SpatialIndex<T> {
+    this.placed();
     const next = new SpatialIndex<T>([]);
     next.cells = new Map(this.cells);
     next.large = this.large;
@@ -165,6 +179,7 @@ export class SpatialIndex<T extends IndexedItem = IndexedItem> {
 
   /** The entries whose cells the box reaches, each once, in order. */
   private candidates(box: Box): Entry<T>[] {
+    this.placed();
     const x0 = cellOf(box.x);
     const x1 = cellOf(box.x + box.width);
     const y0 = cellOf(box.y);

@@ -312,6 +312,45 @@ describe("the cards' and edges' structures made ahead in parts", () => {
   });
 });
 
+describe("the boxes and edge bounds followed through a move of many cards", () => {
+  // 200 cards, the first 150 of them moved (a selection dragged as one); edges among the moved ones, from
+  // them to the others and among the others, one with bend points.
+  const nodes = Array.from({ length: 200 }, (_, i) => cardAt(i, { x: (i % 20) * 260 }));
+  const edges = Array.from({ length: 300 }, (_, i) => edge(`e${i}`, `n${i % 200}`, `n${(i * 7 + 1) % 200}`)).map(
+    (e, i) => (i === 4 ? { ...e, waypoints: [{ x: 40, y: 900 }] } : e),
+  );
+  const shift = (list: TesNode[], dx: number, dy: number) =>
+    list.map((n, i) => (i < 150 ? { ...n, x: n.x + dx, y: n.y + dy } : n));
+  const MOVES: [string, (list: TesNode[]) => TesNode[]][] = [
+    ["moved alike", (list) => shift(list, 37, -12)],
+    ["moved alike, one retitled", (list) => replace(shift(list, 37, -12), "n3", { title: "A much longer title here" })],
+    ["moved alike, one moved apart", (list) => replace(shift(list, 37, -12), "n5", { x: -900 })],
+    ["moved alike, one raised", (list) => replace(shift(list, 37, -12), "n6", { zOrder: 9 })],
+  ];
+  const boxInputs = (list: TesNode[]) => ({ nodes: list, sizes: base.sizes, expandedAtRest, paramDefs, edgeCounts });
+  const edgeCounts = edgeCountByNodeId(edges);
+  const drawn = drawnAsStored(edges);
+
+  it.each(MOVES)("%s, equal fresh ones", (_, move) => {
+    const first = followBoxes(NO_BOXES, boxInputs(nodes));
+    const firstEdges = followEdges(NO_EDGES, { drawn, boxes: first.boxes, regionBoxes });
+    const moved = move(nodes);
+    const boxes = followBoxes(first, boxInputs(moved));
+    const bounds = followEdges(firstEdges, { drawn, boxes: boxes.boxes, regionBoxes });
+    const fresh = followBoxes(NO_BOXES, boxInputs(copy(moved)));
+    const freshEdges = followEdges(NO_EDGES, { drawn: drawnAsStored(copy(edges)), boxes: fresh.boxes, regionBoxes });
+    expect(new Map(boxes.boxes)).toEqual(new Map(fresh.boxes));
+    for (const [id, b] of bounds.bounds) {
+      const f = freshEdges.bounds.get(id)!;
+      for (const k of ["x", "y", "width", "height"] as const) expect(b[k]).toBeCloseTo(f[k], 6);
+    }
+    expect([...bounds.bounds.keys()]).toEqual([...freshEdges.bounds.keys()]);
+    // The cards that did not move keep their boxes, and the edges among them their bounds.
+    expect(boxes.boxes.get("n170")).toBe(first.boxes.get("n170"));
+    expect(bounds.bounds.get("e170")).toBe(firstEdges.bounds.get("e170"));
+  });
+});
+
 describe("the nodes' order and the minimap's items followed through changes", () => {
   const everyId = [...base.nodes, ...[40, 41, 42, 50].map((i) => cardAt(i))].map((n) => n.id);
   it.each(cases)("after %s (and the changes before it) equal fresh ones", (_, count) => {

@@ -6,7 +6,7 @@ import { useReactFlowStoreApi } from "@xyflow/react";
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import type { TesNode, TesRegion } from "../api/types";
 import { REGION_HEADER } from "../regions/geometry";
-import { edgeCurveBounds, estimateCardSize } from "./cardBoxes";
+import { edgeCurveBounds, estimateCardSize, sameSizeFields } from "./cardBoxes";
 import { countItems, paramRows } from "./cardContent";
 import { kindInfo } from "./nodeHelpers";
 import type { DrawnEdge, LodTier } from "./canvasLogic";
@@ -65,6 +65,8 @@ export interface LiveInputs {
   edgesAhead?: EdgeState | null;
   /** Whether the area may follow a pan only once the view has been still a moment (the motion layer draws meanwhile). */
   holdWhileMoving?: { readonly current: () => boolean };
+  /** While set, the mounted cards and edges stay as they are (a drag of a large selection goes on). */
+  holdSteps?: boolean;
 }
 
 export interface Live {
@@ -201,6 +203,25 @@ function estimator({ expandedAtRest, paramDefs, edgeCounts }: BoxInputs): (node:
   return (node) => estimateOf(node, expandedAtRest(node), paramDefs, edgeCounts.get(node.id) ?? 0);
 }
 
+/**
+ * The boxes of the same cards in the same order when records changed only where their sizes do not read
+ * them (a drop of many moved cards): each keeps its size at its record's place. Null otherwise.
+ */
+export function movedBoxes(last: BoxState, i: BoxInputs): BoxState | null {
+  const { nodes } = i;
+  if (last.nodes.length !== nodes.length || last.sizes !== i.sizes || last.edgeCounts !== i.edgeCounts) return null;
+  if (last.expandedAtRest !== i.expandedAtRest || last.paramDefs !== i.paramDefs) return null;
+  const boxes = new Map<string, Box>();
+  for (let k = 0; k < nodes.length; k++) {
+    const n = nodes[k];
+    const before = last.nodes[k];
+    const old = last.boxes.get(n.id);
+    if (!old || before.id !== n.id || (before !== n && !sameSizeFields(before, n))) return null;
+    boxes.set(n.id, old.x === n.x && old.y === n.y ? old : { ...old, x: n.x, y: n.y });
+  }
+  return { ...i, boxes };
+}
+
 export function followBoxes(last: BoxState, i: BoxInputs): BoxState {
   const { nodes, sizes, expandedAtRest, paramDefs, edgeCounts } = i;
   if (
@@ -216,7 +237,7 @@ export function followBoxes(last: BoxState, i: BoxInputs): BoxState {
   if (last.nodes.length === 0 || last.expandedAtRest !== expandedAtRest || last.paramDefs !== paramDefs) return whole();
   const span = changedSpan(last.nodes, nodes);
   const cap = changeCap(nodes.length);
-  if (spanSize(span) > cap) return whole();
+  if (spanSize(span) > cap) return movedBoxes(last, i) ?? whole();
   // The records to make boxes for: the changed stretch's, then those whose sizes or edge counts changed.
   const records = new Map<string, TesNode | null>();
   if (span) {
@@ -407,6 +428,30 @@ function edgeBound({ boxes, regionBoxes }: EdgeInputs, d: DrawnEdge): Box | null
   return a && b ? edgeCurveBounds(d.edge, a, b) : null;
 }
 
+/** How a card's box moved between two maps: by an offset at the same size, or null. */
+function boxShift(a: Box | undefined, b: Box | undefined): { dx: number; dy: number } | null {
+  if (!a || !b || a.width !== b.width || a.height !== b.height) return null;
+  return { dx: b.x - a.x, dy: b.y - a.y };
+}
+
+/**
+ * An edge's last bound moved by the offset both its ends moved by, when they moved alike and no
+ * bend point holds the edge in place; null when the bound is to be made again.
+ */
+export function shiftedBound(last: EdgeState, boxes: ReadonlyMap<string, Box>): (d: DrawnEdge) => Box | null {
+  return (d) => {
+    const old = last.bounds.get(d.id);
+    if (!old || (d.edge.waypoints?.length ?? 0) > 0) return null;
+    const end = (id: string) =>
+      boxes.has(id) || last.boxes.has(id) ? boxShift(last.boxes.get(id), boxes.get(id)) : ZERO;
+    const a = end(d.source);
+    const b = end(d.target);
+    if (!a || !b || a.dx !== b.dx || a.dy !== b.dy) return null;
+    return a.dx === 0 && a.dy === 0 ? old : { ...old, x: old.x + a.dx, y: old.y + a.dy };
+  };
+}
+const ZERO = { dx: 0, dy: 0 };
+
 /** The edges' bounds and index for the inputs, made a part at a time: it yields after each part. */
 export function* edgesInParts(i: EdgeInputs): Generator<void, EdgeState> {
   const bounds = new Map<string, Box>();
@@ -430,8 +475,10 @@ export function followEdges(last: EdgeState, i: EdgeInputs): EdgeState {
   const boundOf = (d: DrawnEdge) => edgeBound(i, d);
   const whole = (): EdgeState => {
     const bounds = new Map<string, Box>();
+    // The same edges between ends moved alike (a selection dragged as one) are moved with them.
+    const shifted = last.drawn === drawn && last.regionBoxes === regionBoxes ? shiftedBound(last, boxes) : null;
     for (const d of drawn) {
-      const box = boundOf(d);
+      const box = shifted?.(d) ?? boundOf(d);
       if (box) bounds.set(d.id, box);
     }
     const kept = sameEntries(last.bounds, bounds) ? last.bounds : bounds;
@@ -560,7 +607,7 @@ export const timedEdges = (last: EdgeState, i: EdgeInputs & { ahead?: EdgeState 
 
 export function useLiveElements(inputs: LiveInputs): Live {
   const { viewportStore } = useReactFlowStoreApi();
-  const { viewReady = true, holdWhileMoving } = inputs;
+  const { viewReady = true, holdWhileMoving, holdSteps = false } = inputs;
   const [lodTier, setLodTier] = useState<LodTier>("full");
   // Zoomed in: the area whose elements must exist, and the wider one where mounted elements stay.
   const [area, setArea] = useState<{ mount: Box; keep: Box } | null>(null);
@@ -669,7 +716,7 @@ export function useLiveElements(inputs: LiveInputs): Live {
   const stepStarted = useRef(0);
 
   useEffect(() => {
-    if (noView) return;
+    if (noView || holdSteps) return;
     const view = currentView(viewportStore.getState());
     const c = centre(viewBox(view));
     const distance = (b: Box | undefined) => (b ? Math.hypot(centre(b).x - c.x, centre(b).y - c.y) : Infinity);
@@ -718,6 +765,7 @@ export function useLiveElements(inputs: LiveInputs): Live {
     return () => cancelAnimationFrame(frame);
   }, [
     noView,
+    holdSteps,
     lodTier,
     current,
     mounted,

@@ -19,10 +19,13 @@ const NO_IDS: ReadonlySet<string> = new Set();
 /** How many dropped cards the main layer takes back per frame after the drop. */
 const LAND_STEP = 2500;
 
-export interface LayerDrag {
+export interface LayerDrag<N extends Node = Node> {
   /** The dragged card ids: the main layer and the page leave them out while the drag lasts (and fewer of them
    * each frame as the drop lands). */
   ids: ReadonlySet<string>;
+  /** The dragged cards' elements as the press found them, and their ids. */
+  cards: ReadonlyMap<string, N>;
+  dragged: ReadonlySet<string>;
   scene: Scene;
 }
 
@@ -67,7 +70,7 @@ export function landingStep(ids: ReadonlySet<string>, step: number): ReadonlySet
 export function useSelectionDrag<N extends Node>(inputs: SelectionDragInputs<N>) {
   const latest = useLatest(inputs);
   // `shown`: the drag's layer is painted, and the main layer leaves the dragged cards out.
-  const [drag, setDrag] = useState<(LayerDrag & { landed: boolean; shown: boolean }) | null>(null);
+  const [drag, setDrag] = useState<(LayerDrag<N> & { landed: boolean; shown: boolean }) | null>(null);
   const layerRef = useRef<HTMLCanvasElement>(null);
 
   // After the drop the layer stays until the cards have their new positions (or a while passed).
@@ -135,8 +138,10 @@ export function useSelectionDrag<N extends Node>(inputs: SelectionDragInputs<N>)
         if (!started) {
           if (Math.hypot(last.x - start.x, last.y - start.y) < DRAG_THRESHOLD) return;
           started = true;
-          const ids = new Set(moving.filter((n) => n.type === i.cardType).map((n) => n.id));
-          setDrag({ ids, scene: timed("sceneOf", () => i.sceneOf(ids)), landed: false, shown: false });
+          const cards = new Map(moving.filter((n) => n.type === i.cardType).map((n) => [n.id, n]));
+          const ids = new Set(cards.keys());
+          const scene = timed("sceneOf", () => i.sceneOf(ids));
+          setDrag({ ids, dragged: ids, cards, scene, landed: false, shown: false });
         }
         if (!frame) frame = requestAnimationFrame(place);
       };
@@ -173,5 +178,14 @@ export function useSelectionDrag<N extends Node>(inputs: SelectionDragInputs<N>)
   // From the drop on the dragged cards stay out of the main layer, painted or not, so that it never makes them
   // all again at once.
   const leftOut: ReadonlySet<string> = drag?.shown || drag?.landed ? drag.ids : NO_IDS;
-  return { drag, leftOut, onPainted, layerRef: layerRef as RefObject<HTMLCanvasElement | null>, onPointerDownCapture };
+  // Their page elements come back once the layer has gone, not in a frame that takes cards back on the main layer.
+  const pageLeftOut: ReadonlySet<string> = drag?.shown || drag?.landed ? drag.dragged : NO_IDS;
+  return {
+    drag,
+    leftOut,
+    pageLeftOut,
+    onPainted,
+    layerRef: layerRef as RefObject<HTMLCanvasElement | null>,
+    onPointerDownCapture,
+  };
 }
