@@ -5,7 +5,6 @@ stored state is read back through GET /api/graph. The cases run in order on one 
 import json
 
 from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.keys import Keys
 
 import support
 
@@ -51,23 +50,12 @@ def make_grid(api):
     assert status == 201, answer[:300]
 
 
-def places(driven):
-    status, body = driven.api.request("GET", "/api/graph")
-    assert status == 200
-    return {n["id"]: (n["x"], n["y"]) for n in json.loads(body)["nodes"]}
-
-
-def press(driven, key):
-    """Ctrl with the key, sent to the page."""
-    ActionChains(driven.driver).key_down(Keys.CONTROL).send_keys(key).pause(0.2).key_up(Keys.CONTROL).perform()
-
-
 def test_auto_layout_runs_off_the_page_while_it_answers_clicks_and_stores_one_step(driven):
     assert driven.wait_js("return !!document.querySelector('.react-flow__pane');", True, 30)
     make_grid(driven.api)
     driven.driver.refresh()
     assert driven.wait_js(DRAWN, True, 60)
-    before = places(driven)
+    before = support.stored_places(driven)
     assert len(before) == CARDS
     driven.js(WATCH)
     # One action: the menu's click, then at once a click on the Graph Stats toggle.
@@ -82,7 +70,7 @@ def test_auto_layout_runs_off_the_page_while_it_answers_clicks_and_stores_one_st
     assert seen["menu"] < seen["click"], seen
     assert seen["click"] < seen["step"] or seen["click"] - seen["menu"] < 2000, seen
 
-    laid = places(driven)
+    laid = support.stored_places(driven)
     assert set(laid) == set(before)
     moved = [i for i in laid if laid[i] != before[i]]
     assert len(moved) > CARDS * 0.9
@@ -90,9 +78,9 @@ def test_auto_layout_runs_off_the_page_while_it_answers_clicks_and_stores_one_st
     assert min(x for x, _ in laid.values()) == 0 and min(y for _, y in laid.values()) == 0
     assert len(set(laid.values())) == CARDS
 
-    press(driven, "z")
-    assert support.wait_for(lambda: places(driven) == before, 120, 1)
+    support.press_ctrl(driven, "z")
+    assert support.wait_for(lambda: support.stored_places(driven) == before, 120, 1)
     assert driven.wait_js(STAT, lambda s: "↩" not in s, 30)
-    press(driven, "y")
-    assert support.wait_for(lambda: places(driven) == laid, 120, 1)
+    support.press_ctrl(driven, "y")
+    assert support.wait_for(lambda: support.stored_places(driven) == laid, 120, 1)
     assert driven.wait_js(STAT, lambda s: "↩ 1" in s, 30)

@@ -12,7 +12,9 @@ import subprocess
 import threading
 import time
 
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
 API_TOKEN_PREFIX = "e2e-"
 
@@ -271,3 +273,15 @@ def menu_item(driver, menu, item):
             if r.find_element(By.CSS_SELECTOR, ".menu-dropdown__label").text == item]
     assert rows, "no item %s in %s" % (item, menu)
     return rows[0]
+
+
+def stored_places(driven):
+    """Every stored node's place by id, as GET /api/graph answers it."""
+    status, body = driven.api.request("GET", "/api/graph")
+    assert status == 200
+    return {n["id"]: (n["x"], n["y"]) for n in json.loads(body)["nodes"]}
+
+
+def press_ctrl(driven, key):
+    """Ctrl with the key, sent to the page."""
+    ActionChains(driven.driver).key_down(Keys.CONTROL).send_keys(key).pause(0.2).key_up(Keys.CONTROL).perform()

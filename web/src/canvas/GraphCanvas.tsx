@@ -347,6 +347,9 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   );
   const { nodes, edges } = held.lists;
   const made = held.ahead;
+  // A fit asked for while a change waits is about the cards it brings: it runs once they show.
+  const behind = useLatest(held.lists !== newest);
+  const heldFit = useRef<(() => void) | null>(null);
   const regions = useSameItems(props.regions);
   const {
     selectedNodeId,
@@ -510,6 +513,10 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
   useViewRequests(flow, props.viewCommands, selectAll, {
     all: () => fitBoxes.current.all(),
     selectedCards: () => fitBoxes.current.selectedCards(),
+    when: (fit) => {
+      heldFit.current = behind.current ? fit : null;
+      if (!behind.current) fit();
+    },
   });
   // The region menu's lock and minimise entries are the region buttons' actions.
   const menus = useCanvasMenus(
@@ -1099,6 +1106,11 @@ function CanvasSurface({ calls, screenToFlowRef }: GraphCanvasProps) {
       selectedCards: () =>
         unionBox(selectedCards.map((id) => live.boxes.get(id)).filter((b): b is Box => b !== undefined)),
     };
+    const fit = heldFit.current;
+    if (fit && !behind.current) {
+      heldFit.current = null;
+      fit();
+    }
   });
   useLayoutEffect(() => {
     if (!fitPending.current || holdCards) return;

@@ -18,6 +18,8 @@ const SCROLL_ZOOM = 1.1;
 export interface FitBoxes {
   all: () => Box | null;
   selectedCards: () => Box | null;
+  /** Runs a fit now, or later once the cards it is about are shown; a newer fit replaces one that waits. */
+  when?: (fit: () => void) => void;
 }
 
 /** Fits a box with a margin that is a fraction of the view. Cards that are not page elements count too. */
@@ -46,14 +48,16 @@ export function useViewRequests<N extends Node>(
     [],
   );
 
+  const fitted = (run: () => void) => (fit.current.when ? fit.current.when(run) : run());
   useViewCommands(commands, {
-    fitView: () => fitBox(flow, fit.current.all(), 0.15, MOVE_MS),
+    fitView: () => fitted(() => fitBox(flow, fit.current.all(), 0.15, MOVE_MS)),
     selectAll,
-    zoomToSelection: () => {
-      const cards = fit.current.selectedCards();
-      if (cards) fitBox(flow, cards, 0.25, MOVE_MS);
-      else fitBox(flow, fit.current.all(), 0.15, MOVE_MS);
-    },
+    zoomToSelection: () =>
+      fitted(() => {
+        const cards = fit.current.selectedCards();
+        if (cards) fitBox(flow, cards, 0.25, MOVE_MS);
+        else fitBox(flow, fit.current.all(), 0.15, MOVE_MS);
+      }),
     moveTo: ({ view }) => void flow.setViewport(view, { duration: MOVE_MS }),
     scrollTo: ({ at }) => {
       if (scrollTimer.current) clearTimeout(scrollTimer.current);
