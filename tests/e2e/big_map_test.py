@@ -7,11 +7,7 @@ import json
 import support
 
 CARDS, COLUMNS = 10000, 100
-DRAWN = """
-return !!document.querySelector('.react-flow__node .node-card') ||
-  [...document.querySelectorAll('canvas.compact-layer[data-cards]')].some((c) => Number(c.dataset.cards) > 0);
-"""
-STAT = "return document.querySelector('.menubar__stat').textContent;"
+STAT = support.MENUBAR_STAT
 # The view: the viewport's translation and zoom, and the pane's size.
 VIEW = ("const m = /translate\\(([-0-9.e]+)px, ([-0-9.e]+)px\\) scale\\(([0-9.e-]+)\\)/"
         ".exec(document.querySelector('.react-flow__viewport').style.transform);"
@@ -48,12 +44,7 @@ def fitted_to(driven, stored):
 
 
 def test_auto_layout_and_its_undo_fit_the_view_to_the_cards_where_they_are_stored(driven):
-    assert driven.wait_js("return !!document.querySelector('.react-flow__pane');", True, 30)
-    make_grid(driven.api)
-    driven.driver.refresh()
-    assert driven.wait_js(DRAWN, True, 90)
-    before = support.stored_places(driven)
-    assert len(before) == CARDS
+    before = support.open_made_map(driven, make_grid, CARDS, 90)
 
     support.menu_item(driven.driver, "Edit", "Auto Layout ↕").click()
     assert driven.wait_js(STAT, lambda s: "↩ 1" in s, 120)

@@ -9,12 +9,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 import support
 
 CARDS, COLUMNS = 2000, 50
-# The map is drawn when a card element exists or the canvas's drawn layer reports painted cards.
-DRAWN = """
-return !!document.querySelector('.react-flow__node .node-card') ||
-  [...document.querySelectorAll('canvas.compact-layer[data-cards]')].some((c) => Number(c.dataset.cards) > 0);
-"""
-STAT = "return document.querySelector('.menubar__stat').textContent;"
+STAT = support.MENUBAR_STAT
 STATS_OPEN = "return !!document.querySelector('.sidebar__stats .stats-row');"
 # When the page handled a click on the Graph Stats toggle, and when the undo step appeared.
 STATS_TOGGLE = ("return [...document.querySelectorAll('.sidebar__stats-toggle')]"
@@ -51,12 +46,7 @@ def make_grid(api):
 
 
 def test_auto_layout_runs_off_the_page_while_it_answers_clicks_and_stores_one_step(driven):
-    assert driven.wait_js("return !!document.querySelector('.react-flow__pane');", True, 30)
-    make_grid(driven.api)
-    driven.driver.refresh()
-    assert driven.wait_js(DRAWN, True, 60)
-    before = support.stored_places(driven)
-    assert len(before) == CARDS
+    before = support.open_made_map(driven, make_grid, CARDS)
     driven.js(WATCH)
     # One action: the menu's click, then at once a click on the Graph Stats toggle.
     toggle = driven.js(STATS_TOGGLE)

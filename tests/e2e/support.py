@@ -285,3 +285,23 @@ def stored_places(driven):
 def press_ctrl(driven, key):
     """Ctrl with the key, sent to the page."""
     ActionChains(driven.driver).key_down(Keys.CONTROL).send_keys(key).pause(0.2).key_up(Keys.CONTROL).perform()
+
+
+# The map is drawn when a card element exists or the canvas's drawn layer reports painted cards.
+MAP_DRAWN = """
+return !!document.querySelector('.react-flow__node .node-card') ||
+  [...document.querySelectorAll('canvas.compact-layer[data-cards]')].some((c) => Number(c.dataset.cards) > 0);
+"""
+MENUBAR_STAT = "return document.querySelector('.menubar__stat').textContent;"
+
+
+def open_made_map(driven, make, cards, timeout=60):
+    """Makes a map through the local API once the canvas is there, opens it again and waits until it is
+    drawn; the stored places of its cards."""
+    assert driven.wait_js("return !!document.querySelector('.react-flow__pane');", True, 30)
+    make(driven.api)
+    driven.driver.refresh()
+    assert driven.wait_js(MAP_DRAWN, True, timeout)
+    places = stored_places(driven)
+    assert len(places) == cards
+    return places

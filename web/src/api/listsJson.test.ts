@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { listsJson, sentInPieces } from "./listsJson";
+import { sentInPieces } from "./listsJson";
 
-describe("listsJson", () => {
+describe("sentInPieces in one piece", () => {
   afterEach(() => vi.restoreAllMocks());
 
   const records = Array.from({ length: 500 }, (_, i) => ({ id: `n${i}`, title: `"Card" ${i}`, x: i / 3, tags: ["a"] }));
@@ -16,8 +16,9 @@ describe("listsJson", () => {
     // A clock that runs fast: the text is made in many slices.
     let now = 0;
     vi.spyOn(performance, "now").mockImplementation(() => (now += 5));
-    const text = await listsJson("items", value);
-    expect(text).toBe(JSON.stringify({ items: value }));
+    const texts: string[] = [];
+    await sentInPieces(value, async (json) => void texts.push(json), 1 << 30);
+    expect(texts).toEqual([JSON.stringify(value)]);
   });
 });
 
